@@ -47,3 +47,6 @@ add_custom_command(
 set_source_files_properties(${asset_out}/assets_blob.S PROPERTIES OBJECT_DEPENDS ${asset_out}/assets.bin)
 set(ORVELLE_ASSET_SOURCES ${asset_out}/assets_blob.S ${asset_out}/assets_index.inc)
 set(ORVELLE_ASSET_INCLUDE ${asset_out})
+# Targets in other folders cannot attach to this folder's custom commands;
+# they depend on this target instead.
+add_custom_target(orvelle_assets DEPENDS ${asset_out}/assets_blob.S ${asset_out}/assets_index.inc ${asset_out}/assets.bin)

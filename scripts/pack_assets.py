@@ -21,10 +21,12 @@ def main() -> None:
     dist, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     out.mkdir(parents=True, exist_ok=True)
     rows, blob = [], bytearray()
-    files = sorted(p for p in dist.rglob("*") if p.is_file()) if dist.is_dir() else []
-    for path in files:
+    files = [p for p in dist.rglob("*") if p.is_file()] if dist.is_dir() else []
+    # Sorted by URL path, byte-wise: the core looks paths up by binary search.
+    named = sorted((("/" + p.relative_to(dist).as_posix()).encode(), p) for p in files)
+    for rel_bytes, path in named:
         data = path.read_bytes()
-        rel = "/" + path.relative_to(dist).as_posix()
+        rel = rel_bytes.decode()
         mime = MIME.get(path.suffix.lower(), "application/octet-stream")
         rows.append(f"{{{cxx_string(rel)}, {cxx_string(mime)}, {len(blob)}u, {len(data)}u}},")
         blob += data

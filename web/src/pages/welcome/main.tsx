@@ -1,0 +1,11 @@
+import { createRoot } from "react-dom/client";
+
+import { bootPage } from "../../shell/boot";
+import { WelcomePage } from "./WelcomePage";
+
+const root = document.getElementById("root")!;
+void bootPage(root).then((booted) => {
+  if (!booted) return;
+  root.textContent = "";
+  createRoot(root).render(<WelcomePage />);
+});

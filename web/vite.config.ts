@@ -1,0 +1,36 @@
+import { readdirSync, existsSync } from "node:fs";
+import { resolve } from "node:path";
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+// One page per window kind: every folder under pages/ with an index.html.
+const pagesDir = resolve(__dirname, "pages");
+const pages = Object.fromEntries(
+  readdirSync(pagesDir)
+    .filter((name) => existsSync(resolve(pagesDir, name, "index.html")))
+    .map((name) => [name, resolve(pagesDir, name, "index.html")]),
+);
+
+const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? resolve(__dirname, "../build/wasm-out"));
+
+export default defineConfig({
+  plugins: [react()],
+  base: "./",
+  resolve: { alias: { "@wasm": wasmDir } },
+  define: {
+    __APP_VERSION__: JSON.stringify(process.env.ORVELLE_VERSION ?? "0.0.0"),
+    __PRODUCT_NAME__: JSON.stringify(process.env.ORVELLE_PRODUCT_NAME ?? "Orvelle"),
+  },
+  build: {
+    outDir: resolve(process.env.ORVELLE_WEB_DIST ?? resolve(__dirname, "dist")),
+    emptyOutDir: true,
+    target: "es2022",
+    sourcemap: false,
+    rollupOptions: { input: pages },
+  },
+  server: { port: 1420, strictPort: true, fs: { allow: [__dirname, wasmDir] } },
+  test: {
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    environment: "node",
+  },
+});
