@@ -4,6 +4,10 @@ if(ORVELLE_TESTS OR ORVELLE_FUZZ)
   include(GoogleTest)
 endif()
 
+# Sanitizer and fuzz trees build only what they run.
+add_custom_target(orvelle_tsan_tests)
+add_custom_target(orvelle_fuzzers)
+
 # orvelle_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2])
 # One GoogleTest executable; its cases are registered with ctest one by one.
 function(orvelle_add_test name)
@@ -12,6 +16,9 @@ function(orvelle_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main orvelle_warnings)
   target_compile_definitions(${name} PRIVATE ORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "native;${T_LABELS}")
+  if("tsan" IN_LIST T_LABELS)
+    add_dependencies(orvelle_tsan_tests ${name})
+  endif()
 endfunction()
 
 # orvelle_add_fuzzer(NAME SOURCES a.cpp LIBS lib CORPUS dir)
@@ -24,6 +31,7 @@ function(orvelle_add_fuzzer name)
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(orvelle_fuzzers ${name})
   # New inputs go to a corpus folder in the build tree; the seeds stay read-only.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${work})

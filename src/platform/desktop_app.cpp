@@ -51,8 +51,10 @@ bool take_flag(int& argc, char** argv, const char* flag) {
 }
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) {
+  // A blank browsing context for the session; our own windows are already
+  // controlled by it.
   static int counter = 0;
-  WindowSpec spec{"Automation-" + std::to_string(++counter), "/pages/welcome/index.html", app_info::product_name};
+  WindowSpec spec{"Automation-" + std::to_string(++counter), "/__blank", app_info::product_name};
   open_window(spec);
   return g_shell.windows[spec.label].view;
 }

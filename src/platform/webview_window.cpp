@@ -68,7 +68,7 @@ void open_window(const WindowSpec& spec) {
   windows[spec.label] = ShellWindow{GTK_WINDOW(window), view};
   g_signal_connect(window, "destroy", G_CALLBACK(forget_window), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(close_window_of_view), window);
-  const std::string uri = std::string(kOrigin) + spec.page;
+  const std::string uri = spec.page == "/__blank" ? std::string("about:blank") : std::string(kOrigin) + spec.page;
   webkit_web_view_load_uri(view, uri.c_str());
   gtk_widget_show_all(window);
 }

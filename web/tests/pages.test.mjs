@@ -1,0 +1,32 @@
+// The built pages in headless Chromium, with a stand-in core.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+
+import { launchBrowser } from "./support/browser.mjs";
+import { outDir, webDist } from "./support/paths.mjs";
+import { startPageServer } from "./support/static_server.mjs";
+
+describe("welcome page in a browser", () => {
+  let server;
+  let browser;
+  before(async () => {
+    server = await startPageServer(webDist, { is_debug: () => false });
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it("loads the shared library module, asks the core, then renders", async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/pages/welcome/index.html`);
+    await page.waitForSelector("html[data-shell-ready='true']");
+    await page.waitForSelector("h1");
+    assert.equal(await page.textContent("h1"), "Orvelle");
+    assert.ok(server.calls.some((call) => call.name === "is_debug"));
+    mkdirSync(outDir, { recursive: true });
+    await page.screenshot({ path: `${outDir}/welcome-chromium.png` });
+  });
+});

@@ -1,0 +1,64 @@
+// Drives the real application through WebKitWebDriver. Each session starts
+// its own instance with "--automation" (which also keeps it independent of
+// any running instance).
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+import { remote } from "webdriverio";
+
+import { appBinary } from "./paths.mjs";
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+async function waitForDriver(port) {
+  for (let i = 0; i < 100; i++) {
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      if (res.ok) return;
+    } catch {}
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+export async function startApp({ args = [], env = {} } = {}) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    stdio: ["ignore", "inherit", "inherit"],
+    env: { ...process.env, ...env },
+  });
+  await waitForDriver(port);
+  const browser = await remote({
+    hostname: "127.0.0.1",
+    port,
+    logLevel: "error",
+    capabilities: {
+      "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation", ...args] },
+    },
+  });
+  return {
+    browser,
+    async stop() {
+      await browser.deleteSession().catch(() => {});
+      driver.kill();
+    },
+  };
+}
+
+// Switches to the window whose page URL ends with `pagePath`.
+export async function switchToPage(browser, pagePath, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    for (const handle of await browser.getWindowHandles()) {
+      await browser.switchToWindow(handle);
+      if ((await browser.getUrl()).endsWith(pagePath)) return handle;
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`No window shows ${pagePath}`);
+}

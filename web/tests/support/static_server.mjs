@@ -1,0 +1,48 @@
+// Serves the built pages over HTTP for browser tests, with a stand-in for
+// the core: page commands (POST /__ipc/<name>) are answered by `commands`.
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { extname, join, normalize } from "node:path";
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
+};
+
+export async function startPageServer(root, commands = {}) {
+  const calls = [];
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    if (url.pathname.startsWith("/__ipc/")) {
+      const name = decodeURIComponent(url.pathname.slice(7));
+      const chunks = [];
+      for await (const chunk of req) chunks.push(chunk);
+      const body = Buffer.concat(chunks).toString("utf8");
+      calls.push({ name, args: body ? JSON.parse(body) : {} });
+      const handler = commands[name];
+      const [status, value] = handler ? [200, await handler(calls.at(-1).args)] : [400, `Command ${name} not found`];
+      res.writeHead(status, { "Content-Type": "application/json" });
+      res.end(JSON.stringify(value ?? null));
+      return;
+    }
+    const path = normalize(join(root, url.pathname));
+    if (!path.startsWith(root)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      const data = await readFile(path);
+      res.writeHead(200, { "Content-Type": types[extname(path)] ?? "application/octet-stream" });
+      res.end(data);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}`, calls, close: () => new Promise((done) => server.close(done)) };
+}
