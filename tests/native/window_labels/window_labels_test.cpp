@@ -18,7 +18,8 @@ json load_cases() {
 }  // namespace
 
 TEST(WindowLabels, ParsesEveryCaseOfTheSharedTable) {
-  for (const auto& c : load_cases()["parse"]) {
+  const json cases = load_cases();
+  for (const auto& c : cases["parse"]) {
     const std::string label = c["label"];
     SCOPED_TRACE(label);
     auto parsed = parse_window_label(label);
@@ -34,7 +35,8 @@ TEST(WindowLabels, ParsesEveryCaseOfTheSharedTable) {
 }
 
 TEST(WindowLabels, StringifiesEveryRecordOfTheSharedTable) {
-  for (const auto& c : load_cases()["stringify"]) {
+  const json cases = load_cases();
+  for (const auto& c : cases["stringify"]) {
     SCOPED_TRACE(c["record"].dump());
     auto label = from_record(c["record"]);
     if (c.contains("error")) {
