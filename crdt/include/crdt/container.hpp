@@ -1,0 +1,92 @@
+#pragma once
+// Handles to the containers of a document. A handle is a small value (the
+// document and the container's slot); it stays valid as long as its
+// document lives, and never owns anything.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "crdt/result.hpp"
+#include "crdt/types.hpp"
+
+namespace crdt {
+
+namespace detail {
+class DocImpl;
+}
+
+class Map;
+class List;
+
+// What a map entry or list element holds: a primitive value or a child container.
+using Item = std::variant<Scalar, Map, List>;
+
+// Identity of a container that holds across replicas: a root container is
+// named by kind and name; any other by the operation that created it.
+struct ContainerRef {
+  ContainerKind kind = ContainerKind::Map;
+  bool root = false;
+  std::string name;  // root containers
+  OpId creator;      // child containers
+};
+
+class ContainerBase {
+ public:
+  ContainerKind kind() const;
+  ContainerRef ref() const;
+  // False when a root container was deleted, or a child container is no
+  // longer reachable from a visible root (its entry was overwritten or its
+  // element deleted).
+  bool is_attached() const;
+  // Internal slot of this container in its document; stable for the
+  // document's life (the bindings use it as a handle).
+  std::uint32_t slot() const { return slot_; }
+
+ protected:
+  ContainerBase(detail::DocImpl* doc, std::uint32_t slot) : doc_(doc), slot_(slot) {}
+  detail::DocImpl* doc_;
+  std::uint32_t slot_;
+  friend class detail::DocImpl;
+};
+
+class Map : public ContainerBase {
+ public:
+  std::optional<Item> get(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  // Visible keys, in the order of their first write (by Lamport order, then peer).
+  std::vector<std::string> keys() const;
+  std::size_t size() const;
+
+  Status set(std::string_view key, Scalar value);
+  Result<Map> set_map(std::string_view key);
+  Result<List> set_list(std::string_view key);
+  // Deleting a key that is absent changes nothing and succeeds.
+  Status erase(std::string_view key);
+
+ private:
+  using ContainerBase::ContainerBase;
+  friend class detail::DocImpl;
+};
+
+class List : public ContainerBase {
+ public:
+  std::size_t size() const;
+  std::optional<Item> get(std::size_t index) const;
+
+  // Insert before the element at `index`; `index == size()` appends.
+  Status insert(std::size_t index, Scalar value);
+  Result<Map> insert_map(std::size_t index);
+  Result<List> insert_list(std::size_t index);
+  Status push(Scalar value) { return insert(size(), std::move(value)); }
+  // Deletes `count` elements from `index` on; the range must lie inside the list.
+  Status erase(std::size_t index, std::size_t count);
+
+ private:
+  using ContainerBase::ContainerBase;
+  friend class detail::DocImpl;
+};
+
+}  // namespace crdt

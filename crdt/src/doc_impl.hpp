@@ -1,0 +1,107 @@
+#pragma once
+// The engine behind crdt::Document: the history (OpLog) and the state
+// (DocState) as two halves, the open transaction, the changes held back for
+// missing dependencies, and the listeners. Its work is spread over
+// doc_local.cpp (local operations and commit), doc_read.cpp (reading),
+// doc_import.cpp and doc_export.cpp.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "crdt/document.hpp"
+#include "encoding/blob.hpp"
+#include "history/oplog.hpp"
+#include "listeners.hpp"
+#include "model.hpp"
+#include "state/doc_state.hpp"
+#include "tables.hpp"
+#include "undo/undo_record.hpp"
+
+namespace crdt::detail {
+
+using CaptureFn = std::function<void(std::string_view origin, const std::vector<UndoRecord>&)>;
+
+class DocImpl {
+ public:
+  explicit DocImpl(PeerId peer);
+
+  PeerId peer_id() const { return peers_.id(self_); }
+  void set_peer_id(PeerId peer);
+
+  // Containers.
+  std::uint32_t root_slot(ContainerKind kind, std::string_view name);
+  Map map_handle(std::uint32_t slot) { return Map(this, slot); }
+  List list_handle(std::uint32_t slot) { return List(this, slot); }
+  Status create_root(std::uint32_t slot);
+  Status delete_root(std::uint32_t slot);
+  std::vector<RootInfo> roots() const;
+
+  // Local operations (doc_local.cpp).
+  Status map_set(std::uint32_t slot, std::string_view key, Val value);
+  Status map_erase(std::uint32_t slot, std::string_view key);
+  Status list_insert(std::uint32_t slot, std::size_t index, Val value);
+  Status list_erase(std::uint32_t slot, std::size_t index, std::size_t count);
+  // Used by undo: by key slot and by element ids.
+  Status map_set_key(std::uint32_t slot, std::uint32_t key, Val value);
+  Status map_erase_key(std::uint32_t slot, std::uint32_t key);
+  Status list_insert_after(std::uint32_t slot, Id origin, std::vector<Val> values);
+  Status list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids);
+  void commit(std::string_view origin);
+  bool has_uncommitted() const { return txn_ != nullptr; }
+
+  // Reading (doc_read.cpp).
+  std::optional<Item> map_get(std::uint32_t slot, std::string_view key);
+  std::vector<std::string> map_keys(std::uint32_t slot) const;
+  std::size_t map_size(std::uint32_t slot) const;
+  std::size_t list_size(std::uint32_t slot) const { return state_.slot(slot).list->visible_count(); }
+  std::optional<Item> list_get(std::uint32_t slot, std::size_t index);
+  void visit_deep(DeepVisitor& v) const;
+  Item item_of(const Val& v);
+
+  // History exchange.
+  Result<Bytes> export_blob(format::Mode mode, const VersionVector& since);
+  Result<ImportStatus> import(std::span<const std::uint8_t> bytes);
+  VersionVector oplog_version() const { return oplog_.version(peers_); }
+  std::size_t pending_count() const { return pending_.size(); }
+
+  // Listeners.
+  Listeners<const Bytes&>& local_update_listeners() { return local_updates_; }
+  Listeners<const ChangeEvent&>& change_listeners() { return changes_; }
+  Listeners<std::string_view, const std::vector<UndoRecord>&>& capture_listeners() { return captures_; }
+
+  const PeerTable& peers() const { return peers_; }
+  const KeyTable& keys() const { return keys_; }
+  const OpLog& oplog() const { return oplog_; }
+  const DocState& state() const { return state_; }
+  // The op of a committed or open change, or null.
+  const Op* find_op(Id id) const;
+  Status check_kind(std::uint32_t slot, ContainerKind kind) const;
+
+ private:
+  // Starts (if needed) the open change and returns the id of its next op.
+  Result<Id> next_id(Counter len);
+  void record(Op op, Id id);
+  Stamp stamp_of(Id id, Lamport lamport) const { return Stamp{lamport, peers_.id(id.peer)}; }
+  Lamport lamport_of(Id id) const { return txn_->lamport_of(id.counter); }
+  void visit_container(DeepVisitor& v, std::uint32_t slot) const;
+  void visit_value(DeepVisitor& v, const Val& value) const;
+  Status check_value(std::uint32_t parent, const Val& value) const;
+
+  PeerTable peers_;
+  KeyTable keys_;
+  OpLog oplog_;
+  DocState state_;
+  std::uint32_t self_;
+  std::unique_ptr<Change> txn_;
+  std::vector<UndoRecord> txn_undo_;
+  std::vector<RemoteChange> pending_;
+  Listeners<const Bytes&> local_updates_;
+  Listeners<const ChangeEvent&> changes_;
+  Listeners<std::string_view, const std::vector<UndoRecord>&> captures_;
+};
+
+}  // namespace crdt::detail

@@ -1,0 +1,121 @@
+// Reading the visible state: single values through handles, and the deep value.
+#include <algorithm>
+
+#include "doc_impl.hpp"
+
+namespace crdt::detail {
+
+Item DocImpl::item_of(const Val& v) {
+  return std::visit(
+      [&](const auto& x) -> Item {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, ContainerLink>) {
+          if (state_.slot(x.slot).key.kind == ContainerKind::Map) return map_handle(x.slot);
+          return list_handle(x.slot);
+        } else if constexpr (std::is_same_v<T, NewContainer>) {
+          return Scalar{};  // state values never hold this
+        } else {
+          return Scalar{x};
+        }
+      },
+      v);
+}
+
+std::optional<Item> DocImpl::map_get(std::uint32_t slot, std::string_view key) {
+  std::uint32_t k;
+  if (!keys_.find(key, k)) return std::nullopt;
+  const ContainerSlot& c = state_.slot(slot);
+  const MapEntry* e = c.map->find(k);
+  if (!e || !state_.map_entry_visible(c, *e)) return std::nullopt;
+  return item_of(e->value);
+}
+
+std::vector<std::string> DocImpl::map_keys(std::uint32_t slot) const {
+  const ContainerSlot& c = state_.slot(slot);
+  std::vector<std::string> out;
+  for (const auto& e : c.map->ordered()) {
+    if (state_.map_entry_visible(c, e)) out.push_back(keys_.text(e.key));
+  }
+  return out;
+}
+
+std::size_t DocImpl::map_size(std::uint32_t slot) const {
+  const ContainerSlot& c = state_.slot(slot);
+  return static_cast<std::size_t>(std::count_if(c.map->ordered().begin(), c.map->ordered().end(),
+                                                [&](const MapEntry& e) { return state_.map_entry_visible(c, e); }));
+}
+
+std::optional<Item> DocImpl::list_get(std::uint32_t slot, std::size_t index) {
+  const ListState& list = *state_.slot(slot).list;
+  if (index >= list.visible_count()) return std::nullopt;
+  return item_of(list.elems()[list.position_of_visible(index, peers_)].value);
+}
+
+std::vector<RootInfo> DocImpl::roots() const {
+  std::vector<RootInfo> out;
+  for (std::uint32_t s : state_.visible_roots()) {
+    const ContainerKey& k = state_.slot(s).key;
+    out.push_back(RootInfo{keys_.text(k.name), k.kind});
+  }
+  return out;
+}
+
+void DocImpl::visit_value(DeepVisitor& v, const Val& value) const {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          v.null();
+        } else if constexpr (std::is_same_v<T, bool>) {
+          v.boolean(x);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          v.integer(x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          v.number(x);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          v.string(x);
+        } else if constexpr (std::is_same_v<T, ContainerLink>) {
+          visit_container(v, x.slot);
+        } else {
+          v.null();
+        }
+      },
+      value);
+}
+
+// Recursion depth is bounded: containers are never nested deeper than
+// kMaxNestingDepth (checked when they are created, locally or on import).
+void DocImpl::visit_container(DeepVisitor& v, std::uint32_t slot) const {
+  const ContainerSlot& c = state_.slot(slot);
+  if (c.map) {
+    const auto& entries = c.map->ordered();
+    std::size_t n = 0;
+    for (const auto& e : entries) n += state_.map_entry_visible(c, e) ? 1 : 0;
+    v.begin_map(n);
+    for (const auto& e : entries) {
+      if (!state_.map_entry_visible(c, e)) continue;
+      v.key(keys_.text(e.key));
+      visit_value(v, e.value);
+    }
+    v.end_map();
+    return;
+  }
+  const ListState& list = *c.list;
+  v.begin_list(list.visible_count());
+  for (const auto& e : list.elems()) {
+    if (list.visible(e, peers_)) visit_value(v, e.value);
+  }
+  v.end_list();
+}
+
+void DocImpl::visit_deep(DeepVisitor& v) const {
+  auto roots = state_.visible_roots();
+  v.begin_map(roots.size());
+  for (std::uint32_t s : roots) {
+    v.key(keys_.text(state_.slot(s).key.name));
+    visit_container(v, s);
+  }
+  v.end_map();
+}
+
+}  // namespace crdt::detail

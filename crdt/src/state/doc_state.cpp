@@ -1,0 +1,151 @@
+#include "state/doc_state.hpp"
+
+#include <algorithm>
+
+namespace crdt::detail {
+
+namespace {
+std::uint64_t root_index(ContainerKind kind, std::uint32_t name) {
+  return (std::uint64_t(name) << 1) | static_cast<std::uint64_t>(kind);
+}
+std::uint64_t child_index(Id id) {
+  return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter);
+}
+}  // namespace
+
+std::uint32_t DocState::find(const ContainerKey& key) const {
+  if (key.root) {
+    auto it = roots_.find(root_index(key.kind, key.name));
+    return it == roots_.end() ? kNone : it->second;
+  }
+  auto it = children_.find(child_index(key.creator));
+  if (it == children_.end() || slots_[it->second].key.kind != key.kind) return kNone;
+  return it->second;
+}
+
+std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
+  auto s = static_cast<std::uint32_t>(slots_.size());
+  ContainerSlot slot;
+  slot.key = key;
+  slot.parent = parent;
+  slot.depth = parent == kNone ? 1 : slots_[parent].depth + 1;
+  if (key.kind == ContainerKind::Map) {
+    slot.map = std::make_unique<MapState>();
+  } else {
+    slot.list = std::make_unique<ListState>();
+  }
+  slots_.push_back(std::move(slot));
+  if (key.root) {
+    roots_.emplace(root_index(key.kind, key.name), s);
+  } else {
+    children_.emplace(child_index(key.creator), s);
+  }
+  return s;
+}
+
+std::uint32_t DocState::ensure_root(ContainerKind kind, std::uint32_t name) {
+  ContainerKey key{kind, true, name, Id{}};
+  std::uint32_t s = find(key);
+  return s != kNone ? s : create(key, kNone);
+}
+
+Val DocState::resolve_new(Val value, Id id, std::uint32_t parent) {
+  if (auto* nc = std::get_if<NewContainer>(&value)) {
+    ContainerKey key{nc->kind, false, 0, id};
+    std::uint32_t s = find(key);
+    if (s == kNone) s = create(key, parent);
+    return ContainerLink{s};
+  }
+  return value;
+}
+
+void DocState::touch(ContainerSlot& s, Stamp stamp) {
+  if (!s.key.root) return;
+  RootMeta& r = s.root;
+  if (!r.has_touch) {
+    r.first = r.touched = stamp;
+    r.has_touch = true;
+    return;
+  }
+  r.first = std::min(r.first, stamp);
+  r.touched = std::max(r.touched, stamp);
+}
+
+void DocState::apply(const Op& op, Id first, Stamp stamp) {
+  switch (op.kind) {
+    case OpKind::MapSet: {
+      Val v = resolve_new(op.values.front(), first, op.container);
+      ContainerSlot& s = slots_[op.container];
+      s.map->apply(op.key, stamp, first, false, std::move(v));
+      touch(s, stamp);
+      break;
+    }
+    case OpKind::MapErase: {
+      ContainerSlot& s = slots_[op.container];
+      s.map->apply(op.key, stamp, first, true, std::monostate{});
+      touch(s, stamp);
+      break;
+    }
+    case OpKind::ListInsert: {
+      std::vector<Val> values;
+      values.reserve(op.values.size());
+      for (std::size_t i = 0; i < op.values.size(); ++i) {
+        values.push_back(resolve_new(op.values[i], Id{first.peer, first.counter + static_cast<Counter>(i)}, op.container));
+      }
+      ContainerSlot& s = slots_[op.container];
+      s.list->insert(peers_, op.origin, first, stamp.lamport, std::move(values));
+      touch(s, stamp);
+      break;
+    }
+    case OpKind::ListErase: {
+      ContainerSlot& s = slots_[op.container];
+      for (const auto& span : op.spans) s.list->erase(span, peers_);
+      touch(s, stamp);
+      break;
+    }
+    case OpKind::RootCreate:
+      touch(slots_[op.container], stamp);
+      break;
+    case OpKind::RootDelete: {
+      ContainerSlot& s = slots_[op.container];
+      RootMeta& r = s.root;
+      if (!r.has_cleared || r.cleared < stamp) {
+        r.cleared = stamp;
+        r.has_cleared = true;
+      }
+      if (s.list) s.list->clear_before(r.cleared, peers_);
+      break;
+    }
+  }
+}
+
+std::vector<std::uint32_t> DocState::visible_roots() const {
+  std::vector<std::uint32_t> out;
+  for (const auto& [index, s] : roots_) {
+    if (slots_[s].root.visible()) out.push_back(s);
+  }
+  std::sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return slots_[a].root.first < slots_[b].root.first;
+  });
+  return out;
+}
+
+bool DocState::attached(std::uint32_t slot) const {
+  const ContainerSlot& s = slots_[slot];
+  if (s.key.root) return s.root.visible();
+  const ContainerSlot& parent = slots_[s.parent];
+  if (!attached(s.parent)) return false;
+  const ContainerLink link{slot};
+  if (parent.map) {
+    for (const auto& e : parent.map->ordered()) {
+      if (map_entry_visible(parent, e) && e.value == Val{link}) return true;
+    }
+    return false;
+  }
+  for (const auto& e : parent.list->elems()) {
+    if (parent.list->visible(e, peers_) && e.value == Val{link}) return true;
+  }
+  return false;
+}
+
+}  // namespace crdt::detail

@@ -1,0 +1,72 @@
+#pragma once
+// The state half of a document: every container with its visible content.
+// It applies operations that were checked before (see import/validate) and
+// never fails; it knows nothing of the history.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "model.hpp"
+#include "state/container_key.hpp"
+#include "state/list_state.hpp"
+#include "state/map_state.hpp"
+#include "tables.hpp"
+
+namespace crdt::detail {
+
+// Visibility of a root container: it shows while its newest direct write is
+// newer than its newest deletion.
+struct RootMeta {
+  Stamp first;    // its first direct write: orders the roots
+  Stamp touched;  // its newest direct write
+  Stamp cleared;  // its newest deletion
+  bool has_touch = false;
+  bool has_cleared = false;
+  bool visible() const { return has_touch && (!has_cleared || cleared < touched); }
+};
+
+struct ContainerSlot {
+  ContainerKey key;
+  std::uint32_t parent = kNone;
+  std::uint32_t depth = 0;  // roots are 1
+  RootMeta root;
+  std::unique_ptr<MapState> map;
+  std::unique_ptr<ListState> list;
+};
+
+class DocState {
+ public:
+  explicit DocState(const PeerTable& peers) : peers_(peers) {}
+
+  // The slot of a container, or kNone.
+  std::uint32_t find(const ContainerKey& key) const;
+  std::uint32_t ensure_root(ContainerKind kind, std::uint32_t name);
+  const ContainerSlot& slot(std::uint32_t s) const { return slots_[s]; }
+  ContainerSlot& slot(std::uint32_t s) { return slots_[s]; }
+  std::size_t slot_count() const { return slots_.size(); }
+
+  // Applies one op (its container and links already resolved to slots).
+  void apply(const Op& op, Id first, Stamp stamp);
+
+  // Visible roots in the order of their first write.
+  std::vector<std::uint32_t> visible_roots() const;
+  bool map_entry_visible(const ContainerSlot& s, const MapEntry& e) const {
+    return !e.erased && (!s.root.has_cleared || s.root.cleared < e.winner);
+  }
+  // Whether a container can be reached from a visible root.
+  bool attached(std::uint32_t slot) const;
+
+ private:
+  std::uint32_t create(const ContainerKey& key, std::uint32_t parent);
+  // Child containers named by NewContainer values become slots; the value becomes a link.
+  Val resolve_new(Val value, Id id, std::uint32_t parent);
+  void touch(ContainerSlot& s, Stamp stamp);
+
+  const PeerTable& peers_;
+  std::vector<ContainerSlot> slots_;
+  std::unordered_map<std::uint64_t, std::uint32_t> roots_;     // (name << 1 | kind) -> slot
+  std::unordered_map<std::uint64_t, std::uint32_t> children_;  // (peer << 32 | counter) -> slot
+};
+
+}  // namespace crdt::detail

@@ -1,0 +1,65 @@
+#include "state/map_state.hpp"
+
+#include <algorithm>
+
+namespace crdt::detail {
+
+namespace {
+constexpr std::size_t kIndexFrom = 24;  // linear search is faster below this
+}
+
+void MapState::rebuild_index() const {
+  index_.clear();
+  if (entries_.size() < kIndexFrom) return;
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) index_[entries_[i].key] = i;
+}
+
+const MapEntry* MapState::find(std::uint32_t key) const {
+  if (entries_.size() >= kIndexFrom) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+  }
+  for (const auto& e : entries_) {
+    if (e.key == key) return &e;
+  }
+  return nullptr;
+}
+
+MapEntry* MapState::find(std::uint32_t key) {
+  return const_cast<MapEntry*>(static_cast<const MapState*>(this)->find(key));
+}
+
+void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, Val value) {
+  MapEntry* e = find(key);
+  if (!e) {
+    if (!entries_.empty() && stamp < entries_.back().first) unsorted_ = true;
+    entries_.push_back(MapEntry{key, stamp, stamp, id, erase, std::move(value)});
+    if (entries_.size() == kIndexFrom) {
+      rebuild_index();
+    } else if (entries_.size() > kIndexFrom) {
+      index_[key] = static_cast<std::uint32_t>(entries_.size() - 1);
+    }
+    return;
+  }
+  if (stamp < e->first) {
+    e->first = stamp;
+    unsorted_ = true;
+  }
+  if (e->winner < stamp) {
+    e->winner = stamp;
+    e->winner_id = id;
+    e->erased = erase;
+    e->value = std::move(value);
+  }
+}
+
+const std::vector<MapEntry>& MapState::ordered() const {
+  if (unsorted_) {
+    std::sort(entries_.begin(), entries_.end(), [](const MapEntry& a, const MapEntry& b) { return a.first < b.first; });
+    unsorted_ = false;
+    rebuild_index();
+  }
+  return entries_;
+}
+
+}  // namespace crdt::detail

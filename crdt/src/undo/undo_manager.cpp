@@ -1,0 +1,173 @@
+// Undo steps hold the ids of what local commits did (UndoRecord). Undoing a
+// step reverts each record against the document as it is now: a map key
+// goes back only if the step's own write still holds it, inserted elements
+// are deleted only if still there, deleted elements come back after their
+// tombstones. What others changed meanwhile stays.
+#include "crdt/undo_manager.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+#include "doc_impl.hpp"
+
+namespace crdt {
+
+using detail::DocImpl;
+using detail::Id;
+using detail::UndoRecord;
+using detail::Val;
+
+struct UndoManager::State {
+  struct Step {
+    std::vector<UndoRecord> records;
+    std::int64_t last_ms = 0;
+    std::any meta;
+  };
+
+  DocImpl& doc;
+  UndoOptions options;
+  std::deque<Step> undo_stack;
+  std::deque<Step> redo_stack;
+  // While a step is being reverted, its commit goes to this stack.
+  std::optional<UndoStack> reverting_into;
+  std::function<std::any(UndoStack)> on_push;
+  std::function<void(UndoStack, const std::any&)> on_pop;
+  Subscription capture;
+
+  State(DocImpl& d, UndoOptions o) : doc(d), options(std::move(o)) {
+    if (!options.clock) {
+      options.clock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      };
+    }
+  }
+
+  bool excluded(std::string_view origin) const {
+    return std::any_of(options.excluded_origin_prefixes.begin(), options.excluded_origin_prefixes.end(),
+                       [&](const std::string& p) { return origin.substr(0, p.size()) == p; });
+  }
+
+  void push(std::deque<Step>& stack, UndoStack kind, std::vector<UndoRecord> records) {
+    Step step;
+    step.records = std::move(records);
+    step.last_ms = options.clock();
+    if (on_push) step.meta = on_push(kind);
+    stack.push_back(std::move(step));
+    while (stack.size() > options.max_steps) stack.pop_front();
+  }
+
+  void on_commit(std::string_view origin, const std::vector<UndoRecord>& records) {
+    if (records.empty()) return;
+    if (reverting_into) {
+      push(*reverting_into == UndoStack::Undo ? undo_stack : redo_stack, *reverting_into, records);
+      return;
+    }
+    if (excluded(origin) || options.max_steps == 0) return;
+    redo_stack.clear();
+    const std::int64_t now = options.clock();
+    if (!undo_stack.empty() && now - undo_stack.back().last_ms < options.merge_interval_ms) {
+      Step& top = undo_stack.back();
+      top.records.insert(top.records.end(), records.begin(), records.end());
+      top.last_ms = now;
+      return;
+    }
+    push(undo_stack, UndoStack::Undo, records);
+  }
+
+  // The value a write left in a map entry, as a value to write again.
+  std::optional<Val> value_of_write(Id write) const {
+    const detail::Op* op = doc.find_op(write);
+    if (!op || op->kind != detail::OpKind::MapSet) return std::nullopt;
+    const Val& v = op->values.front();
+    if (auto* nc = std::get_if<detail::NewContainer>(&v)) {
+      std::uint32_t slot = doc.state().find(detail::ContainerKey{nc->kind, false, 0, write});
+      return Val{detail::ContainerLink{slot}};
+    }
+    return v;
+  }
+
+  void revert(const UndoRecord& r) {
+    const auto& slot = doc.state().slot(r.container);
+    switch (r.kind) {
+      case UndoRecord::Kind::MapWrite: {
+        const detail::MapEntry* e = slot.map->find(r.key);
+        if (!e || !(e->winner_id == r.op)) return;  // overwritten since: keep it
+        std::optional<Val> before = r.prev_visible ? value_of_write(r.prev) : std::nullopt;
+        if (before) {
+          (void)doc.map_set_key(r.container, r.key, std::move(*before));
+        } else {
+          (void)doc.map_erase_key(r.container, r.key);
+        }
+        return;
+      }
+      case UndoRecord::Kind::ListInserted: {
+        std::vector<Id> still;
+        for (const auto& e : slot.list->elems()) {
+          if (e.id.peer == r.op.peer && e.id.counter >= r.op.counter && e.id.counter < r.op.counter + r.count &&
+              slot.list->visible(e, doc.peers())) {
+            still.push_back(e.id);
+          }
+        }
+        (void)doc.list_erase_ids(r.container, still);
+        return;
+      }
+      case UndoRecord::Kind::ListErased: {
+        if (r.elems.empty()) return;
+        std::vector<Val> values;
+        for (const Id& id : r.elems) {
+          std::size_t p = slot.list->position_of(id);
+          if (p != detail::ListState::npos) values.push_back(slot.list->elems()[p].value);
+        }
+        if (!values.empty()) (void)doc.list_insert_after(r.container, r.elems.front(), std::move(values));
+        return;
+      }
+    }
+  }
+
+  bool pop_and_revert(std::deque<Step>& from, UndoStack kind, UndoStack into) {
+    doc.commit({});
+    while (!from.empty()) {
+      Step step = std::move(from.back());
+      from.pop_back();
+      if (on_pop) on_pop(kind, step.meta);
+      reverting_into = into;
+      for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) revert(*it);
+      const bool changed = doc.has_uncommitted();
+      doc.commit(kind == UndoStack::Undo ? "undo" : "redo");
+      reverting_into.reset();
+      if (changed) return true;
+    }
+    return false;
+  }
+};
+
+UndoManager::UndoManager(Document& doc, UndoOptions options)
+    : state_(std::make_unique<State>(doc.impl(), std::move(options))) {
+  State* s = state_.get();
+  state_->capture = doc.impl().capture_listeners().add(
+      [s](std::string_view origin, const std::vector<UndoRecord>& records) { s->on_commit(origin, records); });
+}
+
+UndoManager::~UndoManager() = default;
+
+bool UndoManager::undo() { return state_->pop_and_revert(state_->undo_stack, UndoStack::Undo, UndoStack::Redo); }
+bool UndoManager::redo() { return state_->pop_and_revert(state_->redo_stack, UndoStack::Redo, UndoStack::Undo); }
+bool UndoManager::can_undo() const { return !state_->undo_stack.empty(); }
+bool UndoManager::can_redo() const { return !state_->redo_stack.empty(); }
+std::size_t UndoManager::undo_count() const { return state_->undo_stack.size(); }
+std::size_t UndoManager::redo_count() const { return state_->redo_stack.size(); }
+
+void UndoManager::clear() {
+  state_->undo_stack.clear();
+  state_->redo_stack.clear();
+}
+
+void UndoManager::set_on_push(std::function<std::any(UndoStack)> on_push) { state_->on_push = std::move(on_push); }
+void UndoManager::set_on_pop(std::function<void(UndoStack, const std::any&)> on_pop) {
+  state_->on_pop = std::move(on_pop);
+}
+
+}  // namespace crdt

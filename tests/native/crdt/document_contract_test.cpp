@@ -1,0 +1,316 @@
+// What a document promises, one behaviour per test.
+#include <gtest/gtest.h>
+
+#include "crdt/crdt.hpp"
+#include "crdt/json.hpp"
+#include "test_support.hpp"
+
+using crdt::ContainerKind;
+using crdt::Document;
+using crdt::Scalar;
+using crdt_test::json;
+using crdt_test::sync;
+
+TEST(DocumentContract, map_values_of_every_kind_read_back_as_written) {
+  Document doc(1);
+  auto m = doc.get_map("root");
+  ASSERT_TRUE(m.set("null", Scalar{}).ok());
+  ASSERT_TRUE(m.set("yes", true).ok());
+  ASSERT_TRUE(m.set("int", std::int64_t{-5}).ok());
+  ASSERT_TRUE(m.set("double", 3.0).ok());
+  ASSERT_TRUE(m.set("text", std::string("a \"quoted\" line\n")).ok());
+  doc.commit();
+  EXPECT_EQ(json(doc), R"({"root":{"null":null,"yes":true,"int":-5,"double":3.0,"text":"a \"quoted\" line\n"}})");
+  EXPECT_EQ(doc.to_json_text(), json(doc));
+  EXPECT_EQ(std::get<Scalar>(*m.get("int")), Scalar{std::int64_t{-5}});
+  EXPECT_EQ(std::get<Scalar>(*m.get("double")), Scalar{3.0});
+}
+
+TEST(DocumentContract, map_keys_keep_the_order_of_their_first_write) {
+  Document doc(1);
+  auto m = doc.get_map("m");
+  for (const char* k : {"zeta", "alpha", "mid"}) ASSERT_TRUE(m.set(k, std::int64_t{1}).ok());
+  ASSERT_TRUE(m.set("zeta", std::int64_t{2}).ok());
+  EXPECT_EQ(m.keys(), (std::vector<std::string>{"zeta", "alpha", "mid"}));
+  ASSERT_TRUE(m.erase("alpha").ok());
+  EXPECT_EQ(m.keys(), (std::vector<std::string>{"zeta", "mid"}));
+  EXPECT_FALSE(m.get("alpha").has_value());
+  EXPECT_TRUE(m.erase("never-there").ok());
+}
+
+TEST(DocumentContract, empty_containers_that_were_created_appear_in_the_deep_value) {
+  Document doc(1);
+  doc.create_list("d");
+  doc.create_map("e");
+  auto root = doc.get_map("root");
+  ASSERT_TRUE(root.set_map("child").ok());
+  ASSERT_TRUE(root.set_list("items").ok());
+  doc.get_list("only-named");  // naming alone writes nothing
+  doc.commit();
+  EXPECT_EQ(json(doc), R"({"d":[],"e":{},"root":{"child":{},"items":[]}})");
+
+  Document other(2);
+  ASSERT_TRUE(other.import(*doc.export_snapshot()).ok());
+  EXPECT_EQ(json(other), json(doc));
+}
+
+TEST(DocumentContract, lists_insert_push_get_and_delete_ranges) {
+  Document doc(1);
+  auto l = doc.get_list("l");
+  ASSERT_TRUE(l.push(std::int64_t{1}).ok());
+  ASSERT_TRUE(l.push(std::int64_t{3}).ok());
+  ASSERT_TRUE(l.insert(1, std::int64_t{2}).ok());
+  ASSERT_TRUE(l.insert(0, std::int64_t{0}).ok());
+  EXPECT_EQ(json(doc), R"({"l":[0,1,2,3]})");
+  ASSERT_TRUE(l.erase(1, 2).ok());
+  EXPECT_EQ(json(doc), R"({"l":[0,3]})");
+  EXPECT_EQ(l.size(), 2u);
+  EXPECT_EQ(std::get<Scalar>(*l.get(1)), Scalar{std::int64_t{3}});
+  EXPECT_FALSE(l.get(2).has_value());
+}
+
+TEST(DocumentContract, out_of_range_and_wrong_kind_fail_with_an_error_and_change_nothing) {
+  Document doc(1);
+  auto l = doc.get_list("l");
+  ASSERT_TRUE(l.push(std::int64_t{1}).ok());
+  struct Case {
+    const char* name;
+    crdt::Status status;
+    crdt::Errc code;
+  };
+  const Case cases[] = {
+      {"insert past the end", l.insert(2, std::int64_t{9}), crdt::Errc::IndexOutOfRange},
+      {"delete past the end", l.erase(0, 2), crdt::Errc::IndexOutOfRange},
+      {"delete from past the end", l.erase(5, 0), crdt::Errc::IndexOutOfRange},
+      {"invalid UTF-8 value", l.push(std::string("\xff")), crdt::Errc::InvalidUtf8},
+      {"invalid UTF-8 key", doc.get_map("m").set("\xc0\x80", std::int64_t{1}), crdt::Errc::InvalidUtf8},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.status.ok()) << c.name;
+    EXPECT_EQ(c.status.error().code, c.code) << c.name;
+  }
+  doc.commit();
+  EXPECT_EQ(json(doc), R"({"l":[1]})");
+}
+
+TEST(DocumentContract, nested_containers_inside_lists_and_maps_resolve_in_the_deep_value) {
+  Document doc(1);
+  auto cues = doc.get_list("cues");
+  auto cue = *cues.insert_map(0);
+  ASSERT_TRUE(cue.set("id", std::string("c1")).ok());
+  auto pos = *cue.set_map("cuePosition");
+  ASSERT_TRUE(pos.set("x", 1.5).ok());
+  auto ext = *cue.set_list("cueExtensions");
+  auto flag = *ext.insert_map(0);
+  ASSERT_TRUE(flag.set("flagged", false).ok());
+  auto inner = *ext.insert_list(1);
+  ASSERT_TRUE(inner.push(std::int64_t{7}).ok());
+  doc.commit();
+  EXPECT_EQ(json(doc),
+            R"({"cues":[{"id":"c1","cuePosition":{"x":1.5},"cueExtensions":[{"flagged":false},[7]]}]})");
+  EXPECT_TRUE(flag.is_attached());
+  ASSERT_TRUE(cues.erase(0, 1).ok());
+  EXPECT_FALSE(flag.is_attached());
+}
+
+TEST(DocumentContract, two_replicas_that_create_the_same_root_merge_into_one_container) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_list("cues").push(std::string("from a")).ok());
+  ASSERT_TRUE(b.get_list("cues").push(std::string("from b")).ok());
+  a.commit();
+  b.commit();
+  sync(a, b);
+  EXPECT_EQ(json(a), json(b));
+  EXPECT_EQ(a.get_list("cues").size(), 2u);
+}
+
+TEST(DocumentContract, concurrent_map_writes_resolve_to_the_later_lamport_then_the_higher_peer) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("m").set("k", std::string("a")).ok());
+  ASSERT_TRUE(b.get_map("m").set("k", std::string("b")).ok());
+  a.commit();
+  b.commit();
+  sync(a, b);
+  EXPECT_EQ(json(a), R"({"m":{"k":"b"}})");  // same Lamport time: peer 2 wins
+  EXPECT_EQ(json(b), json(a));
+
+  // A write that saw the other one is later, whatever its peer.
+  ASSERT_TRUE(a.get_map("m").set("k", std::string("a again")).ok());
+  a.commit();
+  sync(a, b);
+  EXPECT_EQ(json(b), R"({"m":{"k":"a again"}})");
+}
+
+TEST(DocumentContract, concurrent_list_inserts_at_one_place_keep_every_element_and_each_run_together) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_list("l").push(std::string("start")).ok());
+  a.commit();
+  sync(a, b);
+  for (const char* s : {"a1", "a2", "a3"}) ASSERT_TRUE(a.get_list("l").push(std::string(s)).ok());
+  for (const char* s : {"b1", "b2"}) ASSERT_TRUE(b.get_list("l").push(std::string(s)).ok());
+  a.commit();
+  b.commit();
+  sync(a, b);
+  EXPECT_EQ(json(a), json(b));
+  const std::string j = json(a);
+  EXPECT_TRUE(j == R"({"l":["start","a1","a2","a3","b1","b2"]})" || j == R"({"l":["start","b1","b2","a1","a2","a3"]})")
+      << j;
+}
+
+TEST(DocumentContract, deleting_a_root_container_replicates_and_later_writes_bring_it_back) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("legacy").set("x", std::int64_t{1}).ok());
+  ASSERT_TRUE(a.get_list("keep").push(std::int64_t{1}).ok());
+  a.commit();
+  sync(a, b);
+  ASSERT_TRUE(b.delete_root("legacy", ContainerKind::Map).ok());
+  b.commit();
+  sync(a, b);
+  EXPECT_EQ(json(a), R"({"keep":[1]})");
+  EXPECT_EQ(json(b), json(a));
+  ASSERT_EQ(a.roots().size(), 1u);
+
+  ASSERT_TRUE(a.get_map("legacy").set("y", std::int64_t{2}).ok());
+  a.commit();
+  sync(a, b);
+  EXPECT_EQ(json(b), R"({"legacy":{"y":2},"keep":[1]})");  // roots keep their first-write order
+}
+
+TEST(DocumentContract, snapshot_round_trip_keeps_value_history_and_version) {
+  Document a(1);
+  auto m = a.get_map("m");
+  ASSERT_TRUE(m.set("n", 1.25).ok());
+  ASSERT_TRUE(a.get_list("l").push(std::string("x")).ok());
+  a.commit();
+  ASSERT_TRUE(m.set("n", std::int64_t{2}).ok());
+  a.commit();
+  auto snap = a.export_snapshot();
+  ASSERT_TRUE(snap.ok());
+  Document b(2);
+  auto status = b.import(*snap);
+  ASSERT_TRUE(status.ok()) << status.error().message();
+  EXPECT_EQ(status->applied_changes, 2u);
+  EXPECT_EQ(json(b), json(a));
+  EXPECT_EQ(b.oplog_version(), a.oplog_version());
+  EXPECT_EQ(*b.export_snapshot(), *snap);
+}
+
+TEST(DocumentContract, updates_since_a_version_hold_only_what_that_version_lacks) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("m").set("one", std::int64_t{1}).ok());
+  a.commit();
+  sync(a, b);
+  const auto known = b.oplog_version();
+  ASSERT_TRUE(a.get_map("m").set("two", std::int64_t{2}).ok());
+  a.commit();
+  auto all = *a.export_updates({});
+  auto delta = *a.export_updates(known);
+  EXPECT_LT(delta.size(), all.size());
+  ASSERT_TRUE(b.import(delta).ok());
+  EXPECT_EQ(json(b), json(a));
+  EXPECT_EQ(a.export_updates(b.oplog_version())->size(), a.export_updates(a.oplog_version())->size());
+}
+
+TEST(DocumentContract, importing_the_same_bytes_twice_changes_nothing_the_second_time) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_list("l").push(std::int64_t{1}).ok());
+  a.commit();
+  auto bytes = *a.export_snapshot();
+  ASSERT_TRUE(b.import(bytes).ok());
+  auto again = b.import(bytes);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->applied_changes, 0u);
+  EXPECT_EQ(json(b), R"({"l":[1]})");
+}
+
+TEST(DocumentContract, updates_with_missing_dependencies_wait_until_the_dependencies_arrive) {
+  Document a(1), b(2);
+  std::vector<crdt::Bytes> updates;
+  auto sub = a.subscribe_local_updates([&](const crdt::Bytes& u) { updates.push_back(u); });
+  for (std::int64_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(a.get_list("l").push(i).ok());
+    a.commit();
+  }
+  ASSERT_EQ(updates.size(), 3u);
+  auto s2 = b.import(updates[2]);
+  ASSERT_TRUE(s2.ok());
+  EXPECT_TRUE(s2->has_pending());
+  auto s1 = b.import(updates[1]);
+  ASSERT_TRUE(s1.ok());
+  EXPECT_EQ(b.pending_count(), 2u);
+  EXPECT_EQ(json(b), "{}");
+  ASSERT_TRUE(b.import(updates[0]).ok());
+  EXPECT_EQ(b.pending_count(), 0u);
+  EXPECT_EQ(json(b), R"({"l":[0,1,2]})");
+}
+
+TEST(DocumentContract, a_snapshot_imports_into_a_document_that_already_has_content) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("m").set("a", std::int64_t{1}).ok());
+  ASSERT_TRUE(b.get_map("m").set("b", std::int64_t{2}).ok());
+  a.commit();
+  b.commit();
+  ASSERT_TRUE(b.import(*a.export_snapshot()).ok());
+  EXPECT_EQ(b.get_map("m").size(), 2u);
+  ASSERT_TRUE(a.import(*b.export_snapshot()).ok());
+  EXPECT_EQ(json(a), json(b));
+}
+
+TEST(DocumentContract, a_failed_import_changes_nothing) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("m").set("k", std::int64_t{1}).ok());
+  a.commit();
+  ASSERT_TRUE(b.get_map("mine").set("k", std::int64_t{1}).ok());
+  b.commit();
+  auto good = *a.export_snapshot();
+  auto damaged = good;
+  damaged.back() ^= 0x5a;
+  const std::string before = json(b);
+  const auto version = b.oplog_version();
+  auto r = b.import(damaged);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, crdt::Errc::ChecksumMismatch);
+  EXPECT_EQ(json(b), before);
+  EXPECT_EQ(b.oplog_version(), version);
+}
+
+TEST(DocumentContract, each_local_commit_hands_out_its_update_and_every_change_raises_an_event) {
+  Document a(1), b(2);
+  std::vector<crdt::Bytes> updates;
+  std::vector<crdt::ChangeEvent> events_a, events_b;
+  auto s1 = a.subscribe_local_updates([&](const crdt::Bytes& u) { updates.push_back(u); });
+  auto s2 = a.subscribe([&](const crdt::ChangeEvent& e) { events_a.push_back(e); });
+  auto s3 = b.subscribe([&](const crdt::ChangeEvent& e) { events_b.push_back(e); });
+  ASSERT_TRUE(a.get_map("m").set("k", std::int64_t{1}).ok());
+  a.commit("exclude-undo:test");
+  a.commit("nothing open: no event");
+  ASSERT_EQ(updates.size(), 1u);
+  ASSERT_EQ(events_a.size(), 1u);
+  EXPECT_EQ(events_a[0].source, crdt::EventSource::Local);
+  EXPECT_EQ(events_a[0].origin, "exclude-undo:test");
+  ASSERT_TRUE(b.import(updates[0]).ok());
+  ASSERT_EQ(events_b.size(), 1u);
+  EXPECT_EQ(events_b[0].source, crdt::EventSource::Import);
+  EXPECT_EQ(json(b), json(a));
+  s2.reset();
+  ASSERT_TRUE(a.get_map("m").set("k", std::int64_t{2}).ok());
+  a.commit();
+  EXPECT_EQ(events_a.size(), 1u);
+}
+
+TEST(DocumentContract, integers_and_doubles_stay_apart_through_every_exchange) {
+  Document a(1);
+  auto m = a.get_map("m");
+  ASSERT_TRUE(m.set("three", 3.0).ok());
+  ASSERT_TRUE(m.set("three_int", std::int64_t{3}).ok());
+  ASSERT_TRUE(m.set("big", std::int64_t{9007199254740993}).ok());
+  ASSERT_TRUE(m.set("tiny", 5e-324).ok());
+  a.commit();
+  Document b(2);
+  ASSERT_TRUE(b.import(*a.export_snapshot()).ok());
+  auto j = crdt::to_json(b);
+  EXPECT_TRUE(j["m"]["three"].is_number_float());
+  EXPECT_TRUE(j["m"]["three_int"].is_number_integer());
+  EXPECT_EQ(j["m"]["big"].get<std::int64_t>(), 9007199254740993);
+  EXPECT_EQ(b.to_json_text(), R"({"m":{"three":3.0,"three_int":3,"big":9007199254740993,"tiny":5e-324}})");
+}
