@@ -33,6 +33,7 @@ struct ContainerRef {
   OpId creator;      // child containers
 };
 
+// Writing through a handle is const: the handle only points at the state.
 class ContainerBase {
  public:
   ContainerKind kind() const;
@@ -60,11 +61,11 @@ class Map : public ContainerBase {
   std::vector<std::string> keys() const;
   std::size_t size() const;
 
-  Status set(std::string_view key, Scalar value);
-  Result<Map> set_map(std::string_view key);
-  Result<List> set_list(std::string_view key);
+  Status set(std::string_view key, Scalar value) const;
+  Result<Map> set_map(std::string_view key) const;
+  Result<List> set_list(std::string_view key) const;
   // Deleting a key that is absent changes nothing and succeeds.
-  Status erase(std::string_view key);
+  Status erase(std::string_view key) const;
 
  private:
   using ContainerBase::ContainerBase;
@@ -77,12 +78,12 @@ class List : public ContainerBase {
   std::optional<Item> get(std::size_t index) const;
 
   // Insert before the element at `index`; `index == size()` appends.
-  Status insert(std::size_t index, Scalar value);
-  Result<Map> insert_map(std::size_t index);
-  Result<List> insert_list(std::size_t index);
-  Status push(Scalar value) { return insert(size(), std::move(value)); }
+  Status insert(std::size_t index, Scalar value) const;
+  Result<Map> insert_map(std::size_t index) const;
+  Result<List> insert_list(std::size_t index) const;
+  Status push(Scalar value) const { return insert(size(), std::move(value)); }
   // Deletes `count` elements from `index` on; the range must lie inside the list.
-  Status erase(std::size_t index, std::size_t count);
+  Status erase(std::size_t index, std::size_t count) const;
 
  private:
   using ContainerBase::ContainerBase;
