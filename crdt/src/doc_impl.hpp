@@ -48,7 +48,7 @@ class DocImpl {
   // Used by undo: by key slot and by element ids.
   Status map_set_key(std::uint32_t slot, std::uint32_t key, Val value);
   Status map_erase_key(std::uint32_t slot, std::uint32_t key);
-  Status list_insert_after(std::uint32_t slot, Id origin, std::vector<Val> values);
+  Status list_insert_after(std::uint32_t slot, Id origin, std::vector<Val> values, Id* first_out = nullptr);
   Status list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids);
   void commit(std::string_view origin);
   bool has_uncommitted() const { return txn_ != nullptr; }

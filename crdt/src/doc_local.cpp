@@ -137,7 +137,7 @@ Status DocImpl::list_insert(std::uint32_t slot, std::size_t index, Val value) {
   return list_insert_after(slot, origin, std::move(values));
 }
 
-Status DocImpl::list_insert_after(std::uint32_t slot, Id origin, std::vector<Val> values) {
+Status DocImpl::list_insert_after(std::uint32_t slot, Id origin, std::vector<Val> values, Id* first_out) {
   if (auto s = check_kind(slot, ContainerKind::List); !s) return s;
   for (const Val& v : values) {
     if (auto s = check_value(slot, v); !s) return s;
@@ -154,6 +154,7 @@ Status DocImpl::list_insert_after(std::uint32_t slot, Id origin, std::vector<Val
   op.origin = origin;
   op.values = std::move(values);
   record(std::move(op), *id);
+  if (first_out) *first_out = *id;
   return Ok{};
 }
 

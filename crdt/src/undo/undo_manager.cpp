@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "doc_impl.hpp"
 
@@ -34,6 +36,19 @@ struct UndoManager::State {
   std::function<std::any(UndoStack)> on_push;
   std::function<void(UndoStack, const std::any&)> on_pop;
   Subscription capture;
+  // A write or element that reverting made stands for the one it restored,
+  // so that older steps still recognise their own work after an undo or redo.
+  std::unordered_map<std::uint64_t, Id> stands_for;
+
+  static std::uint64_t id_key(Id id) { return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter); }
+  Id canonical(Id id) const {
+    for (int hops = 0; hops < 1000; ++hops) {
+      auto it = stands_for.find(id_key(id));
+      if (it == stands_for.end()) return id;
+      id = it->second;
+    }
+    return id;
+  }
 
   State(DocImpl& d, UndoOptions o) : doc(d), options(std::move(o)) {
     if (!options.clock) {
@@ -94,22 +109,24 @@ struct UndoManager::State {
     switch (r.kind) {
       case UndoRecord::Kind::MapWrite: {
         const detail::MapEntry* e = slot.map->find(r.key);
-        if (!e || !(e->winner_id == r.op)) return;  // overwritten since: keep it
+        if (!e || !(canonical(e->winner_id) == canonical(r.op))) return;  // overwritten since: keep it
         std::optional<Val> before = r.prev_visible ? value_of_write(r.prev) : std::nullopt;
         if (before) {
           (void)doc.map_set_key(r.container, r.key, std::move(*before));
         } else {
           (void)doc.map_erase_key(r.container, r.key);
         }
+        if (const detail::MapEntry* now = slot.map->find(r.key); now && !r.prev.is_none()) {
+          stands_for[id_key(now->winner_id)] = canonical(r.prev);
+        }
         return;
       }
       case UndoRecord::Kind::ListInserted: {
+        std::unordered_set<std::uint64_t> targets;
+        for (Counter i = 0; i < r.count; ++i) targets.insert(id_key(canonical(Id{r.op.peer, r.op.counter + i})));
         std::vector<Id> still;
         for (const auto& e : slot.list->elems()) {
-          if (e.id.peer == r.op.peer && e.id.counter >= r.op.counter && e.id.counter < r.op.counter + r.count &&
-              slot.list->visible(e, doc.peers())) {
-            still.push_back(e.id);
-          }
+          if (slot.list->visible(e, doc.peers()) && targets.count(id_key(canonical(e.id)))) still.push_back(e.id);
         }
         (void)doc.list_erase_ids(r.container, still);
         return;
@@ -117,11 +134,18 @@ struct UndoManager::State {
       case UndoRecord::Kind::ListErased: {
         if (r.elems.empty()) return;
         std::vector<Val> values;
+        std::vector<Id> restored;
         for (const Id& id : r.elems) {
           std::size_t p = slot.list->position_of(id);
-          if (p != detail::ListState::npos) values.push_back(slot.list->elems()[p].value);
+          if (p == detail::ListState::npos) continue;
+          values.push_back(slot.list->elems()[p].value);
+          restored.push_back(id);
         }
-        if (!values.empty()) (void)doc.list_insert_after(r.container, r.elems.front(), std::move(values));
+        Id first;
+        if (values.empty() || !doc.list_insert_after(r.container, r.elems.front(), std::move(values), &first).ok()) return;
+        for (std::size_t i = 0; i < restored.size(); ++i) {
+          stands_for[id_key(Id{first.peer, first.counter + static_cast<Counter>(i)})] = canonical(restored[i]);
+        }
         return;
       }
     }
