@@ -1,5 +1,6 @@
-// The pages' entry to core commands: `invoke` resolves with the command's
-// result or rejects with its error text.
+// The bare bridge call: resolves with the command's result or rejects with
+// its error text. Pages use appInvoke; this is for the few calls whose
+// failures must never pop up (log forwarding, the title bar's double click).
 import { transport, type CommandArgs } from "./transport";
 
 export async function invoke<T>(command: string, args: CommandArgs = {}): Promise<T> {

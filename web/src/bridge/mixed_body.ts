@@ -1,0 +1,61 @@
+// The mixed form of a command body or answer: JSON with byte values, sent
+// as real bytes. Layout: u32 LE length N, N bytes of JSON in which the k-th
+// byte value (in the order the JSON text meets them) is {"$bytes": k}, then
+// for each k a u64 LE length and the bytes.
+import { ByteValueError, replaceBytes, reviveBytes } from "./byte_values";
+
+export const MIXED_TYPE = "application/x-orvelle-mixed";
+
+export function encodeMixed(value: unknown): Uint8Array<ArrayBuffer> {
+  const parts: Uint8Array[] = [];
+  const json = new TextEncoder().encode(
+    JSON.stringify(
+      replaceBytes(value, (bytes) => {
+        parts.push(bytes);
+        return parts.length - 1;
+      }),
+    ),
+  );
+  const size = 4 + json.length + parts.reduce((sum, part) => sum + 8 + part.length, 0);
+  const body = new Uint8Array(size);
+  const view = new DataView(body.buffer);
+  view.setUint32(0, json.length, true);
+  body.set(json, 4);
+  let at = 4 + json.length;
+  for (const part of parts) {
+    view.setBigUint64(at, BigInt(part.length), true);
+    body.set(part, at + 8);
+    at += 8 + part.length;
+  }
+  return body;
+}
+
+// Decodes a mixed answer; byte values are views into `body`, not copies.
+// A malformed body is refused with a ByteValueError, whatever its lengths claim.
+export function decodeMixed(body: Uint8Array): unknown {
+  const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
+  if (body.length < 4) throw new ByteValueError("Mixed answer is too short");
+  const jsonLength = view.getUint32(0, true);
+  if (jsonLength > body.length - 4) throw new ByteValueError("Mixed answer's JSON runs past its end");
+  let json: unknown;
+  try {
+    json = JSON.parse(new TextDecoder().decode(body.subarray(4, 4 + jsonLength)));
+  } catch {
+    throw new ByteValueError("Mixed answer's JSON is malformed");
+  }
+  const parts: Uint8Array[] = [];
+  let at = 4 + jsonLength;
+  while (at < body.length) {
+    if (body.length - at < 8) throw new ByteValueError("Mixed answer ends inside a length");
+    const length = view.getBigUint64(at, true);
+    if (length > BigInt(body.length - at - 8)) throw new ByteValueError("Mixed answer's bytes run past its end");
+    parts.push(body.subarray(at + 8, at + 8 + Number(length)));
+    at += 8 + Number(length);
+  }
+  return reviveBytes(json, (marker) => {
+    if (typeof marker !== "number" || !Number.isInteger(marker) || marker < 0 || marker >= parts.length) {
+      throw new ByteValueError("Mixed answer names a byte value it does not carry");
+    }
+    return parts[marker]!;
+  });
+}
