@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,6 +108,11 @@ class Document {
   // Deletes a root container with its content, for every replica. Later
   // writes into it make it visible again, holding only those writes.
   Status delete_root(std::string_view name, ContainerKind kind);
+  // A container by its slot (ContainerBase::slot), for bindings that pass
+  // handles as numbers; nothing when the slot is unknown or of the other kind.
+  std::optional<Map> map_at(std::uint32_t slot);
+  std::optional<List> list_at(std::uint32_t slot);
+
   // Visible root containers, in the order of their first write.
   std::vector<RootInfo> roots() const;
 

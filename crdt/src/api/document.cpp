@@ -43,6 +43,16 @@ Status Document::delete_root(std::string_view name, ContainerKind kind) {
   return impl_->delete_root(impl_->root_slot(kind, name));
 }
 
+std::optional<Map> Document::map_at(std::uint32_t slot) {
+  if (slot >= impl_->state().slot_count() || !impl_->check_kind(slot, ContainerKind::Map).ok()) return std::nullopt;
+  return impl_->map_handle(slot);
+}
+
+std::optional<List> Document::list_at(std::uint32_t slot) {
+  if (slot >= impl_->state().slot_count() || !impl_->check_kind(slot, ContainerKind::List).ok()) return std::nullopt;
+  return impl_->list_handle(slot);
+}
+
 std::vector<RootInfo> Document::roots() const { return impl_->roots(); }
 
 void Document::commit(std::string_view origin) { impl_->commit(origin); }
