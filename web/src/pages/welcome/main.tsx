@@ -1,5 +1,6 @@
 import { createRoot } from "react-dom/client";
 
+import { AppShell, SeamlessTitleBar } from "../../chrome";
 import { bootPage } from "../../shell/boot";
 import { WelcomePage } from "./WelcomePage";
 
@@ -7,5 +8,10 @@ const root = document.getElementById("root")!;
 void bootPage(root).then((booted) => {
   if (!booted) return;
   root.textContent = "";
-  createRoot(root).render(<WelcomePage />);
+  createRoot(root).render(
+    <AppShell>
+      <SeamlessTitleBar title="Orvelle" />
+      <WelcomePage />
+    </AppShell>,
+  );
 });

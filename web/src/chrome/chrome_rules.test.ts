@@ -1,0 +1,179 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { allowsContextMenu } from "./context_menu";
+import { isDragRegion, isInsideControl } from "./drag_region";
+import { installIdleCallbackFallback } from "./idle_callback";
+import { choosePalette, pdfContentIsDark } from "./theme";
+import { darkPalette, lightPalette, paletteCssVariables } from "./palettes";
+import { splitTitle } from "./title_suffix";
+import { toWindowState, WindowStateTracker } from "./window_state_tracker";
+
+// Builds the markup and returns the path from the element with id "hit" outwards.
+function pathTo(html: string): EventTarget[] {
+  document.body.innerHTML = html;
+  const path: EventTarget[] = [];
+  for (let node: Element | null = document.getElementById("hit"); node; node = node.parentElement) path.push(node);
+  return [...path, document, window];
+}
+
+describe("title suffixes", () => {
+  it.each([
+    ["show.shw - unsaved", "show.shw", " - unsaved"],
+    ["show.shw - edited", "show.shw", " - edited"],
+    ["Orvelle", "Orvelle", null],
+    ["a - edited copy.shw", "a - edited copy.shw", null],
+    ["a - unsaved - edited", "a - unsaved", " - edited"],
+    [" - edited", "", " - edited"],
+  ])("splits %j", (title, base, suffix) => {
+    expect(splitTitle(title)).toEqual({ base, suffix });
+  });
+});
+
+describe("palettes", () => {
+  it.each([
+    ["system", false, lightPalette],
+    ["system", true, darkPalette],
+    ["light", true, lightPalette],
+    ["light", false, lightPalette],
+    ["dark", false, darkPalette],
+  ] as const)("preference %s with a dark system %s", (preference, systemDark, palette) => {
+    expect(choosePalette(preference, systemDark)).toBe(palette);
+  });
+
+  it.each([
+    ["light", darkPalette, false],
+    ["dark", lightPalette, true],
+    ["followAppTheme", darkPalette, true],
+    ["followAppTheme", lightPalette, false],
+  ] as const)("PDF content theme %s over the %s palette", (preference, palette, dark) => {
+    expect(pdfContentIsDark(preference, palette)).toBe(dark);
+  });
+
+  it("becomes CSS variables named after its keys", () => {
+    const variables = paletteCssVariables(darkPalette);
+    expect(variables["--primary-main"]).toBe("#7033FF");
+    expect(variables["--additional-layers-layer1"]).toBe("#180042");
+    expect(variables["--action-disabled-background"]).toBe("#38323D");
+    expect(variables["--text-secondary"]).toBe("#aaaaaa");
+    expect(paletteCssVariables(lightPalette)["--action-disabled"]).toBeUndefined();
+  });
+});
+
+describe("drag regions", () => {
+  it.each([
+    ["a region marked deep, pressed on a child", '<div data-orvelle-drag-region="deep"><span id="hit">t</span></div>', true],
+    ["a region marked empty, pressed on itself", '<div id="hit" data-orvelle-drag-region=""></div>', true],
+    ["a region marked true, pressed on itself", '<div id="hit" data-orvelle-drag-region="true"></div>', true],
+    ["a region marked empty, pressed on a child", '<div data-orvelle-drag-region=""><span id="hit">t</span></div>', false],
+    ["a region marked false", '<div data-orvelle-drag-region="deep"><div id="hit" data-orvelle-drag-region="false"></div></div>', false],
+    ["a button inside a deep region", '<div data-orvelle-drag-region="deep"><button id="hit">b</button></div>', false],
+    ["a button that is itself a region", '<button id="hit" data-orvelle-drag-region="">b</button>', true],
+    ["a focusable element inside a deep region", '<div data-orvelle-drag-region="deep"><div id="hit" tabindex="0"></div></div>', false],
+    ["an element with tab index -1 inside a deep region", '<div data-orvelle-drag-region="deep"><div id="hit" tabindex="-1"></div></div>', true],
+    ["a switch inside a deep region", '<div data-orvelle-drag-region="deep"><div id="hit" role="switch"></div></div>', false],
+    ["no region at all", '<div><span id="hit">t</span></div>', false],
+  ])("%s: %s", (_name, html, region) => {
+    expect(isDragRegion(pathTo(html))).toBe(region);
+  });
+
+  it.each([
+    ["a button's icon", '<button><svg id="hit"></svg></button>', true],
+    ["a menu", '<div role="menu"><div id="hit"></div></div>', true],
+    ["a dialog surface", '<div data-surface="dialog"><p id="hit">x</p></div>', true],
+    ["an option", '<select><option id="hit">o</option></select>', true],
+    ["plain text", '<div><p id="hit">x</p></div>', false],
+  ])("a press on %s is inside a control: %s", (_name, html, inside) => {
+    expect(isInsideControl(pathTo(html))).toBe(inside);
+  });
+});
+
+describe("the context menu", () => {
+  it.each([
+    ["plain content, nothing selected", '<p id="hit">x</p>', "", false],
+    ["plain content with a selection", '<p id="hit">x</p>', "x", true],
+    ["inside a text area", '<textarea id="hit"></textarea>', "", true],
+    ["a single-line input", '<input id="hit" />', "", false],
+  ])("on %s opens: %s", (_name, html, selection, opens) => {
+    document.body.innerHTML = html;
+    expect(allowsContextMenu(document.getElementById("hit"), selection)).toBe(opens);
+  });
+});
+
+describe("the idle-callback stand-in", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("runs the callback after 1 ms with what is left of 50 ms, and can be cancelled", () => {
+    vi.useFakeTimers();
+    const target: Parameters<typeof installIdleCallbackFallback>[0] = {};
+    installIdleCallbackFallback(target);
+    const seen: [boolean, number][] = [];
+    target.requestIdleCallback!((deadline) => seen.push([deadline.didTimeout, deadline.timeRemaining()]));
+    const cancelled = vi.fn();
+    target.cancelIdleCallback!(target.requestIdleCallback!(cancelled));
+    vi.advanceTimersByTime(1);
+    expect(seen).toEqual([[false, 49]]);
+    expect(cancelled).not.toHaveBeenCalled();
+  });
+
+  it("leaves a webview's own requestIdleCallback alone", () => {
+    const own = vi.fn();
+    const target = { requestIdleCallback: own };
+    installIdleCallbackFallback(target);
+    expect(target.requestIdleCallback).toBe(own);
+  });
+});
+
+describe("window state reports", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    [{ x: 10, y: 21, width: 1600, height: 900, scaleFactor: 2 }, { x: 5, y: 11, width: 800, height: 450 }],
+    [{ x: -3, y: -5, width: 1001, height: 3, scaleFactor: 2 }, { x: -1, y: -2, width: 501, height: 2 }],
+    [{ x: 100, y: 100, width: 1000, height: 700, scaleFactor: 1.5 }, { x: 67, y: 67, width: 667, height: 467 }],
+  ])("turns %j into logical pixels, halves upwards", (geometry, expected) => {
+    expect(toWindowState(geometry, true)).toEqual({ ...expected, isOpen: true });
+  });
+
+  function tracker(readGeometry = async () => ({ x: 2, y: 4, width: 800, height: 600, scaleFactor: 2 })) {
+    const reports: unknown[] = [];
+    const t = new WindowStateTracker({ readGeometry, report: (state) => reports.push(state) });
+    return { t, reports };
+  }
+
+  it("reports once after opening and 250 ms after the last of several moves", async () => {
+    vi.useFakeTimers();
+    const { t, reports } = tracker();
+    t.start();
+    await vi.advanceTimersByTimeAsync(250);
+    expect(reports).toEqual([{ x: 1, y: 2, width: 400, height: 300, isOpen: true }]);
+    for (let i = 0; i < 5; i++) {
+      t.movedOrResized();
+      await vi.advanceTimersByTimeAsync(200);
+    }
+    expect(reports).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(reports).toHaveLength(2);
+  });
+
+  it("reports a close request at once as closed, dropping the pending report", async () => {
+    vi.useFakeTimers();
+    const { t, reports } = tracker();
+    t.start();
+    t.closeRequested();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(reports).toEqual([{ x: 1, y: 2, width: 400, height: 300, isOpen: false }]);
+  });
+
+  it("sends nothing when stopped or when the geometry cannot be read", async () => {
+    vi.useFakeTimers();
+    const stopped = tracker();
+    stopped.t.start();
+    stopped.t.stop();
+    const unreadable = tracker(() => Promise.reject(new Error("no window")));
+    unreadable.t.start();
+    unreadable.t.closeRequested();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect([...stopped.reports, ...unreadable.reports]).toEqual([]);
+  });
+});
