@@ -5,13 +5,14 @@ import { after, before, describe, it } from "node:test";
 
 import { launchBrowser } from "./support/browser.mjs";
 import { outDir, webDist } from "./support/paths.mjs";
+import { openAsAppWindow } from "./support/standin_shell.mjs";
 import { startPageServer } from "./support/static_server.mjs";
 
 describe("welcome page in a browser", () => {
   let server;
   let browser;
   before(async () => {
-    server = await startPageServer(webDist, { is_debug: () => false });
+    server = await startPageServer(webDist, { is_debug: () => false, get_theme_value: () => "system" });
     browser = await launchBrowser();
   });
   after(async () => {
@@ -20,8 +21,7 @@ describe("welcome page in a browser", () => {
   });
 
   it("loads the shared library module, asks the core, then renders", async () => {
-    const page = await browser.context.newPage();
-    await page.goto(`${server.url}/pages/welcome/index.html`);
+    const page = await openAsAppWindow(browser.context, `${server.url}/pages/welcome/index.html`, { label: "Welcome" });
     await page.waitForSelector("html[data-shell-ready='true']");
     await page.waitForSelector("h1");
     assert.equal(await page.textContent("h1"), "Orvelle");

@@ -21,10 +21,10 @@ export async function startPageServer(root, commands = {}) {
       const name = decodeURIComponent(url.pathname.slice(7));
       const chunks = [];
       for await (const chunk of req) chunks.push(chunk);
-      const body = Buffer.concat(chunks).toString("utf8");
-      calls.push({ name, args: body ? JSON.parse(body) : {} });
+      const raw = Buffer.concat(chunks);
+      calls.push({ name, args: readArgs(req.headers["content-type"], raw) });
       const handler = commands[name];
-      const [status, value] = handler ? [200, await handler(calls.at(-1).args)] : [400, `Command ${name} not found`];
+      const [status, value] = handler ? await answer(handler, calls.at(-1).args) : [400, `Command ${name} not found`];
       res.writeHead(status, { "Content-Type": "application/json" });
       res.end(JSON.stringify(value ?? null));
       return;
@@ -45,4 +45,20 @@ export async function startPageServer(root, commands = {}) {
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const { port } = server.address();
   return { url: `http://127.0.0.1:${port}`, calls, close: () => new Promise((done) => server.close(done)) };
+}
+
+// JSON arguments as an object; any other body (raw bytes, the mixed form) as its bytes.
+function readArgs(type, raw) {
+  if (raw.length === 0) return {};
+  if ((type ?? "application/json").startsWith("application/json")) return JSON.parse(raw.toString("utf8"));
+  return raw;
+}
+
+// A handler answers with its value, or fails (status 400) with the text it throws.
+async function answer(handler, args) {
+  try {
+    return [200, await handler(args)];
+  } catch (error) {
+    return [400, typeof error === "string" ? error : String(error)];
+  }
 }
