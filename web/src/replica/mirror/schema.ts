@@ -1,0 +1,69 @@
+// A small schema language for the mirrors: which members a record has and
+// what readers see when one is missing. Records are open: members that the
+// schema does not name are kept as they are.
+import { deepClone, isObject } from "../json";
+
+export type Schema =
+  | { kind: "value"; default?: unknown }
+  | { kind: "record"; fields: Record<string, Schema>; default?: unknown }
+  | { kind: "dict"; values: Schema; default?: unknown }
+  | { kind: "list"; items: Schema; default?: unknown };
+
+export const value = (fallback?: unknown): Schema =>
+  fallback === undefined ? { kind: "value" } : { kind: "value", default: fallback };
+export const record = (fields: Record<string, Schema>, fallback?: unknown): Schema =>
+  fallback === undefined ? { kind: "record", fields } : { kind: "record", fields, default: fallback };
+export const dict = (values: Schema): Schema => ({ kind: "dict", values });
+export const list = (items: Schema): Schema => ({ kind: "list", items });
+
+// A copy of `value` with the schema's defaults filled in where members are
+// missing; values of the wrong kind are left as they are.
+export function withDefaults(schema: Schema, input: unknown): unknown {
+  switch (schema.kind) {
+    case "value":
+      return input;
+    case "record": {
+      if (!isObject(input)) return input;
+      const out: Record<string, unknown> = { ...input };
+      for (const [name, field] of Object.entries(schema.fields)) {
+        if (out[name] === undefined) {
+          if (field.default !== undefined) out[name] = withDefaults(field, deepClone(field.default));
+        } else {
+          out[name] = withDefaults(field, out[name]);
+        }
+      }
+      return out;
+    }
+    case "dict": {
+      if (!isObject(input)) return input;
+      const out: Record<string, unknown> = {};
+      for (const [key, item] of Object.entries(input)) out[key] = withDefaults(schema.values, item);
+      return out;
+    }
+    case "list":
+      return Array.isArray(input) ? input.map((item) => withDefaults(schema.items, item)) : input;
+  }
+}
+
+// A document's roots: each a map or a list with its schema and the value
+// readers see while the document does not have it.
+export interface RootSchema {
+  container: "map" | "list";
+  schema: Schema;
+  initial: () => unknown;
+}
+
+export type DocumentSchema = Record<string, RootSchema>;
+
+// The state readers see for a document's JSON: every known root (its
+// initial value when absent), then any other root the document holds.
+export function documentState(schema: DocumentSchema, json: Record<string, unknown>): Record<string, unknown> {
+  const state: Record<string, unknown> = {};
+  for (const [name, root] of Object.entries(schema)) {
+    const present = json[name];
+    const expected = root.container === "list" ? Array.isArray(present) : isObject(present);
+    state[name] = withDefaults(root.schema, expected ? present : root.initial());
+  }
+  for (const [name, item] of Object.entries(json)) if (!Object.hasOwn(state, name)) state[name] = item;
+  return state;
+}

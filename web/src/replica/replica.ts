@@ -1,0 +1,354 @@
+// The page's replica of one show: the show and session documents with their
+// mirrors, the two undo histories and the unified app/PDF history, the
+// current user, and the generation that the core uses to drop what an
+// earlier run of the page still had on its way.
+import { DEFAULT_USER_KEY, Origin } from "./constants";
+import type { ReplicaCrdt, ReplicaDoc, Unsubscribe } from "./crdt_port";
+import { csvExportDefaults, pdfExportDefaults } from "./export_settings";
+import { MarkEditedNotifier } from "./history/mark_edited";
+import { PdfEditTracker } from "./history/pdf_history";
+import { SessionHistory, ShowHistory } from "./history/undo_histories";
+import { UnifiedEditHistory, type EditSide } from "./history/unified_history";
+import { isObject } from "./json";
+import { StateMirror, type Change } from "./mirror/state_mirror";
+import { sessionSchema } from "./session_schema";
+import { applySessionTransform, hasSelectionEntries } from "./session_transforms";
+import type { SharedLibrary } from "./shared_library";
+import { showSchema } from "./show_schema";
+import type { DocKind, SessionState, ShowState, UserSettings, WidgetInstance } from "./types";
+import { activeUserKey, defaultUserSettings, normalizeUserSettings, pageDefaultWidgets } from "./user_settings";
+
+export type Invoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+export interface ReplicaLogger {
+  warn(...values: unknown[]): void;
+  error(...values: unknown[]): void;
+}
+
+export interface ReplicaOptions {
+  crdt: ReplicaCrdt;
+  shared: () => SharedLibrary;
+  // The page's command wrapper: never rejects, answers null after a failure.
+  invoke: Invoke;
+  logger: ReplicaLogger;
+  now?: () => number;
+}
+
+interface Documents {
+  show: ReplicaDoc;
+  session: ReplicaDoc;
+  showMirror: StateMirror<ShowState>;
+  sessionMirror: StateMirror<SessionState>;
+  showHistory: ShowHistory;
+  sessionHistory: SessionHistory;
+  unwatch: Unsubscribe[];
+}
+
+function trimmedName(value: unknown): string | null {
+  if (typeof value !== "string") return null;
+  const trimmed = value.trim();
+  return trimmed === "" ? null : trimmed;
+}
+
+export class DocumentReplica {
+  readonly unified: UnifiedEditHistory;
+  readonly markEdited: MarkEditedNotifier;
+  readonly pdf: PdfEditTracker;
+  private docs: Documents;
+  private gen = 0;
+  private user: string | null = null;
+  private writable = false;
+  private executing: readonly string[] = [];
+  private readonly showListeners = new Set<() => void>();
+  private readonly sessionListeners = new Set<() => void>();
+  private readonly userListeners = new Set<() => void>();
+  private showRead: { state: ShowState; user: string | null; value: ShowState } | undefined;
+  private sessionRead: { state: SessionState; key: string; value: SessionState } | undefined;
+
+  constructor(private readonly options: ReplicaOptions) {
+    this.unified = new UnifiedEditHistory(options.now);
+    this.markEdited = new MarkEditedNotifier(() => void options.invoke("mark_document_edited_command"));
+    this.pdf = new PdfEditTracker(this.unified, this.markEdited);
+    this.docs = this.createDocuments();
+  }
+
+  get generation(): number {
+    return this.gen;
+  }
+
+  get shared(): SharedLibrary {
+    return this.options.shared();
+  }
+
+  doc(kind: DocKind): ReplicaDoc {
+    return kind === "show" ? this.docs.show : this.docs.session;
+  }
+
+  // New documents, histories and mirrors; an empty unified history; the next generation.
+  reset(): void {
+    const old = this.docs;
+    this.docs = this.createDocuments();
+    this.unified.clear();
+    this.executing = [];
+    this.writable = false;
+    this.gen += 1;
+    this.disposeDocuments(old);
+    this.notify(this.showListeners);
+    this.notify(this.sessionListeners);
+  }
+
+  // Writes are refused until the core's snapshots are in (or the page runs without the core).
+  enableWrites(): void {
+    this.writable = true;
+  }
+
+  get writesEnabled(): boolean {
+    return this.writable;
+  }
+
+  // ---- show ----
+
+  readShow(): ShowState {
+    const state = this.docs.showMirror.getState();
+    const cached = this.showRead;
+    if (cached && cached.state === state && cached.user === this.user) return cached.value;
+    const value = this.normalizedForRead(state);
+    this.showRead = { state, user: this.user, value };
+    return value;
+  }
+
+  writeShow(change: Change<ShowState>, origin?: string): void {
+    if (!this.allowWrite("show")) return;
+    this.docs.showMirror.write((draft) => {
+      normalizeUserSettings(draft, this.user, () => this.defaultUserSettings());
+      return change(draft);
+    }, origin);
+  }
+
+  // One key of the root map "settings", outside the undo history.
+  setShowSetting(key: string, value: unknown): void {
+    this.writeShow((draft) => {
+      (draft.settings as Record<string, unknown>)[key] = value;
+    }, Origin.setting(key));
+  }
+
+  // Stores the active user's entry that reads only pretend to have.
+  ensureActiveUserSettings(): void {
+    this.writeShow(() => undefined, Origin.ensureActiveUser);
+  }
+
+  subscribeShow(listener: () => void): Unsubscribe {
+    this.showListeners.add(listener);
+    return () => this.showListeners.delete(listener);
+  }
+
+  activeUserKey(): string {
+    return activeUserKey(this.user, this.readShow());
+  }
+
+  // ---- session ----
+
+  readSession(): SessionState {
+    const state = this.docs.sessionMirror.getState();
+    const key = this.userKey();
+    const cached = this.sessionRead;
+    if (cached && cached.state === state && cached.key === key) return cached.value;
+    let value = state;
+    if (!hasSelectionEntries(state, key)) {
+      value = structuredClone(state);
+      try {
+        applySessionTransform(this.shared, value, "ensureActiveSessionSelections", [key]);
+      } catch (error) {
+        this.options.logger.warn("Could not complete the session's selections:", error);
+        value = state;
+      }
+    }
+    this.sessionRead = { state, key, value };
+    return value;
+  }
+
+  writeSession(change: Change<SessionState>, origin: string = Origin.sessionState): void {
+    if (!this.allowWrite("session")) return;
+    const key = this.userKey();
+    this.docs.sessionMirror.write((draft) => {
+      if (!hasSelectionEntries(draft, key)) {
+        applySessionTransform(this.shared, draft, "ensureActiveSessionSelections", [key]);
+      }
+      return change(draft);
+    }, origin);
+  }
+
+  // Applies one named session transform of the shared library as a session write.
+  transformSession(name: string, args: unknown[], origin?: string): void {
+    this.writeSession((draft) => applySessionTransform(this.shared, draft, name, args), origin);
+  }
+
+  subscribeSession(listener: () => void): Unsubscribe {
+    this.sessionListeners.add(listener);
+    return () => this.sessionListeners.delete(listener);
+  }
+
+  // While `run` writes, session steps store these cue ids (the GO action's completed cues).
+  withExecutingCues<T>(ids: readonly string[], run: () => T): T {
+    const before = this.executing;
+    this.executing = [...ids];
+    try {
+      return run();
+    } finally {
+      this.executing = before;
+    }
+  }
+
+  // ---- user ----
+
+  username(): string | null {
+    return this.user;
+  }
+
+  // The effective user name, or "__default__" when there is none.
+  userKey(): string {
+    return this.user ?? DEFAULT_USER_KEY;
+  }
+
+  subscribeUser(listener: () => void): Unsubscribe {
+    this.userListeners.add(listener);
+    return () => this.userListeners.delete(listener);
+  }
+
+  async loadUsername(): Promise<void> {
+    this.setLocalUsername(trimmedName(await this.options.invoke("get_effective_username_command")));
+  }
+
+  async setUsername(name: string | null): Promise<void> {
+    const answer = await this.options.invoke("set_username_command", { username: trimmedName(name) });
+    this.setLocalUsername(trimmedName(answer));
+  }
+
+  private setLocalUsername(name: string | null): void {
+    if (name === this.user) return;
+    this.user = name;
+    this.notify(this.userListeners);
+    this.notify(this.showListeners);
+    this.notify(this.sessionListeners);
+  }
+
+  // ---- undo ----
+
+  get showHistory(): ShowHistory {
+    return this.docs.showHistory;
+  }
+
+  get sessionHistory(): SessionHistory {
+    return this.docs.sessionHistory;
+  }
+
+  undoTarget(): EditSide | undefined {
+    return this.unified.undoTarget();
+  }
+
+  redoTarget(): EditSide | undefined {
+    return this.unified.redoTarget();
+  }
+
+  // The menu's undo: the PDF side when it holds the newest step (or the show history has none).
+  async undo(): Promise<void> {
+    const target = this.unified.undoTarget();
+    if (target === "pdf" || (target === "app" && !this.showHistory.canUndo() && this.pdf.canUndo())) {
+      await this.pdf.undo();
+    } else {
+      this.showHistory.undo();
+    }
+  }
+
+  async redo(): Promise<void> {
+    const target = this.unified.redoTarget();
+    if (target === "pdf" || (target === "app" && !this.showHistory.canRedo() && this.pdf.canRedo())) {
+      await this.pdf.redo();
+    } else {
+      this.showHistory.redo();
+    }
+  }
+
+  // ---- defaults ----
+
+  // A new user's entry: the shared library's default widgets and export settings.
+  defaultUserSettings(): UserSettings {
+    return defaultUserSettings({
+      widgets: () => this.libraryDefault<WidgetInstance[]>((lib) => lib.defaultWidgets(), pageDefaultWidgets),
+      pdfExport: () => pdfExportDefaults(this.libraryDefault((lib) => lib.defaultPdfExportSettings(), () => null)),
+      csvExport: () => csvExportDefaults(this.libraryDefault((lib) => lib.defaultCsvExportSettings(), () => null)),
+    });
+  }
+
+  private libraryDefault<T>(ask: (lib: SharedLibrary) => T, fallback: () => T): T {
+    try {
+      return ask(this.shared);
+    } catch (error) {
+      this.options.logger.warn("Using the page's own defaults:", error);
+      return fallback();
+    }
+  }
+
+  private normalizedForRead(state: ShowState): ShowState {
+    const entries = state.userSettingsByUsername;
+    const key = activeUserKey(this.user, state);
+    const settings = state.settings as unknown;
+    const complete =
+      isObject(state.root) &&
+      state.root.defaultUsername !== undefined &&
+      isObject(entries) &&
+      isObject(entries[key]) &&
+      isObject(entries[key].viewSettings) &&
+      isObject(settings) &&
+      Array.isArray(settings.disabledWarningTypes);
+    if (complete) return state;
+    const copy = {
+      ...state,
+      root: isObject(state.root) ? { ...state.root } : state.root,
+      userSettingsByUsername: isObject(entries) ? { ...entries } : entries,
+      settings: isObject(settings) ? { ...settings } : settings,
+    } as ShowState;
+    normalizeUserSettings(copy, this.user, () => this.defaultUserSettings());
+    return copy;
+  }
+
+  private allowWrite(kind: DocKind): boolean {
+    if (this.writable) return true;
+    this.options.logger.warn(`Ignoring a ${kind} change made before the document finished loading`);
+    return false;
+  }
+
+  private notify(listeners: Set<() => void>): void {
+    for (const listener of [...listeners]) listener();
+  }
+
+  private createDocuments(): Documents {
+    const { crdt } = this.options;
+    const show = crdt.newDoc();
+    const session = crdt.newDoc();
+    const showMirror = new StateMirror<ShowState>(show, showSchema);
+    const sessionMirror = new StateMirror<SessionState>(session, sessionSchema);
+    return {
+      show,
+      session,
+      showMirror,
+      sessionMirror,
+      showHistory: new ShowHistory(crdt, show, this.unified),
+      sessionHistory: new SessionHistory(crdt, session, () => this.executing),
+      unwatch: [
+        showMirror.subscribe(() => this.notify(this.showListeners)),
+        sessionMirror.subscribe(() => this.notify(this.sessionListeners)),
+      ],
+    };
+  }
+
+  private disposeDocuments(docs: Documents): void {
+    for (const stop of docs.unwatch) stop();
+    docs.showMirror.dispose();
+    docs.sessionMirror.dispose();
+    docs.showHistory.dispose();
+    docs.sessionHistory.dispose();
+    docs.show.dispose();
+    docs.session.dispose();
+  }
+}
