@@ -5,7 +5,7 @@ import { after, before, beforeEach, describe, it } from "node:test";
 
 import { launchBrowser } from "./support/browser.mjs";
 import { webDist } from "./support/paths.mjs";
-import { deliverEvent, eventBusCommands, openAsAppWindow } from "./support/standin_shell.mjs";
+import { openAsAppWindow, standInEventBus } from "./support/standin_shell.mjs";
 import { startPageServer } from "./support/static_server.mjs";
 
 const WELCOME = "/pages/welcome/index.html";
@@ -38,6 +38,7 @@ describe("the page shell in an application window", () => {
   let page;
   // Answers the stand-in core gives; each test sets what it needs.
   const core = {};
+  const bus = standInEventBus(() => page);
   const commands = {
     is_debug: () => false,
     get_theme_value: () => core.theme(),
@@ -47,7 +48,7 @@ describe("the page shell in an application window", () => {
     "platform:window.toggle_maximize": () => null,
     "platform:window.close": () => null,
     "platform:window.start_dragging": () => null,
-    ...eventBusCommands(() => page),
+    ...bus.commands,
   };
   const called = (name) => server.calls.filter((call) => call.name === name);
   const operationsCalled = () =>
@@ -64,6 +65,7 @@ describe("the page shell in an application window", () => {
   beforeEach(async () => {
     await page?.close();
     server.calls.length = 0;
+    bus.reset();
     Object.assign(core, { theme: () => "system", doubleClick: () => null, maximized: false });
   });
 
@@ -95,7 +97,7 @@ describe("the page shell in an application window", () => {
     await page.getByRole("button", { name: "Minimize" }).click();
     await page.getByRole("button", { name: "Maximize" }).click();
     core.maximized = true;
-    await deliverEvent(page, "window:resized", null, "Welcome");
+    await bus.send("window:resized", null, "Welcome");
     await page.getByRole("button", { name: "Restore" }).waitFor();
     await page.getByRole("button", { name: "Close" }).click();
     await waitFor(() => operationsCalled().length === 3);
@@ -148,7 +150,7 @@ describe("the page shell in an application window", () => {
     await openWelcome();
     const theme = () => page.locator(".app-shell").getAttribute("data-theme");
     assert.equal(await theme(), "light");
-    await deliverEvent(page, "ThemeChange", "dark", "Document:3-Pdf");
+    await bus.send("ThemeChange", "dark", "Document:3-Pdf");
     await waitFor(async () => (await theme()) === "dark");
     const contextMenuAllowed = () =>
       page.evaluate(() => document.querySelector("h1").dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true })));

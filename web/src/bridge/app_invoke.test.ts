@@ -54,7 +54,7 @@ describe("appInvoke inside the application", () => {
 
   it("never rejects, even when onError throws and the pop-up cannot be sent", async () => {
     insideApp("Welcome");
-    fakeCore({ x: failingWith("no") });
+    fakeCore({ x: failingWith("no"), "platform:event.emit_to": failingWith("window gone") });
     const onError = () => {
       throw new Error("callback broke");
     };

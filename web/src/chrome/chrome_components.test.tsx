@@ -11,9 +11,12 @@ import { DocumentWindowStateTracker } from "./DocumentWindowStateTracker";
 import { SeamlessTitleBar } from "./SeamlessTitleBar";
 import { useWindowTitle } from "./use_window_title";
 
-type Deliver = (name: string, payloadJson: string, sentTo?: unknown) => void;
-const deliver: Deliver = (...args) =>
-  act(() => (globalThis as unknown as { __orvelleDeliverEvent: Deliver }).__orvelleDeliverEvent(...args));
+type Core = ReturnType<typeof fakeCore>;
+// The core sends an event to all windows (null) or to one window's label.
+const send = (core: Core, event: string, payload: unknown, to: string | null = null) =>
+  act(() => {
+    core.send(event, payload, to);
+  });
 
 afterEach(() => {
   cleanup();
@@ -25,9 +28,6 @@ afterEach(() => {
 function appCore(label: string, platform: Platform, answers: Record<string, () => unknown> = {}) {
   insideApp(label, platform);
   return fakeCore({
-    "platform:event.listen": () => null,
-    "platform:event.unlisten": () => null,
-    "platform:event.emit_to": () => null,
     "platform:window.is_maximized": () => false,
     "platform:window.minimize": () => null,
     "platform:window.toggle_maximize": () => null,
@@ -70,28 +70,33 @@ describe("the failure pop-up", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
-  it("inside the application, shows what a failed command reports to this window only", async () => {
-    appCore("Document:4-Widgets", "linux", { get_theme_value: () => { throw "Settings unavailable"; } });
+  it("inside the application, shows what a failed command reports to this window, and only that", async () => {
+    const core = appCore("Document:4-Widgets", "linux", {
+      get_theme_value: () => {
+        throw "Settings unavailable";
+      },
+    });
     render(<AppShell><p>content</p></AppShell>);
     await act(settle);
-    deliver("FailureMessage", JSON.stringify("Error: for another window"), "Document:4-Pdf");
-    expect(screen.queryByRole("alert")).toBeNull();
-    deliver("FailureMessage", JSON.stringify("Error: Settings unavailable"), "Document:4-Widgets");
     expect(screen.getByRole("alert").textContent).toContain("Error: Settings unavailable");
+    send(core, "FailureMessage", "Error: for another window", "Document:4-Pdf");
+    expect(screen.getByRole("alert").textContent).toContain("Error: Settings unavailable");
+    send(core, "FailureMessage", "Error: for this one", "Document:4-Widgets");
+    expect(screen.getByRole("alert").textContent).toContain("Error: for this one");
   });
 });
 
 describe("the theme", () => {
   it("starts at system, takes the core's answer, then follows ThemeChange for any target", async () => {
-    appCore("Welcome", "linux", { get_theme_value: () => "dark" });
+    const core = appCore("Welcome", "linux", { get_theme_value: () => "dark" });
     const { container } = render(<AppShell><p>content</p></AppShell>);
     const theme = () => (container.firstChild as HTMLElement).dataset.theme;
     expect(theme()).toBe("light");
     await act(settle);
     expect(theme()).toBe("dark");
-    deliver("ThemeChange", '"light"', "Document:9-Pdf");
+    send(core, "ThemeChange", "light", "Document:9-Pdf");
     expect(theme()).toBe("light");
-    deliver("ThemeChange", '"sepia"', null);
+    send(core, "ThemeChange", "sepia", null);
     expect(theme()).toBe("light");
   });
 });
@@ -140,7 +145,7 @@ describe("the seamless title bar", () => {
     ]);
     expect(onBar).not.toHaveBeenCalled();
     maximized = true;
-    deliver("window:resized", "null", "Welcome");
+    send(core, "window:resized", null, "Welcome");
     await act(settle);
     expect(screen.getByLabelText("Restore")).toBeTruthy();
   });
@@ -225,7 +230,7 @@ describe("the window title", () => {
   it("reads the window's title every second and takes WindowTitleChange for this window", async () => {
     vi.useFakeTimers();
     let title = "";
-    appCore("Document:2-Pdf", "linux", { "platform:window.title": () => title });
+    const core = appCore("Document:2-Pdf", "linux", { "platform:window.title": () => title });
     render(<TitleProbe />);
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByText("Orvelle")).toBeTruthy();
@@ -233,9 +238,9 @@ describe("the window title", () => {
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(screen.getByText("Hamlet.shw")).toBeTruthy();
     title = "";
-    deliver("WindowTitleChange", '"Hamlet.shw - edited"', "Document:2-Pdf");
+    send(core, "WindowTitleChange", "Hamlet.shw - edited", "Document:2-Pdf");
     expect(screen.getByText("Hamlet.shw - edited")).toBeTruthy();
-    deliver("WindowTitleChange", '"Other"', "Document:3-Pdf");
+    send(core, "WindowTitleChange", "Other", "Document:3-Pdf");
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(screen.getByText("Hamlet.shw - edited")).toBeTruthy();
   });
@@ -260,8 +265,8 @@ describe("the window geometry tracker", () => {
     const recorded: unknown[] = [];
     render(<DocumentWindowStateTracker windowType="Widgets" recordInReplica={(kind, state) => recorded.push([kind, state])} />);
     await act(() => vi.advanceTimersByTimeAsync(250));
-    deliver("window:moved", "null", "Document:2-Pdf");
-    deliver("window:close-requested", "null", "Document:2-Pdf");
+    send(core, "window:moved", null, "Document:2-Pdf");
+    send(core, "window:close-requested", null, "Document:2-Pdf");
     await act(() => vi.advanceTimersByTimeAsync(1000));
     const open = { x: 100, y: 50, width: 801, height: 450, isOpen: true };
     const closed = { ...open, isOpen: false };

@@ -1,5 +1,5 @@
 // Puts a test inside or outside the application: the shell info the core
-// would define, and fresh transport and event bus choices.
+// would define, fresh transport and event bus choices, and a fake core.
 import { setEventBus } from "../bridge/events/bus";
 import type { Platform } from "../bridge/shell_info";
 import { setTransport, type CommandArgs, type Transport } from "../bridge/transport";
@@ -23,19 +23,55 @@ export interface Call {
   args: CommandArgs;
 }
 
-// A core that answers from a table: a function's result, or its throw as the failure.
-export function fakeCore(handlers: Record<string, (args: CommandArgs) => unknown> = {}) {
+type Handler = (args: CommandArgs) => unknown;
+type Deliver = (name: string, payloadJson: unknown, handlerIds: unknown) => void;
+
+export function deliverRaw(...args: Parameters<Deliver>): void {
+  (globalThis as unknown as { __orvelleDeliverEvent: Deliver }).__orvelleDeliverEvent(...args);
+}
+
+// A core that answers from a table: a handler's result, or its throw as the
+// failure. It keeps the page's listeners as the real core does, and `send`
+// delivers an event sent to all windows (null) or to one window's label.
+export function fakeCore(handlers: Record<string, Handler> = {}) {
   const calls: Call[] = [];
+  const listeners = new Map<number, { event: string; target: string | null }>();
+  const events: Record<string, Handler> = {
+    "platform:event.listen": (args) => {
+      const { event, handler, target } = args as { event: string; handler: number; target: string | null };
+      listeners.set(handler, { event, target });
+      return null;
+    },
+    "platform:event.unlisten": (args) => listeners.delete((args as { handler: number }).handler) && null,
+    "platform:event.emit": (args) => core.send(...eventOf(args), null),
+    "platform:event.emit_to": (args) => core.send(...eventOf(args), (args as { target: string }).target),
+  };
+  const eventOf = (args: CommandArgs) => {
+    const { event, payload } = args as { event: string; payload: unknown };
+    return [event, payload] as const;
+  };
   const transport: Transport = {
     async invoke(command, args) {
       calls.push({ command, args });
-      const handler = handlers[command];
+      const handler = handlers[command] ?? events[command];
       if (!handler) throw `Command ${command} not found`;
       return handler(args);
     },
   };
   setTransport(transport);
-  return { calls, handlers, named: (command: string) => calls.filter((c) => c.command === command) };
+  const core = {
+    calls,
+    listeners,
+    named: (command: string) => calls.filter((c) => c.command === command),
+    send(event: string, payload: unknown, to: string | null = null) {
+      const ids = [...listeners].filter(
+        ([, l]) => l.event === event && (to === null || l.target === null || l.target === to),
+      );
+      deliverRaw(event, JSON.stringify(payload), ids.map(([id]) => id));
+      return null;
+    },
+  };
+  return core;
 }
 
 // Lets pending promise callbacks run.

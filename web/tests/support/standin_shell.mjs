@@ -1,6 +1,7 @@
 // Makes a browser page believe it runs inside the application, with the
 // page server standing in for the core: the shell info the core would
-// define, and an event bus that hands the page's own events back to it.
+// define, and an event bus that keeps the page's listeners and hands the
+// events the page sends back to it (docs/bridge.md).
 
 export async function openAsAppWindow(context, url, { label, platform = "linux" }) {
   const page = await context.newPage();
@@ -11,25 +12,36 @@ export async function openAsAppWindow(context, url, { label, platform = "linux" 
   return page;
 }
 
-// Calls the page's event entry point as the core does: name, payload JSON, where it was sent.
-export function deliverEvent(page, name, payload, sentTo = null) {
-  return page.evaluate(
-    ([n, json, to]) => window.__orvelleDeliverEvent(n, json, to),
-    [name, JSON.stringify(payload), sentTo],
-  );
-}
-
-// Command handlers for the page server's stand-in core: listeners are
-// accepted and events the page sends come back to the page.
-export function eventBusCommands(currentPage) {
-  const relay = (args, sentTo) => {
-    void deliverEvent(currentPage(), args.event, args.payload, sentTo).catch(() => {});
+// `currentPage()` is the one page the bus serves; it is asked at each send.
+export function standInEventBus(currentPage) {
+  const listeners = new Map();
+  // To all windows (null) or to one window by its label.
+  const send = (event, payload, to = null) => {
+    const ids = [...listeners]
+      .filter(([, l]) => l.event === event && (to === null || l.target === null || l.target === to))
+      .map(([id]) => id);
+    return currentPage().evaluate(
+      ([name, json, handlerIds]) => window.__orvelleDeliverEvent(name, json, handlerIds),
+      [event, JSON.stringify(payload), ids],
+    );
+  };
+  const relay = (args, to) => {
+    void send(args.event, args.payload, to).catch(() => {});
     return null;
   };
-  return {
-    "platform:event.listen": () => null,
-    "platform:event.unlisten": () => null,
+  const commands = {
+    "platform:event.listen": ({ event, handler, target }) => {
+      listeners.set(handler, { event, target: target ?? null });
+      return null;
+    },
+    "platform:event.unlisten": ({ handler }) => {
+      listeners.delete(handler);
+      return null;
+    },
     "platform:event.emit": (args) => relay(args, null),
     "platform:event.emit_to": (args) => relay(args, args.target),
   };
+  // A new page starts without listeners.
+  const reset = () => listeners.clear();
+  return { commands, send, reset, listeners };
 }

@@ -1,29 +1,31 @@
-// The core's event bus as a page sees it (docs/bridge.md): listeners are
-// registered with the core, which calls `window.__orvelleDeliverEvent` with
-// each event's name, payload JSON and where it was sent; the page hands it to
-// its matching listeners. Byte fields travel as {"$bytes": base64}.
+// The core's event bus as a page sees it (docs/bridge.md): each listener is
+// registered with the core under an id the page chooses; the core decides
+// who hears an event and calls `window.__orvelleDeliverEvent` with its name,
+// its payload as JSON text and the ids of the listeners that hear it. Byte
+// fields travel as {"$bytes": base64}.
 import { appLogger } from "../../shell/app_logger";
 import { decodeEventPayload, encodeEventPayload } from "../byte_values";
 import { invoke } from "../invoke";
 import type { EventBus, EventHandler } from "./bus";
-import { listenerMatches, sentToFrom } from "./target_match";
 
 interface Listener {
   event: string;
-  target: string | null;
   handler: EventHandler;
 }
 
-export type DeliverEvent = (name: string, payloadJson: unknown, sentTo?: unknown) => void;
+export type DeliverEvent = (name: string, payloadJson: unknown, handlerIds: unknown) => void;
 
 function createCoreBus(): EventBus & { deliver: DeliverEvent } {
   const listeners = new Map<number, Listener>();
   let nextId = 1;
 
-  const deliver: DeliverEvent = (name, payloadJson, rawSentTo) => {
-    const sentTo = sentToFrom(rawSentTo);
-    const matching = [...listeners.values()].filter((l) => l.event === name && listenerMatches(l.target, sentTo));
-    if (matching.length === 0) return;
+  const deliver: DeliverEvent = (name, payloadJson, handlerIds) => {
+    const ids = Array.isArray(handlerIds) ? handlerIds : [];
+    const hearing = ids.flatMap((id) => {
+      const listener = typeof id === "number" ? listeners.get(id) : undefined;
+      return listener && listener.event === name ? [listener] : [];
+    });
+    if (hearing.length === 0) return;
     let payload: unknown;
     try {
       payload = decodeEventPayload(payloadJson);
@@ -31,7 +33,7 @@ function createCoreBus(): EventBus & { deliver: DeliverEvent } {
       appLogger.error(`Dropped event ${name}: unreadable payload`, error);
       return;
     }
-    for (const listener of matching) {
+    for (const listener of hearing) {
       try {
         listener.handler({ event: name, payload });
       } catch (error) {
@@ -44,16 +46,16 @@ function createCoreBus(): EventBus & { deliver: DeliverEvent } {
     deliver,
     async listen(event, handler, target = null) {
       const id = nextId++;
-      // Registered before the core knows, so nothing sent meanwhile is missed.
-      listeners.set(id, { event, target, handler });
+      // Known to the page before the core answers, so nothing sent meanwhile is missed.
+      listeners.set(id, { event, handler });
       try {
-        await invoke("platform:event.listen", { event, target, id });
+        await invoke("platform:event.listen", { event, handler: id, target });
       } catch (error) {
         listeners.delete(id);
         throw error;
       }
       return () => {
-        if (listeners.delete(id)) invoke("platform:event.unlisten", { event, id }).catch(() => undefined);
+        if (listeners.delete(id)) invoke("platform:event.unlisten", { event, handler: id }).catch(() => undefined);
       };
     },
     async emit(event, payload) {
@@ -75,6 +77,3 @@ export function coreBus(): EventBus {
   }
   return installed;
 }
-
-// A fresh bus, not installed; for tests.
-export const createCoreBusForTest = createCoreBus;

@@ -1,24 +1,14 @@
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { loadCommonModule, type CommonModule } from "../../common/module";
-import { loadWasmModule, wasmModuleExists } from "../../test-support/wasm";
-import { fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
+import { deliverRaw, fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
 import { appEmit, appEmitTo, appListen } from "../app_events";
 import { APP_EVENTS, crdtUpdateEvent, isAppEvent } from "./catalogue";
-import { listenerMatches, sentToFrom } from "./target_match";
 
 afterEach(outsideApp);
 
-type Deliver = (name: string, payloadJson: unknown, sentTo?: unknown) => void;
-const deliver: Deliver = (...args) => (globalThis as unknown as { __orvelleDeliverEvent: Deliver }).__orvelleDeliverEvent(...args);
-
-const coreForEvents = () =>
-  fakeCore({
-    "platform:event.listen": () => null,
-    "platform:event.unlisten": () => null,
-    "platform:event.emit": () => null,
-    "platform:event.emit_to": () => null,
-  });
+// The listener ids the page gave the core, in the order it registered them.
+const registeredIds = (core: ReturnType<typeof fakeCore>) =>
+  core.named("platform:event.listen").map((c) => (c.args as { handler: number }).handler);
 
 describe("the event catalogue", () => {
   it("lists the core's 47 catalogue names once each, in the core's order", () => {
@@ -34,102 +24,83 @@ describe("the event catalogue", () => {
   });
 });
 
-describe.skipIf(!wasmModuleExists("orvelle_common_wasm"))("which listeners an event reaches", () => {
-  beforeAll(async () => {
-    await loadCommonModule(() => loadWasmModule<CommonModule>("orvelle_common_wasm"));
-  });
-
-  const toAll = null;
-  const toDocument = (document: number) => ({ document });
-  it.each([
-    // listener target, sent to, reaches
-    [null, toAll, true],
-    [null, "Document:9-Pdf", true],
-    [null, toDocument(2), true],
-    ["Welcome", toAll, true],
-    ["Document:1-Pdf", "Document:1-Pdf", true],
-    ["Document:1-Pdf", "Document:1-Widgets", false],
-    ["Document:2-Widgets", toDocument(2), true],
-    ["Document:12-Pdf", toDocument(2), false],
-    ["Welcome", toDocument(2), false],
-    ["MobileMain", toDocument(1), true],
-    ["MobileMain", toDocument(2), false],
-    ["Document:02-OscLog", toDocument(2), true],
-    ["Documentation", toDocument(1), false],
-    ["not a label", toDocument(1), false],
-    ["Document:1-Pdf", 42, false],
-    [null, 42, true],
-  ])("a listener for %j hears an event sent to %j: %j", (target, sentTo, reaches) => {
-    expect(listenerMatches(target, sentToFrom(sentTo))).toBe(reaches);
-  });
-
-  it("delivers to the matching listeners only, with byte fields as Uint8Array", async () => {
-    insideApp("Document:2-Pdf");
-    coreForEvents();
-    const heard: string[] = [];
-    await appListen("ServerStatusUpdate", (e) => heard.push(`own:${e.payload}`), { target: "Document:2-Pdf" });
-    await appListen("ServerStatusUpdate", (e) => heard.push(`any:${e.payload}`));
-    let update: unknown;
-    await appListen("crdt_update_2", (e) => (update = e.payload.update));
-
-    deliver("ServerStatusUpdate", "true", { document: 2 });
-    deliver("ServerStatusUpdate", "false", { document: 12 });
-    deliver("ServerStatusUpdate", "true", "Document:2-Widgets");
-    deliver("crdt_update_20", '{"update":{"$bytes":"AQ=="}}', null);
-    deliver("crdt_update_2", '{"update":{"$bytes":"AQI="},"vv":{"$bytes":""},"protocolVersion":1}', null);
-
-    expect(heard).toEqual(["own:true", "any:true", "any:false", "any:true"]);
-    expect(update).toEqual(new Uint8Array([1, 2]));
-  });
-});
-
 describe("events inside the application", () => {
-  it("registers each listener with the core and ends it on removal", async () => {
+  it("registers each listener with the core, for its target, and ends it on removal", async () => {
     insideApp("Welcome");
-    const core = coreForEvents();
+    const core = fakeCore();
     const heard: unknown[] = [];
     const stop = await appListen("RecentFilesChange", (e) => heard.push(e.payload), { target: "Welcome" });
     const [listen] = core.named("platform:event.listen");
-    expect(listen?.args).toEqual({ event: "RecentFilesChange", target: "Welcome", id: expect.any(Number) });
+    const handler = (listen?.args as { handler: number }).handler;
+    expect(listen?.args).toEqual({ event: "RecentFilesChange", handler, target: "Welcome" });
 
-    deliver("RecentFilesChange", '[{"path":"/a.shw","status":"missing"}]', null);
+    core.send("RecentFilesChange", [{ path: "/a.shw", status: "missing" }]);
     stop();
     stop();
-    deliver("RecentFilesChange", "[]", null);
+    deliverRaw("RecentFilesChange", "[]", [handler]);
 
     expect(heard).toEqual([[{ path: "/a.shw", status: "missing" }]]);
     await settle();
-    expect(core.named("platform:event.unlisten").map((c) => c.args)).toEqual([
-      { event: "RecentFilesChange", id: (listen?.args as { id: number }).id },
-    ]);
+    expect(core.named("platform:event.unlisten").map((c) => c.args)).toEqual([{ event: "RecentFilesChange", handler }]);
+  });
+
+  it("hands an event to exactly the listeners the core names, with byte fields as Uint8Array", async () => {
+    insideApp("Document:2-Pdf");
+    const core = fakeCore();
+    const heard: string[] = [];
+    await appListen("ServerStatusUpdate", (e) => heard.push(`first:${e.payload}`));
+    await appListen("ServerStatusUpdate", (e) => heard.push(`second:${e.payload}`));
+    const updates: unknown[] = [];
+    await appListen("crdt_update_2", (e) => updates.push(e.payload.update));
+    const [first, second, crdt] = registeredIds(core);
+
+    deliverRaw("ServerStatusUpdate", "true", [second]);
+    deliverRaw("ServerStatusUpdate", "false", [first, second]);
+    deliverRaw("ServerStatusUpdate", "true", []);
+    deliverRaw("ServerStatusUpdate", "true", [crdt, 99_999, String(first)]); // another event's, unknown, not a number
+    deliverRaw("ServerStatusUpdate", "true", undefined);
+    deliverRaw("crdt_update_2", '{"update":{"$bytes":"AQI="},"vv":{"$bytes":""},"protocolVersion":1}', [crdt]);
+
+    expect(heard).toEqual(["second:true", "first:false", "second:false"]);
+    expect(updates).toEqual([new Uint8Array([1, 2])]);
   });
 
   it("rejects the listen when the core refuses it, and keeps nothing", async () => {
     insideApp("Welcome");
-    const core = fakeCore({});
-    await expect(appListen("Message", () => undefined)).rejects.toBe("Command platform:event.listen not found");
+    const core = fakeCore({
+      "platform:event.listen": () => {
+        throw "Illegal event name: a b";
+      },
+    });
+    const handler = vi.fn();
+    await expect(appListen("Message", handler)).rejects.toBe("Illegal event name: a b");
+    const refused = (core.calls[0]?.args as { handler: number }).handler;
+    deliverRaw("Message", '"x"', [refused]);
+    expect(handler).not.toHaveBeenCalled();
     expect(core.calls).toHaveLength(1);
   });
 
   it("keeps delivering when a payload is unreadable or a listener throws", async () => {
     insideApp("Welcome");
-    coreForEvents();
+    const fakeCoreOf = fakeCore();
     const heard: unknown[] = [];
     await appListen("Message", () => {
       throw new Error("listener broke");
     });
     await appListen("Message", (e) => heard.push(e.payload));
-    const quiet = console.error;
-    console.error = () => undefined;
-    deliver("Message", "{not json", null);
-    deliver("Message", '"hello"', null);
-    console.error = quiet;
+    const ids = registeredIds(fakeCoreOf);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    deliverRaw("Message", "{not json", ids);
+    deliverRaw("Message", '{"$bytes":"%%"}', ids);
+    deliverRaw("Message", '"hello"', ids);
+    expect(errors).toHaveBeenCalledTimes(3);
+    errors.mockRestore();
     expect(heard).toEqual(["hello"]);
   });
 
   it("sends events through the core with byte values as base64", async () => {
     insideApp("Document:1-Widgets");
-    const core = coreForEvents();
+    const core = fakeCore({ "platform:event.emit": () => null, "platform:event.emit_to": () => null });
     await appEmit("ExternalPdfCommand", { command: "goto", data: new Uint8Array([255]) });
     await appEmitTo("Document:1-Pdf", "Message", "hi");
     expect(core.calls.map((c) => [c.command, c.args])).toEqual([
