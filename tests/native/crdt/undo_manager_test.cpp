@@ -125,7 +125,9 @@ TEST(UndoManager, steps_merge_within_the_interval_skip_excluded_origins_and_stay
                {9000, "", 6}};
   for (const auto& e : edits) {
     clock.now = e.at_ms;
-    (void)m.set("k" + std::to_string(e.value), e.value);
+    std::string key = "k";  // not "k" + ...: g++ 12 warns falsely (-Wrestrict) at -O3
+    key += std::to_string(e.value);
+    (void)m.set(key, e.value);
     doc.commit(e.origin);
   }
   EXPECT_EQ(undo.undo_count(), 2u);  // {1,2} merged, {3}, {6}: the oldest fell off
