@@ -1,7 +1,7 @@
 // The title bar a page draws itself on macOS and Linux, in a window without
 // a native one: drag to move, double click for the desktop's action, the
 // title centred with its unsaved/edited ending, and the window buttons.
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 
 import { isMacos, isMacosOrLinux } from "../bridge/shell_info";
 import { DRAG_REGION_ATTRIBUTE } from "./drag_region";
@@ -48,8 +48,11 @@ export function SeamlessTitleBar({
 }: SeamlessTitleBarProps) {
   const shown = isMacosOrLinux() || forceShow;
   useWindowDragRegion(height, shown);
-  if (!shown) return null;
   const { base, suffix } = splitTitle(title);
+  // A suffix that goes away keeps its text while it shrinks.
+  const lastSuffix = useRef<string>(TITLE_SUFFIXES[1]);
+  if (suffix) lastSuffix.current = suffix;
+  if (!shown) return null;
   return (
     <header
       className="title-bar"
@@ -63,7 +66,7 @@ export function SeamlessTitleBar({
       <div className="title-bar-title">
         <span className="title-bar-base">{base}</span>
         <span className={suffix ? "title-bar-suffix" : "title-bar-suffix title-bar-suffix-hidden"} aria-hidden={!suffix}>
-          {suffix ?? TITLE_SUFFIXES[1]}
+          {suffix ?? lastSuffix.current}
         </span>
       </div>
       {endAction && <Action>{endAction}</Action>}

@@ -128,6 +128,10 @@ describe("the seamless title bar", () => {
     expect(container.querySelector(".title-bar-base")!.textContent).toBe("Hamlet.shw");
     expect(suffix().classList.contains("title-bar-suffix-hidden")).toBe(true);
     expect(suffix().getAttribute("aria-hidden")).toBe("true");
+    expect(suffix().textContent).toBe(" - unsaved"); // shrinks away with its own text
+    rerender(<SeamlessTitleBar title="Hamlet.shw - edited" />);
+    expect(suffix().textContent).toBe(" - edited");
+    expect(suffix().classList.contains("title-bar-suffix-hidden")).toBe(false);
   });
 
   it("calls the window operations from its buttons, and follows the maximised state after resizes", async () => {

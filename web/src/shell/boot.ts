@@ -3,7 +3,9 @@
 import createCommonModule from "@wasm/orvelle_common_wasm.mjs";
 
 import { invoke } from "../bridge/invoke";
+import { isAppShell } from "../bridge/shell_info";
 import { loadCommonModule } from "../common/module";
+import { appLogger } from "./app_logger";
 
 export interface BootResult {
   debug: boolean;
@@ -11,13 +13,17 @@ export interface BootResult {
 
 export async function bootPage(root: HTMLElement): Promise<BootResult | undefined> {
   root.textContent = "Initializing...";
+  if (location.protocol === "orvelle:" && !isAppShell()) {
+    // Without it the page cannot know its window and falls back to the web stub.
+    appLogger.error("The core did not define window.__orvelleShell for this page");
+  }
   try {
     await loadCommonModule(createCommonModule);
   } catch (error) {
     root.textContent = `Failed to load WASM: ${String(error)}`;
     return undefined;
   }
-  const debug = await invoke<boolean>("is_debug").catch(() => false);
+  const debug = (await invoke<unknown>("is_debug").catch(() => false)) === true;
   document.documentElement.dataset.shellReady = "true";
   return { debug };
 }
