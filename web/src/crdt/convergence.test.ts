@@ -11,18 +11,19 @@ type Container = CrdtMap | CrdtList;
 function run(crdt: CrdtRuntime, seed: number, steps: number) {
   const random = seeded(seed);
   const pick = (n: number) => Math.floor(random() * n);
+  const choose = <T,>(items: readonly T[]): T => items[pick(items.length)]!;
   const docs: CrdtDoc[] = [1, 2, 3].map((p) => crdt.newDoc(String(p)));
   const inbox: { to: number; bytes: Uint8Array }[] = [];
   docs.forEach((doc, from) =>
     doc.subscribeLocalUpdates((bytes) => docs.forEach((_, to) => to !== from && inbox.push({ to, bytes }))),
   );
 
-  const randomScalar = () => [null, random() < 0.5, pick(1000) - 500, pick(1000) / 8, `s${pick(100)}`][pick(5)];
+  const randomScalar = () => choose([null, random() < 0.5, pick(1000) - 500, pick(1000) / 8, `s${pick(100)}`]);
   const randomContainer = (doc: CrdtDoc): Container => {
-    let at: Container = random() < 0.5 ? doc.getMap(['root', 'settings'][pick(2)]) : doc.getList('cues');
+    let at: Container = random() < 0.5 ? doc.getMap(choose(['root', 'settings'])) : doc.getList('cues');
     for (let depth = 0; depth < 3 && random() < 0.6; depth++) {
       const child: unknown =
-        at.kind === 'map' ? (at.keys().length ? at.get(at.keys()[pick(at.keys().length)]) : undefined)
+        at.kind === 'map' ? (at.keys().length ? at.get(choose(at.keys())) : undefined)
         : at.length ? at.get(pick(at.length)) : undefined;
       if (typeof child !== 'object' || child === null || !('kind' in child)) break;
       at = child as Container;
@@ -53,16 +54,16 @@ function run(crdt: CrdtRuntime, seed: number, steps: number) {
   };
 
   for (let step = 0; step < steps; step++) {
-    const doc = docs[pick(docs.length)];
+    const doc = choose(docs);
     randomOp(doc);
     if (random() < 0.3) doc.commit();
     if (random() < 0.4) {
       for (let k = pick(inbox.length + 1); k > 0 && inbox.length; k--) {
         const i = pick(inbox.length);
-        const msg = inbox[i];
+        const msg = inbox[i]!;
         if (random() >= 0.1) inbox.splice(i, 1); // else delivered again later
         if (random() < 0.1) continue; // dropped
-        docs[msg.to].import(msg.bytes);
+        docs[msg.to]!.import(msg.bytes);
       }
     }
   }
@@ -81,15 +82,16 @@ describe.skipIf(!wasmAvailable)(`CRDT convergence in WebAssembly ${skipReason}`,
 
   it.each([1, 7, 2024])('replicas agree after random edits and a lossy network (seed %i)', (seed) => {
     const docs = run(crdt, seed, 800);
-    const expected = docs[0].toJSON();
+    const first = docs[0]!;
+    const expected = first.toJSON();
     expect(JSON.stringify(expected).length).toBeGreaterThan(100);
     for (const doc of docs) {
       expect(doc.toJSON()).toEqual(expected);
-      expect(doc.oplogVersion().compare(docs[0].oplogVersion())).toBe('equal');
+      expect(doc.oplogVersion().compare(first.oplogVersion())).toBe('equal');
       expect(doc.pendingCount).toBe(0);
     }
     const fresh = crdt.newDoc('9');
-    fresh.import(docs[0].export({ mode: 'snapshot' }));
+    fresh.import(first.export({ mode: 'snapshot' }));
     expect(fresh.toJSON()).toEqual(expected);
     for (const doc of [...docs, fresh]) doc.dispose();
   });
