@@ -9,6 +9,7 @@ import { fakeCore, insideApp, outsideApp, settle } from "../test-support/shell";
 import { AppShell } from "./AppShell";
 import { DocumentWindowStateTracker } from "./DocumentWindowStateTracker";
 import { SeamlessTitleBar } from "./SeamlessTitleBar";
+import { usePdfContentThemePreference } from "./theme";
 import { useWindowTitle } from "./use_window_title";
 
 type Core = ReturnType<typeof fakeCore>;
@@ -98,6 +99,21 @@ describe("the theme", () => {
     expect(theme()).toBe("light");
     send(core, "ThemeChange", "sepia", null);
     expect(theme()).toBe("light");
+  });
+});
+
+function PdfThemeProbe() {
+  return <p>pdf:{usePdfContentThemePreference()}</p>;
+}
+
+describe("the PDF content theme", () => {
+  it("outside the application, follows what the page itself sets through the web stub", async () => {
+    outsideApp();
+    render(<PdfThemeProbe />);
+    await act(settle);
+    expect(screen.getByText("pdf:light")).toBeTruthy();
+    await act(() => appInvoke("set_pdf_content_theme_value", { pdfContentTheme: "followAppTheme" }));
+    expect(screen.getByText("pdf:followAppTheme")).toBeTruthy();
   });
 });
 
