@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_USER_KEY, Origin } from "./constants";
-import { skipReason, wasmAvailable, writableReplica, type Fixture } from "./testing/fixture";
+import { sendUpdates, skipReason, wasmAvailable, writableReplica, type Fixture } from "./testing/fixture";
 import { fakeSharedLibrary } from "./testing/fake_shared_library";
 import type { DocumentReplica } from "./replica";
 import type { Cue } from "./types";
@@ -76,7 +76,7 @@ describe.skipIf(!wasmAvailable)(`the page's replica ${skipReason}`, () => {
       const theirs = cues.get(0) as { set(key: string, value: string): void };
       theirs.set("cueDescription", "theirs");
       other.commit();
-      f.replica.doc("show").import(other.export({ mode: "update", from: f.replica.doc("show").oplogVersion() }));
+      sendUpdates(other, f.replica.doc("show"));
       f.replica.showHistory.undo();
       expect(f.replica.readShow().cues[0]).toMatchObject({ cueNotes: "", cueDescription: "theirs" });
     });

@@ -15,7 +15,15 @@ import { sessionSchema } from "./session_schema";
 import { applySessionTransform, hasSelectionEntries } from "./session_transforms";
 import type { SharedLibrary } from "./shared_library";
 import { showSchema } from "./show_schema";
-import type { DocKind, SessionState, ShowState, UserSettings, WidgetInstance } from "./types";
+import type {
+  CsvExportSettings,
+  DocKind,
+  PdfExportSettings,
+  SessionState,
+  ShowState,
+  UserSettings,
+  WidgetInstance,
+} from "./types";
 import { activeUserKey, defaultUserSettings, normalizeUserSettings, pageDefaultWidgets } from "./user_settings";
 
 export type Invoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -120,7 +128,7 @@ export class DocumentReplica {
   writeShow(change: Change<ShowState>, origin?: string): void {
     if (!this.allowWrite("show")) return;
     this.docs.showMirror.write((draft) => {
-      normalizeUserSettings(draft, this.user, () => this.defaultUserSettings());
+      this.normalizeShowDraft(draft);
       return change(draft);
     }, origin);
   }
@@ -275,9 +283,22 @@ export class DocumentReplica {
   defaultUserSettings(): UserSettings {
     return defaultUserSettings({
       widgets: () => this.libraryDefault<WidgetInstance[]>((lib) => lib.defaultWidgets(), pageDefaultWidgets),
-      pdfExport: () => pdfExportDefaults(this.libraryDefault((lib) => lib.defaultPdfExportSettings(), () => null)),
-      csvExport: () => csvExportDefaults(this.libraryDefault((lib) => lib.defaultCsvExportSettings(), () => null)),
+      pdfExport: () => this.pdfExportDefaults(),
+      csvExport: () => this.csvExportDefaults(),
     });
+  }
+
+  pdfExportDefaults(): PdfExportSettings {
+    return pdfExportDefaults(this.libraryDefault((lib) => lib.defaultPdfExportSettings(), () => null));
+  }
+
+  csvExportDefaults(): CsvExportSettings {
+    return csvExportDefaults(this.libraryDefault((lib) => lib.defaultCsvExportSettings(), () => null));
+  }
+
+  // The per-user normalisation for the current user, on a draft of the show.
+  normalizeShowDraft(draft: ShowState): string {
+    return normalizeUserSettings(draft, this.user, () => this.defaultUserSettings());
   }
 
   private libraryDefault<T>(ask: (lib: SharedLibrary) => T, fallback: () => T): T {
@@ -308,7 +329,7 @@ export class DocumentReplica {
       userSettingsByUsername: isObject(entries) ? { ...entries } : entries,
       settings: isObject(settings) ? { ...settings } : settings,
     } as ShowState;
-    normalizeUserSettings(copy, this.user, () => this.defaultUserSettings());
+    this.normalizeShowDraft(copy);
     return copy;
   }
 

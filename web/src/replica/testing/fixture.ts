@@ -1,6 +1,7 @@
 // A replica on the real CRDT module with a recording command wrapper and logger.
 import { loadTestRuntime } from "../../crdt/test_support";
 import type { CrdtRuntime } from "../../crdt";
+import type { ReplicaDoc } from "../crdt_port";
 import { replicaCrdtOf } from "../crdt_runtime";
 import { DocumentReplica, type Invoke } from "../replica";
 import type { SharedLibrary } from "../shared_library";
@@ -49,4 +50,9 @@ export async function writableReplica(options: Parameters<typeof replicaFixture>
   const fixture = await replicaFixture(options);
   fixture.replica.enableWrites();
   return fixture;
+}
+
+// Hands `to` every change of `from` it lacks.
+export function sendUpdates(from: ReplicaDoc, to: ReplicaDoc): void {
+  to.import(from.export({ mode: "update", from: to.oplogVersion() }));
 }

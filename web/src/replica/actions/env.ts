@@ -1,0 +1,39 @@
+// What the show actions work with besides the draft: the shared library,
+// the id source, and the key of the user whose settings they change.
+import type { RandomUuid } from "../ids";
+import type { SharedLibrary } from "../shared_library";
+import type { CsvExportSettings, Cue, CueCategory, PdfExportSettings, ShowState, UserSettings } from "../types";
+
+export interface ActionEnv {
+  shared: SharedLibrary;
+  newId: RandomUuid;
+  // The active user's key in "userSettingsByUsername" (the draft holds that entry).
+  userKey: string;
+  // The zoom level moves use when they name none.
+  zoomLevel: number;
+  defaultUserSettings: () => UserSettings;
+  pdfExportDefaults: () => PdfExportSettings;
+  csvExportDefaults: () => CsvExportSettings;
+  // The per-user normalisation the replica applies before every show write.
+  normalize: (draft: ShowState) => void;
+}
+
+export function findCue(draft: ShowState, id: string): Cue | undefined {
+  return draft.cues.find((cue) => cue.id === id);
+}
+
+export function findCategory(draft: ShowState, id: string): CueCategory | undefined {
+  return draft.cueCategories.find((category) => category.id === id);
+}
+
+export function activeUser(draft: ShowState, env: ActionEnv): UserSettings {
+  return draft.userSettingsByUsername[env.userKey]!;
+}
+
+// Moves one entry of a list; nothing when `from` is not an entry or `to` lies beyond the end.
+export function moveEntry<T>(items: T[], from: number, to: number): void {
+  if (!Number.isInteger(from) || !Number.isInteger(to)) return;
+  if (from < 0 || from > items.length - 1 || to < 0 || to > items.length) return;
+  const [moved] = items.splice(from, 1);
+  items.splice(to > from ? to - 1 : to, 0, moved!);
+}
