@@ -4,7 +4,7 @@ import { isObject } from "../json";
 import type { CueCategory, CueCategorySettings, ShowState, UserSettings } from "../types";
 import { deleteCues } from "./cues";
 import { isExtensionKind } from "./cue_extensions";
-import { activeUser, findCategory, moveEntry, type ActionEnv } from "./env";
+import { activeUser, editById, findCategory, moveEntry, type ActionEnv } from "./env";
 
 export const SHORT_NAME_LENGTH = 6;
 
@@ -13,10 +13,8 @@ export function cutShortName(text: string): string {
   return Array.from(text).slice(0, SHORT_NAME_LENGTH).join("");
 }
 
-function editCategory(draft: ShowState, id: string, edit: (category: CueCategory) => void): void {
-  const category = findCategory(draft, id);
-  if (category) edit(category);
-}
+const editCategory = (draft: ShowState, id: string, edit: (category: CueCategory) => void) =>
+  editById(draft.cueCategories, id, edit);
 
 export const updateCueCategoryName = (draft: ShowState, id: string, name: string) =>
   editCategory(draft, id, (category) => (category.fullName = name));

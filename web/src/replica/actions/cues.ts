@@ -9,7 +9,7 @@ import { newUniqueId } from "../ids";
 import { isFiniteNumber, isObject } from "../json";
 import type { Cue, PageDestination, PagePoint, ShowState } from "../types";
 import { defaultExtension, firstDestinationId, isExtensionKind } from "./cue_extensions";
-import { findCategory, findCue, type ActionEnv } from "./env";
+import { editById, findCategory, findCue, type ActionEnv } from "./env";
 
 export type PartialCue = Partial<Cue> & { cueCategory?: string };
 
@@ -79,10 +79,7 @@ export function deleteCues(draft: ShowState, ids: readonly string[]): void {
   }
 }
 
-function editCue(draft: ShowState, id: string, edit: (cue: Cue) => void): void {
-  const cue = findCue(draft, id);
-  if (cue) edit(cue);
-}
+const editCue = (draft: ShowState, id: string, edit: (cue: Cue) => void) => editById(draft.cues, id, edit);
 
 export const updateCueNumber = (draft: ShowState, id: string, text: string) =>
   editCue(draft, id, (cue) => (cue.cueNumber = text));

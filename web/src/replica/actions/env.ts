@@ -18,6 +18,12 @@ export interface ActionEnv {
   normalize: (draft: ShowState) => void;
 }
 
+// Runs `edit` on the record with that id, when there is one.
+export function editById<T extends { id: string }>(items: readonly T[], id: string, edit: (item: T) => void): void {
+  const item = items.find((candidate) => candidate.id === id);
+  if (item) edit(item);
+}
+
 export function findCue(draft: ShowState, id: string): Cue | undefined {
   return draft.cues.find((cue) => cue.id === id);
 }
