@@ -4,7 +4,7 @@ import { DEFAULT_TIMER_ID } from "../constants";
 import { normalizeCsvExportSettings, PAGE_CSV_EXPORT_DEFAULTS } from "../export_settings";
 import { cue, idSource, LX, show, SX, testEnv } from "../testing/builders";
 import { fakeSharedLibrary } from "../testing/fake_shared_library";
-import type { ShowState } from "../types";
+import type { ShowState, UserSettings } from "../types";
 import * as categories from "./categories";
 import * as extensions from "./cue_extensions";
 import * as cues from "./cues";
@@ -313,7 +313,7 @@ describe("user settings", () => {
 
   it("widgets go to the named layout, which is created when missing; front means last", () => {
     const state = show();
-    delete (entry(state) as Partial<typeof entry>).widgetsWindowLayout;
+    delete (entry(state) as Partial<UserSettings>).widgetsWindowLayout;
     const env = testEnv({ newId: idSource(["w1", "w2"]) });
     const at = { x: 0, y: 0, horizontalAnchor: "left", verticalAnchor: "top" };
     user.addWidget(state, env, "goButton", undefined, at, { width: 1, height: 1 }, "widgetsWindow");

@@ -1,0 +1,14 @@
+// Timing and limits of the page's synchronisation with the core.
+export const SHOW_BATCH_MS = 100;
+export const REPAIR_THROTTLE_MS = 250;
+export const VERSION_VECTOR_INTERVAL_MS = 10_000;
+// A repair above this size is replaced by a snapshot load.
+export const MAX_REPAIR_BYTES = 8_388_608;
+export const SYNC_PROTOCOL_VERSION = 1;
+export const RESYNC_MESSAGE = "Re-syncing document";
+
+// Root containers of older documents that a loaded snapshot loses.
+export const LEGACY_ROOTS = {
+  show: ["userSettings"],
+  session: ["selectedCuesEdit", "selectedCuesPerformance"],
+} as const;

@@ -1,0 +1,268 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { CrdtRuntime } from "../../crdt";
+import { loadTestRuntime, skipReason, wasmAvailable } from "../../crdt/test_support";
+import { FakeCore } from "../testing/fake_core";
+import { syncPage, type SyncPage } from "../testing/sync_page";
+import type { Cue } from "../types";
+import { MAX_REPAIR_BYTES } from "./constants";
+
+const flush = () => vi.advanceTimersByTimeAsync(0);
+
+function addCue(page: SyncPage, id: string): void {
+  page.replica.writeShow((draft) => {
+    draft.cues.push({ id, cueNumber: id, cuePosition: { x: 0, y: 0, page: 1 } } as Cue);
+  });
+}
+
+const cueIds = (page: SyncPage) => page.replica.readShow().cues.map((cue) => cue.id);
+
+describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason}`, () => {
+  let runtime: CrdtRuntime;
+  let core: FakeCore;
+  let clock = 0;
+  beforeEach(async () => {
+    runtime = await loadTestRuntime();
+    vi.useFakeTimers();
+    vi.spyOn(performance, "now").mockImplementation(() => clock);
+    core = new FakeCore(runtime);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  async function readyPage(window?: string): Promise<SyncPage> {
+    const page = syncPage(runtime, core, window);
+    page.start();
+    await vi.advanceTimersByTimeAsync(100);
+    core.calls.length = 0;
+    return page;
+  }
+
+  describe("loading", () => {
+    it("loads both snapshots, drops legacy roots (telling the core) and only then allows writes", async () => {
+      core.seedShow((doc) => {
+        doc.getList("cues").insertContainer(0, "map").set("id", "from-file");
+        doc.getMap("userSettings").set("old", true);
+        doc.createMap("userSettingsByUsername");
+      });
+      const page = syncPage(runtime, core);
+      page.start();
+      expect(page.ready).toEqual([false]);
+      addCue(page, "too-early");
+      await flush();
+      expect(page.ready).toEqual([false, true]);
+      expect(cueIds(page)).toEqual(["from-file"]);
+      expect(page.replica.doc("show").toJSON()).not.toHaveProperty("userSettings");
+      expect(page.logs.map((l) => l.text)).toEqual([expect.stringContaining("before the document finished loading")]);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(core.docs.show.toJSON()).not.toHaveProperty("userSettings");
+      expect(core.docs.show.toJSON().userSettingsByUsername).toHaveProperty("__default__");
+      expect(page.replica.showHistory.canUndo()).toBe(false);
+    });
+
+    it("becomes ready with its initial state when a snapshot comes back empty", async () => {
+      const page = syncPage(runtime, core);
+      page.start({ invoke: async () => null });
+      await flush();
+      expect(page.ready).toEqual([false, true]);
+      expect(page.replica.readShow().settings.timers).toHaveLength(1);
+    });
+
+    it("each start is a new generation, which every later message carries", async () => {
+      const page = await readyPage();
+      const first = page.replica.generation;
+      addCue(page, "a");
+      page.stop();
+      page.start();
+      expect(page.replica.generation).toBe(first + 1);
+      await vi.advanceTimersByTimeAsync(10_000);
+      const generations = core.calls.map((c) => c.args?.generation).filter((g) => g !== undefined);
+      expect(new Set(generations)).toEqual(new Set([first + 1]));
+      expect(cueIds(page)).toEqual(["a"]);
+    });
+
+    it("outside the application seeds the default categories and does nothing else", () => {
+      const page = syncPage(runtime, core);
+      page.start({ insideShell: false });
+      expect(page.ready).toEqual([false, true]);
+      expect(page.replica.readShow().cueCategories.map((c) => c.shortHand)).toEqual(["LX", "SX", "AV", "SM"]);
+      expect(core.calls).toEqual([]);
+    });
+
+    it("a page without a document number listens to nothing", async () => {
+      const page = syncPage(runtime, core);
+      page.start({ documentNumber: undefined });
+      await flush();
+      expect(core.listenerCount()).toBe(0);
+      page.stop();
+    });
+  });
+
+  describe("sending", () => {
+    it("ten show edits 50 ms apart go as ten updates 100 ms after the last, with one version vector", async () => {
+      const page = await readyPage();
+      for (let i = 0; i < 10; i++) {
+        addCue(page, `c${i}`);
+        await vi.advanceTimersByTimeAsync(50);
+      }
+      expect(core.named("process_internal_crdt_event_command")).toEqual([]);
+      // The batch as it leaves, before the core's answers come back.
+      vi.advanceTimersByTime(50);
+      const sent = core.named("process_internal_crdt_event_command");
+      expect(sent).toHaveLength(10);
+      expect(new Set(sent.map((c) => String(c.args?.vv))).size).toBe(1);
+      expect(String(sent[0]!.args?.vv)).toBe(String(page.replica.doc("show").oplogVersion().encode()));
+    });
+
+    it("a session edit goes at once with its own version vector", async () => {
+      const page = await readyPage();
+      page.replica.transformSession("setCueStandbyState", [["a"], "standby"]);
+      const [sent] = core.named("process_internal_crdt_event_command");
+      expect(sent?.args).toMatchObject({ docKind: "session", generation: page.replica.generation });
+      expect(String(sent?.args?.vv)).toBe(String(page.replica.doc("session").oplogVersion().encode()));
+    });
+
+    it("sends both version vectors every 10 seconds, and stops when torn down (a running batch still goes)", async () => {
+      const page = await readyPage();
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(core.named("sync_crdt_vv_command").map((c) => c.args?.docKind)).toEqual(["show", "session"]);
+      addCue(page, "late");
+      page.stop();
+      await vi.advanceTimersByTimeAsync(20_000);
+      expect(core.named("sync_crdt_vv_command")).toHaveLength(2);
+      expect(core.named("process_internal_crdt_event_command")).toHaveLength(1);
+      expect(core.listenerCount()).toBe(0);
+    });
+  });
+
+  describe("answering the core", () => {
+    it.each([
+      { name: "equal vectors do nothing", setup: () => undefined, sent: [] },
+      { name: "the page ahead sends a repair", setup: (page: SyncPage) => localOnly(page), sent: ["process_internal_crdt_event_command"] },
+      { name: "the core ahead gets the page's version vector", setup: () => coreOnly(), sent: ["sync_crdt_vv_command"] },
+    ])("an empty update: $name", async ({ setup, sent }) => {
+      const page = await readyPage();
+      setup(page);
+      core.calls.length = 0;
+      core.broadcast("show", new Uint8Array());
+      await flush();
+      expect(core.calls.map((c) => c.command)).toEqual(sent);
+    });
+
+    function localOnly(page: SyncPage) {
+      page.replica.doc("show").getMap("extra").set("page", 1);
+      page.replica.doc("show").commit({ origin: "exclude-undo:test" });
+      vi.advanceTimersByTime(0);
+    }
+    function coreOnly() {
+      core.docs.show.getMap("extra").set("core", 1);
+      core.docs.show.commit();
+    }
+
+    it("two reports less than 250 ms apart that find the page ahead make one repair", async () => {
+      const page = await readyPage();
+      core.dropIncoming = true;
+      addCue(page, "lost");
+      await vi.advanceTimersByTimeAsync(100);
+      core.dropIncoming = false;
+      core.calls.length = 0;
+      core.broadcast("show", new Uint8Array());
+      await vi.advanceTimersByTimeAsync(100);
+      core.broadcast("show", new Uint8Array());
+      await flush();
+      expect(core.named("process_internal_crdt_event_command")).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(200);
+      core.broadcast("show", new Uint8Array());
+      await flush();
+      expect(core.named("process_internal_crdt_event_command")).toHaveLength(1);
+      expect(core.docs.show.toJSON().cues).toEqual([expect.objectContaining({ id: "lost" })]);
+    });
+
+    it("another protocol version re-syncs that kind once and is not applied", async () => {
+      const page = await readyPage();
+      core.protocolVersion = 2;
+      core.broadcast("show", new Uint8Array());
+      core.broadcast("show", new Uint8Array());
+      await flush();
+      expect(page.failures).toEqual(["Re-syncing document"]);
+      core.broadcast("session", new Uint8Array());
+      await flush();
+      expect(page.failures).toHaveLength(2);
+      expect(core.named("get_crdt_snapshot_command").map((c) => c.args?.docKind)).toEqual(["show", "session"]);
+      expect(page.logs[0]?.text).toBe("Unsupported CRDT sync protocol version 2 for show");
+    });
+
+    it("an update that does not import is logged and re-synced", async () => {
+      const page = await readyPage();
+      core.broadcast("session", new Uint8Array([1, 2, 3]));
+      await flush();
+      expect(page.logs.map((l) => l.level)).toEqual(["error", "warn"]);
+      expect(page.logs[0]!.text).toMatch(/^Failed to import session CRDT update:/);
+      expect(page.logs[1]!.text).toBe("CRDT snapshot re-sync for session: import-error");
+    });
+
+    it("a version vector that does not decode is only a warning", async () => {
+      const page = await readyPage();
+      core.send({ docKind: "show", update: new Uint8Array(), vv: new Uint8Array([0xff]), protocolVersion: 1 });
+      await flush();
+      expect(page.logs.map((l) => l.text)).toEqual([expect.stringMatching(/^Failed to decode CRDT version vector:/)]);
+      expect(core.calls).toEqual([]);
+    });
+
+    it("a repair above 8,388,608 bytes loads the snapshot instead", async () => {
+      const page = await readyPage();
+      core.dropIncoming = true;
+      page.replica.writeShow((draft) => {
+        draft.settings.huge = "x".repeat(MAX_REPAIR_BYTES);
+      }, "exclude-undo:test");
+      await vi.advanceTimersByTimeAsync(100);
+      core.dropIncoming = false;
+      core.calls.length = 0;
+      core.broadcast("show", new Uint8Array());
+      await flush();
+      expect(core.calls.map((c) => c.command)).toEqual(["get_crdt_snapshot_command"]);
+      expect(page.logs.map((l) => l.text)).toEqual(["CRDT snapshot re-sync for show: repair-too-large"]);
+    });
+  });
+
+  describe("two windows of one document", () => {
+    it("an edit in one window appears in the other through the core", async () => {
+      const script = await readyPage("Document:1-Pdf");
+      const widgets = await readyPage("Document:1-Widgets");
+      addCue(script, "a");
+      await vi.advanceTimersByTimeAsync(100);
+      expect(cueIds(widgets)).toEqual(["a"]);
+    });
+
+    it("a dropped update heals within the next version-vector exchange", async () => {
+      const script = await readyPage("Document:1-Pdf");
+      const widgets = await readyPage("Document:1-Widgets");
+      core.dropIncoming = true;
+      addCue(script, "dropped");
+      await vi.advanceTimersByTimeAsync(100);
+      core.dropIncoming = false;
+      expect(cueIds(widgets)).toEqual([]);
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(cueIds(widgets)).toEqual(["dropped"]);
+      expect(core.docs.show.toJSON().cues).toEqual([expect.objectContaining({ id: "dropped" })]);
+    });
+
+    it("undo in one window reverts only that window's own change", async () => {
+      const script = await readyPage("Document:1-Pdf");
+      const widgets = await readyPage("Document:1-Widgets");
+      addCue(script, "mine");
+      await vi.advanceTimersByTimeAsync(100);
+      clock += 5000;
+      addCue(widgets, "theirs");
+      await vi.advanceTimersByTimeAsync(100);
+      expect(cueIds(script)).toEqual(["mine", "theirs"]);
+      widgets.replica.showHistory.undo();
+      await vi.advanceTimersByTimeAsync(100);
+      expect(cueIds(script)).toEqual(["mine"]);
+      expect(cueIds(widgets)).toEqual(["mine"]);
+      expect(widgets.replica.showHistory.canUndo()).toBe(false);
+    });
+  });
+});

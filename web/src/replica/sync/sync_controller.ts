@@ -1,0 +1,244 @@
+// Keeps the page's replicas in step with the core's: loads both documents,
+// sends local changes (show changes batched 100 ms after the last one,
+// session changes at once), applies the core's updates, exchanges version
+// vectors every 10 seconds, repairs differences in either direction and
+// falls back to a snapshot when a repair is too large or an update does not
+// apply. Everything here is plain scheduling; the React hook only starts it.
+import type { ReplicaDoc, ReplicaVersion, Unsubscribe } from "../crdt_port";
+import type { DocumentReplica, Invoke, ReplicaLogger } from "../replica";
+import type { DocKind } from "../types";
+import { asBytes } from "./bytes";
+import {
+  LEGACY_ROOTS,
+  MAX_REPAIR_BYTES,
+  REPAIR_THROTTLE_MS,
+  RESYNC_MESSAGE,
+  SHOW_BATCH_MS,
+  SYNC_PROTOCOL_VERSION,
+  VERSION_VECTOR_INTERVAL_MS,
+} from "./constants";
+import { Throttle } from "./throttle";
+
+export interface CoreUpdate {
+  docKind?: unknown;
+  update?: unknown;
+  vv?: unknown;
+  protocolVersion?: unknown;
+}
+
+export interface SyncDeps {
+  replica: DocumentReplica;
+  decodeVersionVector(bytes: Uint8Array): ReplicaVersion;
+  // The page's command wrapper: answers null after a failure (which it has shown).
+  invoke: Invoke;
+  // Registers for an event of every target; answers how to stop.
+  listen(event: string, handler: (payload: CoreUpdate) => void): Promise<Unsubscribe>;
+  // The pop-up in the page's own window.
+  showFailure(text: string): void;
+  logger: ReplicaLogger;
+  now(): number;
+  documentNumber: number | undefined;
+  insideShell: boolean;
+  setInitialized(ready: boolean): void;
+}
+
+const KINDS: readonly DocKind[] = ["show", "session"];
+
+const isKind = (value: unknown): value is DocKind => value === "show" || value === "session";
+
+// Starts one run; answers its teardown.
+export function startCrdtSync(deps: SyncDeps): () => void {
+  const { replica, logger } = deps;
+  deps.setInitialized(false);
+
+  if (!deps.insideShell) {
+    replica.enableWrites();
+    seedDefaultCategories(deps);
+    deps.setInitialized(true);
+    return () => undefined;
+  }
+
+  replica.reset();
+  let disposed = false;
+  const cleanups: Unsubscribe[] = [];
+  const throttles: Record<DocKind, Throttle> = {
+    show: new Throttle(REPAIR_THROTTLE_MS, deps.now),
+    session: new Throttle(REPAIR_THROTTLE_MS, deps.now),
+  };
+  const mismatchReported = new Set<DocKind>();
+
+  const versionOf = (kind: DocKind) => replica.doc(kind).oplogVersion().encode();
+  const sendUpdate = (kind: DocKind, update: Uint8Array, vv = versionOf(kind)) =>
+    void deps.invoke("process_internal_crdt_event_command", { docKind: kind, update, vv, generation: replica.generation });
+  const sendVersion = (kind: DocKind) =>
+    void deps.invoke("sync_crdt_vv_command", { docKind: kind, vv: versionOf(kind), generation: replica.generation });
+  const replyWithVersion = (kind: DocKind) => {
+    if (throttles[kind].tryPass()) sendVersion(kind);
+  };
+
+  const loadSnapshot = async (kind: DocKind): Promise<Uint8Array | undefined> => {
+    const bytes = asBytes(await deps.invoke("get_crdt_snapshot_command", { docKind: kind }));
+    return bytes && bytes.length > 0 ? bytes : undefined;
+  };
+
+  const resync = async (kind: DocKind, reason: string): Promise<void> => {
+    logger.warn(`CRDT snapshot re-sync for ${kind}: ${reason}`);
+    deps.showFailure(RESYNC_MESSAGE);
+    try {
+      const snapshot = await loadSnapshot(kind);
+      if (disposed || !snapshot) return;
+      const doc = replica.doc(kind);
+      doc.import(snapshot);
+      doc.commit({ origin: `resync:${kind}` });
+    } catch (error) {
+      logger.error(`Failed to fetch ${kind} CRDT snapshot during re-sync:`, error);
+    }
+  };
+
+  const repair = (kind: DocKind, remote: ReplicaVersion) => {
+    if (!throttles[kind].tryPass()) return;
+    let update: Uint8Array;
+    try {
+      update = replica.doc(kind).export({ mode: "update", from: remote });
+    } catch (error) {
+      logger.warn("CRDT repair export failed:", error);
+      return;
+    }
+    if (update.length === 0) return;
+    if (update.length > MAX_REPAIR_BYTES) void resync(kind, "repair-too-large");
+    else sendUpdate(kind, update);
+  };
+
+  const onCoreUpdate = (payload: CoreUpdate) => {
+    if (disposed || !isKind(payload.docKind)) return;
+    const kind = payload.docKind;
+    if (payload.protocolVersion !== SYNC_PROTOCOL_VERSION) {
+      if (mismatchReported.has(kind)) return;
+      mismatchReported.add(kind);
+      logger.warn(`Unsupported CRDT sync protocol version ${String(payload.protocolVersion)} for ${kind}`);
+      void resync(kind, "protocol-version-mismatch");
+      return;
+    }
+    const doc = replica.doc(kind);
+    const update = asBytes(payload.update);
+    if (update && update.length > 0) {
+      try {
+        doc.import(update);
+        doc.commit();
+      } catch (error) {
+        logger.error(`Failed to import ${kind} CRDT update:`, error);
+        void resync(kind, "import-error");
+        return;
+      }
+    }
+    const vv = asBytes(payload.vv);
+    if (!vv || vv.length === 0) {
+      replyWithVersion(kind);
+      return;
+    }
+    let remote: ReplicaVersion;
+    try {
+      remote = deps.decodeVersionVector(vv);
+    } catch (error) {
+      logger.warn("Failed to decode CRDT version vector:", error);
+      return;
+    }
+    const order = doc.oplogVersion().compare(remote);
+    if (order === "less") replyWithVersion(kind);
+    else if (order === "greater" || order === "concurrent") repair(kind, remote);
+  };
+
+  if (deps.documentNumber !== undefined) {
+    const stopListening = deps.listen(`crdt_update_${deps.documentNumber}`, onCoreUpdate);
+    cleanups.push(() => void stopListening.then((stop) => stop()).catch(() => undefined));
+  }
+
+  cleanups.push(watchShowUpdates(deps, replica.doc("show"), sendUpdate));
+  cleanups.push(replica.doc("session").subscribeLocalUpdates((update) => sendUpdate("session", update)));
+
+  const interval = setInterval(() => {
+    for (const kind of KINDS) sendVersion(kind);
+  }, VERSION_VECTOR_INTERVAL_MS);
+  cleanups.push(() => clearInterval(interval));
+
+  const loadInitial = async (kind: DocKind) => {
+    const snapshot = await loadSnapshot(kind);
+    if (disposed || !snapshot) return;
+    try {
+      const doc = replica.doc(kind);
+      doc.import(snapshot);
+      deleteLegacyRoots(doc, kind);
+      doc.commit({ origin: `initial-load:${kind}` });
+    } catch (error) {
+      logger.error(`Failed to load the ${kind} CRDT snapshot:`, error);
+    }
+  };
+
+  void Promise.all([replica.loadUsername(), loadInitial("show"), loadInitial("session")]).then(() => {
+    if (disposed) return;
+    replica.enableWrites();
+    replica.ensureActiveUserSettings();
+    cleanups.push(replica.subscribeUser(() => replica.ensureActiveUserSettings()));
+    deps.setInitialized(true);
+  });
+
+  return () => {
+    disposed = true;
+    for (const cleanup of cleanups.splice(0)) {
+      try {
+        cleanup();
+      } catch (error) {
+        logger.warn("Stopping the CRDT sync failed:", error);
+      }
+    }
+  };
+}
+
+// Show updates wait until 100 ms pass without another; then each goes in
+// order with the version vector of that moment. A batch whose timer runs
+// when the hook stops is still sent.
+function watchShowUpdates(
+  deps: SyncDeps,
+  doc: ReplicaDoc,
+  send: (kind: DocKind, update: Uint8Array, vv: Uint8Array) => void,
+): Unsubscribe {
+  let waiting: Uint8Array[] = [];
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  return doc.subscribeLocalUpdates((update) => {
+    waiting.push(update);
+    if (timer !== undefined) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = undefined;
+      const batch = waiting;
+      waiting = [];
+      const vv = deps.replica.doc("show").oplogVersion().encode();
+      for (const item of batch) send("show", item, vv);
+    }, SHOW_BATCH_MS);
+  });
+}
+
+function deleteLegacyRoots(doc: ReplicaDoc, kind: DocKind): void {
+  const legacy: readonly string[] = LEGACY_ROOTS[kind];
+  for (const root of doc.roots()) if (legacy.includes(root.name)) doc.deleteRoot(root.name, root.kind);
+}
+
+// Outside the application a show without categories starts with the shared library's defaults.
+function seedDefaultCategories(deps: SyncDeps): void {
+  const { replica } = deps;
+  if (replica.readShow().cueCategories.length > 0) return;
+  try {
+    const defaults = replica.shared.defaultCueCategories();
+    replica.writeShow((draft) => {
+      draft.cueCategories = defaults.map((category) => ({
+        id: category.id,
+        fullName: category.fullName,
+        shortHand: category.shortHand,
+        color: category.color,
+        settings: { ...category.settings },
+        defaultCueExtensions: [...category.defaultCueExtensions],
+      }));
+    }, "exclude-undo:sync:defaultCueCategories");
+  } catch (error) {
+    deps.logger.warn("Could not add the default cue categories:", error);
+  }
+}
