@@ -1,3 +1,4 @@
+/// <reference types="vitest/config" />
 import { readdirSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
