@@ -3,7 +3,7 @@
 // current user, and the generation that the core uses to drop what an
 // earlier run of the page still had on its way.
 import { DEFAULT_USER_KEY, Origin } from "./constants";
-import type { ReplicaCrdt, ReplicaDoc, Unsubscribe } from "./crdt_port";
+import type { ReplicaCrdt, ReplicaDoc, ReplicaVersion, Unsubscribe } from "./crdt_port";
 import { csvExportDefaults, pdfExportDefaults } from "./export_settings";
 import { MarkEditedNotifier } from "./history/mark_edited";
 import { PdfEditTracker } from "./history/pdf_history";
@@ -86,6 +86,11 @@ export class DocumentReplica {
 
   get shared(): SharedLibrary {
     return this.options.shared();
+  }
+
+  // Throws for bytes that are not a version vector.
+  decodeVersionVector(bytes: Uint8Array): ReplicaVersion {
+    return this.options.crdt.decodeVersionVector(bytes);
   }
 
   doc(kind: DocKind): ReplicaDoc {

@@ -5,7 +5,6 @@ import { loadTestRuntime, skipReason, wasmAvailable } from "../../crdt/test_supp
 import { FakeCore } from "../testing/fake_core";
 import { syncPage, type SyncPage } from "../testing/sync_page";
 import type { Cue } from "../types";
-import { MAX_REPAIR_BYTES } from "./constants";
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
@@ -211,19 +210,26 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       expect(core.calls).toEqual([]);
     });
 
-    it("a repair above 8,388,608 bytes loads the snapshot instead", async () => {
-      const page = await readyPage();
+    it.each([
+      { size: 100, limit: 99, resync: true },
+      { size: 100, limit: 10_000, resync: false },
+    ])("a repair beyond the limit loads the snapshot instead ($size bytes of data, limit $limit)", async ({ size, limit, resync }) => {
+      const page = syncPage(runtime, core);
+      page.start({ maxRepairBytes: limit });
+      await vi.advanceTimersByTimeAsync(100);
       core.dropIncoming = true;
       page.replica.writeShow((draft) => {
-        draft.settings.huge = "x".repeat(MAX_REPAIR_BYTES);
+        draft.settings.big = "x".repeat(size);
       }, "exclude-undo:test");
       await vi.advanceTimersByTimeAsync(100);
       core.dropIncoming = false;
       core.calls.length = 0;
       core.broadcast("show", new Uint8Array());
       await flush();
-      expect(core.calls.map((c) => c.command)).toEqual(["get_crdt_snapshot_command"]);
-      expect(page.logs.map((l) => l.text)).toEqual(["CRDT snapshot re-sync for show: repair-too-large"]);
+      expect(core.calls.map((c) => c.command)).toEqual([
+        resync ? "get_crdt_snapshot_command" : "process_internal_crdt_event_command",
+      ]);
+      expect(page.logs.map((l) => l.text)).toEqual(resync ? ["CRDT snapshot re-sync for show: repair-too-large"] : []);
     });
   });
 

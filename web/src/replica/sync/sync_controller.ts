@@ -40,6 +40,8 @@ export interface SyncDeps {
   documentNumber: number | undefined;
   insideShell: boolean;
   setInitialized(ready: boolean): void;
+  // Repairs above this size load a snapshot instead (tests use a small limit).
+  maxRepairBytes?: number;
 }
 
 const KINDS: readonly DocKind[] = ["show", "session"];
@@ -105,7 +107,7 @@ export function startCrdtSync(deps: SyncDeps): () => void {
       return;
     }
     if (update.length === 0) return;
-    if (update.length > MAX_REPAIR_BYTES) void resync(kind, "repair-too-large");
+    if (update.length > (deps.maxRepairBytes ?? MAX_REPAIR_BYTES)) void resync(kind, "repair-too-large");
     else sendUpdate(kind, update);
   };
 
@@ -149,8 +151,9 @@ export function startCrdtSync(deps: SyncDeps): () => void {
   };
 
   if (deps.documentNumber !== undefined) {
-    const stopListening = deps.listen(`crdt_update_${deps.documentNumber}`, onCoreUpdate);
-    cleanups.push(() => void stopListening.then((stop) => stop()).catch(() => undefined));
+    const listening = deps.listen(`crdt_update_${deps.documentNumber}`, onCoreUpdate);
+    listening.catch((error: unknown) => logger.error("Could not listen for the core's CRDT updates:", error));
+    cleanups.push(() => void listening.then((stop) => stop(), () => undefined));
   }
 
   cleanups.push(watchShowUpdates(deps, replica.doc("show"), sendUpdate));

@@ -1,0 +1,121 @@
+// React access to the replica: small hooks per slice of state, each waking
+// its component only when its own slice really changed.
+import { createContext, useContext, useMemo, useRef, useSyncExternalStore } from "react";
+
+import type { Unsubscribe } from "./crdt_port";
+import { pageReplica } from "./page_replica";
+import type { DocumentReplica } from "./replica";
+import { createSessionActions, selectedCues, type SelectionActions } from "./session_actions";
+import { createShowActions } from "./actions/show_actions";
+import type { SessionState, ShowState } from "./types";
+import { lookupViewMode } from "./user_settings";
+
+// Tests and previews may give their own replica; pages use the loaded one.
+export const ReplicaContext = createContext<DocumentReplica | undefined>(undefined);
+
+export function useReplica(): DocumentReplica {
+  return useContext(ReplicaContext) ?? pageReplica();
+}
+
+// Same by identity, element by element for lists, member by member for objects.
+export function selectionEqual(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  if (Array.isArray(a) && Array.isArray(b)) return a.length === b.length && a.every((item, i) => Object.is(item, b[i]));
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null || Array.isArray(a) || Array.isArray(b)) {
+    return false;
+  }
+  const keysA = Object.keys(a);
+  const other = b as Record<string, unknown>;
+  return (
+    keysA.length === Object.keys(b).length &&
+    keysA.every((key) => Object.hasOwn(other, key) && Object.is((a as Record<string, unknown>)[key], other[key]))
+  );
+}
+
+type Selector<S, T> = (state: S, userKey: string) => T;
+
+function useSelected<S, T>(
+  subscribe: (listener: () => void) => Unsubscribe,
+  read: () => S,
+  userKey: () => string,
+  selector: Selector<S, T>,
+  equal: (a: T, b: T) => boolean,
+): T {
+  const cache = useRef<{ source: S; user: string; selector: Selector<S, T>; value: T } | undefined>(undefined);
+  const snapshot = () => {
+    const source = read();
+    const user = userKey();
+    const cached = cache.current;
+    if (cached && cached.source === source && cached.user === user && cached.selector === selector) return cached.value;
+    const next = selector(source, user);
+    const value = cached && equal(cached.value, next) ? cached.value : next;
+    cache.current = { source, user, selector, value };
+    return value;
+  };
+  return useSyncExternalStore(subscribe, snapshot, snapshot);
+}
+
+export function useShow<T>(selector: Selector<ShowState, T>, equal: (a: T, b: T) => boolean = selectionEqual): T {
+  const replica = useReplica();
+  return useSelected(
+    (listener) => replica.subscribeShow(listener),
+    () => replica.readShow(),
+    () => replica.activeUserKey(),
+    selector,
+    equal,
+  );
+}
+
+export function useSession<T>(selector: Selector<SessionState, T>, equal: (a: T, b: T) => boolean = selectionEqual): T {
+  const replica = useReplica();
+  return useSelected(
+    (listener) => replica.subscribeSession(listener),
+    () => replica.readSession(),
+    () => replica.userKey(),
+    selector,
+    equal,
+  );
+}
+
+export function useUsername(): string | null {
+  const replica = useReplica();
+  return useSyncExternalStore(
+    (listener) => replica.subscribeUser(listener),
+    () => replica.username(),
+  );
+}
+
+export function useShowActions() {
+  const replica = useReplica();
+  return useMemo(() => createShowActions(replica), [replica]);
+}
+
+export function useSessionActions() {
+  const replica = useReplica();
+  return useMemo(() => createSessionActions(replica), [replica]);
+}
+
+export function useViewMode(): string {
+  const replica = useReplica();
+  const username = useUsername();
+  return useShow((show) => lookupViewMode(show, username ?? replica.username()));
+}
+
+// The selection of the current view mode with its four operations.
+export function useSelection(): { selected: string[] } & SelectionActions {
+  const mode = useViewMode();
+  const actions = useSessionActions();
+  const selected = useSession((session, user) => selectedCues(session, mode === "editMode" ? "edit" : "performance", user));
+  return useMemo(() => ({ ...actions.forViewMode(), selected }), [actions, selected, mode]);
+}
+
+export function useUndoTargets(): { undo: string | undefined; redo: string | undefined } {
+  const replica = useReplica();
+  const subscribe = (listener: () => void) => {
+    const stops = [replica.unified.subscribe(listener), replica.subscribeShow(listener)];
+    return () => stops.forEach((stop) => stop());
+  };
+  const undo = useSyncExternalStore(subscribe, () => replica.undoTarget());
+  const redo = useSyncExternalStore(subscribe, () => replica.redoTarget());
+  return { undo, redo };
+}
