@@ -1,0 +1,53 @@
+import { describe, expect, it, vi } from "vitest";
+
+import { selectCategoriesWithVisibility } from "./selectors";
+import { cue, LX, show, SX } from "./testing/builders";
+import { skipReason, wasmAvailable, writableReplica } from "./testing/fixture";
+import { MissingCategoryReporter, showFileRecord } from "./view_support";
+
+describe("categories that views ask for", () => {
+  it("a missing one is repaired and reported once, and drawn as a placeholder meanwhile", async () => {
+    const repair = vi.fn();
+    const report = vi.fn();
+    const reporter = new MissingCategoryReporter(repair, report);
+    const categories = selectCategoriesWithVisibility(show(), "__default__");
+    expect(reporter.categoryForDrawing(categories, LX).shortHand).toBe("LX");
+    const placeholder = reporter.categoryForDrawing(categories, "gone");
+    reporter.categoryForDrawing(categories, "gone");
+    await Promise.resolve();
+    expect(placeholder).toMatchObject({ fullName: "Cue category gone", shortHand: "??", color: "#f44336", visible: true });
+    expect(repair).toHaveBeenCalledOnce();
+    expect(report).toHaveBeenCalledWith("Cue category gone was not found. Dangling references have been repaired.");
+  });
+
+  it("visibility comes from the active user's settings; only hidden is not visible", () => {
+    const state = show();
+    state.userSettingsByUsername.__default__!.viewSettings.cueCategoryVisibility = { [LX]: "hidden", [SX]: "skipped" };
+    const [lx, sx, av] = selectCategoriesWithVisibility(state, "__default__");
+    expect([lx?.visible, sx?.visible, av?.visible]).toEqual([false, true, true]);
+    expect(av?.visibility).toBe("visible");
+    expect(selectCategoriesWithVisibility(state, "__default__")).toBe(selectCategoriesWithVisibility(state, "__default__"));
+  });
+});
+
+describe.skipIf(!wasmAvailable)(`the show as a record for saving ${skipReason}`, () => {
+  it("takes the default user from the root map, aligns visibility with the categories and leaves the document alone", async () => {
+    const { replica } = await writableReplica();
+    replica.writeShow((draft) => {
+      Object.assign(draft, show([cue("a")]));
+      draft.root.defaultUsername = "ben";
+      draft.userSettingsByUsername.ben = structuredClone(draft.userSettingsByUsername.__default__!);
+      draft.userSettingsByUsername.ben.viewSettings.cueCategoryVisibility = { stale: "hidden" };
+    }, "exclude-undo:test");
+    const before = replica.doc("show").toJSON();
+    const record = showFileRecord(replica);
+    expect(Object.keys(record)).toEqual(["cues", "cueCategories", "defaultUsername", "userSettingsByUsername", "settings"]);
+    expect(record.defaultUsername).toBe("ben");
+    expect(Object.keys(record.userSettingsByUsername.ben as object)).toContain("viewSettings");
+    const visibility = (record.userSettingsByUsername.ben as { viewSettings: { cueCategoryVisibility: object } }).viewSettings
+      .cueCategoryVisibility;
+    expect(Object.keys(visibility)).toHaveLength(4);
+    expect(visibility).not.toHaveProperty("stale");
+    expect(replica.doc("show").toJSON()).toEqual(before);
+  });
+});
