@@ -67,6 +67,7 @@ export class DocumentReplica {
   private user: string | null = null;
   private writable = false;
   private executing: readonly string[] = [];
+  private readonly defaultFailures = new Set<string>();
   private readonly showListeners = new Set<() => void>();
   private readonly sessionListeners = new Set<() => void>();
   private readonly userListeners = new Set<() => void>();
@@ -310,7 +311,12 @@ export class DocumentReplica {
     try {
       return ask(this.shared);
     } catch (error) {
-      this.options.logger.warn("Using the page's own defaults:", error);
+      // Once per page and cause: reads may ask for defaults often.
+      const text = String(error);
+      if (!this.defaultFailures.has(text)) {
+        this.defaultFailures.add(text);
+        this.options.logger.warn("Using the page's own defaults:", error);
+      }
       return fallback();
     }
   }
