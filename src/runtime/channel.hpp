@@ -1,0 +1,217 @@
+#pragma once
+// A bounded channel between tasks on any threads. A sender to a full channel
+// waits for room; receivers wait for a value. Closing wakes everyone: waiting
+// senders learn the channel is closed, receivers drain what is buffered and
+// then get nothing. Waits can be cancelled through the task's cancellation.
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/channel_error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "runtime/detail/waiter.hpp"
+#include "runtime/task.hpp"
+
+namespace runtime {
+
+enum class TrySend { Sent, Full, Closed };
+
+template <class T>
+class Channel {
+ public:
+  // A capacity of 0 makes every send wait for a receiver (a rendezvous).
+  explicit Channel(std::size_t capacity) : state_(std::make_shared<State>(capacity)) {}
+
+  // Waits for room; false once the channel is closed (the value is dropped).
+  Task<bool> send(T value) {
+    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable));
+    if (!ec) co_return true;
+    if (ec == asio::experimental::error::channel_closed) co_return false;
+    throw boost::system::system_error(ec);
+  }
+
+  // Never waits. On Full or Closed the value is left untouched.
+  TrySend try_send(T& value) {
+    std::unique_lock lock(state_->mutex);
+    if (state_->closed) return TrySend::Closed;
+    if (!state_->receivers.empty()) {
+      auto receiver = state_->receivers.pop_front();
+      lock.unlock();
+      receiver->complete({}, std::optional<T>(std::move(value)));
+      return TrySend::Sent;
+    }
+    if (state_->items.size() >= state_->capacity) return TrySend::Full;
+    state_->items.push_back(std::move(value));
+    return TrySend::Sent;
+  }
+
+  // The next value; nothing once the channel is closed and drained.
+  Task<std::optional<T>> receive() {
+    auto [ec, value] = co_await async_receive(asio::as_tuple(asio::use_awaitable));
+    if (!ec) co_return std::move(value);
+    if (ec == asio::experimental::error::channel_closed) co_return std::nullopt;
+    throw boost::system::system_error(ec);
+  }
+
+  // Wakes every waiter; buffered values stay for receivers to drain.
+  void close() { state_->close(false); }
+  // Closes and hands back every value that was buffered or waiting to be sent.
+  std::vector<T> close_and_drain() { return state_->close(true); }
+
+  bool is_closed() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->closed;
+  }
+  std::size_t size() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->items.size();
+  }
+
+  template <class Token>
+  auto async_send(T value, Token&& token) {
+    return asio::async_initiate<Token, void(boost::system::error_code)>(
+        [state = state_](auto handler, T moved) { state->initiate_send(std::move(handler), std::move(moved)); },
+        token, std::move(value));
+  }
+
+  template <class Token>
+  auto async_receive(Token&& token) {
+    return asio::async_initiate<Token, void(boost::system::error_code, std::optional<T>)>(
+        [state = state_](auto handler) { state->initiate_receive(std::move(handler)); }, token);
+  }
+
+ private:
+  using SendWaiter = std::unique_ptr<detail::Waiter<boost::system::error_code>>;
+  using ReceiveWaiter = std::unique_ptr<detail::Waiter<boost::system::error_code, std::optional<T>>>;
+  struct PendingSend {
+    T value;
+    SendWaiter waiter;
+  };
+  enum Side { kSenders, kReceivers };
+
+  struct State final : detail::WaiterOwner, std::enable_shared_from_this<State> {
+    explicit State(std::size_t cap) : capacity(cap) {}
+
+    mutable std::mutex mutex;
+    const std::size_t capacity;
+    bool closed = false;
+    std::deque<T> items;
+    detail::WaitQueue<PendingSend> senders;
+    detail::WaitQueue<ReceiveWaiter> receivers;
+
+    template <class Handler>
+    void initiate_send(Handler handler, T value) {
+      std::unique_lock lock(mutex);
+      if (closed) {
+        lock.unlock();
+        detail::make_waiter<boost::system::error_code>(std::move(handler))
+            ->complete(asio::experimental::error::channel_closed);
+        return;
+      }
+      if (!receivers.empty()) {
+        auto receiver = receivers.pop_front();
+        lock.unlock();
+        receiver->complete({}, std::optional<T>(std::move(value)));
+        detail::make_waiter<boost::system::error_code>(std::move(handler))->complete({});
+        return;
+      }
+      if (items.size() < capacity) {
+        items.push_back(std::move(value));
+        lock.unlock();
+        detail::make_waiter<boost::system::error_code>(std::move(handler))->complete({});
+        return;
+      }
+      const uint64_t id = senders.reserve_id();
+      detail::connect_cancellation(handler, this->shared_from_this(), id, kSenders);
+      detail::track_for_shutdown(handler, this->shared_from_this());
+      senders.push(id, PendingSend{std::move(value), detail::make_waiter<boost::system::error_code>(std::move(handler))});
+    }
+
+    template <class Handler>
+    void initiate_receive(Handler handler) {
+      std::unique_lock lock(mutex);
+      std::optional<T> value;
+      SendWaiter released_sender;
+      if (!items.empty()) {
+        value.emplace(std::move(items.front()));
+        items.pop_front();
+        if (!senders.empty()) {  // the room just freed goes to the longest-waiting sender
+          auto pending = senders.pop_front();
+          items.push_back(std::move(pending.value));
+          released_sender = std::move(pending.waiter);
+        }
+      } else if (!senders.empty()) {  // rendezvous: take the value straight from a sender
+        auto pending = senders.pop_front();
+        value.emplace(std::move(pending.value));
+        released_sender = std::move(pending.waiter);
+      } else if (!closed) {
+        const uint64_t id = receivers.reserve_id();
+        detail::connect_cancellation(handler, this->shared_from_this(), id, kReceivers);
+        detail::track_for_shutdown(handler, this->shared_from_this());
+        receivers.push(id, detail::make_waiter<boost::system::error_code, std::optional<T>>(std::move(handler)));
+        return;
+      }
+      lock.unlock();
+      if (released_sender) released_sender->complete({});
+      auto waiter = detail::make_waiter<boost::system::error_code, std::optional<T>>(std::move(handler));
+      if (value) {
+        waiter->complete({}, std::move(value));
+      } else {
+        waiter->complete(asio::experimental::error::channel_closed, std::nullopt);
+      }
+    }
+
+    void cancel_waiter(int side, uint64_t id) {
+      std::unique_lock lock(mutex);
+      if (side == kSenders) {
+        auto pending = senders.take(id);
+        lock.unlock();
+        if (pending) pending->waiter->complete(asio::error::operation_aborted);
+      } else {
+        auto receiver = receivers.take(id);
+        lock.unlock();
+        if (receiver) (*receiver)->complete(asio::error::operation_aborted, std::nullopt);
+      }
+    }
+
+    void drop_waiters_of(asio::execution_context* context) override {
+      std::unique_lock lock(mutex);
+      auto dropped_senders = senders.take_of(context, [](const PendingSend& p) -> auto& { return *p.waiter; });
+      auto dropped_receivers = receivers.take_of(context, [](const ReceiveWaiter& w) -> auto& { return *w; });
+      lock.unlock();
+      // Destroyed here, outside the lock: a dropped task may own this channel.
+    }
+
+    std::vector<T> close(bool drain) {
+      std::unique_lock lock(mutex);
+      closed = true;
+      auto waiting_senders = senders.take_all();
+      auto waiting_receivers = receivers.take_all();
+      std::vector<T> drained;
+      if (drain) {
+        for (auto& item : items) drained.push_back(std::move(item));
+        items.clear();
+      }
+      lock.unlock();
+      for (auto& [id, pending] : waiting_senders) {
+        if (drain) drained.push_back(std::move(pending.value));
+        pending.waiter->complete(asio::experimental::error::channel_closed);
+      }
+      for (auto& [id, receiver] : waiting_receivers) {
+        receiver->complete(asio::experimental::error::channel_closed, std::nullopt);
+      }
+      return drained;
+    }
+  };
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace runtime
