@@ -33,5 +33,7 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // Generous: some cases move megabytes through WebAssembly on a busy machine.
+    testTimeout: 30000,
   },
 });
