@@ -15,21 +15,28 @@ export function isFiniteNumber(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value);
 }
 
-// Same kind, same keys, equal values; arrays element by element.
+// Same kind, same keys, equal values; arrays element by element. Members
+// holding undefined count as absent, as in JSON.
 export function deepEqual(a: unknown, b: unknown): boolean {
   if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
   if (Array.isArray(a)) {
     if (!Array.isArray(b) || a.length !== b.length) return false;
     for (let i = 0; i < a.length; i++) if (!deepEqual(a[i], b[i])) return false;
     return true;
   }
-  if (isObject(a)) {
-    if (!isObject(b)) return false;
-    const keys = Object.keys(a).filter((key) => a[key] !== undefined);
-    if (keys.length !== Object.keys(b).filter((key) => b[key] !== undefined).length) return false;
-    return keys.every((key) => Object.hasOwn(b, key) && deepEqual(a[key], b[key]));
+  if (Array.isArray(b)) return false;
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  let count = 0;
+  for (const key in left) {
+    const value = left[key];
+    if (value === undefined) continue;
+    count++;
+    if (!deepEqual(value, right[key])) return false;
   }
-  return false;
+  for (const key in right) if (right[key] !== undefined) count--;
+  return count === 0;
 }
 
 // A deep copy of plain data (undefined members are dropped, as JSON drops them).
@@ -44,28 +51,33 @@ export function deepClone<T>(value: T): T {
 }
 
 // `next`, but with every subtree that deep-equals the one at the same place in
-// `prev` replaced by prev's, so unchanged parts keep their identity.
+// `prev` replaced by prev's, so unchanged parts keep their identity. `next`
+// is taken over: its containers are reused.
 export function shareStructure<T>(prev: unknown, next: T): T {
-  if (prev === next) return next;
-  if (Array.isArray(next) && Array.isArray(prev)) {
+  if (prev === next || typeof next !== "object" || next === null || typeof prev !== "object" || prev === null) {
+    return deepEqual(prev, next) ? (prev as T) : next;
+  }
+  if (Array.isArray(next)) {
+    if (!Array.isArray(prev)) return next;
     let same = prev.length === next.length;
-    const out = next.map((item, i) => {
-      const shared = shareStructure(prev[i], item) as unknown;
+    for (let i = 0; i < next.length; i++) {
+      const shared = shareStructure(prev[i], next[i]);
       if (shared !== prev[i]) same = false;
-      return shared;
-    });
-    return (same ? prev : out) as T;
-  }
-  if (isObject(next) && isObject(prev)) {
-    const nextKeys = Object.keys(next);
-    let same = nextKeys.length === Object.keys(prev).length;
-    const out: Record<string, unknown> = {};
-    for (const key of nextKeys) {
-      const shared = shareStructure(prev[key], next[key]);
-      if (!Object.hasOwn(prev, key) || shared !== prev[key]) same = false;
-      out[key] = shared;
+      next[i] = shared;
     }
-    return (same ? prev : out) as T;
+    return (same ? prev : next) as T;
   }
-  return deepEqual(prev, next) ? (prev as T) : next;
+  if (Array.isArray(prev)) return next;
+  const before = prev as Record<string, unknown>;
+  const after = next as Record<string, unknown>;
+  let same = true;
+  let count = 0;
+  for (const key in after) {
+    count++;
+    const shared = shareStructure(before[key], after[key]);
+    if (shared !== before[key] || !Object.hasOwn(before, key)) same = false;
+    after[key] = shared;
+  }
+  for (const _key in before) count--;
+  return (same && count === 0 ? prev : next) as T;
 }

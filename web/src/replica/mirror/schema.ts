@@ -16,32 +16,47 @@ export const record = (fields: Record<string, Schema>, fallback?: unknown): Sche
 export const dict = (values: Schema): Schema => ({ kind: "dict", values });
 export const list = (items: Schema): Schema => ({ kind: "list", items });
 
-// A copy of `value` with the schema's defaults filled in where members are
-// missing; values of the wrong kind are left as they are.
+// `input` with the schema's defaults filled in where members are missing;
+// values of the wrong kind are left as they are. Parts that need nothing
+// are returned as they are, so a complete document costs no copies.
 export function withDefaults(schema: Schema, input: unknown): unknown {
   switch (schema.kind) {
     case "value":
       return input;
     case "record": {
       if (!isObject(input)) return input;
-      const out: Record<string, unknown> = { ...input };
-      for (const [name, field] of Object.entries(schema.fields)) {
-        if (out[name] === undefined) {
-          if (field.default !== undefined) out[name] = withDefaults(field, deepClone(field.default));
-        } else {
-          out[name] = withDefaults(field, out[name]);
-        }
+      let out: Record<string, unknown> | undefined;
+      for (const name in schema.fields) {
+        const field = schema.fields[name]!;
+        const current = input[name];
+        const next =
+          current === undefined
+            ? field.default === undefined
+              ? undefined
+              : withDefaults(field, deepClone(field.default))
+            : withDefaults(field, current);
+        if (next !== current) (out ??= { ...input })[name] = next;
       }
-      return out;
+      return out ?? input;
     }
     case "dict": {
       if (!isObject(input)) return input;
-      const out: Record<string, unknown> = {};
-      for (const [key, item] of Object.entries(input)) out[key] = withDefaults(schema.values, item);
-      return out;
+      let out: Record<string, unknown> | undefined;
+      for (const key in input) {
+        const next = withDefaults(schema.values, input[key]);
+        if (next !== input[key]) (out ??= { ...input })[key] = next;
+      }
+      return out ?? input;
     }
-    case "list":
-      return Array.isArray(input) ? input.map((item) => withDefaults(schema.items, item)) : input;
+    case "list": {
+      if (!Array.isArray(input)) return input;
+      let out: unknown[] | undefined;
+      input.forEach((item, index) => {
+        const next = withDefaults(schema.items, item);
+        if (next !== item) (out ??= [...input])[index] = next;
+      });
+      return out ?? input;
+    }
   }
 }
 

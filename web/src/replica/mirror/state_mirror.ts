@@ -40,9 +40,9 @@ export class StateMirror<S extends Record<string, unknown>> {
     try {
       writeRootsDiff(this.doc, before, after);
     } finally {
-      // Whatever was written is committed with this change's origin, never a later one's.
+      // Whatever was written is committed with this change's origin, never a
+      // later one's; the commit's change event refreshes the state.
       this.doc.commit(origin === undefined ? undefined : { origin });
-      this.refresh();
     }
   }
 

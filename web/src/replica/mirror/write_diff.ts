@@ -170,7 +170,6 @@ export function writeRootsDiff(doc: ReplicaDoc, before: Record<string, unknown>,
     const kind = Array.isArray(next) ? "list" : "map";
     const existing = present.get(name);
     if (existing === kind) {
-      if (deepEqual(before[name], next)) continue;
       if (kind === "list") writeListDiff(doc.getList(name), before[name], next as unknown[]);
       else writeMapDiff(doc.getMap(name), before[name], next as Record<string, unknown>);
       continue;
