@@ -10,6 +10,8 @@ namespace {
 // Settings kept as build constants. The feed host is ours; the key is the
 // public half of the release signing key (the secret half never enters the
 // repository).
+constexpr const char* kSupportEmail = "support@orvelle.example";
+constexpr const char* kWebsiteUrl = "https://orvelle.example/";
 constexpr const char* kUpdateEndpoint = "https://updates.orvelle.example/updater.json";
 constexpr const char* kUpdatePublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEQ5MkUzQzEyQUNBRTM3MDYKUldRR042NnNFand1MmVQTGg0cklCdWlVODZJeGNMZTNnVnlvYXBxeExJYVRISVZ2YUJjd0RPdFoK";
@@ -36,6 +38,8 @@ AppContext build_app_context() {
   };
   context.updater = UpdaterSettings{{kUpdateEndpoint}, kUpdatePublicKey};
   context.access = default_access_table();
+  context.support_email = kSupportEmail;
+  context.website_url = kWebsiteUrl;
 #ifdef ORVELLE_DEV_SERVER
   context.dev_server = true;
   context.dev_server_url = "http://localhost:1420";

@@ -37,6 +37,8 @@ struct AppContext {
   PackageInfo package;
   UpdaterSettings updater;
   AccessTable access;
+  std::string support_email;  // shown in the error-report dialogs
+  std::string website_url;    // the maker's home page
   bool dev_server = false;  // pages from the development server (development builds only)
   std::string dev_server_url;
 };

@@ -1,17 +1,74 @@
 #include "commands/dispatcher.hpp"
 
+#include <exception>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <fmt/format.h>
 
+#include "commands/command_table.hpp"
+
 namespace commands {
+namespace {
+
+util::Expected<CommandCall, std::string> prepare_call(const app::AppHandle& app, const CommandSpec& spec,
+                                                      CommandRequest& request) {
+  auto args = read_args(spec.name, spec.args, request.payload);
+  if (!args) return util::unexpected(std::move(args.error()));
+  return CommandCall{&app, std::move(request.name), std::move(request.window_label), std::move(args.value())};
+}
+
+// A body that throws is a fault of ours; the page still gets an answer
+// rather than a call that never ends.
+CommandReply failure_of(const CommandSpec& spec, const std::exception& error) {
+  return CommandReply::failure(fmt::format("Command {} failed: {}", spec.name, error.what()));
+}
+
+CommandReply run_sync(const app::AppHandle& app, const CommandSpec& spec, CommandRequest& request) {
+  try {
+    auto call = prepare_call(app, spec, request);
+    if (!call) return CommandReply::failure(std::move(call.error()));
+    return to_reply(spec.sync(*call));
+  } catch (const std::exception& error) {
+    return failure_of(spec, error);
+  }
+}
+
+boost::asio::awaitable<void> run_task(const app::AppHandle* app, const CommandSpec* spec, CommandRequest request,
+                                      Resolver resolve) {
+  CommandReply reply;
+  try {
+    auto call = prepare_call(*app, *spec, request);
+    // Plain statements: g++ 12 mis-compiles co_await inside ?:.
+    if (call) {
+      reply = to_reply(co_await spec->task(std::move(*call)));
+    } else {
+      reply = CommandReply::failure(std::move(call.error()));
+    }
+  } catch (const std::exception& error) {
+    reply = failure_of(*spec, error);
+  }
+  resolve(std::move(reply));
+}
+
+// The one place where a command becomes a task of the runtime.
+void start_command_task(const boost::asio::any_io_executor& executor, boost::asio::awaitable<void> task) {
+  boost::asio::co_spawn(executor, std::move(task), boost::asio::detached);
+}
+
+}  // namespace
 
 std::string unknown_command_text(const std::string& name) { return fmt::format("Command {} not found", name); }
 
-bool dispatch_command(CommandRequest request, Resolver resolve) {
-  if (request.name == "is_debug") {
-    resolve(CommandReply::json(false));
-    return true;
+bool dispatch_command(const app::AppHandle& app, CommandRequest& request, Resolver& resolve) {
+  const CommandSpec* spec = find_command(request.name);
+  if (!spec) return false;
+  if (spec->kind == CommandKind::Sync) {
+    resolve(run_sync(app, *spec, request));
+  } else {
+    start_command_task(app.executor, run_task(&app, spec, std::move(request), std::move(resolve)));
   }
-  return false;
+  return true;
 }
 
 }  // namespace commands

@@ -7,8 +7,6 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kIpcPrefix = "/__ipc/";
-
 void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
   GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No page at %s", path);
   webkit_uri_scheme_request_finish_error(request, error);
@@ -18,10 +16,11 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::string_view path_view = path ? path : "";
-  if (path_view.substr(0, kIpcPrefix.size()) == kIpcPrefix) {
+  if (is_ipc_path(path_view)) {
     handle_ipc_request(request);
     return;
   }
+  if (shell().automation && serve_automation_page(request, path_view)) return;
   if (path_view.empty() || path_view == "/") path_view = "/pages/welcome/index.html";
   auto asset = shell().options.find_asset(path_view);
   if (!asset) {

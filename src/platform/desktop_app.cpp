@@ -1,6 +1,10 @@
-// The GTK application: one web context with our scheme, the main loop, and
-// the hand-over of files given at launch.
+// The GTK application: one web context with our scheme, the main loop, files
+// handed over by the system (also from a second launch), exit requests and
+// restarts.
 #include <cstring>
+
+#include <glib-unix.h>
+#include <unistd.h>
 
 #include "app/app_info.hpp"
 #include "platform/shell.hpp"
@@ -10,33 +14,57 @@ namespace {
 
 Shell g_shell;
 
-std::vector<std::string> paths_of(GFile** files, gint count) {
-  std::vector<std::string> paths;
+std::vector<std::string> urls_of(GFile** files, gint count) {
+  std::vector<std::string> urls;
   for (gint i = 0; i < count; ++i) {
-    char* path = g_file_get_path(files[i]);
-    if (path) paths.emplace_back(path);
-    g_free(path);
+    char* uri = g_file_get_uri(files[i]);
+    if (uri) urls.emplace_back(uri);
+    g_free(uri);
   }
-  return paths;
+  return urls;
 }
 
-void become_ready(std::vector<std::string> files) {
-  if (g_shell.ready) return;
-  g_shell.ready = true;
-  if (g_shell.options.on_ready) g_shell.options.on_ready(std::move(files));
+// The set-up hook runs once, before the first files are handed on.
+void start_once() {
+  if (g_shell.started) return;
+  g_shell.started = true;
+  if (g_shell.options.on_setup) g_shell.options.on_setup();
 }
 
-void on_startup(GApplication*, gpointer) {
+gboolean on_exit_signal(gpointer) {
+  request_exit();
+  return G_SOURCE_CONTINUE;
+}
+
+void on_startup(GApplication* application, gpointer) {
+  // The application lives until an exit is granted, not until its last
+  // window closes: closing the last window is an exit request like others.
+  g_application_hold(application);
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);
+  if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event);
   if (g_shell.automation) enable_automation(g_shell.context);
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &g_shell.system_prefers_dark, nullptr);
+  g_unix_signal_add(SIGTERM, on_exit_signal, nullptr);
+  g_unix_signal_add(SIGINT, on_exit_signal, nullptr);
+  g_unix_signal_add(SIGHUP, on_exit_signal, nullptr);
 }
 
-void on_activate(GApplication*, gpointer) { become_ready({}); }
+void on_activate(GApplication*, gpointer) {
+  if (g_shell.started) {
+    if (g_shell.options.on_reactivate) g_shell.options.on_reactivate();
+    return;
+  }
+  start_once();
+  if (g_shell.options.on_open_urls) g_shell.options.on_open_urls({});
+}
 
 void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer) {
-  become_ready(paths_of(files, count));
+  start_once();
+  if (g_shell.options.on_open_urls) g_shell.options.on_open_urls(urls_of(files, count));
 }
+
+void on_query_end(GtkApplication*, gpointer) { request_exit(); }
 
 // "--automation" lets a WebDriver session drive the windows (tests only).
 bool take_flag(int& argc, char** argv, const char* flag) {
@@ -50,45 +78,55 @@ bool take_flag(int& argc, char** argv, const char* flag) {
   return false;
 }
 
-WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) {
-  // A blank browsing context for the session; our own windows are already
-  // controlled by it.
-  static int counter = 0;
-  WindowSpec spec{"Automation-" + std::to_string(++counter), "/__blank", app_info::product_name};
-  open_window(spec);
-  return g_shell.windows[spec.label].view;
+// The bus name goes first, so that the new process becomes the primary
+// instance instead of handing its start to this dying one.
+void release_bus_name() {
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(g_shell.application));
+  if (!bus || g_shell.automation) return;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ReleaseName",
+                                                g_variant_new("(s)", g_shell.options.app_id.c_str()), nullptr,
+                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (reply) g_variant_unref(reply);
 }
 
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, app_info::product_name);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), nullptr);
+// Replaces this process with a fresh start of the same program.
+void re_execute() {
+  std::vector<char*> arguments;
+  for (auto& argument : g_shell.launch_arguments) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+  execv("/proc/self/exe", arguments.data());
+  g_printerr("Could not restart: %s\n", g_strerror(errno));
 }
 
 }  // namespace
 
 Shell& shell() { return g_shell; }
 
-void enable_automation(WebKitWebContext* context) {
-  webkit_web_context_set_automation_allowed(context, TRUE);
-  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+void request_exit() {
+  if (g_shell.quitting) return;
+  if (!g_shell.options.on_exit_requested || g_shell.options.on_exit_requested()) desktop().quit();
 }
 
 int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {
   g_shell.options = std::move(options);
+  g_shell.launch_arguments.assign(argv, argv + argc);
   g_shell.automation = take_flag(argc, argv, "--automation");
   // Automated runs are independent instances, never handed to a running one.
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
                                               (g_shell.automation ? G_APPLICATION_NON_UNIQUE : 0));
   g_shell.application = gtk_application_new(g_shell.options.app_id.c_str(), flags);
+  g_object_set(g_shell.application, "register-session", TRUE, nullptr);
   g_signal_connect(g_shell.application, "startup", G_CALLBACK(on_startup), nullptr);
   g_signal_connect(g_shell.application, "activate", G_CALLBACK(on_activate), nullptr);
   g_signal_connect(g_shell.application, "open", G_CALLBACK(on_open), nullptr);
+  g_signal_connect(g_shell.application, "query-end", G_CALLBACK(on_query_end), nullptr);
   const int status = g_application_run(G_APPLICATION(g_shell.application), argc, argv);
   g_shell.windows.clear();
+  if (g_shell.options.events) g_shell.options.events->set_sink(nullptr);
+  if (g_shell.restart_requested) release_bus_name();
   g_object_unref(g_shell.application);
+  if (g_shell.restart_requested) re_execute();
   return status;
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/access_table.hpp"
+#include "app/desktop.hpp"
 #include "commands/command_request.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 
 namespace platform {
 
@@ -19,30 +21,32 @@ struct PageAsset {
   std::string_view mime_type;
 };
 
-struct WindowSpec {
-  std::string label;
-  std::string page;  // URL path of the page, e.g. "/pages/welcome/index.html"
-  std::string title;
-  int width = 1024;
-  int height = 768;
-};
-
 struct DesktopAppOptions {
   std::string app_id;
   std::function<std::optional<PageAsset>(std::string_view path)> find_asset;
   app::AccessTable access;
-  std::function<bool(commands::CommandRequest, commands::Resolver)> dispatch;
-  // Runs once on the main thread when the application starts, with the
-  // files handed over on the command line.
-  std::function<void(std::vector<std::string> files)> on_ready;
+  // The single entry of page commands: false for an unknown name.
+  std::function<bool(commands::CommandRequest&, commands::Resolver&)> dispatch;
+  events::EventBus* events = nullptr;
+  // Once, on the main thread, when the event loop has started: the set-up
+  // hook. Files handed over at launch follow through `on_open_urls`.
+  std::function<void()> on_setup;
+  // Files the operating system asks the application to open, as file URLs,
+  // at launch or later (a second launch hands its files to this instance).
+  std::function<void(std::vector<std::string> urls)> on_open_urls;
+  // A second launch without files.
+  std::function<void()> on_reactivate;
+  // An exit was requested (the session, a signal, the last window closed,
+  // or the application itself). True lets it proceed; false keeps running.
+  std::function<bool()> on_exit_requested;
 };
 
 // Runs the event loop until the application quits; returns the exit status.
+// A restart requested meanwhile re-executes the program before returning.
 int run_desktop_app(int argc, char** argv, DesktopAppOptions options);
 
-// Opens a window showing one of our pages, or brings an existing window
-// with that label to the front. Main thread only.
-void open_window(const WindowSpec& spec);
+// The GTK implementation of the desktop, usable from any thread.
+app::Desktop& desktop();
 
 // Runs `fn` on the main thread (at once when already there).
 void run_on_main_thread(std::function<void()> fn);

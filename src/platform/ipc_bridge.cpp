@@ -1,15 +1,17 @@
-// Page → core requests. A page POSTs to orvelle://app/__ipc/<name> with a
-// JSON object (application/json) or raw bytes (application/octet-stream);
-// the answer is JSON, raw bytes, or (status 400) one JSON string with the
-// error text. The caller's label comes from the webview, never the page.
+// Page → core requests: a page POSTs to orvelle://app/__ipc/<name> with JSON,
+// raw bytes or the mixed form (docs/bridge.md); the answer is JSON, raw
+// bytes, the mixed form, or (status 400) one JSON string with the error
+// text. The caller's label comes from the webview, never from the page.
 #include <string>
 
+#include "commands/bridge_codec.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/shell.hpp"
 
 namespace platform {
 namespace {
 
+constexpr std::string_view kIpcPrefix = "/__ipc/";
 constexpr size_t kReadChunk = 1 << 20;
 
 std::string percent_decode(std::string_view text) {
@@ -19,6 +21,8 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
+// Large bodies are read in blocking 1 MiB steps, which is faster than small
+// asynchronous reads.
 commands::Bytes read_body(WebKitURISchemeRequest* request) {
   commands::Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -35,10 +39,10 @@ commands::Bytes read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-bool is_binary_request(WebKitURISchemeRequest* request) {
+std::string content_type_of(WebKitURISchemeRequest* request) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
-  return type && std::string_view(type) == "application/octet-stream";
+  const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr;
+  return type ? type : "";
 }
 
 bool from_own_pages(WebKitWebView* view) {
@@ -46,31 +50,26 @@ bool from_own_pages(WebKitWebView* view) {
   return uri && std::string_view(uri).substr(0, std::string_view(kOrigin).size() + 1) == std::string(kOrigin) + "/";
 }
 
-void answer(WebKitURISchemeRequest* request, const commands::CommandReply& reply) {
-  if (reply.failed) {
-    std::string text = commands::Json(reply.error).dump(-1, ' ', false, commands::Json::error_handler_t::replace);
-    GBytes* body = g_bytes_new(text.data(), text.size());
-    finish_request(request, 400, "application/json", body);
-    g_bytes_unref(body);
-  } else if (const auto* bytes = std::get_if<commands::Bytes>(&reply.value)) {
-    GBytes* body = g_bytes_new(bytes->data(), bytes->size());
-    finish_request(request, 200, "application/octet-stream", body);
-    g_bytes_unref(body);
-  } else {
-    std::string text =
-        std::get<commands::Json>(reply.value).dump(-1, ' ', false, commands::Json::error_handler_t::replace);
-    GBytes* body = g_bytes_new(text.data(), text.size());
-    finish_request(request, 200, "application/json", body);
-    g_bytes_unref(body);
-  }
+// The body's bytes go to WebKit without another copy.
+GBytes* bytes_taking(commands::Bytes body) {
+  auto* owned = new commands::Bytes(std::move(body));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    [](gpointer data) { delete static_cast<commands::Bytes*>(data); }, owned);
+}
+
+void answer(WebKitURISchemeRequest* request, commands::CommandReply reply) {
+  auto encoded = commands::encode_reply(std::move(reply));
+  GBytes* body = bytes_taking(std::move(encoded.body));
+  finish_request(request, encoded.status, encoded.content_type.c_str(), body);
+  g_bytes_unref(body);
 }
 
 // Answers exactly once, on the main thread, whichever thread resolves.
 commands::Resolver resolver_for(WebKitURISchemeRequest* request) {
   g_object_ref(request);
   return [request](commands::CommandReply reply) {
-    run_on_main_thread([request, reply = std::move(reply)] {
-      answer(request, reply);
+    run_on_main_thread([request, reply = std::move(reply)]() mutable {
+      answer(request, std::move(reply));
       g_object_unref(request);
     });
   };
@@ -79,7 +78,8 @@ commands::Resolver resolver_for(WebKitURISchemeRequest* request) {
 }  // namespace
 
 void handle_ipc_request(WebKitURISchemeRequest* request) {
-  const std::string name = percent_decode(std::string_view(webkit_uri_scheme_request_get_path(request)).substr(7));
+  const std::string name =
+      percent_decode(std::string_view(webkit_uri_scheme_request_get_path(request)).substr(kIpcPrefix.size()));
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const std::string label = label_of(view);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -91,26 +91,24 @@ void handle_ipc_request(WebKitURISchemeRequest* request) {
     answer(request, commands::CommandReply::failure(app::refusal_text(name)));
     return;
   }
-  const bool binary = is_binary_request(request);
-  commands::Bytes body = read_body(request);
-  commands::CommandPayload payload;
-  if (binary) {
-    payload = std::move(body);
-  } else {
-    auto parsed = commands::Json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_discarded()) parsed = commands::Json::object();
-    payload = std::move(parsed);
-  }
-  if (app::is_platform_operation(name)) {
-    const auto* args = std::get_if<commands::Json>(&payload);
-    answer(request, run_platform_operation(name, args ? *args : commands::Json::object(), label));
+  auto payload = commands::decode_request(content_type_of(request), read_body(request));
+  if (!payload) {
+    answer(request, commands::CommandReply::failure(std::move(payload.error())));
     return;
   }
-  commands::CommandRequest command{name, std::move(payload), label};
   auto resolve = resolver_for(request);
-  if (!shell().options.dispatch(std::move(command), resolve)) {
+  if (app::is_platform_operation(name)) {
+    const auto* args = std::get_if<commands::Json>(&*payload);
+    if (!run_platform_operation(name, args ? *args : commands::Json::object(), label, resolve))
+      resolve(commands::CommandReply::failure(app::refusal_text(name)));
+    return;
+  }
+  commands::CommandRequest command{name, std::move(*payload), label};
+  if (!shell().options.dispatch(command, resolve)) {
     resolve(commands::CommandReply::failure(commands::unknown_command_text(name)));
   }
 }
+
+bool is_ipc_path(std::string_view path) { return path.substr(0, kIpcPrefix.size()) == kIpcPrefix; }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the main thread only.
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -14,6 +15,19 @@ namespace platform {
 struct ShellWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  bool intercept_close = false;
+  std::function<void(const app::WindowEvent&)> on_event;
+  app::Position last_position;
+  app::Size last_size;
+  GdkWindowState state = GdkWindowState(0);
+};
+
+// A native dialog that is open, so that automated tests can read and answer it.
+struct OpenDialog {
+  GtkDialog* dialog = nullptr;
+  std::string kind;  // "message", "open" or "save"
+  std::string title;
+  std::string message;
 };
 
 struct Shell {
@@ -21,26 +35,54 @@ struct Shell {
   GtkApplication* application = nullptr;
   WebKitWebContext* context = nullptr;
   bool automation = false;  // driven by a WebDriver session
-  bool ready = false;
+  bool started = false;
+  bool quitting = false;
+  bool restart_requested = false;
+  std::vector<std::string> launch_arguments;  // for a restart
+  gboolean system_prefers_dark = FALSE;
   std::map<std::string, ShellWindow> windows;  // by label
+  std::vector<OpenDialog> dialogs;
 };
 
 Shell& shell();
 
 // The label of the window that shows `view`, or empty.
 std::string label_of(WebKitWebView* view);
+ShellWindow* find_window(const std::string& label);
 
 inline constexpr const char* kScheme = "orvelle";
 inline constexpr const char* kOrigin = "orvelle://app";
 
 void register_app_scheme(WebKitWebContext* context);
+bool is_ipc_path(std::string_view path);
 void handle_ipc_request(WebKitURISchemeRequest* request);
 void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body);
-// Platform operations ("platform:window.minimize", ...) the page may call.
-commands::CommandReply run_platform_operation(const std::string& name, const commands::Json& args,
-                                              const std::string& label);
 
+// Platform operations ("platform:window.minimize", ...) the page may call;
+// false when no operation has that name.
+bool run_platform_operation(const std::string& name, const commands::Json& args, const std::string& label,
+                            commands::Resolver& resolve);
+
+// Windows.
+app::OpenResult build_window(app::WindowOptions options);
+void close_window_now(const std::string& label);
+void apply_window_action(GtkWindow* window, app::WindowAction action);
 WebKitWebView* create_web_view();
+
+// Events: delivers to one webview on the main thread.
+void deliver_event(events::Delivery delivery);
+
+// Dialogs, shown on the main thread and answered through callbacks.
+void show_message_dialog(app::MessageDialog dialog, std::function<void(bool)> answered);
+void show_file_dialog(app::FileDialog dialog, bool save, std::function<void(std::optional<std::string>)> answered);
+GtkWindow* parent_window(const std::string& label);
+
+// Automated tests only (the "--automation" flag).
 void enable_automation(WebKitWebContext* context);
+bool serve_automation_page(WebKitURISchemeRequest* request, std::string_view path);
+bool run_automation_operation(const std::string& op, const commands::Json& args, commands::Resolver& resolve);
+
+// The exit request path (signals, last window closed, the session).
+void request_exit();
 
 }  // namespace platform

@@ -1,25 +1,82 @@
-// Windows that show one of our pages, addressed by their label.
+// Windows that show one of our pages, addressed by their label. They have no
+// native title bar: the page draws its own and drives the window through
+// platform operations.
 #include "platform/shell.hpp"
 
 namespace platform {
 namespace {
 
+void report(ShellWindow& window, const std::string& label, app::WindowEventKind kind) {
+  if (window.on_event) window.on_event(app::WindowEvent{label, kind});
+}
+
+std::string label_of_window(GtkWidget* widget) {
+  for (const auto& [label, window] : shell().windows)
+    if (GTK_WIDGET(window.window) == widget) return label;
+  return {};
+}
+
 void forget_window(GtkWidget* widget, gpointer) {
-  auto& windows = shell().windows;
-  for (auto it = windows.begin(); it != windows.end(); ++it) {
-    if (GTK_WIDGET(it->second.window) == widget) {
-      windows.erase(it);
-      return;
-    }
+  const std::string label = label_of_window(widget);
+  if (label.empty()) return;
+  shell().windows.erase(label);
+  if (shell().options.events) shell().options.events->forget_webview(label);
+  // Closing the last window asks to exit, like any other exit request.
+  if (shell().windows.empty() && !shell().quitting) request_exit();
+}
+
+gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
+  const std::string label = label_of_window(widget);
+  ShellWindow* window = find_window(label);
+  if (!window || !window->intercept_close) return FALSE;  // close goes ahead
+  report(*window, label, app::WindowEventKind::CloseRequested);
+  return TRUE;
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
+  const std::string label = label_of_window(widget);
+  ShellWindow* window = find_window(label);
+  if (!window) return FALSE;
+  app::Position position;
+  app::Size size;
+  gtk_window_get_position(window->window, &position.x, &position.y);
+  gtk_window_get_size(window->window, &size.width, &size.height);
+  if (!(position == window->last_position)) {
+    window->last_position = position;
+    report(*window, label, app::WindowEventKind::Moved);
   }
+  if (!(size == window->last_size)) {
+    window->last_size = size;
+    report(*window, label, app::WindowEventKind::Resized);
+  }
+  return FALSE;
 }
 
-void close_window_of_view(WebKitWebView* view, gpointer window) {
-  (void)view;
-  gtk_widget_destroy(GTK_WIDGET(window));
+gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
+  const std::string label = label_of_window(widget);
+  if (ShellWindow* window = find_window(label)) report(*window, label, app::WindowEventKind::Focused);
+  return FALSE;
 }
 
-// Pages navigate only within our own pages.
+gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
+  if (ShellWindow* window = find_window(label_of_window(widget))) window->state = event->new_window_state;
+  return FALSE;
+}
+
+// A page's window.close() is a close request like the title-bar button.
+void close_window_of_view(WebKitWebView*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
+
+// A page that navigates (or reloads) registers its listeners anew.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED && shell().options.events) shell().options.events->forget_webview(label_of(view));
+}
+
+bool is_own_page(std::string_view uri) {
+  const std::string own = std::string(kOrigin) + "/";
+  return uri.substr(0, own.size()) == own || uri == "about:blank";
+}
+
+// Pages navigate only within our own pages; nothing opens new windows.
 gboolean keep_navigation_inside(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
@@ -27,13 +84,17 @@ gboolean keep_navigation_inside(WebKitWebView*, WebKitPolicyDecision* decision, 
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string own = std::string(kOrigin) + "/";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
-      (std::string_view(uri).substr(0, own.size()) == own || std::string_view(uri) == "about:blank")) {
-    return FALSE;  // default handling: allowed
-  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && is_own_page(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// An empty title bar widget: no native title bar, but the window keeps the
+// resize edges that client-side decorations give.
+void hide_native_title_bar(GtkWindow* window) {
+  GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_size_request(bar, -1, 0);
+  gtk_window_set_titlebar(window, bar);
 }
 
 }  // namespace
@@ -45,6 +106,7 @@ WebKitWebView* create_web_view() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_navigation_inside), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   return view;
 }
 
@@ -54,23 +116,69 @@ std::string label_of(WebKitWebView* view) {
   return {};
 }
 
-void open_window(const WindowSpec& spec) {
-  auto& windows = shell().windows;
-  if (auto it = windows.find(spec.label); it != windows.end()) {
-    gtk_window_present(it->second.window);
-    return;
+ShellWindow* find_window(const std::string& label) {
+  auto it = shell().windows.find(label);
+  return it == shell().windows.end() ? nullptr : &it->second;
+}
+
+app::OpenResult build_window(app::WindowOptions options) {
+  if (ShellWindow* existing = find_window(options.label)) {
+    gtk_window_present(existing->window);
+    return app::OpenOutcome::Focused;
   }
-  GtkWidget* window = gtk_application_window_new(shell().application);
-  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+  if (options.label.empty()) return util::unexpected(std::string("A window needs a label"));
+  if (!shell().application || !shell().context) return util::unexpected(std::string("The application is not running"));
+  if (shell().quitting) return util::unexpected(std::string("The application is quitting"));
+
+  GtkWidget* widget = gtk_application_window_new(shell().application);
+  GtkWindow* window = GTK_WINDOW(widget);
+  hide_native_title_bar(window);
+  gtk_window_set_title(window, options.title.c_str());
+  const app::Size size = options.inner_size.value_or(app::Size{1024, 768});
+  gtk_window_set_default_size(window, size.width, size.height);
+  if (options.position) gtk_window_move(window, options.position->x, options.position->y);
   WebKitWebView* view = create_web_view();
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  windows[spec.label] = ShellWindow{GTK_WINDOW(window), view};
-  g_signal_connect(window, "destroy", G_CALLBACK(forget_window), nullptr);
-  g_signal_connect(view, "close", G_CALLBACK(close_window_of_view), window);
-  const std::string uri = spec.page == "/__blank" ? std::string("about:blank") : std::string(kOrigin) + spec.page;
+  if (options.min_inner_size)
+    gtk_widget_set_size_request(GTK_WIDGET(view), options.min_inner_size->width, options.min_inner_size->height);
+  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+
+  shell().windows[options.label] =
+      ShellWindow{window, view, options.intercept_close, std::move(options.on_event), {}, {}, GdkWindowState(0)};
+  g_signal_connect(widget, "destroy", G_CALLBACK(forget_window), nullptr);
+  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), nullptr);
+  g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), nullptr);
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(close_window_of_view), widget);
+
+  const std::string uri = std::string(kOrigin) + options.page;
   webkit_web_view_load_uri(view, uri.c_str());
-  gtk_widget_show_all(window);
+  gtk_widget_show_all(widget);
+  gtk_window_present(window);
+  return app::OpenOutcome::Built;
+}
+
+void close_window_now(const std::string& label) {
+  if (ShellWindow* window = find_window(label)) gtk_widget_destroy(GTK_WIDGET(window->window));
+}
+
+void apply_window_action(GtkWindow* window, app::WindowAction action) {
+  switch (action) {
+    case app::WindowAction::Minimize: gtk_window_iconify(window); break;
+    case app::WindowAction::Maximize: gtk_window_maximize(window); break;
+    case app::WindowAction::Unmaximize: gtk_window_unmaximize(window); break;
+    case app::WindowAction::ToggleMaximize:
+      if (gtk_window_is_maximized(window)) {
+        gtk_window_unmaximize(window);
+      } else {
+        gtk_window_maximize(window);
+      }
+      break;
+    case app::WindowAction::Lower:
+      if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_lower(gdk);
+      break;
+    case app::WindowAction::Focus: gtk_window_present(window); break;
+  }
 }
 
 }  // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// Reading a command's JSON arguments by their descriptors. Every command
+// declares its keys once (name, type, optional); the dispatcher checks them
+// all before the body runs, so bodies read values that are known to fit.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "commands/command_request.hpp"
+#include "util/expected.hpp"
+
+namespace commands {
+
+enum class ArgType {
+  Text,     // JSON string
+  Bool,     // JSON boolean
+  U16,      // unsigned 16-bit integer
+  U64,      // unsigned 64-bit integer
+  Bytes,    // bytes (mixed form) or a JSON array of integers 0-255
+  Enum,     // JSON string naming one of `names`
+  Ipv4,     // dotted IPv4 address as a JSON string
+  Record,   // any JSON value accepted by `check`
+};
+
+// Why a record value does not fit, in the JSON reader's words; empty when it fits.
+using RecordCheck = std::string (*)(const Json& value);
+
+struct ArgSpec {
+  std::string_view key;  // camelCase JSON key; empty marks the end of a list
+  ArgType type = ArgType::Text;
+  bool optional = false;                      // absent or null reads as none
+  std::span<const std::string_view> names{};  // Enum
+  RecordCheck check = nullptr;                // Record
+};
+
+inline constexpr size_t kMaxArgs = 5;
+using ArgList = std::array<ArgSpec, kMaxArgs>;
+
+constexpr ArgSpec required_arg(std::string_view key, ArgType type) { return {key, type, false, {}, nullptr}; }
+constexpr ArgSpec optional_arg(std::string_view key, ArgType type) { return {key, type, true, {}, nullptr}; }
+constexpr ArgSpec enum_arg(std::string_view key, std::span<const std::string_view> names, bool is_optional = false) {
+  return {key, ArgType::Enum, is_optional, names, nullptr};
+}
+constexpr ArgSpec record_arg(std::string_view key, RecordCheck check, bool is_optional = false) {
+  return {key, ArgType::Record, is_optional, {}, check};
+}
+
+// The checked arguments of one call. Getters never fail for keys the
+// command declares: the dispatcher has checked them already.
+class Args {
+ public:
+  explicit Args(Json values = Json::object()) : values_(std::move(values)) {}
+
+  bool has(std::string_view key) const;  // present and not null
+  std::string text(std::string_view key) const;
+  std::optional<std::string> optional_text(std::string_view key) const;
+  bool boolean(std::string_view key) const;
+  uint64_t u64(std::string_view key) const;
+  uint16_t u16(std::string_view key) const;
+  // Moves the bytes out; a second call gives nothing.
+  Bytes take_bytes(std::string_view key);
+  std::optional<Bytes> take_optional_bytes(std::string_view key);
+  const Json& json(std::string_view key) const;
+
+ private:
+  Json values_;
+};
+
+// Checks `payload` against `specs` in declaration order. The first failing
+// key gives the page's error text.
+util::Expected<Args, std::string> read_args(std::string_view command, std::span<const ArgSpec> specs,
+                                            CommandPayload& payload);
+
+// The JSON reader's reason when `value` does not fit `spec`; empty when it fits.
+std::string type_mismatch(const ArgSpec& spec, const Json& value);
+
+// Texts of the reader's reasons, shared with record checks.
+std::string describe_value(const Json& value);
+std::string invalid_type(const Json& value, std::string_view expected);
+
+}  // namespace commands

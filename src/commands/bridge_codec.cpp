@@ -1,0 +1,164 @@
+#include "commands/bridge_codec.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace commands {
+namespace {
+
+std::string_view media_type(std::string_view content_type) {
+  auto end = content_type.find(';');
+  auto type = content_type.substr(0, end);
+  while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+  return type;
+}
+
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+util::Expected<Json, std::string> parse_json(std::string_view text) {
+  if (json_text_too_deep(text)) return util::unexpected(std::string("Malformed request body: JSON nested too deeply"));
+  auto parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded()) return util::unexpected(std::string("Malformed request body: invalid JSON"));
+  return parsed;
+}
+
+template <class T>
+T read_le(const uint8_t* at) {
+  T value = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(at[i]) << (8 * i);
+  return value;
+}
+
+template <class T>
+void append_le(Bytes& out, T value) {
+  for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// {"$bytes": k} with k a non-negative integer: a placeholder for section k.
+const Json* placeholder_index(const Json& value) {
+  if (!value.is_object() || value.size() != 1) return nullptr;
+  auto it = value.find("$bytes");
+  if (it == value.end() || !it->is_number_unsigned()) return nullptr;
+  return &*it;
+}
+
+void collect_placeholders(Json& value, std::vector<Json*>& found) {
+  if (placeholder_index(value)) {
+    found.push_back(&value);
+  } else if (value.is_object() || value.is_array()) {
+    for (auto& child : value) collect_placeholders(child, found);
+  }
+}
+
+util::Expected<CommandPayload, std::string> decode_mixed(const Bytes& body) {
+  auto malformed = [](const char* why) { return util::unexpected(std::string("Malformed request body: ") + why); };
+  if (body.size() < 4) return malformed("missing JSON length");
+  const uint32_t json_length = read_le<uint32_t>(body.data());
+  if (json_length > body.size() - 4) return malformed("JSON length beyond the body");
+  auto json = parse_json(std::string_view(reinterpret_cast<const char*>(body.data()) + 4, json_length));
+  if (!json) return util::unexpected(json.error());
+
+  std::vector<Json*> placeholders;
+  collect_placeholders(*json, placeholders);
+  std::vector<Json*> by_index(placeholders.size(), nullptr);
+  for (Json* placeholder : placeholders) {
+    const uint64_t index = placeholder_index(*placeholder)->get<uint64_t>();
+    if (index >= by_index.size() || by_index[index]) return malformed("byte sections out of order");
+    by_index[index] = placeholder;
+  }
+  size_t at = 4 + size_t(json_length);
+  for (Json* placeholder : by_index) {
+    if (body.size() - at < 8) return malformed("missing byte section length");
+    const uint64_t length = read_le<uint64_t>(body.data() + at);
+    at += 8;
+    if (length > body.size() - at) return malformed("byte section beyond the body");
+    *placeholder = Json::binary(Bytes(body.begin() + at, body.begin() + at + length));
+    at += length;
+  }
+  if (at != body.size()) return malformed("bytes after the last section");
+  return CommandPayload(std::move(*json));
+}
+
+bool has_binary(const Json& value) {
+  if (value.is_binary()) return true;
+  if (value.is_object() || value.is_array()) {
+    for (const auto& child : value)
+      if (has_binary(child)) return true;
+  }
+  return false;
+}
+
+// Replaces byte values by placeholders in document order and moves them out.
+void extract_binary(Json& value, std::vector<Bytes>& sections) {
+  if (value.is_binary()) {
+    Bytes bytes = std::move(value.get_binary());
+    value = Json{{"$bytes", sections.size()}};
+    sections.push_back(std::move(bytes));
+  } else if (value.is_object() || value.is_array()) {
+    for (auto& child : value) extract_binary(child, sections);
+  }
+}
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+}  // namespace
+
+bool json_text_too_deep(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+util::Expected<CommandPayload, std::string> decode_request(std::string_view content_type, Bytes body) {
+  const auto type = media_type(content_type);
+  if (type == kBytesType) return CommandPayload(std::move(body));
+  if (type == kMixedType) return decode_mixed(body);
+  if (body.empty()) return CommandPayload(Json::object());
+  auto json = parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (!json) return util::unexpected(json.error());
+  return CommandPayload(std::move(*json));
+}
+
+Bytes encode_mixed(Json value) {
+  std::vector<Bytes> sections;
+  extract_binary(value, sections);
+  const std::string text = dump(value);
+  size_t total = 4 + text.size();
+  for (const auto& section : sections) total += 8 + section.size();
+  Bytes out;
+  out.reserve(total);
+  append_le<uint32_t>(out, static_cast<uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+  for (const auto& section : sections) {
+    append_le<uint64_t>(out, section.size());
+    out.insert(out.end(), section.begin(), section.end());
+  }
+  return out;
+}
+
+EncodedReply encode_reply(CommandReply reply) {
+  if (reply.failed) return {400, std::string(kJsonType), text_bytes(dump(Json(reply.error)))};
+  if (auto* bytes = std::get_if<Bytes>(&reply.value)) return {200, std::string(kBytesType), std::move(*bytes)};
+  Json& value = std::get<Json>(reply.value);
+  if (value.is_binary()) return {200, std::string(kBytesType), std::move(value.get_binary())};
+  if (has_binary(value)) return {200, std::string(kMixedType), encode_mixed(std::move(value))};
+  return {200, std::string(kJsonType), text_bytes(dump(value))};
+}
+
+}  // namespace commands

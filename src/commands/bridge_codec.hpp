@@ -1,0 +1,43 @@
+#pragma once
+// The bodies of page requests and answers on the wire: JSON, raw bytes, or
+// the mixed form (JSON whose byte values travel as raw sections after it).
+// Byte values inside JSON are nlohmann binary values on the core's side.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commands/command_request.hpp"
+#include "util/expected.hpp"
+
+namespace commands {
+
+inline constexpr std::string_view kJsonType = "application/json";
+inline constexpr std::string_view kBytesType = "application/octet-stream";
+inline constexpr std::string_view kMixedType = "application/x-orvelle-mixed";
+
+// Deeper JSON is refused before it is parsed, so that no hostile body can
+// exhaust the stack of the recursive code that walks or writes JSON.
+inline constexpr int kMaxJsonDepth = 256;
+
+// The request payload from its body, by content type (parameters after ";"
+// are ignored; an unknown or missing type is read as JSON). An empty JSON
+// body is an empty object.
+util::Expected<CommandPayload, std::string> decode_request(std::string_view content_type, Bytes body);
+
+struct EncodedReply {
+  int status = 200;
+  std::string content_type;
+  Bytes body;
+};
+
+// Success: JSON, raw bytes for a result that is bytes, or the mixed form for
+// JSON with byte fields. Failure: status 400 and one JSON string.
+EncodedReply encode_reply(CommandReply reply);
+
+// The mixed form of a JSON value with byte fields (also used by tests and
+// benchmarks to build requests).
+Bytes encode_mixed(Json value);
+
+bool json_text_too_deep(std::string_view text, int max_depth = kMaxJsonDepth);
+
+}  // namespace commands

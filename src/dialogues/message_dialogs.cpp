@@ -1,0 +1,81 @@
+#include "dialogues/message_dialogs.hpp"
+
+#include <memory>
+
+#include "app/await_callback.hpp"
+
+namespace dialogues {
+namespace {
+
+using Answer = util::Expected<bool, std::string>;
+
+app::MessageDialog error_dialog(std::string title, std::string message) {
+  app::MessageDialog dialog;
+  dialog.title = std::move(title);
+  dialog.message = std::move(message);
+  dialog.kind = app::DialogKind::Error;
+  return dialog;
+}
+
+void show_without_waiting(const app::AppHandle& app, app::MessageDialog dialog) {
+  app.desktop->show_message(std::move(dialog), [](bool) {});
+}
+
+boost::asio::awaitable<void> show_and_wait(const app::AppHandle& app, app::MessageDialog dialog) {
+  co_await app::await_callback<bool>(
+      [&app, &dialog](auto answered) { app.desktop->show_message(std::move(dialog), std::move(answered)); });
+}
+
+// Answers "channel closed" when the dialog's callback is dropped unanswered.
+struct AnswerOnce {
+  explicit AnswerOnce(std::function<void(Answer)> to) : deliver(std::move(to)) {}
+  AnswerOnce(const AnswerOnce&) = delete;
+  AnswerOnce& operator=(const AnswerOnce&) = delete;
+  ~AnswerOnce() {
+    if (!answered) deliver(util::unexpected(std::string("channel closed")));
+  }
+  std::function<void(Answer)> deliver;
+  bool answered = false;
+};
+
+}  // namespace
+
+std::string report_text(const app::AppContext& context, const std::string& message) {
+  return "Please report this error to " + context.support_email + ": " + message;
+}
+
+void error_message(const app::AppHandle& app, std::string message) {
+  show_without_waiting(app, error_dialog(kUnexpectedErrorTitle, std::move(message)));
+}
+
+boost::asio::awaitable<void> error_message_report(const app::AppHandle& app, std::string message) {
+  co_await show_and_wait(app, error_dialog(kUnexpectedErrorTitle, report_text(*app.context, message)));
+}
+
+void error_message_report_non_blocking(const app::AppHandle& app, std::string message) {
+  show_without_waiting(app, error_dialog(kUnexpectedErrorTitle, report_text(*app.context, message)));
+}
+
+boost::asio::awaitable<void> error_message_with_title(const app::AppHandle& app, std::string title,
+                                                      std::string message) {
+  co_await show_and_wait(app, error_dialog(std::move(title), std::move(message)));
+}
+
+void store_error(const app::AppHandle& app, std::string store_error_text) {
+  show_without_waiting(app, error_dialog(kStoreErrorTitle, std::move(store_error_text)));
+}
+
+boost::asio::awaitable<Answer> warning_ok_cancel(const app::AppHandle& app, std::string title, std::string message,
+                                                 std::string ok_label, std::string cancel_label) {
+  app::MessageDialog dialog{std::move(title), std::move(message), app::DialogKind::Warning,
+                            std::move(ok_label), std::move(cancel_label), {}};
+  co_return co_await app::await_callback<Answer>([&app, &dialog](auto deliver) {
+    auto once = std::make_shared<AnswerOnce>(std::move(deliver));
+    app.desktop->show_message(std::move(dialog), [once](bool ok) {
+      once->answered = true;
+      once->deliver(ok);
+    });
+  });
+}
+
+}  // namespace dialogues

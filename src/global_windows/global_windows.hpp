@@ -1,0 +1,28 @@
+#pragma once
+// The application-wide windows that exist at most once each: welcome, help
+// and About. Each opener brings an open window to the front, or builds it.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "app/app_handle.hpp"
+#include "util/expected.hpp"
+
+namespace global_windows {
+
+// Success, or the window framework's error text.
+using WindowResult = util::Expected<std::monostate, std::string>;
+
+boost::asio::awaitable<WindowResult> open_welcome_window(const app::AppHandle& app);
+boost::asio::awaitable<WindowResult> open_acknowledgements_window(const app::AppHandle& app);
+// `page`: a help page id, checked by the caller.
+boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHandle& app,
+                                                               std::optional<std::string> page);
+
+// Opens or focuses one window; shared by every opener.
+boost::asio::awaitable<util::Expected<app::OpenOutcome, std::string>> open_or_focus(const app::AppHandle& app,
+                                                                                    app::WindowOptions options);
+
+}  // namespace global_windows

@@ -1,0 +1,169 @@
+#include "menu_bar_and_events/event_bus.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "window_labels/window_labels.hpp"
+
+namespace events {
+namespace {
+
+// Payloads come from the core and from pages (whose JSON the bridge has
+// already limited in depth); this bound only keeps a faulty caller from
+// exhausting the stack.
+constexpr int kMaxPayloadDepth = 512;
+
+void append_base64(std::string& out, const std::vector<uint8_t>& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(n >> shift) & 63];
+  }
+  if (const size_t rest = bytes.size() - i; rest > 0) {
+    const uint32_t n = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+}
+
+std::string dump_scalar(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool write_page_json(const Json& value, std::string& out, int depth) {
+  if (depth > kMaxPayloadDepth) return false;
+  switch (value.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        out += dump_scalar(Json(key));
+        out += ':';
+        if (!write_page_json(member, out, depth + 1)) return false;
+      }
+      out += '}';
+      return true;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (i) out += ',';
+        if (!write_page_json(value[i], out, depth + 1)) return false;
+      }
+      out += ']';
+      return true;
+    }
+    case Json::value_t::binary:
+      out += "{\"$bytes\":\"";
+      append_base64(out, value.get_binary());
+      out += "\"}";
+      return true;
+    default:
+      out += dump_scalar(value);
+      return true;
+  }
+}
+
+bool belongs_to_document(const std::string& label, int32_t document) {
+  auto parsed = window_labels::parse_window_label(label);
+  if (!parsed) return false;
+  if (const auto* doc = std::get_if<window_labels::DocumentWindowLabelStruct>(&*parsed))
+    return doc->document_number == document;
+  return std::get<window_labels::GlobalWindowLabels>(*parsed) == window_labels::GlobalWindowLabels::MobileMain &&
+         document == 1;
+}
+
+}  // namespace
+
+std::string EmitError::text() const {
+  if (kind == Kind::IllegalName) return "Illegal event name: " + detail;
+  return "Could not serialise the event payload: " + detail;
+}
+
+util::Expected<std::string, std::string> payload_to_page_json(const Json& payload) {
+  std::string out;
+  if (!write_page_json(payload, out, 0)) return util::unexpected(std::string("payload nested too deeply"));
+  return out;
+}
+
+bool listener_hears(const std::optional<std::string>& listener_label, const EventTarget& target) {
+  if (!listener_label || target.kind == EventTarget::Kind::All) return true;
+  if (target.kind == EventTarget::Kind::Window) return *listener_label == target.label;
+  return belongs_to_document(*listener_label, target.document);
+}
+
+void EventBus::set_sink(DeliverySink sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
+}
+
+util::Expected<Unit, EmitError> EventBus::listen(const std::string& webview, const std::string& event,
+                                                 uint32_t handler, std::optional<std::string> target) {
+  if (!is_valid_event_name(event)) return util::unexpected(EmitError{EmitError::Kind::IllegalName, event});
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview && l.handler == handler; });
+  listeners_.push_back({webview, event, handler, std::move(target)});
+  return Unit{};
+}
+
+void EventBus::unlisten(const std::string& webview, const std::string& event, uint32_t handler) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) {
+    return l.webview == webview && l.handler == handler && l.event == event;
+  });
+}
+
+void EventBus::forget_webview(const std::string& webview) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview; });
+}
+
+std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget& target,
+                                     const std::string& payload_json) const {
+  // Ordered by webview so that every emit calls windows in the same order.
+  std::map<std::string, std::vector<uint32_t>> by_webview;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& listener : listeners_) {
+      if (listener.event == event && listener_hears(listener.target, target))
+        by_webview[listener.webview].push_back(listener.handler);
+    }
+  }
+  std::vector<Delivery> deliveries;
+  deliveries.reserve(by_webview.size());
+  for (auto& [webview, ids] : by_webview) deliveries.push_back({webview, event, payload_json, std::move(ids)});
+  return deliveries;
+}
+
+EmitResult EventBus::emit(const std::string& event, const EventTarget& target, const Json& payload) {
+  if (!is_valid_event_name(event)) return util::unexpected(EmitError{EmitError::Kind::IllegalName, event});
+  auto text = payload_to_page_json(payload);
+  if (!text) return util::unexpected(EmitError{EmitError::Kind::Payload, text.error()});
+  DeliverySink sink;
+  {
+    std::lock_guard lock(mutex_);
+    sink = sink_;
+  }
+  if (!sink) return Unit{};
+  for (auto& delivery : plan(event, target, *text)) sink(std::move(delivery));
+  return Unit{};
+}
+
+EmitResult EventBus::emit_event(AppEvent event, const Json& payload) {
+  return emit(std::string(as_ref(event)), EventTarget::all(), payload);
+}
+
+EmitResult EventBus::emit_event_to(const std::string& label, AppEvent event, const Json& payload) {
+  return emit(std::string(as_ref(event)), EventTarget::window(label), payload);
+}
+
+EmitResult emit_event_to_document(EventBus& bus, int32_t document, AppEvent event, const Json& payload) {
+  return bus.emit(std::string(as_ref(event)), EventTarget::of_document(document), payload);
+}
+
+}  // namespace events

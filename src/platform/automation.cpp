@@ -1,0 +1,130 @@
+// What automated tests get when the program runs with "--automation": a
+// WebDriver session may drive every window, a blank page of our own origin
+// is served, and a few test-only platform operations open windows under any
+// label, list and answer native dialogs, and send events to a document.
+// None of this exists without the flag.
+#include "app/app_info.hpp"
+#include "platform/shell.hpp"
+
+namespace platform {
+namespace {
+
+using commands::CommandReply;
+using commands::Json;
+
+constexpr std::string_view kBlankPage = "/__automation/blank.html";
+constexpr const char* kBlankHtml =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>blank</title></head><body></body></html>";
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) {
+  // A blank browsing context for the session; our own windows are already
+  // controlled by it.
+  static int counter = 0;
+  app::WindowOptions options;
+  options.label = "Automation-" + std::to_string(++counter);
+  options.page = std::string(kBlankPage);
+  options.title = app_info::product_name;
+  (void)build_window(std::move(options));
+  ShellWindow* window = find_window("Automation-" + std::to_string(counter));
+  return window ? window->view : nullptr;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, app_info::product_name);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), nullptr);
+}
+
+std::string text_of(const Json& args, const char* key, std::string fallback = {}) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+void open_test_window(const Json& args, commands::Resolver& resolve) {
+  app::WindowOptions options;
+  options.label = text_of(args, "label");
+  options.page = text_of(args, "page", std::string(kBlankPage));
+  options.title = text_of(args, "title", options.label);
+  auto opened = build_window(std::move(options));
+  if (!opened) return resolve(CommandReply::failure(opened.error()));
+  resolve(CommandReply::json(*opened == app::OpenOutcome::Built ? "built" : "focused"));
+}
+
+void list_dialogs(commands::Resolver& resolve) {
+  Json list = Json::array();
+  for (const auto& open : shell().dialogs)
+    list.push_back(Json{{"kind", open.kind}, {"title", open.title}, {"message", open.message}});
+  resolve(CommandReply::json(std::move(list)));
+}
+
+// Answers the newest open dialog (or the one at "index") as a user would:
+// "ok", "cancel", or "accept" with a "path" for file dialogs.
+void answer_dialog(const Json& args, commands::Resolver& resolve) {
+  if (shell().dialogs.empty()) return resolve(CommandReply::failure("No dialog is open"));
+  size_t index = shell().dialogs.size() - 1;
+  if (auto it = args.find("index"); it != args.end() && it->is_number_unsigned()) index = it->get<size_t>();
+  if (index >= shell().dialogs.size()) return resolve(CommandReply::failure("No dialog at that index"));
+  GtkDialog* dialog = shell().dialogs[index].dialog;
+  const std::string response = text_of(args, "response", "ok");
+  if (response == "accept") {
+    const std::string path = text_of(args, "path");
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gchar* folder = g_path_get_dirname(path.c_str());
+      gchar* name = g_path_get_basename(path.c_str());
+      gtk_file_chooser_set_current_folder(chooser, folder);
+      gtk_file_chooser_set_current_name(chooser, name);
+      g_free(folder);
+      g_free(name);
+    } else {
+      gtk_file_chooser_set_filename(chooser, path.c_str());
+    }
+    gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+  } else {
+    gtk_dialog_response(dialog, response == "ok" ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+  }
+  resolve(CommandReply::json(nullptr));
+}
+
+void emit_to_document(const Json& args, commands::Resolver& resolve) {
+  auto number = args.find("document");
+  if (number == args.end() || !number->is_number_integer()) return resolve(CommandReply::failure("document?"));
+  auto payload = args.find("payload");
+  auto sent = shell().options.events->emit(text_of(args, "event"), events::EventTarget::of_document(number->get<int32_t>()),
+                                           payload == args.end() ? Json(nullptr) : *payload);
+  if (!sent) return resolve(CommandReply::failure(sent.error().text()));
+  resolve(CommandReply::json(nullptr));
+}
+
+}  // namespace
+
+inline constexpr std::string_view kAutomationOperations[] = {
+    "automation.open_window", "automation.dialogs", "automation.answer_dialog", "automation.emit_to_document"};
+
+void enable_automation(WebKitWebContext* context) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
+  for (auto op : kAutomationOperations)
+    shell().options.access.entries.push_back({std::string(app::kPlatformPrefix) + std::string(op), "*", true});
+}
+
+bool serve_automation_page(WebKitURISchemeRequest* request, std::string_view path) {
+  if (path != kBlankPage) return false;
+  GBytes* body = g_bytes_new_static(kBlankHtml, strlen(kBlankHtml));
+  finish_request(request, 200, "text/html; charset=utf-8", body);
+  g_bytes_unref(body);
+  return true;
+}
+
+bool run_automation_operation(const std::string& op, const Json& args, commands::Resolver& resolve) {
+  if (op == "automation.open_window") open_test_window(args, resolve);
+  else if (op == "automation.dialogs") list_dialogs(resolve);
+  else if (op == "automation.answer_dialog") answer_dialog(args, resolve);
+  else if (op == "automation.emit_to_document") emit_to_document(args, resolve);
+  else return false;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Events reach a page through WebKit's argument-passing call: the event name,
+// the payload's JSON text and the ids of the page's listeners are arguments,
+// never spliced into the script text.
+#include "platform/shell.hpp"
+
+namespace platform {
+namespace {
+
+constexpr const char* kDeliverScript =
+    "if (typeof window.__orvelleDeliverEvent === 'function')"
+    "  window.__orvelleDeliverEvent(name, payload, JSON.parse(handlerIds));";
+
+std::string ids_json(const std::vector<uint32_t>& ids) {
+  std::string out = "[";
+  for (size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + std::to_string(ids[i]);
+  return out + "]";
+}
+
+void delivered(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) g_object_unref(value);
+  g_clear_error(&error);  // a page that is gone or failed to handle it: nothing to undo
+}
+
+}  // namespace
+
+void deliver_event(events::Delivery delivery) {
+  run_on_main_thread([delivery = std::move(delivery)] {
+    ShellWindow* window = find_window(delivery.webview);
+    if (!window) return;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(delivery.event.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(delivery.payload_json.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "handlerIds",
+                          g_variant_new_string(ids_json(delivery.handler_ids).c_str()));
+    webkit_web_view_call_async_javascript_function(window->view, kDeliverScript, -1,
+                                                   g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                   delivered, nullptr);
+  });
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// Who hears an event: the delivery rules for all windows, one window and the
+// windows of one document, and the checks on names and payloads.
+#include <gtest/gtest.h>
+
+#include "menu_bar_and_events/event_bus.hpp"
+
+namespace events {
+namespace {
+
+std::optional<std::string> any() { return std::nullopt; }
+
+TEST(ListenerHears, DeliveryRules) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> listener;
+    EventTarget target;
+    bool hears;
+  } cases[] = {
+      {"any target hears all", any(), EventTarget::all(), true},
+      {"any target hears one window", any(), EventTarget::window("Document:1-Pdf"), true},
+      {"any target hears a document", any(), EventTarget::of_document(5), true},
+      {"label hears all", "Welcome", EventTarget::all(), true},
+      {"label hears its window", "Document:1-Pdf", EventTarget::window("Document:1-Pdf"), true},
+      {"label misses another window", "Document:1-Widgets", EventTarget::window("Document:1-Pdf"), false},
+      {"document 2 widgets", "Document:2-Widgets", EventTarget::of_document(2), true},
+      {"document 12 is not document 2", "Document:12-Pdf", EventTarget::of_document(2), false},
+      {"welcome is no document", "Welcome", EventTarget::of_document(2), false},
+      {"MobileMain is document 1", "MobileMain", EventTarget::of_document(1), true},
+      {"MobileMain is not document 2", "MobileMain", EventTarget::of_document(2), false},
+      {"every kind of the document", "Document:2-OutgoingOscLog", EventTarget::of_document(2), true},
+      {"unparsable label", "Document:2-pdf", EventTarget::of_document(2), false},
+      {"non-canonical label still parses", "Document:+02-OscLog", EventTarget::of_document(2), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(listener_hears(c.listener, c.target), c.hears);
+  }
+}
+
+struct Bus {
+  EventBus bus;
+  std::vector<Delivery> delivered;
+  Bus() {
+    bus.set_sink([this](Delivery d) { delivered.push_back(std::move(d)); });
+  }
+  std::vector<std::string> webviews() const {
+    std::vector<std::string> out;
+    for (const auto& d : delivered) out.push_back(d.webview);
+    return out;
+  }
+};
+
+TEST(EventBus, TwoWindowsOfOneDocumentAndOneOfAnother) {
+  Bus b;
+  for (const char* label : {"Document:1-Pdf", "Document:1-Widgets", "Document:2-Pdf", "Welcome"}) {
+    ASSERT_TRUE(b.bus.listen(label, "ServerStatusUpdate", 1, std::string(label)).has_value());
+  }
+  ASSERT_TRUE(emit_event_to_document(b.bus, 1, AppEvent::ServerStatusUpdate, Json(true)).has_value());
+  EXPECT_EQ(b.webviews(), (std::vector<std::string>{"Document:1-Pdf", "Document:1-Widgets"}));
+  EXPECT_EQ(b.delivered[0].payload_json, "true");
+  EXPECT_EQ(b.delivered[0].handler_ids, std::vector<uint32_t>{1});
+
+  b.delivered.clear();
+  ASSERT_TRUE(b.bus.emit_event_to("Document:2-Pdf", AppEvent::WindowTitleChange, Json("Hamlet - edited")).has_value());
+  EXPECT_TRUE(b.delivered.empty());  // nobody listens for that name
+  ASSERT_TRUE(b.bus.listen("Document:2-Pdf", "WindowTitleChange", 7, std::string("Document:2-Pdf")).has_value());
+  ASSERT_TRUE(b.bus.listen("Welcome", "WindowTitleChange", 3, any()).has_value());
+  ASSERT_TRUE(b.bus.emit_event_to("Document:2-Pdf", AppEvent::WindowTitleChange, Json("Hamlet - edited")).has_value());
+  EXPECT_EQ(b.webviews(), (std::vector<std::string>{"Document:2-Pdf", "Welcome"}));
+}
+
+TEST(EventBus, OneCallPerWebviewWithEveryMatchingHandler) {
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "RecentFilesChange", 4, any()).has_value());
+  ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "RecentFilesChange", 9, std::string("Document:1-Pdf")).has_value());
+  ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "ThemeChange", 5, any()).has_value());
+  ASSERT_TRUE(b.bus.emit_event(AppEvent::RecentFilesChange, Json::array()).has_value());
+  ASSERT_EQ(b.delivered.size(), 1u);
+  EXPECT_EQ(b.delivered[0].handler_ids, (std::vector<uint32_t>{4, 9}));
+}
+
+TEST(EventBus, UnlistenAndForgetStopDelivery) {
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("A", "Message", 1, any()).has_value());
+  ASSERT_TRUE(b.bus.listen("A", "Message", 2, any()).has_value());
+  ASSERT_TRUE(b.bus.listen("B", "Message", 1, any()).has_value());
+  b.bus.unlisten("A", "Message", 1);
+  ASSERT_TRUE(b.bus.emit("Message", EventTarget::all(), Json("hi")).has_value());
+  ASSERT_EQ(b.delivered.size(), 2u);
+  EXPECT_EQ(b.delivered[0].handler_ids, std::vector<uint32_t>{2});
+  b.delivered.clear();
+  b.bus.forget_webview("A");
+  ASSERT_TRUE(b.bus.emit("Message", EventTarget::all(), Json("hi")).has_value());
+  EXPECT_EQ(b.webviews(), std::vector<std::string>{"B"});
+}
+
+TEST(EventBus, StreamNamesAreDistinct) {
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("Document:1-Pdf", crdt_update_event(1), 1, any()).has_value());
+  ASSERT_TRUE(b.bus.emit(crdt_update_event(7), EventTarget::all(), Json(nullptr)).has_value());
+  ASSERT_TRUE(b.bus.emit(crdt_update_event(17), EventTarget::all(), Json(nullptr)).has_value());
+  EXPECT_TRUE(b.delivered.empty());
+  ASSERT_TRUE(b.bus.emit("crdt_update_1", EventTarget::all(), Json(nullptr)).has_value());
+  EXPECT_EQ(b.delivered.size(), 1u);
+}
+
+TEST(EventBus, IllegalNamesAreRefusedAndNothingIsSent) {
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("A", "x", 1, any()).has_value());
+  for (const char* name : {"", "has space", "semi;colon", "quote\"", "dot.name", "emoji\xF0\x9F\x8E\xAD",
+                           "bad\xC3", "overlong\xC0\xAF"}) {
+    SCOPED_TRACE(name);
+    auto sent = b.bus.emit(name, EventTarget::all(), Json(nullptr));
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error().text(), std::string("Illegal event name: ") + name);
+    EXPECT_FALSE(b.bus.listen("A", name, 2, any()).has_value());
+  }
+  EXPECT_TRUE(b.delivered.empty());
+  for (const char* name : {"crdt_update_3", "a-b/c:d_e", "Szen\xC3\xA9", "\xE5\xB9\x95", "x\xC2\xB2"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(is_valid_event_name(name));
+  }
+  for (auto name : kAppEventNames) EXPECT_TRUE(is_valid_event_name(name)) << name;
+}
+
+TEST(EventBus, CatalogueNamesAreTheVariantNames) {
+  EXPECT_EQ(kAppEventNames.size(), 47u);
+  EXPECT_EQ(as_ref(AppEvent::GotoCue), "GotoCue");
+  EXPECT_EQ(as_ref(AppEvent::SuccessMessage), "SuccessMessage");
+  EXPECT_EQ(static_cast<int>(AppEvent::SuccessMessage), 29);
+  EXPECT_EQ(static_cast<int>(AppEvent::FailureMessage), 30);
+  EXPECT_EQ(as_ref(AppEvent::LoadFile), "LoadFile");
+  EXPECT_EQ(app_event_from_name("RecentFilesChange"), AppEvent::RecentFilesChange);
+  EXPECT_EQ(app_event_from_name("recentFilesChange"), std::nullopt);
+}
+
+TEST(EventPayload, BytesTravelAsBase64AndTextStaysText) {
+  Json payload = Json::object();
+  payload["origin"] = "Backend";
+  payload["docKind"] = "show";
+  payload["update"] = Json::binary({0, 1, 2, 255});
+  payload["vv"] = Json::binary({});
+  payload["note"] = "</script><b>\u2028";
+  payload["protocolVersion"] = 1;
+  auto text = payload_to_page_json(payload);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text,
+            "{\"origin\":\"Backend\",\"docKind\":\"show\",\"update\":{\"$bytes\":\"AAEC/w==\"},\"vv\":{\"$bytes\":\"\"},"
+            "\"note\":\"</script><b>\u2028\",\"protocolVersion\":1}");
+}
+
+TEST(EventPayload, InvalidUtf8IsReplacedNotFatal) {
+  auto text = payload_to_page_json(Json(std::string("a\xFFz")));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "\"a\xEF\xBF\xBDz\"");
+}
+
+TEST(EventPayload, ExcessiveNestingIsAnErrorAndNothingIsSent) {
+  Json deep = Json::array();
+  for (int i = 0; i < 600; ++i) deep = Json::array({std::move(deep)});
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("A", "Message", 1, any()).has_value());
+  auto sent = b.bus.emit("Message", EventTarget::all(), deep);
+  ASSERT_FALSE(sent.has_value());
+  EXPECT_EQ(sent.error().kind, EmitError::Kind::Payload);
+  EXPECT_TRUE(b.delivered.empty());
+}
+
+}  // namespace
+}  // namespace events

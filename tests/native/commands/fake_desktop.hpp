@@ -1,0 +1,111 @@
+#pragma once
+// A desktop that records what the core asks of it and answers at once (or
+// holds dialogs until the test answers them).
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+
+#include "app/app_handle.hpp"
+
+namespace test_support {
+
+struct FakeDesktop final : app::Desktop {
+  std::map<std::string, app::WindowOptions> windows;  // by label
+  std::vector<std::string> focused;
+  std::vector<std::pair<std::string, app::WindowAction>> actions;
+  std::vector<std::string> closed;
+  std::vector<app::MessageDialog> dialogs;
+  std::deque<std::function<void(bool)>> pending_answers;
+  std::vector<std::string> opened_urls;
+  std::optional<std::string> url_error;
+  std::optional<std::string> build_error;
+  std::optional<std::string> double_click_setting;
+  bool drop_dialog_callbacks = false;
+
+  void open_window(app::WindowOptions options, std::function<void(app::OpenResult)> done) override {
+    if (windows.count(options.label)) {
+      focused.push_back(options.label);
+      done(app::OpenOutcome::Focused);
+      return;
+    }
+    if (build_error) {
+      done(util::unexpected(*build_error));
+      return;
+    }
+    auto label = options.label;
+    windows.emplace(label, std::move(options));
+    done(app::OpenOutcome::Built);
+  }
+  void close_window(const std::string& label) override {
+    closed.push_back(label);
+    windows.erase(label);
+  }
+  void window_action(const std::string& label, app::WindowAction action) override { actions.emplace_back(label, action); }
+  void set_window_title(const std::string&, const std::string&) override {}
+  void window_geometry(const std::string&, std::function<void(std::optional<app::WindowGeometry>)> done) override {
+    done(std::nullopt);
+  }
+  void window_labels(std::function<void(std::vector<std::string>)> done) override {
+    std::vector<std::string> labels;
+    for (const auto& [label, _] : windows) labels.push_back(label);
+    done(labels);
+  }
+  void show_message(app::MessageDialog dialog, std::function<void(bool)> answered) override {
+    dialogs.push_back(std::move(dialog));
+    if (!drop_dialog_callbacks) pending_answers.push_back(std::move(answered));
+  }
+  void pick_file(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
+    answered(std::nullopt);
+  }
+  void pick_save_path(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
+    answered(std::nullopt);
+  }
+  void open_url(const std::string& url, std::function<void(util::Expected<bool, std::string>)> done) override {
+    opened_urls.push_back(url);
+    if (url_error) {
+      done(util::unexpected(*url_error));
+    } else {
+      done(true);
+    }
+  }
+  void set_appearance(app::Appearance) override {}
+  void title_bar_double_click_action(std::function<void(std::optional<std::string>)> done) override {
+    done(double_click_setting);
+  }
+  void quit() override {}
+  void restart() override {}
+
+  void answer_dialog(bool ok) {
+    auto answer = std::move(pending_answers.front());
+    pending_answers.pop_front();
+    answer(ok);
+  }
+};
+
+// An application handle over a fake desktop, a real event bus and an
+// io_context that the test runs to completion.
+struct FakeApp {
+  boost::asio::io_context io;
+  FakeDesktop desktop;
+  events::EventBus bus;
+  app::AppContext context = app::build_app_context();
+  app::AppHandle handle{&context, &desktop, &bus, io.get_executor(), {}};
+  std::vector<events::Delivery> delivered;
+
+  // Runs every ready handler; tasks waiting on the desktop stay suspended.
+  void drain() {
+    io.restart();
+    while (io.poll() > 0) {
+    }
+  }
+
+  FakeApp() {
+    bus.set_sink([this](events::Delivery delivery) { delivered.push_back(std::move(delivery)); });
+  }
+};
+
+}  // namespace test_support
