@@ -1,8 +1,14 @@
 #pragma once
 // Helpers shared by the migration tests.
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+
+#include "file_struct/json_io/json_io.hpp"
+#include "file_struct/show_file.hpp"
 
 namespace test_support {
 
@@ -11,4 +17,37 @@ inline bool is_v7(const nlohmann::ordered_json& value) {
   return value.is_string() && std::regex_match(value.get<std::string>(), pattern);
 }
 
+inline std::string read_source_file(const std::string& relative) {
+  std::ifstream in(std::string(ORVELLE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + relative);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A current show from JSON text; the test fails on a text the reader refuses.
+inline file_struct::ShowFile show_from_text(const std::string& text) {
+  auto show = file_struct::json_io::read_text<file_struct::ShowFile>(text);
+  if (!show) throw std::runtime_error("show does not read: " + show.error().message);
+  return std::move(*show);
+}
+
+// The clean show of the repair tests: every reference resolves and every
+// user sees every category, with every field the repair must carry across.
+inline file_struct::ShowFile clean_show() {
+  return show_from_text(read_source_file("tests/native/migrations/shows/clean_show.json"));
+}
+
+// The show as indented JSON text, for readable differences.
+inline std::string show_text(const file_struct::ShowFile& show) {
+  return file_struct::json_io::write_value(show).dump(1);
+}
+
 }  // namespace test_support
+
+// Equal shows, with the JSON texts shown when they differ.
+#define EXPECT_SAME_SHOW(actual, expected)                                         \
+  do {                                                                             \
+    EXPECT_EQ(test_support::show_text(actual), test_support::show_text(expected)); \
+    EXPECT_TRUE((actual) == (expected));                                           \
+  } while (false)
