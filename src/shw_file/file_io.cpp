@@ -1,0 +1,131 @@
+#include "shw_file/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace shw_file {
+namespace {
+
+std::string system_error_text(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
+
+// Closes a file descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports a failure (a late write error can show up here).
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// A symbolic link is replaced through: the file it points to gets the content.
+std::filesystem::path resolved_target(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error)) {
+    auto target = std::filesystem::canonical(path, error);
+    if (!error) return target;
+  }
+  return path;
+}
+
+std::filesystem::path temporary_path_beside(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  auto name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+              std::to_string(counter.fetch_add(1));
+  return target.parent_path() / name;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return util::unexpected(system_error_text(errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return util::unexpected(system_error_text(errno));
+  // The size is a hint: the file may change while it is read.
+  size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024;
+  FileBytes bytes;
+  bytes.data_.reset(new char[capacity]);
+  for (;;) {
+    if (bytes.size_ == capacity) {
+      const size_t larger = capacity * 2;
+      std::unique_ptr<char[]> grown(new char[larger]);
+      std::memcpy(grown.get(), bytes.data_.get(), bytes.size_);
+      bytes.data_ = std::move(grown);
+      capacity = larger;
+    }
+    const ssize_t got = ::read(fd.get(), bytes.data_.get() + bytes.size_, capacity - bytes.size_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return util::unexpected(system_error_text(errno));
+    }
+    if (got == 0) break;
+    bytes.size_ += static_cast<size_t>(got);
+  }
+  return bytes;
+}
+
+util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path, std::string_view content) {
+  const std::filesystem::path target = resolved_target(path);
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+
+  const std::filesystem::path temporary = temporary_path_beside(target);
+  Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return util::unexpected(system_error_text(errno));
+
+  auto fail = [&](int error) {
+    ::unlink(temporary.c_str());
+    return util::unexpected(system_error_text(error));
+  };
+  if (exists && S_ISREG(existing.st_mode)) {
+    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+    // Keeping the owner needs privileges we usually lack; the mode is what matters.
+    [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
+  }
+  if (!write_all(fd.get(), content)) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close() != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  sync_folder(target.parent_path());
+  return std::monostate{};
+}
+
+}  // namespace shw_file

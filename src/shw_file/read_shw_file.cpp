@@ -1,0 +1,74 @@
+#include "shw_file/read_shw_file.hpp"
+
+#include "file_struct/json_io/json_io.hpp"
+#include "logging/log.hpp"
+#include "shw_file/file_io.hpp"
+#include "shw_file/schema_detection.hpp"
+#include "util/base64.hpp"
+#include "util/utf8.hpp"
+
+namespace shw_file {
+namespace {
+
+using file_struct::FileSchemaVersion;
+using file_struct::ShwFile;
+using Result = util::Expected<ShwFile, ReadShwFileError>;
+
+const logging::Target& log() {
+  static const logging::Target target("orvelle::shw_file");
+  return target;
+}
+
+Result parse_failure(std::string_view origin, std::string reason) {
+  log().warn("Cannot read show file {}: {}", origin, reason);
+  return util::unexpected(ReadShwFileError::parse(std::move(reason)));
+}
+
+// The current container, read from the parsed file, which it uses up.
+Result read_current_container(nlohmann::ordered_json&& file, std::string_view origin) {
+  auto container = file_struct::json_io::read_value<file_struct::EncodedShwFile>(std::move(file));
+  if (!container) return parse_failure(origin, container.error().text());
+  auto pdf = util::base64_decode(container->pdf);
+  if (!pdf) return util::unexpected(ReadShwFileError::io("Error decoding PDF: " + pdf.error()));
+  return ShwFile{std::move(container->show_file), std::move(*pdf), container->backend_data,
+                 FileSchemaVersion::V0_13_0};
+}
+
+}  // namespace
+
+Result read_shw_file_contents(std::string_view bytes, std::string_view origin) {
+  if (!util::is_valid_utf8(bytes)) {
+    return util::unexpected(ReadShwFileError::io("stream did not contain valid UTF-8"));
+  }
+  auto file = file_struct::json_io::parse_json_text(bytes);
+  if (!file) return parse_failure(origin, file.error().text());
+
+  const DetectedSchema schema = detect_schema(*file);
+  if (!schema.version) {
+    // Only a well-formed version beyond ours asks for an update; anything
+    // else under the version key is a damaged file.
+    if (schema.newer) return util::unexpected(ReadShwFileError::newer(schema.unknown_text));
+    // The text comes from the file: keep the log line short.
+    return parse_failure(origin, "unknown schema version \"" + schema.unknown_text.substr(0, 64) + "\"");
+  }
+  if (*schema.version == FileSchemaVersion::V0_13_0) return read_current_container(std::move(*file), origin);
+  // Files of older schemas need the older records and the upgrade steps,
+  // which this build does not carry; never guess at their content.
+  return parse_failure(origin, "show files of schema version " +
+                                   file_struct::format_schema_version(file_struct::to_string(*schema.version)) +
+                                   " cannot be read by this build");
+}
+
+Result read_shw_file(const std::filesystem::path& path) {
+  auto bytes = read_whole_file(path);
+  if (!bytes) return util::unexpected(ReadShwFileError::io(std::move(bytes.error())));
+  return read_shw_file_contents(bytes->view(), path.string());
+}
+
+util::Expected<file_struct::ShowFile, std::string> parse_shw_file_internal(const std::filesystem::path& path) {
+  auto read = read_shw_file(path);
+  if (!read) return util::unexpected("Failed to read SHW file: " + read.error().text());
+  return std::move(read->show_file);
+}
+
+}  // namespace shw_file
