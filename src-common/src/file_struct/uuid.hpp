@@ -18,7 +18,11 @@ namespace file_struct {
 struct Uuid {
   std::array<uint8_t, 16> bytes{};
 
-  auto operator<=>(const Uuid&) const = default;
+  // Spelled out: the pages' standard library has no <=> for std::array.
+  std::strong_ordering operator<=>(const Uuid& other) const {
+    const int c = std::memcmp(bytes.data(), other.bytes.data(), bytes.size());
+    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+  }
   bool operator==(const Uuid&) const = default;
 
   // "00000000-0000-4000-8000-000000000101"

@@ -127,7 +127,7 @@ struct VariantWithContent {
   template <size_t... I>
   static bool read_alternative(size_t index, Source& source, V& out, std::index_sequence<I...>) {
     bool ok = false;
-    ((index == I && (ok = read_next(source, out.template emplace<I>()), true)) || ...);
+    (void)((index == I && (ok = read_next(source, out.template emplace<I>()), true)) || ...);
     return ok;
   }
 };
