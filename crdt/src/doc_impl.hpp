@@ -1,9 +1,10 @@
 #pragma once
 // The engine behind crdt::Document: the history (OpLog) and the state
-// (DocState) as two halves, the open transaction, the changes held back for
-// missing dependencies, and the listeners. Its work is spread over
-// doc_local.cpp (local operations and commit), doc_read.cpp (reading),
-// doc_import.cpp and doc_export.cpp.
+// (DocState) as two halves, the texts both refer to, the changes held back
+// for missing dependencies, the export cache and the listeners. Its work is
+// spread over doc_local.cpp (local operations and commit), doc_read.cpp
+// (reading), doc_import.cpp, doc_restore.cpp (a snapshot into an empty
+// document) and doc_export.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,16 +15,18 @@
 
 #include "crdt/document.hpp"
 #include "encoding/blob.hpp"
+#include "encoding/snapshot_cache.hpp"
+#include "history/change_batch.hpp"
+#include "history/import_plan.hpp"
 #include "history/oplog.hpp"
 #include "listeners.hpp"
 #include "model.hpp"
 #include "state/doc_state.hpp"
 #include "tables.hpp"
+#include "text/string_pool.hpp"
 #include "undo/undo_record.hpp"
 
 namespace crdt::detail {
-
-using CaptureFn = std::function<void(std::string_view origin, const std::vector<UndoRecord>&)>;
 
 class DocImpl {
  public:
@@ -41,6 +44,8 @@ class DocImpl {
   std::vector<RootInfo> roots() const;
 
   // Local operations (doc_local.cpp).
+  // A public value as the document stores it (texts checked and pooled).
+  Result<Val> value_of(const Scalar& value);
   Status map_set(std::uint32_t slot, std::string_view key, Val value);
   Status map_erase(std::uint32_t slot, std::string_view key);
   Status list_insert(std::uint32_t slot, std::size_t index, Val value);
@@ -51,7 +56,7 @@ class DocImpl {
   Status list_insert_after(std::uint32_t slot, Id origin, std::vector<Val> values, Id* first_out = nullptr);
   Status list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids);
   void commit(std::string_view origin);
-  bool has_uncommitted() const { return txn_ != nullptr; }
+  bool has_uncommitted() const { return oplog_.has_open_change(); }
 
   // Reading (doc_read.cpp).
   std::optional<Item> map_get(std::uint32_t slot, std::string_view key);
@@ -63,10 +68,11 @@ class DocImpl {
   Item item_of(const Val& v);
 
   // History exchange.
-  Result<Bytes> export_blob(format::Mode mode, const VersionVector& since);
+  Result<Bytes> export_snapshot();
+  Result<Bytes> export_updates(const VersionVector& since);
   Result<ImportStatus> import(std::span<const std::uint8_t> bytes);
   VersionVector oplog_version() const { return oplog_.version(peers_); }
-  std::size_t pending_count() const { return pending_.size(); }
+  std::size_t pending_count() const { return pending_.store.change_count(); }
 
   // Listeners.
   Listeners<const Bytes&>& local_update_listeners() { return local_updates_; }
@@ -75,30 +81,49 @@ class DocImpl {
 
   const PeerTable& peers() const { return peers_; }
   const KeyTable& keys() const { return keys_; }
+  const StringPool& strings() const { return strings_; }
   const OpLog& oplog() const { return oplog_; }
   const DocState& state() const { return state_; }
-  // The op of a committed or open change, or null.
-  const Op* find_op(Id id) const;
+  // The value a map write (committed or open) put into its entry, or
+  // nothing when `write` is no map write.
+  std::optional<Val> written_value(Id write) const;
   Status check_kind(std::uint32_t slot, ContainerKind kind) const;
+  // Bytes held by the history, the state's texts and the export cache (for benchmarks).
+  std::size_t history_memory_bytes() const;
 
  private:
   // Starts (if needed) the open change and returns the id of its next op.
   Result<Id> next_id(Counter len);
-  void record(Op op, Id id);
+  // Applies the open change's newest op to the state.
+  void apply_new_op(std::uint32_t op_index, Id id);
   Stamp stamp_of(Id id, Lamport lamport) const { return Stamp{lamport, peers_.id(id.peer)}; }
-  Lamport lamport_of(Id id) const { return txn_->lamport_of(id.counter); }
   void visit_container(DeepVisitor& v, std::uint32_t slot) const;
   void visit_value(DeepVisitor& v, const Val& value) const;
   Status check_value(std::uint32_t parent, const Val& value) const;
 
+  // Import (doc_import.cpp, doc_restore.cpp).
+  std::vector<ChangeSource> import_sources(const DecodedBlob& blob) const;
+  void apply_plan(const ImportPlan& plan, std::span<const ChangeSource> sources);
+  void append_and_apply(const ChangeSource& source, std::uint32_t change_index);
+  ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
+  bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
+  Status restore_snapshot(DecodedBlob& blob);
+  BlobContext blob_context() const { return BlobContext{peers_, keys_, strings_, state_}; }
+
+  // The blob's changes in import_sources().
+  static constexpr std::uint32_t kBlobSource = 1;
+
   PeerTable peers_;
   KeyTable keys_;
+  StringPool strings_;
   OpLog oplog_;
   DocState state_;
   std::uint32_t self_;
-  std::unique_ptr<Change> txn_;
   std::vector<UndoRecord> txn_undo_;
-  std::vector<RemoteChange> pending_;
+  ChangeBatch pending_;
+  // Counts every change to history and state: the export cache's key.
+  std::uint64_t revision_ = 0;
+  SnapshotCache snapshot_cache_;
   Listeners<const Bytes&> local_updates_;
   Listeners<const ChangeEvent&> changes_;
   Listeners<std::string_view, const std::vector<UndoRecord>&> captures_;

@@ -1,48 +1,89 @@
 // Import: decode, plan (nothing changes until the whole blob proved
-// consistent), then apply the plan, which cannot fail.
+// consistent), then apply the plan, which cannot fail. A snapshot into an
+// empty document takes its history and sets up its state directly
+// (doc_restore.cpp); anything else is replayed change by change.
 #include "doc_impl.hpp"
-#include "history/import_plan.hpp"
 
 namespace crdt::detail {
 
-
 Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   commit({});
-  auto blob = decode_blob(bytes, peers_, keys_);
-  if (!blob) return blob.error();
+  // Texts of a failed import leave the pool again.
+  const std::size_t texts_before = strings_.size();
+  auto fail = [&](const Error& e) -> Result<ImportStatus> {
+    strings_.truncate(texts_before);
+    return e;
+  };
+  auto blob = decode_blob(bytes, peers_, keys_, strings_);
+  if (!blob) return fail(blob.error());
+  const std::vector<ChangeSource> sources = import_sources(*blob);
+  auto plan = plan_import(sources, oplog_, state_);
+  if (!plan) return fail(plan.error());
 
-  // The held-back changes are handed to the planner; keep a copy so that a
-  // failed import leaves them as they were.
-  std::vector<RemoteChange> held = pending_;
-  auto plan = plan_import(std::move(blob->changes), std::move(held), oplog_, state_);
-  if (!plan) return plan.error();
-
-  for (RemoteChange& rc : plan->apply) {
-    // Containers are resolved op by op: a change may create a container and
-    // write into it.
-    const auto& containers = *rc.containers;
-    auto slot_of = [&](std::uint32_t index) {
-      const ContainerKey& key = containers[index];
-      return key.root ? state_.ensure_root(key.kind, key.name) : state_.find(key);
-    };
-    auto change = std::make_unique<Change>(std::move(rc.change));
-    const PeerId peer = peers_.id(change->peer);
-    for (Op& op : change->ops) {
-      op.container = slot_of(op.container);
-      for (Val& v : op.values) {
-        if (auto* link = std::get_if<ContainerLink>(&v)) link->slot = slot_of(link->slot);
-      }
-      state_.apply(op, Id{change->peer, op.counter}, Stamp{change->lamport_of(op.counter), peer});
-    }
-    oplog_.append(std::move(change));
+  const bool restored = can_restore(*blob, *plan);
+  if (restored) {
+    if (auto s = restore_snapshot(*blob); !s) return fail(s.error());
+  } else {
+    apply_plan(*plan, sources);
+    pending_ = hold_back(*plan, sources);
   }
-  pending_ = std::move(plan->pending);
 
   ImportStatus status;
   status.applied_changes = plan->fresh_applied;
   status.pending_changes = plan->fresh_pending;
-  if (!plan->apply.empty()) changes_.emit(ChangeEvent{EventSource::Import, {}});
+  if (!plan->apply.empty()) {
+    ++revision_;
+    if (restored) snapshot_cache_.remember(bytes, blob->block_bytes, oplog_.sealed_block_ends().size(), revision_);
+    changes_.emit(ChangeEvent{EventSource::Import, {}});
+  }
   return status;
+}
+
+// Held-back changes first: they are older than the blob's.
+std::vector<ChangeSource> DocImpl::import_sources(const DecodedBlob& blob) const {
+  static_assert(kBlobSource == 1);
+  return {ChangeSource{&pending_, false}, ChangeSource{&blob.batch, true}};
+}
+
+void DocImpl::apply_plan(const ImportPlan& plan, std::span<const ChangeSource> sources) {
+  for (const ChangeRef& ref : plan.apply) append_and_apply(sources[ref.source], ref.change);
+}
+
+// Containers are resolved op by op: a change may create a container and
+// write into it.
+void DocImpl::append_and_apply(const ChangeSource& source, std::uint32_t change_index) {
+  const ChangeStore& from = source.batch->store;
+  const auto& containers = source.batch->containers;
+  const ChangeRec& change = from.change(change_index);
+  auto slot_of = [&](std::uint32_t index) {
+    const ContainerKey& key = containers[index];
+    return key.root ? state_.ensure_root(key.kind, key.name) : state_.find(key);
+  };
+  oplog_.open_change(change.peer, change.counter, change.lamport, from.deps(change));
+  ChangeStore& to = oplog_.store();
+  const PeerId peer = peers_.id(change.peer);
+  for (const OpRec& op : from.ops(change)) {
+    const std::uint32_t at = to.copy_op(from, op);
+    to.remap_containers(at, slot_of);
+    const OpRec& added = to.op(at);
+    state_.apply(to, added, Id{change.peer, added.counter}, Stamp{change.lamport_of(added.counter), peer});
+  }
+  oplog_.close_change();
+}
+
+ChangeBatch DocImpl::hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const {
+  ChangeBatch held;
+  ContainerNumbering number(held.containers);
+  for (const ChangeRef& ref : plan.pending) {
+    const ChangeBatch& from = *sources[ref.source].batch;
+    const ChangeRec& change = from.store.change(ref.change);
+    held.store.copy_change_header(from.store, change);
+    for (const OpRec& op : from.store.ops(change)) {
+      const std::uint32_t at = held.store.copy_op(from.store, op);
+      held.store.remap_containers(at, [&](std::uint32_t index) { return number(from.containers[index]); });
+    }
+  }
+  return held;
 }
 
 }  // namespace crdt::detail

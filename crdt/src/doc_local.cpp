@@ -27,38 +27,50 @@ Status DocImpl::check_kind(std::uint32_t slot, ContainerKind kind) const {
 }
 
 Result<Id> DocImpl::next_id(Counter len) {
-  if (!txn_) {
-    auto c = std::make_unique<Change>();
-    c->peer = self_;
-    c->counter = oplog_.end(self_);
-    c->lamport = oplog_.next_lamport();
-    c->deps = oplog_.frontier();
-    txn_ = std::move(c);
+  if (!oplog_.has_open_change()) {
+    oplog_.open_change(self_, oplog_.end(self_), oplog_.next_lamport(), oplog_.frontier());
   }
-  const std::int64_t end = std::int64_t(txn_->end()) + len;
+  const ChangeRec& txn = oplog_.store().last_change();
+  const std::int64_t end = std::int64_t(txn.end()) + len;
   if (end > std::numeric_limits<Counter>::max() ||
-      std::uint64_t(txn_->lamport) + std::uint64_t(txn_->len) + std::uint64_t(len) > std::numeric_limits<Lamport>::max()) {
+      std::uint64_t(txn.lamport) + std::uint64_t(txn.len) + std::uint64_t(len) > std::numeric_limits<Lamport>::max()) {
     return make_error(Errc::LimitExceeded, "this peer has used up its operation counter");
   }
-  return Id{self_, txn_->end()};
+  return Id{self_, txn.end()};
 }
 
-void DocImpl::record(Op op, Id id) {
-  op.counter = id.counter;
-  const Counter len = op.len();
-  state_.apply(op, id, stamp_of(id, lamport_of(id)));
-  txn_->ops.push_back(std::move(op));
-  txn_->len += len;
+void DocImpl::apply_new_op(std::uint32_t op_index, Id id) {
+  const ChangeStore& store = oplog_.store();
+  state_.apply(store, store.op(op_index), id, stamp_of(id, store.last_change().lamport_of(id.counter)));
 }
 
 Status DocImpl::check_value(std::uint32_t parent, const Val& value) const {
-  if (auto* s = std::get_if<std::string>(&value); s && !codec::is_valid_utf8(*s)) {
-    return make_error(Errc::InvalidUtf8, "text value is not UTF-8");
-  }
-  if (std::holds_alternative<NewContainer>(value) && state_.slot(parent).depth >= kMaxNestingDepth) {
+  if (value.is_new_container() && state_.slot(parent).depth >= kMaxNestingDepth) {
     return make_error(Errc::LimitExceeded, "containers nested deeper than " + std::to_string(kMaxNestingDepth));
   }
   return Ok{};
+}
+
+Result<Val> DocImpl::value_of(const Scalar& value) {
+  return std::visit(
+      [&](const auto& x) -> Result<Val> {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return Val::null();
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return Val::boolean(x);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          return Val::integer(x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          return Val::number(x);
+        } else {
+          if (!codec::is_valid_utf8(x)) return make_error(Errc::InvalidUtf8, "text value is not UTF-8");
+          // A text that no blob could carry is refused now rather than at export.
+          if (x.size() > kMaxBlobBytes) return make_error(Errc::LimitExceeded, "text value larger than a blob may be");
+          return Val::text(strings_.add(x));
+        }
+      },
+      value);
 }
 
 Status DocImpl::map_set(std::uint32_t slot, std::string_view key, Val value) {
@@ -77,12 +89,7 @@ Status DocImpl::map_set_key(std::uint32_t slot, std::uint32_t key, Val value) {
     txn_undo_.push_back(UndoRecord{UndoRecord::Kind::MapWrite, slot, key, *id, before ? before->winner_id : Id{},
                                    before && state_.map_entry_visible(c, *before), 0, {}});
   }
-  Op op;
-  op.kind = OpKind::MapSet;
-  op.container = slot;
-  op.key = key;
-  op.values.push_back(std::move(value));
-  record(std::move(op), *id);
+  apply_new_op(oplog_.store().add_map_set(slot, key, value), *id);
   return Ok{};
 }
 
@@ -103,11 +110,7 @@ Status DocImpl::map_erase_key(std::uint32_t slot, std::uint32_t key) {
   if (!captures_.empty()) {
     txn_undo_.push_back(UndoRecord{UndoRecord::Kind::MapWrite, slot, key, *id, before->winner_id, true, 0, {}});
   }
-  Op op;
-  op.kind = OpKind::MapErase;
-  op.container = slot;
-  op.key = key;
-  record(std::move(op), *id);
+  apply_new_op(oplog_.store().add_map_erase(slot, key), *id);
   return Ok{};
 }
 
@@ -148,12 +151,7 @@ Status DocImpl::list_insert_after(std::uint32_t slot, Id origin, std::vector<Val
     txn_undo_.push_back(UndoRecord{UndoRecord::Kind::ListInserted, slot, 0, *id, Id{}, false,
                                    static_cast<Counter>(values.size()), {}});
   }
-  Op op;
-  op.kind = OpKind::ListInsert;
-  op.container = slot;
-  op.origin = origin;
-  op.values = std::move(values);
-  record(std::move(op), *id);
+  apply_new_op(oplog_.store().add_list_insert(slot, origin, values), *id);
   if (first_out) *first_out = *id;
   return Ok{};
 }
@@ -179,23 +177,21 @@ Status DocImpl::list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids) {
   if (ids.empty()) return Ok{};
   auto id = next_id(1);
   if (!id) return id.error();
-  Op op;
-  op.kind = OpKind::ListErase;
-  op.container = slot;
+  std::vector<IdSpan> spans;
   for (const Id& e : ids) {
-    if (!op.spans.empty()) {
-      IdSpan& last = op.spans.back();
+    if (!spans.empty()) {
+      IdSpan& last = spans.back();
       if (last.peer == e.peer && last.counter + last.len == e.counter) {
         ++last.len;
         continue;
       }
     }
-    op.spans.push_back(IdSpan{e.peer, e.counter, 1});
+    spans.push_back(IdSpan{e.peer, e.counter, 1});
   }
   if (!captures_.empty()) {
     txn_undo_.push_back(UndoRecord{UndoRecord::Kind::ListErased, slot, 0, *id, Id{}, false, 0, ids});
   }
-  record(std::move(op), *id);
+  apply_new_op(oplog_.store().add_list_erase(slot, spans), *id);
   return Ok{};
 }
 
@@ -203,10 +199,7 @@ Status DocImpl::create_root(std::uint32_t slot) {
   if (state_.slot(slot).root.visible()) return Ok{};
   auto id = next_id(1);
   if (!id) return id.error();
-  Op op;
-  op.kind = OpKind::RootCreate;
-  op.container = slot;
-  record(std::move(op), *id);
+  apply_new_op(oplog_.store().add_root_op(OpKind::RootCreate, slot), *id);
   return Ok{};
 }
 
@@ -214,35 +207,35 @@ Status DocImpl::delete_root(std::uint32_t slot) {
   if (!state_.slot(slot).root.visible()) return Ok{};
   auto id = next_id(1);
   if (!id) return id.error();
-  Op op;
-  op.kind = OpKind::RootDelete;
-  op.container = slot;
-  record(std::move(op), *id);
+  apply_new_op(oplog_.store().add_root_op(OpKind::RootDelete, slot), *id);
   return Ok{};
 }
 
 void DocImpl::commit(std::string_view origin) {
-  if (!txn_) return;
-  std::unique_ptr<Change> change = std::move(txn_);
+  if (!oplog_.has_open_change()) return;
+  oplog_.close_change();
+  ++revision_;
   std::vector<UndoRecord> undo = std::move(txn_undo_);
   txn_undo_.clear();
-  const Change* committed = change.get();
-  oplog_.append(std::move(change));
+  const auto committed = static_cast<std::uint32_t>(oplog_.change_count() - 1);
 
   // Listeners may commit, import or export again: everything above is done.
   if (!captures_.empty()) captures_.emit(origin, undo);
   if (!local_updates_.empty()) {
-    const Change* one[] = {committed};
-    Bytes bytes = encode_blob(format::Mode::Updates, one, peers_, keys_, state_);
-    local_updates_.emit(bytes);
+    const std::uint32_t one[] = {committed};
+    local_updates_.emit(encode_updates(oplog_.store(), one, blob_context()));
   }
   changes_.emit(ChangeEvent{EventSource::Local, std::string(origin)});
 }
 
-const Op* DocImpl::find_op(Id id) const {
-  if (const Op* op = oplog_.find_op(id)) return op;
-  if (txn_ && id.peer == txn_->peer) return find_op_in_change(*txn_, id.counter);
-  return nullptr;
+std::optional<Val> DocImpl::written_value(Id write) const {
+  const ChangeStore& store = oplog_.store();
+  const OpRec* op = oplog_.find_op(write);
+  if (!op && oplog_.has_open_change() && write.peer == store.last_change().peer) {
+    op = store.find_op(store.last_change(), write.counter);
+  }
+  if (!op || op->kind != OpKind::MapSet) return std::nullopt;
+  return store.map_value(*op);
 }
 
 }  // namespace crdt::detail

@@ -6,19 +6,23 @@
 namespace crdt::detail {
 
 Item DocImpl::item_of(const Val& v) {
-  return std::visit(
-      [&](const auto& x) -> Item {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, ContainerLink>) {
-          if (state_.slot(x.slot).key.kind == ContainerKind::Map) return map_handle(x.slot);
-          return list_handle(x.slot);
-        } else if constexpr (std::is_same_v<T, NewContainer>) {
-          return Scalar{};  // state values never hold this
-        } else {
-          return Scalar{x};
-        }
-      },
-      v);
+  switch (v.kind) {
+    case ValKind::Bool:
+      return Scalar{v.as_bool()};
+    case ValKind::Int:
+      return Scalar{v.as_int()};
+    case ValKind::Double:
+      return Scalar{v.as_double()};
+    case ValKind::String:
+      return Scalar{std::string(strings_.get(v.as_text()))};
+    case ValKind::Link:
+      if (state_.slot(v.link_target()).key.kind == ContainerKind::Map) return map_handle(v.link_target());
+      return list_handle(v.link_target());
+    case ValKind::Null:
+    case ValKind::NewContainer:  // state values never hold this
+      break;
+  }
+  return Scalar{};
 }
 
 std::optional<Item> DocImpl::map_get(std::uint32_t slot, std::string_view key) {
@@ -61,26 +65,22 @@ std::vector<RootInfo> DocImpl::roots() const {
 }
 
 void DocImpl::visit_value(DeepVisitor& v, const Val& value) const {
-  std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          v.null();
-        } else if constexpr (std::is_same_v<T, bool>) {
-          v.boolean(x);
-        } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          v.integer(x);
-        } else if constexpr (std::is_same_v<T, double>) {
-          v.number(x);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          v.string(x);
-        } else if constexpr (std::is_same_v<T, ContainerLink>) {
-          visit_container(v, x.slot);
-        } else {
-          v.null();
-        }
-      },
-      value);
+  switch (value.kind) {
+    case ValKind::Bool:
+      return v.boolean(value.as_bool());
+    case ValKind::Int:
+      return v.integer(value.as_int());
+    case ValKind::Double:
+      return v.number(value.as_double());
+    case ValKind::String:
+      return v.string(strings_.get(value.as_text()));
+    case ValKind::Link:
+      return visit_container(v, value.link_target());
+    case ValKind::Null:
+    case ValKind::NewContainer:
+      break;
+  }
+  v.null();
 }
 
 // Recursion depth is bounded: containers are never nested deeper than

@@ -1,14 +1,14 @@
 #pragma once
 // The internal vocabulary shared by the history and the state. Peers are
-// referred to by their slot in the document's peer table and map keys by
-// their slot in its key table, so that operations stay small; anything that
-// decides an order across replicas compares the real 64-bit peer ids.
+// referred to by their slot in the document's peer table, map keys by their
+// slot in its key table and texts by their id in its string pool, so that
+// operations stay small; anything that decides an order across replicas
+// compares the real 64-bit peer ids.
 #include <cstdint>
-#include <string>
-#include <variant>
-#include <vector>
+#include <cstring>
 
 #include "crdt/types.hpp"
+#include "text/string_pool.hpp"
 
 namespace crdt::detail {
 
@@ -36,48 +36,48 @@ struct IdSpan {
   Counter len;
 };
 
-struct NewContainer {
-  ContainerKind kind;
-  friend bool operator==(const NewContainer&, const NewContainer&) = default;
-};
-// Points an entry or element at an existing container (undo restores a
-// child container this way, with everything written into it meanwhile).
-struct ContainerLink {
-  std::uint32_t slot;
-  friend bool operator==(const ContainerLink&, const ContainerLink&) = default;
-};
+enum class ValKind : std::uint8_t { Null, Bool, Int, Double, String, NewContainer, Link };
 
-using Val = std::variant<std::monostate, bool, std::int64_t, double, std::string, NewContainer, ContainerLink>;
+// A value in 16 bytes with nothing allocated: texts live in the string pool.
+// A NewContainer value creates a child container (its id is the op's id);
+// a Link points an entry or element at an existing container (by slot in
+// the state, by table index in a decoded blob), which is how the state
+// holds child containers and how undo restores a replaced one.
+struct Val {
+  ValKind kind = ValKind::Null;
+  std::uint8_t small = 0;  // Bool: the value; NewContainer: the ContainerKind
+  std::uint64_t bits = 0;  // Int: the integer; Double: its bits; String: text id; Link: container
+
+  static Val null() { return {}; }
+  static Val boolean(bool b) { return {ValKind::Bool, static_cast<std::uint8_t>(b), 0}; }
+  static Val integer(std::int64_t v) { return {ValKind::Int, 0, static_cast<std::uint64_t>(v)}; }
+  static Val number(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return {ValKind::Double, 0, b};
+  }
+  static Val text(StrId id) { return {ValKind::String, 0, id}; }
+  static Val new_container(ContainerKind k) { return {ValKind::NewContainer, static_cast<std::uint8_t>(k), 0}; }
+  static Val link(std::uint32_t container) { return {ValKind::Link, 0, container}; }
+
+  bool as_bool() const { return small != 0; }
+  std::int64_t as_int() const { return static_cast<std::int64_t>(bits); }
+  double as_double() const {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+  StrId as_text() const { return static_cast<StrId>(bits); }
+  bool is_new_container() const { return kind == ValKind::NewContainer; }
+  ContainerKind container_kind() const { return static_cast<ContainerKind>(small); }
+  bool is_link() const { return kind == ValKind::Link; }
+  std::uint32_t link_target() const { return static_cast<std::uint32_t>(bits); }
+
+  friend bool operator==(const Val&, const Val&) = default;
+};
 
 enum class OpKind : std::uint8_t { MapSet = 0, MapErase = 1, ListInsert = 2, ListErase = 3, RootCreate = 4, RootDelete = 5 };
 
 inline constexpr std::uint8_t kOpKindCount = 6;
-
-struct Op {
-  OpKind kind = OpKind::MapSet;
-  std::uint32_t container = 0;  // container slot
-  Counter counter = 0;          // counter of the op's first id
-  std::uint32_t key = 0;        // MapSet, MapErase: key slot
-  Id origin;                    // ListInsert: the element it goes after (none: the head)
-  std::vector<Val> values;      // MapSet: one value; ListInsert: the elements
-  std::vector<IdSpan> spans;    // ListErase: the elements it deletes
-
-  // How many counters the op takes: one per inserted element, else one.
-  Counter len() const { return kind == OpKind::ListInsert ? static_cast<Counter>(values.size()) : 1; }
-};
-
-// One commit of one peer: consecutive counters and Lamport times.
-struct Change {
-  std::uint32_t peer = 0;
-  Counter counter = 0;
-  Lamport lamport = 0;
-  std::vector<Id> deps;  // the frontier its author had seen
-  std::vector<Op> ops;
-  Counter len = 0;
-
-  Counter end() const { return counter + len; }
-  Lamport lamport_of(Counter c) const { return lamport + static_cast<Lamport>(c - counter); }
-  Lamport lamport_end() const { return lamport + static_cast<Lamport>(len); }
-};
 
 }  // namespace crdt::detail

@@ -4,12 +4,6 @@
 
 namespace crdt {
 
-namespace {
-detail::Val to_val(Scalar s) {
-  return std::visit([](auto&& x) -> detail::Val { return std::move(x); }, std::move(s));
-}
-}  // namespace
-
 ContainerKind ContainerBase::kind() const { return doc_->state().slot(slot_).key.kind; }
 
 ContainerRef ContainerBase::ref() const {
@@ -31,15 +25,19 @@ std::optional<Item> Map::get(std::string_view key) const { return doc_->map_get(
 bool Map::contains(std::string_view key) const { return get(key).has_value(); }
 std::vector<std::string> Map::keys() const { return doc_->map_keys(slot_); }
 std::size_t Map::size() const { return doc_->map_size(slot_); }
-Status Map::set(std::string_view key, Scalar value) const { return doc_->map_set(slot_, key, to_val(std::move(value))); }
+Status Map::set(std::string_view key, Scalar value) const {
+  auto v = doc_->value_of(value);
+  if (!v) return v.error();
+  return doc_->map_set(slot_, key, *v);
+}
 
 Result<Map> Map::set_map(std::string_view key) const {
-  if (auto s = doc_->map_set(slot_, key, detail::NewContainer{ContainerKind::Map}); !s) return s.error();
+  if (auto s = doc_->map_set(slot_, key, detail::Val::new_container(ContainerKind::Map)); !s) return s.error();
   return std::get<Map>(*doc_->map_get(slot_, key));
 }
 
 Result<List> Map::set_list(std::string_view key) const {
-  if (auto s = doc_->map_set(slot_, key, detail::NewContainer{ContainerKind::List}); !s) return s.error();
+  if (auto s = doc_->map_set(slot_, key, detail::Val::new_container(ContainerKind::List)); !s) return s.error();
   return std::get<List>(*doc_->map_get(slot_, key));
 }
 
@@ -47,15 +45,19 @@ Status Map::erase(std::string_view key) const { return doc_->map_erase(slot_, ke
 
 std::size_t List::size() const { return doc_->list_size(slot_); }
 std::optional<Item> List::get(std::size_t index) const { return doc_->list_get(slot_, index); }
-Status List::insert(std::size_t index, Scalar value) const { return doc_->list_insert(slot_, index, to_val(std::move(value))); }
+Status List::insert(std::size_t index, Scalar value) const {
+  auto v = doc_->value_of(value);
+  if (!v) return v.error();
+  return doc_->list_insert(slot_, index, *v);
+}
 
 Result<Map> List::insert_map(std::size_t index) const {
-  if (auto s = doc_->list_insert(slot_, index, detail::NewContainer{ContainerKind::Map}); !s) return s.error();
+  if (auto s = doc_->list_insert(slot_, index, detail::Val::new_container(ContainerKind::Map)); !s) return s.error();
   return std::get<Map>(*doc_->list_get(slot_, index));
 }
 
 Result<List> List::insert_list(std::size_t index) const {
-  if (auto s = doc_->list_insert(slot_, index, detail::NewContainer{ContainerKind::List}); !s) return s.error();
+  if (auto s = doc_->list_insert(slot_, index, detail::Val::new_container(ContainerKind::List)); !s) return s.error();
   return std::get<List>(*doc_->list_get(slot_, index));
 }
 

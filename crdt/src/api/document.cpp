@@ -57,10 +57,8 @@ std::vector<RootInfo> Document::roots() const { return impl_->roots(); }
 
 void Document::commit(std::string_view origin) { impl_->commit(origin); }
 
-Result<Bytes> Document::export_snapshot() { return impl_->export_blob(detail::format::Mode::Snapshot, {}); }
-Result<Bytes> Document::export_updates(const VersionVector& since) {
-  return impl_->export_blob(detail::format::Mode::Updates, since);
-}
+Result<Bytes> Document::export_snapshot() { return impl_->export_snapshot(); }
+Result<Bytes> Document::export_updates(const VersionVector& since) { return impl_->export_updates(since); }
 Result<ImportStatus> Document::import(std::span<const std::uint8_t> bytes) { return impl_->import(bytes); }
 
 VersionVector Document::oplog_version() const { return impl_->oplog_version(); }

@@ -1,39 +1,63 @@
 #pragma once
-// Writing and reading the binary blobs (snapshots and updates).
+// Writing and reading the binary blobs (snapshots and updates); see
+// docs/format.md.
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include "crdt/result.hpp"
 #include "encoding/format.hpp"
-#include "model.hpp"
-#include "state/container_key.hpp"
+#include "encoding/state_section.hpp"
+#include "history/change_batch.hpp"
+#include "history/change_store.hpp"
 #include "tables.hpp"
+#include "text/string_pool.hpp"
 
 namespace crdt::detail {
 
 class DocState;
 
-// Changes read from a blob. Their peers and keys are slots of the
-// document's tables; their containers (op.container and ContainerLink) are
-// indices into `containers`, resolved to slots only when applied.
-struct RemoteChange {
-  Change change;
-  std::shared_ptr<const std::vector<ContainerKey>> containers;
+// What a writer needs of the document besides the changes: its tables, and
+// the state for what the containers (slots) of the history are.
+struct BlobContext {
+  const PeerTable& peers;
+  const KeyTable& keys;
+  const StringPool& strings;
+  const DocState& state;
+};
+
+// A change block: the changes given (indices into `store`, whose containers
+// are state slots), with the tables they use, appended to `out`.
+void encode_change_block(std::vector<std::uint8_t>& out, const ChangeStore& store,
+                         std::span<const std::uint32_t> changes, const BlobContext& ctx);
+// The 10-byte header for a body that follows it in `blob`; fills in the checksum.
+void write_header(std::vector<std::uint8_t>& blob, format::Mode mode);
+void seal_checksum(std::vector<std::uint8_t>& blob);
+// An update: the header and one change block.
+std::vector<std::uint8_t> encode_updates(const ChangeStore& store, std::span<const std::uint32_t> changes,
+                                         const BlobContext& ctx);
+
+struct ByteRange {
+  std::size_t offset = 0;
+  std::size_t size = 0;
 };
 
 struct DecodedBlob {
   format::Mode mode = format::Mode::Updates;
-  std::vector<RemoteChange> changes;
+  std::uint8_t version = format::kVersion;
+  ChangeBatch batch;
+  // Snapshots from format version 2: where each block's changes end (an
+  // exclusive change index) and where its bytes lie in the blob, and the
+  // list layouts of the state section.
+  std::vector<std::uint32_t> block_ends;
+  std::vector<ByteRange> block_bytes;
+  bool has_layouts = false;
+  ListLayouts layouts;
 };
 
-// `changes` refer to containers by slots of `state`.
-std::vector<std::uint8_t> encode_blob(format::Mode mode, std::span<const Change* const> changes, const PeerTable& peers,
-                                      const KeyTable& keys, const DocState& state);
-
-// Interns the blob's peers and keys into the tables (invisible to readers
-// of the document even when the rest of the import fails).
-Result<DecodedBlob> decode_blob(std::span<const std::uint8_t> bytes, PeerTable& peers, KeyTable& keys);
+// Interns the blob's peers, keys and texts into the document's tables and
+// pool (callers roll the pool back when the import fails).
+Result<DecodedBlob> decode_blob(std::span<const std::uint8_t> bytes, PeerTable& peers, KeyTable& keys,
+                                StringPool& strings);
 
 }  // namespace crdt::detail

@@ -6,7 +6,9 @@
 namespace crdt::detail::format {
 
 inline constexpr std::array<std::uint8_t, 4> kMagic = {'O', 'R', 'V', 'C'};
-inline constexpr std::uint8_t kVersion = 1;
+// What the writer writes; readers also take every version from kOldestVersion on.
+inline constexpr std::uint8_t kVersion = 2;
+inline constexpr std::uint8_t kOldestVersion = 1;
 inline constexpr std::size_t kHeaderBytes = 10;  // magic, version, mode, checksum
 
 enum class Mode : std::uint8_t { Snapshot = 1, Updates = 2 };

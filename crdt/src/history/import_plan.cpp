@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "history/oplog.hpp"
@@ -11,13 +12,8 @@ namespace crdt::detail {
 
 namespace {
 
-struct Candidate {
-  RemoteChange rc;
-  bool fresh;
-};
-
 // What a container is known as while planning: from the state, or created
-// by a change planned earlier.
+// by a change planned earlier (or earlier in the change being checked).
 struct KnownContainer {
   ContainerKind kind;
   ContainerKey parent;
@@ -25,174 +21,170 @@ struct KnownContainer {
   std::uint32_t depth;
 };
 
+using Created = std::unordered_map<std::uint64_t, KnownContainer>;
+
+std::uint64_t key_of(Id id) { return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter); }
+
 class Planner {
  public:
-  Planner(const OpLog& log, const DocState& state) : log_(log), state_(state) {}
+  Planner(std::span<const ChangeSource> sources, const OpLog& log, const DocState& state)
+      : sources_(sources), log_(log), state_(state) {}
 
-  Result<ImportPlan> run(std::vector<RemoteChange> fresh, std::vector<RemoteChange> held) {
-    std::vector<Candidate> all;
-    all.reserve(fresh.size() + held.size());
-    for (auto& rc : fresh) all.push_back(Candidate{std::move(rc), true});
-    for (auto& rc : held) all.push_back(Candidate{std::move(rc), false});
-
-    // Per peer, by counter; the first of two equal changes wins.
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> queues;
-    for (std::size_t i = 0; i < all.size(); ++i) queues[all[i].rc.change.peer].push_back(i);
-    std::vector<std::uint32_t> work;
-    for (auto& [peer, q] : queues) {
-      std::stable_sort(q.begin(), q.end(),
-                       [&](std::size_t a, std::size_t b) { return all[a].rc.change.counter > all[b].rc.change.counter; });
-      work.push_back(peer);  // queues are consumed from the back
+  Result<ImportPlan> run() {
+    known_.resize(sources_.size());
+    progress_.resize(sources_.size());
+    for (std::size_t s = 0; s < sources_.size(); ++s) {
+      known_[s].resize(sources_[s].batch->containers.size());
+      progress_[s].assign(sources_[s].batch->store.change_count(), Progress::Unseen);
     }
-    std::sort(work.begin(), work.end());
-
-    std::vector<bool> done(all.size(), false);
-    std::vector<std::size_t> order;
-    ImportPlan plan;
-    while (!work.empty()) {
-      std::uint32_t peer = work.back();
-      work.pop_back();
-      auto& q = queues[peer];
-      while (!q.empty()) {
-        Candidate& c = all[q.back()];
-        const Change& ch = c.rc.change;
-        const Counter known = end(peer);
-        if (ch.end() <= known) {  // already known
-          done[q.back()] = true;
-          q.pop_back();
-          continue;
+    std::vector<ChangeRef> ready;
+    for (std::uint32_t s = 0; s < sources_.size(); ++s) {
+      for (std::uint32_t c = 0; c < progress_[s].size(); ++c) {
+        ready.push_back(ChangeRef{s, c});
+        while (!ready.empty()) {
+          const ChangeRef ref = ready.back();
+          ready.pop_back();
+          if (auto ok = offer(ref, ready); !ok) return ok.error();
         }
-        if (ch.counter < known || ch.counter > known) {
-          if (ch.counter > known) break;  // an earlier change of this peer is missing
-          if (c.fresh) return make_error(Errc::InconsistentHistory, "change overlaps one already known");
-          ++plan.dropped;
-          done[q.back()] = true;
-          q.pop_back();
-          continue;
-        }
-        if (const Id* missing = first_missing_dep(ch)) {
-          waiters_[missing->peer].emplace(missing->counter, peer);
-          break;
-        }
-        std::unordered_map<std::uint64_t, KnownContainer> created;
-        if (auto ok = validate(c.rc, created); !ok) {
-          if (c.fresh) return ok.error();
-          ++plan.dropped;
-          done[q.back()] = true;
-          q.pop_back();
-          continue;
-        }
-        admit(c.rc, created);
-        plan.fresh_applied += c.fresh ? 1 : 0;
-        order.push_back(q.back());
-        done[q.back()] = true;
-        q.pop_back();
-        wake(peer, work);
       }
     }
-    // Moved only now: planned changes were looked up in place.
-    for (std::size_t i : order) plan.apply.push_back(std::move(all[i].rc));
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (done[i]) continue;
-      plan.fresh_pending += all[i].fresh ? 1 : 0;
-      plan.pending.push_back(std::move(all[i].rc));
+    for (std::uint32_t s = 0; s < sources_.size(); ++s) {
+      for (std::uint32_t c = 0; c < progress_[s].size(); ++c) {
+        if (progress_[s][c] != Progress::Waiting) continue;
+        plan_.pending.push_back(ChangeRef{s, c});
+        plan_.fresh_pending += sources_[s].fresh ? 1 : 0;
+      }
     }
-    return plan;
+    return std::move(plan_);
   }
 
  private:
-  Counter end(std::uint32_t peer) const {
-    auto it = ends_.find(peer);
-    return it != ends_.end() ? it->second : log_.end(peer);
-  }
+  enum class Progress : std::uint8_t { Unseen, Waiting, Done };
+
+  const ChangeStore& store_of(ChangeRef r) const { return sources_[r.source].batch->store; }
+  const ChangeRec& change_of(ChangeRef r) const { return store_of(r).change(r.change); }
+
+  Counter end(std::uint32_t peer) const { return peer < ends_.size() && ends_[peer] >= 0 ? ends_[peer] : log_.end(peer); }
   bool known(Id id) const { return id.counter >= 0 && id.counter < end(id.peer); }
 
-  const Id* first_missing_dep(const Change& ch) const {
-    for (const Id& d : ch.deps) {
-      if (!known(d)) return &d;
+  Status offer(ChangeRef ref, std::vector<ChangeRef>& ready) {
+    const ChangeRec& ch = change_of(ref);
+    const bool fresh = sources_[ref.source].fresh;
+    const Counter have = end(ch.peer);
+    progress_[ref.source][ref.change] = Progress::Done;
+    if (ch.end() <= have) return Ok{};  // already known
+    if (ch.counter < have) return refuse(fresh, make_error(Errc::InconsistentHistory, "change overlaps one already known"));
+    if (ch.counter > have) return wait(Id{ch.peer, ch.counter - 1}, ref);  // an earlier change of this peer is missing
+    for (const Id& d : store_of(ref).deps(ch)) {
+      if (!known(d)) return wait(d, ref);
     }
-    return nullptr;
+    if (!local_.empty()) local_.clear();  // clearing also wipes every bucket
+    if (auto ok = validate(ref); !ok) return refuse(fresh, ok.error());
+    admit(ref);
+    plan_.fresh_applied += fresh ? 1 : 0;
+    wake(ch.peer, ready);
+    return Ok{};
   }
 
-  void wake(std::uint32_t peer, std::vector<std::uint32_t>& work) {
+  Status refuse(bool fresh, Error error) {
+    if (fresh) return error;
+    ++plan_.dropped;
+    return Ok{};
+  }
+
+  Status wait(Id needed, ChangeRef ref) {
+    progress_[ref.source][ref.change] = Progress::Waiting;
+    waiters_[needed.peer].emplace(needed.counter, ref);
+    return Ok{};
+  }
+
+  void wake(std::uint32_t peer, std::vector<ChangeRef>& ready) {
     auto it = waiters_.find(peer);
     if (it == waiters_.end()) return;
     auto& w = it->second;
     const Counter e = end(peer);
     while (!w.empty() && w.begin()->first < e) {
-      work.push_back(w.begin()->second);
+      ready.push_back(w.begin()->second);
       w.erase(w.begin());
     }
   }
 
-  void admit(const RemoteChange& rc, std::unordered_map<std::uint64_t, KnownContainer>& created) {
-    const Change& ch = rc.change;
+  void admit(ChangeRef ref) {
+    const ChangeRec& ch = change_of(ref);
+    if (ch.peer >= ends_.size()) {
+      ends_.resize(ch.peer + 1, -1);
+      planned_.resize(ch.peer + 1);
+    }
     ends_[ch.peer] = ch.end();
-    planned_[ch.peer].push_back(&rc);
-    created_.merge(created);
+    planned_[ch.peer].push_back(ref);
+    plan_.apply.push_back(ref);
+    created_.merge(local_);
   }
 
-  static std::uint64_t key_of(Id id) { return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter); }
-
-  // Looks a container up in the state or among planned creations (of
-  // earlier changes, or of earlier ops of the change being checked).
-  bool lookup(const ContainerKey& key, KnownContainer& out,
-              const std::unordered_map<std::uint64_t, KnownContainer>* local = nullptr) const {
+  // Looks up container `index` of a source: in the state, among creations
+  // of planned changes, or (with `local`) earlier in the change being checked.
+  bool lookup(std::uint32_t source, std::uint32_t index, KnownContainer& out, bool local) {
+    auto& cached = known_[source][index];
+    if (cached) {
+      out = *cached;
+      return true;
+    }
+    const ContainerKey& key = sources_[source].batch->containers[index];
     if (key.root) {
       out = KnownContainer{key.kind, {}, false, 1};
+      cached = out;
       return true;
     }
-    std::uint32_t s = state_.find(key);
-    if (s != kNone) {
+    if (std::uint32_t s = state_.find(key); s != kNone) {
       const ContainerSlot& slot = state_.slot(s);
       out = KnownContainer{key.kind, state_.slot(slot.parent).key, true, slot.depth};
+      cached = out;
       return true;
     }
-    auto it = created_.find(key_of(key.creator));
-    if (it == created_.end() && local) {
-      it = local->find(key_of(key.creator));
-      if (it == local->end()) return false;
-    } else if (it == created_.end()) {
-      return false;
+    if (auto it = created_.find(key_of(key.creator)); it != created_.end()) {
+      if (it->second.kind != key.kind) return false;
+      out = it->second;
+      cached = out;
+      return true;
     }
-    if (it->second.kind != key.kind) return false;
+    // Not cached: the change being checked may yet be dropped.
+    auto it = local ? local_.find(key_of(key.creator)) : local_.end();
+    if (it == local_.end() || it->second.kind != key.kind) return false;
     out = it->second;
     return true;
   }
 
-  // The op (and its container) holding `id`: in the log, among planned
-  // changes, or earlier in the change being checked.
-  bool find_op(Id id, const RemoteChange& current, Counter before, const Op*& op, ContainerKey& container) const {
-    if (const Op* o = log_.find_op(id)) {
+  // The op holding `id` and its container's identity: in the log, among
+  // planned changes, or earlier in the change being checked (before `before`).
+  bool find_op(Id id, ChangeRef current, Counter before, const OpRec*& op, ContainerKey& container) const {
+    if (const OpRec* o = log_.find_op(id)) {
       op = o;
       container = state_.slot(o->container).key;
       return true;
     }
-    auto check_in = [&](const RemoteChange& rc) {
-      const Op* o = find_op_in_change(rc.change, id.counter);
+    auto check_in = [&](ChangeRef r) {
+      const OpRec* o = store_of(r).find_op(change_of(r), id.counter);
       if (!o) return false;
       op = o;
-      container = (*rc.containers)[o->container];
+      container = sources_[r.source].batch->containers[o->container];
       return true;
     };
-    if (current.change.peer == id.peer && id.counter >= current.change.counter && id.counter < before) {
-      return check_in(current);
-    }
-    auto it = planned_.find(id.peer);
-    if (it == planned_.end()) return false;
-    const auto& list = it->second;
+    const ChangeRec& ch = change_of(current);
+    if (ch.peer == id.peer && id.counter >= ch.counter && id.counter < before) return check_in(current);
+    if (id.peer >= planned_.size()) return false;
+    const auto& list = planned_[id.peer];
     auto pos = std::upper_bound(list.begin(), list.end(), id.counter,
-                                [](Counter c, const RemoteChange* rc) { return c < rc->change.counter; });
+                                [&](Counter c, ChangeRef r) { return c < change_of(r).counter; });
     if (pos == list.begin()) return false;
-    return check_in(**(pos - 1));
+    return check_in(*(pos - 1));
   }
 
   // Whether the ids [first, first + len) are elements inserted into `list`.
-  bool are_elements(Id first, Counter len, const ContainerKey& list, const RemoteChange& current, Counter before) const {
+  bool are_elements(Id first, Counter len, const ContainerKey& list, ChangeRef current, Counter before) const {
     std::int64_t c = first.counter;
     const std::int64_t stop = std::int64_t(first.counter) + len;
     while (c < stop) {
-      const Op* op = nullptr;
+      const OpRec* op = nullptr;
       ContainerKey where;
       if (!find_op(Id{first.peer, static_cast<Counter>(c)}, current, before, op, where)) return false;
       if (op->kind != OpKind::ListInsert || !(where == list)) return false;
@@ -201,19 +193,18 @@ class Planner {
     return true;
   }
 
-  Status check_values(const Op& op, const RemoteChange& rc, const ContainerKey& target, std::uint32_t depth,
-                      std::unordered_map<std::uint64_t, KnownContainer>& created) const {
-    for (std::size_t i = 0; i < op.values.size(); ++i) {
-      const Val& v = op.values[i];
-      if (auto* nc = std::get_if<NewContainer>(&v)) {
+  Status check_values(std::span<const Val> values, Counter first, ChangeRef ref, const ContainerKey& target,
+                      std::uint32_t depth) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const Val& v = values[i];
+      if (v.is_new_container()) {
         if (depth >= kMaxNestingDepth) return make_error(Errc::LimitExceeded, "containers nested too deep");
-        created[key_of(Id{rc.change.peer, op.counter + static_cast<Counter>(i)})] =
-            KnownContainer{nc->kind, target, true, depth + 1};
-      }
-      if (auto* link = std::get_if<ContainerLink>(&v)) {
-        const ContainerKey& linked = (*rc.containers)[link->slot];
+        local_[key_of(Id{change_of(ref).peer, first + static_cast<Counter>(i)})] =
+            KnownContainer{v.container_kind(), target, true, depth + 1};
+      } else if (v.is_link()) {
+        const ContainerKey& linked = sources_[ref.source].batch->containers[v.link_target()];
         KnownContainer k;
-        if (linked.root || !lookup(linked, k, &created) || !k.has_parent || !(k.parent == target)) {
+        if (linked.root || !lookup(ref.source, v.link_target(), k, true) || !k.has_parent || !(k.parent == target)) {
           return make_error(Errc::InconsistentHistory, "link to a container of another parent");
         }
       }
@@ -221,13 +212,14 @@ class Planner {
     return Ok{};
   }
 
-  Status validate(const RemoteChange& rc, std::unordered_map<std::uint64_t, KnownContainer>& created) const {
-    const Change& ch = rc.change;
+  Status validate(ChangeRef ref) {
+    const ChangeStore& store = store_of(ref);
+    const auto& containers = sources_[ref.source].batch->containers;
     auto bad = [](const char* what) { return make_error(Errc::InconsistentHistory, what); };
-    for (const Op& op : ch.ops) {
-      const ContainerKey& target = (*rc.containers)[op.container];
+    for (const OpRec& op : store.ops(change_of(ref))) {
+      const ContainerKey& target = containers[op.container];
       KnownContainer k;
-      if (!lookup(target, k, &created)) return bad("operation on an unknown container");
+      if (!lookup(ref.source, op.container, k, true)) return bad("operation on an unknown container");
       const bool map_op = op.kind == OpKind::MapSet || op.kind == OpKind::MapErase;
       const bool list_op = op.kind == OpKind::ListInsert || op.kind == OpKind::ListErase;
       if ((map_op && k.kind != ContainerKind::Map) || (list_op && k.kind != ContainerKind::List)) {
@@ -236,33 +228,44 @@ class Planner {
       if ((op.kind == OpKind::RootCreate || op.kind == OpKind::RootDelete) && !target.root) {
         return bad("root operation on a child container");
       }
-      if (auto s = check_values(op, rc, target, k.depth, created); !s) return s;
-      if (op.kind == OpKind::ListInsert && !op.origin.is_none() &&
-          !are_elements(op.origin, 1, target, rc, op.counter)) {
-        return bad("insertion after an unknown element");
+      if (op.kind == OpKind::MapSet) {
+        const Val v = store.map_value(op);
+        if (auto s = check_values({&v, 1}, op.counter, ref, target, k.depth); !s) return s;
+      }
+      if (op.kind == OpKind::ListInsert) {
+        if (auto s = check_values(store.insert_values(op), op.counter, ref, target, k.depth); !s) return s;
+        const Id origin = store.insert_origin(op);
+        if (!origin.is_none() && !are_elements(origin, 1, target, ref, op.counter)) {
+          return bad("insertion after an unknown element");
+        }
       }
       if (op.kind == OpKind::ListErase) {
-        for (const IdSpan& s : op.spans) {
-          if (!are_elements(Id{s.peer, s.counter}, s.len, target, rc, op.counter)) return bad("deletion of an unknown element");
+        for (const IdSpan& s : store.erase_spans(op)) {
+          if (!are_elements(Id{s.peer, s.counter}, s.len, target, ref, op.counter)) return bad("deletion of an unknown element");
         }
       }
     }
     return Ok{};
   }
 
+  std::span<const ChangeSource> sources_;
   const OpLog& log_;
   const DocState& state_;
-  std::unordered_map<std::uint32_t, Counter> ends_;
-  std::unordered_map<std::uint32_t, std::vector<const RemoteChange*>> planned_;
-  std::unordered_map<std::uint64_t, KnownContainer> created_;
-  std::unordered_map<std::uint32_t, std::multimap<Counter, std::uint32_t>> waiters_;
+  ImportPlan plan_;
+  std::vector<std::vector<Progress>> progress_;
+  // Per source, its containers once found (creations that may still be dropped are not kept).
+  std::vector<std::vector<std::optional<KnownContainer>>> known_;
+  std::vector<Counter> ends_;                       // per peer slot, once changes of it are planned (-1: see the log)
+  std::vector<std::vector<ChangeRef>> planned_;     // per peer slot, by counter
+  Created created_;                                 // containers created by planned changes
+  Created local_;                                   // ... by the change being checked
+  std::unordered_map<std::uint32_t, std::multimap<Counter, ChangeRef>> waiters_;
 };
 
 }  // namespace
 
-Result<ImportPlan> plan_import(std::vector<RemoteChange> fresh, std::vector<RemoteChange> held, const OpLog& log,
-                               const DocState& state) {
-  return Planner(log, state).run(std::move(fresh), std::move(held));
+Result<ImportPlan> plan_import(std::span<const ChangeSource> sources, const OpLog& log, const DocState& state) {
+  return Planner(sources, log, state).run();
 }
 
 }  // namespace crdt::detail

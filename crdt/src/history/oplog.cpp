@@ -4,51 +4,95 @@
 
 namespace crdt::detail {
 
-const Op* find_op_in_change(const Change& change, Counter counter) {
-  if (counter < change.counter || counter >= change.end()) return nullptr;
-  auto it = std::upper_bound(change.ops.begin(), change.ops.end(), counter,
-                             [](Counter c, const Op& op) { return c < op.counter; });
-  if (it == change.ops.begin()) return nullptr;
-  --it;
-  return counter < it->counter + it->len() ? &*it : nullptr;
+void OpLog::open_change(std::uint32_t peer, Counter counter, Lamport lamport, std::span<const Id> deps) {
+  store_.begin_change(peer, counter, lamport, deps);
+  open_ = true;
 }
 
-void OpLog::append(std::unique_ptr<Change> change) {
-  const std::uint32_t peer = change->peer;
+void OpLog::close_change() {
+  open_ = false;
+  const auto index = static_cast<std::uint32_t>(store_.change_count() - 1);
+  index_change(index);
+  tail_ops_ += store_.ops(store_.change(index)).size();
+  if (tail_ops_ >= kBlockOps) {
+    sealed_ends_.push_back(index + 1);
+    tail_ops_ = 0;
+  }
+}
+
+void OpLog::index_change(std::uint32_t index) {
+  const ChangeRec& change = store_.change(index);
+  const std::uint32_t peer = change.peer;
   if (peer >= ends_.size()) {
     ends_.resize(peer + 1, 0);
     by_peer_.resize(peer + 1);
   }
-  ends_[peer] = change->end();
-  by_peer_[peer].push_back(change.get());
-  next_lamport_ = std::max(next_lamport_, change->lamport_end());
-  op_count_ += change->ops.size();
+  ends_[peer] = change.end();
+  by_peer_[peer].push_back(index);
+  next_lamport_ = std::max(next_lamport_, change.lamport_end());
 
   // The frontier loses the ids this change depends on (and the peer's own
   // previous op) and gains the change's last id.
+  auto deps = store_.deps(change);
   std::erase_if(frontier_, [&](const Id& f) {
-    if (f.peer == peer && f.counter < change->counter) return true;
-    return std::find(change->deps.begin(), change->deps.end(), f) != change->deps.end();
+    if (f.peer == peer && f.counter < change.counter) return true;
+    return std::find(deps.begin(), deps.end(), f) != deps.end();
   });
-  frontier_.push_back(Id{peer, change->end() - 1});
-  changes_.push_back(std::move(change));
+  frontier_.push_back(Id{peer, change.end() - 1});
 }
 
-const Change* OpLog::find_change(Id id) const {
-  if (!contains(id)) return nullptr;
+void OpLog::adopt(ChangeStore store, std::span<const std::uint32_t> block_ends) {
+  store_ = std::move(store);
+  open_ = false;
+  for (std::uint32_t i = 0; i < store_.change_count(); ++i) index_change(i);
+  // Blocks that came in full stay as they are; a last one below the size
+  // keeps filling, as the writer's own would.
+  sealed_ends_.assign(block_ends.begin(), block_ends.end());
+  const std::uint32_t tail_begin = sealed_ends_.empty() ? 0 : sealed_ends_.back();
+  tail_ops_ = 0;
+  for (std::uint32_t i = tail_begin; i < store_.change_count(); ++i) tail_ops_ += store_.ops(store_.change(i)).size();
+  if (!sealed_ends_.empty() && sealed_ends_.back() == store_.change_count()) {
+    const std::uint32_t last_begin = sealed_ends_.size() > 1 ? sealed_ends_[sealed_ends_.size() - 2] : 0;
+    std::size_t last_ops = 0;
+    for (std::uint32_t i = last_begin; i < store_.change_count(); ++i) last_ops += store_.ops(store_.change(i)).size();
+    if (last_ops < kBlockOps) {
+      sealed_ends_.pop_back();
+      tail_ops_ = last_ops;
+    }
+  }
+}
+
+std::uint32_t OpLog::find_change(Id id) const {
+  if (!contains(id)) return kNone;
   const auto& list = by_peer_[id.peer];
   auto it = std::upper_bound(list.begin(), list.end(), id.counter,
-                             [](Counter c, const Change* ch) { return c < ch->counter; });
-  if (it == list.begin()) return nullptr;
+                             [&](Counter c, std::uint32_t ch) { return c < store_.change(ch).counter; });
+  if (it == list.begin()) return kNone;
   --it;
-  return id.counter < (*it)->end() ? *it : nullptr;
+  return id.counter < store_.change(*it).end() ? *it : kNone;
 }
 
-const Op* OpLog::find_op(Id id, const Change** owner) const {
-  const Change* change = find_change(id);
-  if (!change) return nullptr;
-  if (owner) *owner = change;
-  return find_op_in_change(*change, id.counter);
+const OpRec* OpLog::find_op(Id id, const ChangeRec** owner) const {
+  const std::uint32_t index = find_change(id);
+  if (index == kNone) return nullptr;
+  const ChangeRec& change = store_.change(index);
+  if (owner) *owner = &change;
+  return store_.find_op(change, id.counter);
+}
+
+std::vector<std::uint32_t> OpLog::changes_after(const std::vector<Counter>& known) const {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t p = 0; p < by_peer_.size(); ++p) {
+    const Counter from = p < known.size() ? known[p] : 0;
+    if (ends_[p] <= from) continue;
+    const auto& list = by_peer_[p];
+    // The first change that ends after `from`.
+    auto it = std::upper_bound(list.begin(), list.end(), from,
+                               [&](Counter c, std::uint32_t ch) { return c < store_.change(ch).end(); });
+    out.insert(out.end(), it, list.end());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 VersionVector OpLog::version(const PeerTable& peers) const {
@@ -57,6 +101,13 @@ VersionVector OpLog::version(const PeerTable& peers) const {
     if (ends_[p] > 0) vv.set(peers.id(p), ends_[p]);
   }
   return vv;
+}
+
+std::size_t OpLog::memory_bytes() const {
+  std::size_t n = store_.memory_bytes() + ends_.capacity() * sizeof(Counter) + frontier_.capacity() * sizeof(Id) +
+                  sealed_ends_.capacity() * sizeof(std::uint32_t);
+  for (const auto& list : by_peer_) n += list.capacity() * sizeof(std::uint32_t);
+  return n;
 }
 
 }  // namespace crdt::detail

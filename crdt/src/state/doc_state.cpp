@@ -49,14 +49,12 @@ std::uint32_t DocState::ensure_root(ContainerKind kind, std::uint32_t name) {
   return s != kNone ? s : create(key, kNone);
 }
 
-Val DocState::resolve_new(Val value, Id id, std::uint32_t parent) {
-  if (auto* nc = std::get_if<NewContainer>(&value)) {
-    ContainerKey key{nc->kind, false, 0, id};
-    std::uint32_t s = find(key);
-    if (s == kNone) s = create(key, parent);
-    return ContainerLink{s};
-  }
-  return value;
+Val DocState::materialize(Val value, Id id, std::uint32_t parent) {
+  if (!value.is_new_container()) return value;
+  ContainerKey key{value.container_kind(), false, 0, id};
+  std::uint32_t s = find(key);
+  if (s == kNone) s = create(key, parent);
+  return Val::link(s);
 }
 
 void DocState::touch(ContainerSlot& s, Stamp stamp) {
@@ -71,35 +69,36 @@ void DocState::touch(ContainerSlot& s, Stamp stamp) {
   r.touched = std::max(r.touched, stamp);
 }
 
-void DocState::apply(const Op& op, Id first, Stamp stamp) {
+void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp stamp) {
   switch (op.kind) {
     case OpKind::MapSet: {
-      Val v = resolve_new(op.values.front(), first, op.container);
+      Val v = materialize(store.map_value(op), first, op.container);
       ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key, stamp, first, false, std::move(v));
+      s.map->apply(op.key(), stamp, first, false, v);
       touch(s, stamp);
       break;
     }
     case OpKind::MapErase: {
       ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key, stamp, first, true, std::monostate{});
+      s.map->apply(op.key(), stamp, first, true, Val::null());
       touch(s, stamp);
       break;
     }
     case OpKind::ListInsert: {
+      auto given = store.insert_values(op);
       std::vector<Val> values;
-      values.reserve(op.values.size());
-      for (std::size_t i = 0; i < op.values.size(); ++i) {
-        values.push_back(resolve_new(op.values[i], Id{first.peer, first.counter + static_cast<Counter>(i)}, op.container));
+      values.reserve(given.size());
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        values.push_back(materialize(given[i], Id{first.peer, first.counter + static_cast<Counter>(i)}, op.container));
       }
       ContainerSlot& s = slots_[op.container];
-      s.list->insert(peers_, op.origin, first, stamp.lamport, std::move(values));
+      s.list->insert(peers_, store.insert_origin(op), first, stamp.lamport, values);
       touch(s, stamp);
       break;
     }
     case OpKind::ListErase: {
       ContainerSlot& s = slots_[op.container];
-      for (const auto& span : op.spans) s.list->erase(span, peers_);
+      for (const auto& span : store.erase_spans(op)) s.list->erase(span, peers_);
       touch(s, stamp);
       break;
     }
@@ -135,15 +134,15 @@ bool DocState::attached(std::uint32_t slot) const {
   if (s.key.root) return s.root.visible();
   const ContainerSlot& parent = slots_[s.parent];
   if (!attached(s.parent)) return false;
-  const ContainerLink link{slot};
+  const Val link = Val::link(slot);
   if (parent.map) {
     for (const auto& e : parent.map->ordered()) {
-      if (map_entry_visible(parent, e) && e.value == Val{link}) return true;
+      if (map_entry_visible(parent, e) && e.value == link) return true;
     }
     return false;
   }
   for (const auto& e : parent.list->elems()) {
-    if (parent.list->visible(e, peers_) && e.value == Val{link}) return true;
+    if (parent.list->visible(e, peers_) && e.value == link) return true;
   }
   return false;
 }

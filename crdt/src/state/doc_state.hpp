@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "history/change_store.hpp"
 #include "model.hpp"
 #include "state/container_key.hpp"
 #include "state/list_state.hpp"
@@ -46,8 +47,14 @@ class DocState {
   ContainerSlot& slot(std::uint32_t s) { return slots_[s]; }
   std::size_t slot_count() const { return slots_.size(); }
 
-  // Applies one op (its container and links already resolved to slots).
-  void apply(const Op& op, Id first, Stamp stamp);
+  // Applies one op of `store` (its container and links already resolved to slots).
+  void apply(const ChangeStore& store, const OpRec& op, Id first, Stamp stamp);
+  // A value as the state holds it: a NewContainer written by op `id` into
+  // `parent` becomes a link to that child's slot, created on first sight.
+  Val materialize(Val value, Id id, std::uint32_t parent);
+
+  // A direct write into a container: roots order and show by these.
+  void note_write(std::uint32_t slot, Stamp stamp) { touch(slots_[slot], stamp); }
 
   // Visible roots in the order of their first write.
   std::vector<std::uint32_t> visible_roots() const;
@@ -59,8 +66,6 @@ class DocState {
 
  private:
   std::uint32_t create(const ContainerKey& key, std::uint32_t parent);
-  // Child containers named by NewContainer values become slots; the value becomes a link.
-  Val resolve_new(Val value, Id id, std::uint32_t parent);
   void touch(ContainerSlot& s, Stamp stamp);
 
   const PeerTable& peers_;

@@ -18,7 +18,7 @@ std::size_t ListState::position_of(Id id) const {
   }
 }
 
-void ListState::insert(const PeerTable& peers, Id origin, Id first, Lamport lamport, std::vector<Val> values) {
+void ListState::insert(const PeerTable& peers, Id origin, Id first, Lamport lamport, std::span<const Val> values) {
   std::size_t pos = 0;
   if (!origin.is_none()) {
     std::size_t o = position_of(origin);
@@ -31,7 +31,7 @@ void ListState::insert(const PeerTable& peers, Id origin, Id first, Lamport lamp
   run.reserve(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     run.push_back(ListElem{Id{first.peer, first.counter + static_cast<Counter>(i)},
-                           lamport + static_cast<Lamport>(i), false, std::move(values[i])});
+                           lamport + static_cast<Lamport>(i), false, values[i]});
     visible_ += visible(run.back(), peers) ? 1 : 0;
   }
   elems_.insert(elems_.begin() + static_cast<std::ptrdiff_t>(pos), std::make_move_iterator(run.begin()),
@@ -63,6 +63,13 @@ std::size_t ListState::position_of_visible(std::size_t index, const PeerTable& p
     }
   }
   return elems_.size();
+}
+
+void ListState::restore(std::vector<ListElem> elems, const PeerTable& peers) {
+  elems_ = std::move(elems);
+  hint_ = 0;
+  visible_ = 0;
+  for (const auto& e : elems_) visible_ += visible(e, peers) ? 1 : 0;
 }
 
 void ListState::clear_before(Stamp stamp, const PeerTable& peers) {

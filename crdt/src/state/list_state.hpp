@@ -6,6 +6,7 @@
 // sibling's descendants have later stamps still, "skip while later" finds
 // the place without a tree.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model.hpp"
@@ -23,7 +24,9 @@ struct ListElem {
 class ListState {
  public:
   // Inserts `values` as a run: the first after `origin`, each next after the one before.
-  void insert(const PeerTable& peers, Id origin, Id first, Lamport lamport, std::vector<Val> values);
+  void insert(const PeerTable& peers, Id origin, Id first, Lamport lamport, std::span<const Val> values);
+  // Takes every element at once, in document order (a snapshot's layout).
+  void restore(std::vector<ListElem> elems, const PeerTable& peers);
   // Marks the elements of a span as deleted.
   void erase(const IdSpan& span, const PeerTable& peers);
   // Position of an element in the full sequence (tombstones included), or npos.

@@ -29,11 +29,11 @@ MapEntry* MapState::find(std::uint32_t key) {
   return const_cast<MapEntry*>(static_cast<const MapState*>(this)->find(key));
 }
 
-void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, Val value) {
+void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Val& value) {
   MapEntry* e = find(key);
   if (!e) {
     if (!entries_.empty() && stamp < entries_.back().first) unsorted_ = true;
-    entries_.push_back(MapEntry{key, stamp, stamp, id, erase, std::move(value)});
+    entries_.push_back(MapEntry{key, stamp, stamp, id, erase, value});
     if (entries_.size() == kIndexFrom) {
       rebuild_index();
     } else if (entries_.size() > kIndexFrom) {
@@ -49,7 +49,7 @@ void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, Val valu
     e->winner = stamp;
     e->winner_id = id;
     e->erased = erase;
-    e->value = std::move(value);
+    e->value = value;
   }
 }
 

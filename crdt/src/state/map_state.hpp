@@ -24,7 +24,7 @@ class MapState {
   MapEntry* find(std::uint32_t key);
   const MapEntry* find(std::uint32_t key) const;
   // Applies a write (`erase` or a value) with its stamp; returns the entry.
-  void apply(std::uint32_t key, Stamp stamp, Id id, bool erase, Val value);
+  void apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Val& value);
   // Entries in key order (first write first).
   const std::vector<MapEntry>& ordered() const;
 

@@ -94,14 +94,11 @@ struct UndoManager::State {
 
   // The value a write left in a map entry, as a value to write again.
   std::optional<Val> value_of_write(Id write) const {
-    const detail::Op* op = doc.find_op(write);
-    if (!op || op->kind != detail::OpKind::MapSet) return std::nullopt;
-    const Val& v = op->values.front();
-    if (auto* nc = std::get_if<detail::NewContainer>(&v)) {
-      std::uint32_t slot = doc.state().find(detail::ContainerKey{nc->kind, false, 0, write});
-      return Val{detail::ContainerLink{slot}};
-    }
-    return v;
+    std::optional<Val> v = doc.written_value(write);
+    if (!v || !v->is_new_container()) return v;
+    std::uint32_t slot = doc.state().find(detail::ContainerKey{v->container_kind(), false, 0, write});
+    if (slot == detail::kNone) return std::nullopt;
+    return Val::link(slot);
   }
 
   void revert(const UndoRecord& r) {

@@ -90,7 +90,7 @@ TEST(HostileBytes, header_problems_have_their_own_errors) {
     Errc code;
   };
   Bytes newer = snap;
-  newer[4] = 2;
+  newer[4] = 3;  // one past the version this library writes
   Bytes bad_mode = snap;
   bad_mode[5] = 9;
   Bytes damaged = snap;

@@ -1,0 +1,70 @@
+#pragma once
+// The tables that open each section of a blob (a change block, the state
+// section): the peers and texts it uses, numbered in order of first use so
+// that the section refers to them by small indices and its bytes depend only
+// on its content. Container identities are written against them.
+#include <cstdint>
+#include <vector>
+
+#include "codec/byte_reader.hpp"
+#include "codec/byte_writer.hpp"
+#include "state/container_key.hpp"
+#include "tables.hpp"
+
+namespace crdt::detail {
+
+// Numbers slots of the document in order of first use inside one section.
+class Renumber {
+ public:
+  std::uint32_t operator()(std::uint32_t slot) {
+    if (slot >= map_.size()) map_.resize(slot + 1, kNone);
+    if (map_[slot] == kNone) {
+      map_[slot] = static_cast<std::uint32_t>(order_.size());
+      order_.push_back(slot);
+    }
+    return map_[slot];
+  }
+  const std::vector<std::uint32_t>& order() const { return order_; }
+
+ private:
+  std::vector<std::uint32_t> map_;
+  std::vector<std::uint32_t> order_;
+};
+
+class SectionTablesWriter {
+ public:
+  std::uint32_t peer(std::uint32_t slot) { return peers_(slot); }
+  std::uint32_t key(std::uint32_t slot) { return keys_(slot); }
+  void container_key(codec::ByteWriter& w, const ContainerKey& key);
+  // Peer count and ids, then text count and texts.
+  void write(codec::ByteWriter& w, const PeerTable& peers, const KeyTable& keys) const;
+
+ private:
+  Renumber peers_, keys_;
+};
+
+// Reads the tables, interning their peers and texts into the document's
+// (invisible to readers of the document even when the rest fails), and
+// resolves indices against them. Failures stick in the ByteReader.
+class SectionTablesReader {
+ public:
+  void read(codec::ByteReader& r, PeerTable& peers, KeyTable& keys);
+  std::uint32_t peer(codec::ByteReader& r);
+  std::uint32_t key(codec::ByteReader& r);
+  std::size_t peer_count() const { return peer_slots_.size(); }
+  std::uint32_t peer_at(std::size_t index) const { return peer_slots_[index]; }
+  ContainerKey container_key(codec::ByteReader& r);
+  // A run of ids of one peer: peer index, first counter, length (at least 1).
+  IdSpan id_span(codec::ByteReader& r);
+
+ private:
+  std::vector<std::uint32_t> peer_slots_;
+  std::vector<std::uint32_t> key_slots_;
+};
+
+// An index into a table of `size` entries.
+std::uint32_t read_index(codec::ByteReader& r, std::size_t size, const char* what);
+// A counter: at most 2^31 - 1.
+Counter read_counter(codec::ByteReader& r);
+
+}  // namespace crdt::detail
