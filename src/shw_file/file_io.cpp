@@ -1,6 +1,7 @@
 #include "shw_file/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,17 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::unique_ptr<char, FileBytes::Free> FileBytes::allocate(size_t capacity) {
+  constexpr size_t huge_page = size_t{2} << 20;
+  if (capacity < 4 * huge_page) return std::unique_ptr<char, Free>(static_cast<char*>(std::malloc(capacity)));
+  const size_t rounded = (capacity + huge_page - 1) / huge_page * huge_page;
+  char* data = static_cast<char*>(std::aligned_alloc(huge_page, rounded));
+#if defined(MADV_HUGEPAGE)
+  if (data) ::madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+  return std::unique_ptr<char, Free>(data);
+}
+
 util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return util::unexpected(system_error_text(errno));
@@ -82,11 +94,13 @@ util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::pa
   // The size is a hint: the file may change while it is read.
   size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024;
   FileBytes bytes;
-  bytes.data_.reset(new char[capacity]);
+  bytes.data_ = FileBytes::allocate(capacity);
   for (;;) {
+    if (!bytes.data_) return util::unexpected(system_error_text(ENOMEM));
     if (bytes.size_ == capacity) {
       const size_t larger = capacity * 2;
-      std::unique_ptr<char[]> grown(new char[larger]);
+      auto grown = FileBytes::allocate(larger);
+      if (!grown) return util::unexpected(system_error_text(ENOMEM));
       std::memcpy(grown.get(), bytes.data_.get(), bytes.size_);
       bytes.data_ = std::move(grown);
       capacity = larger;

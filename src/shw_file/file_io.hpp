@@ -2,6 +2,7 @@
 // Whole-file reads, and writes that replace a file only once the new
 // content is safely on disk.
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,18 +13,20 @@
 
 namespace shw_file {
 
-// A file's bytes, not initialised before they are read (show files are big).
+// A file's bytes. Show files run to tens of megabytes: the buffer is not
+// cleared before the read, and large ones ask for huge pages, which saves
+// most of the page faults of touching it.
 class FileBytes {
  public:
   std::string_view view() const { return {data_.get(), size_}; }
-  void release() {
-    data_.reset();
-    size_ = 0;
-  }
 
  private:
   friend util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path);
-  std::unique_ptr<char[]> data_;
+  struct Free {
+    void operator()(char* data) const { std::free(data); }
+  };
+  static std::unique_ptr<char, Free> allocate(size_t capacity);
+  std::unique_ptr<char, Free> data_;
   size_t size_ = 0;
 };
 

@@ -24,11 +24,14 @@ Result parse_failure(std::string_view origin, std::string reason) {
   return util::unexpected(ReadShwFileError::parse(std::move(reason)));
 }
 
-// The current container, read from the parsed file, which it uses up.
-Result read_current_container(nlohmann::ordered_json&& file, std::string_view origin) {
+// The current container, read from the parsed file, which it uses up. The
+// PDF's base64 text is usually still in the file's text, lifted out of the
+// parsed value, and is decoded from there.
+Result read_current_container(nlohmann::ordered_json&& file, std::optional<std::string_view> lifted_pdf,
+                              std::string_view origin) {
   auto container = file_struct::json_io::read_value<file_struct::EncodedShwFile>(std::move(file));
   if (!container) return parse_failure(origin, container.error().text());
-  auto pdf = util::base64_decode(container->pdf);
+  auto pdf = util::base64_decode(lifted_pdf ? *lifted_pdf : std::string_view(container->pdf));
   if (!pdf) return util::unexpected(ReadShwFileError::io("Error decoding PDF: " + pdf.error()));
   return ShwFile{std::move(container->show_file), std::move(*pdf), container->backend_data,
                  FileSchemaVersion::V0_13_0};
@@ -37,11 +40,14 @@ Result read_current_container(nlohmann::ordered_json&& file, std::string_view or
 }  // namespace
 
 Result read_shw_file_contents(std::string_view bytes, std::string_view origin) {
-  if (!util::is_valid_utf8(bytes)) {
-    return util::unexpected(ReadShwFileError::io("stream did not contain valid UTF-8"));
+  // Text that parses is valid UTF-8 (the parser checks every string), so the
+  // whole text is checked only to tell why parsing failed.
+  file_struct::json_io::LiftedString pdf{"pdf", std::nullopt};
+  auto file = file_struct::json_io::parse_json_text(bytes, &pdf);
+  if (!file) {
+    if (!util::is_valid_utf8(bytes)) return util::unexpected(ReadShwFileError::io("stream did not contain valid UTF-8"));
+    return parse_failure(origin, file.error().text());
   }
-  auto file = file_struct::json_io::parse_json_text(bytes);
-  if (!file) return parse_failure(origin, file.error().text());
 
   const DetectedSchema schema = detect_schema(*file);
   if (!schema.version) {
@@ -51,7 +57,7 @@ Result read_shw_file_contents(std::string_view bytes, std::string_view origin) {
     // The text comes from the file: keep the log line short.
     return parse_failure(origin, "unknown schema version \"" + schema.unknown_text.substr(0, 64) + "\"");
   }
-  if (*schema.version == FileSchemaVersion::V0_13_0) return read_current_container(std::move(*file), origin);
+  if (*schema.version == FileSchemaVersion::V0_13_0) return read_current_container(std::move(*file), pdf.text, origin);
   // Files of older schemas need the older records and the upgrade steps,
   // which this build does not carry; never guess at their content.
   return parse_failure(origin, "show files of schema version " +

@@ -14,7 +14,9 @@ std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_vie
   container.app_version = std::string(app_version);
   container.schema_version = file_struct::FileSchemaVersion::V0_13_0;
   std::string text;
-  text.reserve(container.pdf.size() + 4096);
+  // Room for the PDF and a show of a few thousand cues, so the text is not
+  // copied as it grows.
+  text.reserve(container.pdf.size() + container.pdf.size() / 32 + (1u << 20));
   file_struct::json_io::write_text(text, container);
   return text;
 }

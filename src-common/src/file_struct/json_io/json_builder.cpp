@@ -55,14 +55,24 @@ Json* insert_entry(Open& open, std::string_view key, Json value) {
     entries[found].second = std::move(value);
     return &entries[found].second;
   }
-  entries.emplace_back(std::string(key), std::move(value));
+  append_entry(entries, std::string(key), std::move(value));
   if (open.index) open.index->emplace(std::string(key), entries.size() - 1);
   return &entries.back().second;
 }
 
 }  // namespace
 
-bool build_json_rest(Source& source, const Head& head, Json& out) {
+void append_entry(ObjectEntries& entries, std::string key, Json value) {
+  if (entries.size() == entries.capacity()) {
+    ObjectEntries larger;
+    larger.reserve(entries.capacity() * 2 + 4);
+    for (auto& entry : entries) larger.emplace_back(entry.first, std::move(entry.second));
+    entries.swap(larger);
+  }
+  entries.emplace_back(std::move(key), std::move(value));
+}
+
+bool build_json_rest(Source& source, const Head& head, Json& out, LiftedString* lifted) {
   out = scalar_of(head);
   if (head.kind != Found::array && head.kind != Found::object) return true;
   std::vector<Open> stack;
@@ -88,6 +98,11 @@ bool build_json_rest(Source& source, const Head& head, Json& out) {
     if (top.node->is_array()) {
       top.node->push_back(scalar_of(child));
       placed = &top.node->back();
+    } else if (lifted && stack.size() == 1 && key == lifted->key) {
+      // A string without escapes is a view into the text: keep the view.
+      const bool liftable = child.kind == Found::string && !child.movable;
+      lifted->text = liftable ? std::optional(child.string) : std::nullopt;
+      placed = insert_entry(top, key, liftable ? Json(std::string()) : scalar_of(child));
     } else {
       placed = insert_entry(top, key, scalar_of(child));
     }

@@ -4,11 +4,11 @@
 
 namespace file_struct::json_io {
 
-ReadResult<nlohmann::ordered_json> parse_json_text(std::string_view text) {
+ReadResult<nlohmann::ordered_json> parse_json_text(std::string_view text, LiftedString* lifted) {
   TextSource source(text);
   Head head;
   nlohmann::ordered_json out;
-  if (!source.read_head(head) || !build_json_rest(source, head, out) || !source.finish_text()) {
+  if (!source.read_head(head) || !build_json_rest(source, head, out, lifted) || !source.finish_text()) {
     return util::unexpected(source.take_error());
   }
   return out;

@@ -8,6 +8,7 @@
 
 #include "file_struct/json_io/codec.hpp"
 #include "file_struct/json_io/enumeration.hpp"
+#include "file_struct/json_io/json_builder.hpp"
 #include "file_struct/json_io/record.hpp"
 #include "file_struct/json_io/text_source.hpp"
 #include "file_struct/json_io/value_source.hpp"
@@ -68,6 +69,8 @@ nlohmann::ordered_json write_value(const T& value) {
 // Parses JSON text into a value: the text path's syntax errors and nesting
 // limit, numbers kept as unsigned, signed or floating, and of a key given
 // twice in one object the last value at the first place.
-ReadResult<nlohmann::ordered_json> parse_json_text(std::string_view text);
+// With `lifted`, that member of the outermost object is left out (see
+// LiftedString); its view stays valid as long as the text.
+ReadResult<nlohmann::ordered_json> parse_json_text(std::string_view text, LiftedString* lifted = nullptr);
 
 }  // namespace file_struct::json_io

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "file_struct/json_io/json_builder.hpp"
 #include "util/float_text.hpp"
 
 namespace file_struct::json_io {
@@ -134,7 +135,7 @@ Json* ValueSink::place(Json value) {
     return &parent.back();
   }
   auto& entries = static_cast<Json::object_t::Container&>(parent.get_ref<Json::object_t&>());
-  entries.emplace_back(std::move(key_), std::move(value));
+  append_entry(entries, std::move(key_), std::move(value));
   key_.clear();
   return &entries.back().second;
 }

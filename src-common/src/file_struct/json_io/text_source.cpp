@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "file_struct/json_io/json_builder.hpp"
 #include "file_struct/json_io/messages.hpp"
 #include "util/float_text.hpp"
@@ -14,10 +18,24 @@ bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Index of the first byte from `i` that ends a plain run inside a string: a
-// quote, a backslash, a control character or a non-ASCII byte.
+// quote, a backslash, a control character or a non-ASCII byte. Strings can
+// be tens of megabytes (a show file's script PDF), so this goes sixteen
+// bytes at a time where the processor allows, else eight.
 size_t scan_string_run(std::string_view text, size_t i) {
   const char* p = text.data();
   const size_t n = text.size();
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+  while (i + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed comparison: bytes from 0x80 count as below 0x20 too.
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                                      _mm_cmplt_epi8(block, space));
+    const int mask = _mm_movemask_epi8(stop);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#else
   constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   while (i + 8 <= n) {
     uint64_t w;
@@ -29,6 +47,7 @@ size_t scan_string_run(std::string_view text, size_t i) {
     if (special & highs) break;
     i += 8;
   }
+#endif
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
     if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return i;
