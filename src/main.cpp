@@ -1,8 +1,5 @@
 // Orvelle: builds the application's fixed context, then runs the desktop
 // shell with the command dispatcher as the pages' single entry point.
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include "app/app_context.hpp"
 #include "app/app_handle.hpp"
@@ -10,23 +7,27 @@
 #include "commands/dispatcher.hpp"
 #include "global_windows/global_windows.hpp"
 #include "platform/desktop_app.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/spawn.hpp"
 
 namespace {
 
 void open_welcome_window(const app::AppHandle& app) {
-  boost::asio::co_spawn(
+  runtime::spawn(
       app.executor,
-      [&app]() -> boost::asio::awaitable<void> { (void)co_await global_windows::open_welcome_window(app); },
-      boost::asio::detached);
+      [](const app::AppHandle& handle) -> runtime::Task<void> {
+        (void)co_await global_windows::open_welcome_window(handle);
+      }(app),
+      "open welcome window");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const app::AppContext context = app::build_app_context();
-  boost::asio::thread_pool tasks(4);
+  runtime::Runtime runtime;
   events::EventBus events;
-  const app::AppHandle handle{&context, &platform::desktop(), &events, tasks.get_executor(), {}};
+  const app::AppHandle handle{&context, &platform::desktop(), &events, runtime.executor(), {}};
 
   platform::DesktopAppOptions options;
   options.app_id = context.identifier;
@@ -43,7 +44,6 @@ int main(int argc, char** argv) {
   options.on_open_urls = [&handle](std::vector<std::string>) { open_welcome_window(handle); };
   options.on_reactivate = [&handle] { open_welcome_window(handle); };
   const int status = platform::run_desktop_app(argc, argv, std::move(options));
-  tasks.stop();
-  tasks.join();
+  runtime.shutdown();
   return status;
 }

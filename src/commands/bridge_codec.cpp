@@ -50,7 +50,10 @@ void collect_placeholders(Json& value, std::vector<Json*>& found) {
   }
 }
 
-util::Expected<CommandPayload, std::string> decode_mixed(const Bytes& body) {
+// Sections are copied out of the body, except the last, which takes over the
+// body's own buffer: the largest value usually comes last, and a fresh copy
+// of many megabytes costs far more than moving it within memory already in use.
+util::Expected<CommandPayload, std::string> decode_mixed(Bytes body) {
   auto malformed = [](const char* why) { return util::unexpected(std::string("Malformed request body: ") + why); };
   if (body.size() < 4) return malformed("missing JSON length");
   const uint32_t json_length = read_le<uint32_t>(body.data());
@@ -66,16 +69,31 @@ util::Expected<CommandPayload, std::string> decode_mixed(const Bytes& body) {
     if (index >= by_index.size() || by_index[index]) return malformed("byte sections out of order");
     by_index[index] = placeholder;
   }
+  struct Section {
+    size_t at;
+    size_t length;
+  };
+  std::vector<Section> sections;
   size_t at = 4 + size_t(json_length);
-  for (Json* placeholder : by_index) {
+  for (size_t k = 0; k < by_index.size(); ++k) {
     if (body.size() - at < 8) return malformed("missing byte section length");
     const uint64_t length = read_le<uint64_t>(body.data() + at);
     at += 8;
     if (length > body.size() - at) return malformed("byte section beyond the body");
-    *placeholder = Json::binary(Bytes(body.begin() + at, body.begin() + at + length));
+    sections.push_back({at, size_t(length)});
     at += length;
   }
   if (at != body.size()) return malformed("bytes after the last section");
+  for (size_t k = 0; k + 1 < sections.size(); ++k) {
+    const auto first = body.begin() + sections[k].at;
+    *by_index[k] = Json::binary(Bytes(first, first + sections[k].length));
+  }
+  if (!sections.empty()) {
+    const Section last = sections.back();
+    std::memmove(body.data(), body.data() + last.at, last.length);
+    body.resize(last.length);
+    *by_index.back() = Json::binary(std::move(body));
+  }
   return CommandPayload(std::move(*json));
 }
 
@@ -128,37 +146,50 @@ bool json_text_too_deep(std::string_view text, int max_depth) {
 util::Expected<CommandPayload, std::string> decode_request(std::string_view content_type, Bytes body) {
   const auto type = media_type(content_type);
   if (type == kBytesType) return CommandPayload(std::move(body));
-  if (type == kMixedType) return decode_mixed(body);
+  if (type == kMixedType) return decode_mixed(std::move(body));
   if (body.empty()) return CommandPayload(Json::object());
   auto json = parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   if (!json) return util::unexpected(json.error());
   return CommandPayload(std::move(*json));
 }
 
-Bytes encode_mixed(Json value) {
+std::vector<Bytes> encode_mixed(Json value) {
   std::vector<Bytes> sections;
   extract_binary(value, sections);
   const std::string text = dump(value);
-  size_t total = 4 + text.size();
-  for (const auto& section : sections) total += 8 + section.size();
-  Bytes out;
-  out.reserve(total);
-  append_le<uint32_t>(out, static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
-  for (const auto& section : sections) {
-    append_le<uint64_t>(out, section.size());
-    out.insert(out.end(), section.begin(), section.end());
+  Bytes header;
+  header.reserve(4 + text.size() + 8 * sections.size());
+  append_le<uint32_t>(header, static_cast<uint32_t>(text.size()));
+  header.insert(header.end(), text.begin(), text.end());
+  std::vector<Bytes> chunks;
+  chunks.reserve(1 + sections.size());
+  chunks.push_back(std::move(header));
+  for (auto& section : sections) {
+    // Each section's length goes at the end of the chunk before it.
+    append_le<uint64_t>(chunks.back(), section.size());
+    chunks.push_back(std::move(section));
   }
+  return chunks;
+}
+
+Bytes EncodedReply::joined() const {
+  Bytes out;
+  for (const auto& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
   return out;
 }
 
 EncodedReply encode_reply(CommandReply reply) {
-  if (reply.failed) return {400, std::string(kJsonType), text_bytes(dump(Json(reply.error)))};
-  if (auto* bytes = std::get_if<Bytes>(&reply.value)) return {200, std::string(kBytesType), std::move(*bytes)};
+  auto single = [](int status, std::string_view type, Bytes body) {
+    EncodedReply encoded{status, std::string(type), {}};
+    encoded.chunks.push_back(std::move(body));
+    return encoded;
+  };
+  if (reply.failed) return single(400, kJsonType, text_bytes(dump(Json(reply.error))));
+  if (auto* bytes = std::get_if<Bytes>(&reply.value)) return single(200, kBytesType, std::move(*bytes));
   Json& value = std::get<Json>(reply.value);
-  if (value.is_binary()) return {200, std::string(kBytesType), std::move(value.get_binary())};
+  if (value.is_binary()) return single(200, kBytesType, std::move(value.get_binary()));
   if (has_binary(value)) return {200, std::string(kMixedType), encode_mixed(std::move(value))};
-  return {200, std::string(kJsonType), text_bytes(dump(value))};
+  return single(200, kJsonType, text_bytes(dump(value)));
 }
 
 }  // namespace commands

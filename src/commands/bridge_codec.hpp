@@ -24,19 +24,22 @@ inline constexpr int kMaxJsonDepth = 256;
 // body is an empty object.
 util::Expected<CommandPayload, std::string> decode_request(std::string_view content_type, Bytes body);
 
+// The body is the concatenation of `chunks`, kept apart so that large byte
+// values reach the webview without being copied into one buffer.
 struct EncodedReply {
   int status = 200;
   std::string content_type;
-  Bytes body;
+  std::vector<Bytes> chunks;
+  Bytes joined() const;
 };
 
 // Success: JSON, raw bytes for a result that is bytes, or the mixed form for
 // JSON with byte fields. Failure: status 400 and one JSON string.
 EncodedReply encode_reply(CommandReply reply);
 
-// The mixed form of a JSON value with byte fields (also used by tests and
-// benchmarks to build requests).
-Bytes encode_mixed(Json value);
+// The mixed form of a JSON value with byte fields, as chunks: the header
+// with the JSON text and each section's length, then the sections.
+std::vector<Bytes> encode_mixed(Json value);
 
 bool json_text_too_deep(std::string_view text, int max_depth = kMaxJsonDepth);
 

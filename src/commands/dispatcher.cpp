@@ -2,11 +2,10 @@
 
 #include <exception>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <fmt/format.h>
 
 #include "commands/command_table.hpp"
+#include "runtime/spawn.hpp"
 
 namespace commands {
 namespace {
@@ -51,9 +50,10 @@ boost::asio::awaitable<void> run_task(const app::AppHandle* app, const CommandSp
   resolve(std::move(reply));
 }
 
-// The one place where a command becomes a task of the runtime.
-void start_command_task(const boost::asio::any_io_executor& executor, boost::asio::awaitable<void> task) {
-  boost::asio::co_spawn(executor, std::move(task), boost::asio::detached);
+// The one place where a command becomes a task of the runtime. Nobody keeps
+// or cancels it: it runs to its end even if the page goes away.
+void start_command_task(const runtime::Executor& executor, runtime::Task<void> task, std::string_view name) {
+  runtime::spawn(executor, std::move(task), name);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool dispatch_command(const app::AppHandle& app, CommandRequest& request, Resolv
   if (spec->kind == CommandKind::Sync) {
     resolve(run_sync(app, *spec, request));
   } else {
-    start_command_task(app.executor, run_task(&app, spec, std::move(request), std::move(resolve)));
+    start_command_task(app.executor, run_task(&app, spec, std::move(request), std::move(resolve)), spec->name);
   }
   return true;
 }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 
 #include "app/pages.hpp"
 #include "global_windows/global_windows.hpp"
+#include "runtime/spawn.hpp"
 
 namespace document_windows {
 namespace {
@@ -40,20 +39,19 @@ boost::asio::awaitable<std::optional<AuxWindowDocument>> find_document(const app
   co_return co_await app.find_aux_window_document(number);
 }
 
+runtime::Task<void> close_through_document(const app::AppHandle& app, int32_t number, std::string label) {
+  auto document = co_await find_document(app, number);
+  if (document && document->request_close_window) {
+    document->request_close_window(label);
+  } else {
+    app.desktop->close_window(label);
+  }
+}
+
 // A close request goes to the document, which closes the window at once
 // when another of its windows remains; without a document it just closes.
 void hand_close_to_document(const app::AppHandle& app, int32_t number, std::string label) {
-  boost::asio::co_spawn(
-      app.executor,
-      [&app, number, label = std::move(label)]() -> boost::asio::awaitable<void> {
-        auto document = co_await find_document(app, number);
-        if (document && document->request_close_window) {
-          document->request_close_window(label);
-        } else {
-          app.desktop->close_window(label);
-        }
-      },
-      boost::asio::detached);
+  runtime::spawn(app.executor, close_through_document(app, number, std::move(label)), "close auxiliary window");
 }
 
 }  // namespace

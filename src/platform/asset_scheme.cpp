@@ -35,9 +35,9 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(body));
+void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GInputStream* body,
+                    gint64 length) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime);
   // Response.headers stays empty unless the type is also set as a header,
@@ -48,6 +48,11 @@ void finish_request(WebKitURISchemeRequest* request, int status, const char* mim
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  finish_request(request, status, mime, stream, g_bytes_get_size(body));
   g_object_unref(stream);
 }
 

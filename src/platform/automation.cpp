@@ -98,10 +98,35 @@ void emit_to_document(const Json& args, commands::Resolver& resolve) {
   resolve(CommandReply::json(nullptr));
 }
 
+// Measuring the bridge: "sink" counts the bytes of its byte arguments,
+// "source" answers with {"bytes": <size bytes>}.
+void count_bytes(const Json& value, uint64_t& total) {
+  if (value.is_binary()) total += value.get_binary().size();
+  if (value.is_object() || value.is_array())
+    for (const auto& child : value) count_bytes(child, total);
+}
+
+void bytes_sink(const Json& args, commands::Resolver& resolve) {
+  uint64_t total = 0;
+  count_bytes(args, total);
+  resolve(CommandReply::json(total));
+}
+
+void bytes_source(const Json& args, commands::Resolver& resolve) {
+  const uint64_t size = args.value("size", uint64_t(0));
+  if (size > (uint64_t(1) << 30)) return resolve(CommandReply::failure("at most 1 GiB"));
+  commands::Bytes bytes(size);
+  for (uint64_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31);
+  Json result = Json::object();
+  result["bytes"] = Json::binary(std::move(bytes));
+  resolve(CommandReply::json(std::move(result)));
+}
+
 }  // namespace
 
 inline constexpr std::string_view kAutomationOperations[] = {
-    "automation.open_window", "automation.dialogs", "automation.answer_dialog", "automation.emit_to_document"};
+    "automation.open_window", "automation.dialogs",  "automation.answer_dialog", "automation.emit_to_document",
+    "automation.bytes_sink",  "automation.bytes_source"};
 
 void enable_automation(WebKitWebContext* context) {
   webkit_web_context_set_automation_allowed(context, TRUE);
@@ -123,6 +148,8 @@ bool run_automation_operation(const std::string& op, const Json& args, commands:
   else if (op == "automation.dialogs") list_dialogs(resolve);
   else if (op == "automation.answer_dialog") answer_dialog(args, resolve);
   else if (op == "automation.emit_to_document") emit_to_document(args, resolve);
+  else if (op == "automation.bytes_sink") bytes_sink(args, resolve);
+  else if (op == "automation.bytes_source") bytes_source(args, resolve);
   else return false;
   return true;
 }

@@ -4,6 +4,8 @@
 // text. The caller's label comes from the webview, never from the page.
 #include <string>
 
+#include <sys/mman.h>
+
 #include "commands/bridge_codec.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/shell.hpp"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::string_view kIpcPrefix = "/__ipc/";
 constexpr size_t kReadChunk = 1 << 20;
+constexpr goffset kMaxReserve = goffset(1) << 32;  // a declared length is a hint, not a promise
 
 std::string percent_decode(std::string_view text) {
   char* decoded = g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr);
@@ -21,12 +24,27 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-// Large bodies are read in blocking 1 MiB steps, which is faster than small
-// asynchronous reads.
+// Asks for huge pages for a large buffer before it is first touched: page
+// faults on fresh memory cost more than the copy itself.
+void prefer_huge_pages(commands::Bytes& buffer) {
+  constexpr uintptr_t kHuge = 2 << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(buffer.data()) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Read in blocking 1 MiB steps (faster than small asynchronous reads) into
+// a buffer sized once from the declared length.
 commands::Bytes read_body(WebKitURISchemeRequest* request) {
   commands::Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const goffset declared = headers ? soup_message_headers_get_content_length(headers) : 0;
+  if (declared > 0 && declared <= kMaxReserve) {
+    body.reserve(size_t(declared));
+    prefer_huge_pages(body);
+  }
   for (;;) {
     const size_t start = body.size();
     body.resize(start + kReadChunk);
@@ -50,18 +68,28 @@ bool from_own_pages(WebKitWebView* view) {
   return uri && std::string_view(uri).substr(0, std::string_view(kOrigin).size() + 1) == std::string(kOrigin) + "/";
 }
 
-// The body's bytes go to WebKit without another copy.
-GBytes* bytes_taking(commands::Bytes body) {
-  auto* owned = new commands::Bytes(std::move(body));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer data) { delete static_cast<commands::Bytes*>(data); }, owned);
+// The body's chunks go to WebKit without another copy.
+GInputStream* stream_taking(std::vector<commands::Bytes> chunks, gint64& length) {
+  GInputStream* stream = g_memory_input_stream_new();
+  length = 0;
+  for (auto& chunk : chunks) {
+    if (chunk.empty()) continue;
+    auto* owned = new commands::Bytes(std::move(chunk));
+    length += gint64(owned->size());
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer data) { delete static_cast<commands::Bytes*>(data); }, owned);
+    g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+    g_bytes_unref(bytes);
+  }
+  return stream;
 }
 
 void answer(WebKitURISchemeRequest* request, commands::CommandReply reply) {
   auto encoded = commands::encode_reply(std::move(reply));
-  GBytes* body = bytes_taking(std::move(encoded.body));
-  finish_request(request, encoded.status, encoded.content_type.c_str(), body);
-  g_bytes_unref(body);
+  gint64 length = 0;
+  GInputStream* body = stream_taking(std::move(encoded.chunks), length);
+  finish_request(request, encoded.status, encoded.content_type.c_str(), body, length);
+  g_object_unref(body);
 }
 
 // Answers exactly once, on the main thread, whichever thread resolves.

@@ -57,6 +57,8 @@ void register_app_scheme(WebKitWebContext* context);
 bool is_ipc_path(std::string_view path);
 void handle_ipc_request(WebKitURISchemeRequest* request);
 void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body);
+void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GInputStream* body,
+                    gint64 length);
 
 // Platform operations ("platform:window.minimize", ...) the page may call;
 // false when no operation has that name.

@@ -92,15 +92,25 @@ TEST(DecodeRequest, JsonBytesAndEmptyBodies) {
   EXPECT_FALSE(decode_request("", text("not json")).has_value());
 }
 
+TEST(DecodeRequest, SeveralSectionsRoundTripInAnyPlaceholderOrder) {
+  Json value = Json::object();
+  value["a"] = Json::binary(Bytes(3, 1));
+  value["list"] = Json::array({Json::binary({}), Json{{"deep", Json::binary(Bytes(70000, 9))}}});
+  value["b"] = Json::binary({5});
+  auto back = decode_request("application/x-orvelle-mixed", EncodedReply{200, "", encode_mixed(value)}.joined());
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(std::get<Json>(*back), value);
+}
+
 TEST(EncodeReply, PicksTheFormFromTheValue) {
   auto plain = encode_reply(CommandReply::json(Json{{"a", 1}}));
   EXPECT_EQ(plain.status, 200);
   EXPECT_EQ(plain.content_type, "application/json");
-  EXPECT_EQ(plain.body, text(R"({"a":1})"));
+  EXPECT_EQ(plain.joined(), text(R"({"a":1})"));
 
   auto raw = encode_reply(CommandReply::json(Json::binary({4, 5})));
   EXPECT_EQ(raw.content_type, "application/octet-stream");
-  EXPECT_EQ(raw.body, (Bytes{4, 5}));
+  EXPECT_EQ(raw.joined(), (Bytes{4, 5}));
 
   Json record = Json::object();
   record["pdfData"] = Json::binary({1, 2, 3});
@@ -108,16 +118,18 @@ TEST(EncodeReply, PicksTheFormFromTheValue) {
   record["filePath"] = nullptr;
   auto with_bytes = encode_reply(CommandReply::json(record));
   EXPECT_EQ(with_bytes.content_type, "application/x-orvelle-mixed");
-  EXPECT_EQ(with_bytes.body, mixed(R"({"pdfData":{"$bytes":0},"fileName":"Hamlet.shw","filePath":null})", {Bytes{1, 2, 3}}));
+  EXPECT_EQ(with_bytes.chunks.size(), 2u);  // the bytes are not copied into the header
+  EXPECT_EQ(with_bytes.joined(),
+            mixed(R"({"pdfData":{"$bytes":0},"fileName":"Hamlet.shw","filePath":null})", {Bytes{1, 2, 3}}));
   // and it reads back to the same value
-  auto back = decode_request("application/x-orvelle-mixed", with_bytes.body);
+  auto back = decode_request("application/x-orvelle-mixed", with_bytes.joined());
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(std::get<Json>(*back), record);
 
   auto failure = encode_reply(CommandReply::failure("Command nope not found"));
   EXPECT_EQ(failure.status, 400);
-  EXPECT_EQ(failure.body, text(R"("Command nope not found")"));
-  EXPECT_EQ(encode_reply(CommandReply::failure("")).body, text(R"("")"));
+  EXPECT_EQ(failure.joined(), text(R"("Command nope not found")"));
+  EXPECT_EQ(encode_reply(CommandReply::failure("")).joined(), text(R"("")"));
 }
 
 }  // namespace
