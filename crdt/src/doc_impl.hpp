@@ -107,7 +107,7 @@ class DocImpl {
   void append_and_apply(const ChangeSource& source, std::uint32_t change_index);
   ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
   bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
-  Status restore_snapshot(DecodedBlob& blob);
+  void restore_snapshot(DecodedBlob& blob);
   BlobContext blob_context() const { return BlobContext{peers_, keys_, strings_, state_}; }
 
   // The blob's changes in import_sources().

@@ -22,7 +22,7 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
 
   const bool restored = can_restore(*blob, *plan);
   if (restored) {
-    if (auto s = restore_snapshot(*blob); !s) return fail(s.error());
+    restore_snapshot(*blob);
   } else {
     apply_plan(*plan, sources);
     pending_ = hold_back(*plan, sources);

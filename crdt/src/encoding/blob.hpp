@@ -53,6 +53,7 @@ struct DecodedBlob {
   std::vector<ByteRange> block_bytes;
   bool has_layouts = false;
   ListLayouts layouts;
+  ElementPlaces places;  // what the layouts say, checked against the history
 };
 
 // Interns the blob's peers, keys and texts into the document's tables and

@@ -6,6 +6,7 @@
 #include "encoding/blob.hpp"
 #include "encoding/change_block.hpp"
 #include "encoding/outdated_v1_reader.hpp"
+#include "history/peer_index.hpp"
 
 namespace crdt::detail {
 
@@ -31,6 +32,14 @@ Status read_snapshot_body(std::span<const std::uint8_t> body, std::size_t body_o
   read_state_section(r, peers, keys, out.layouts);
   if (!r.failed() && !r.at_end()) r.fail(Errc::Malformed, "bytes after the state section");
   if (r.failed()) return r.error();
+  // Checked whatever the document holds, so that the same bytes are taken
+  // or refused alike by every document.
+  PeerIndex index;
+  for (std::uint32_t c = 0; c < out.batch.store.change_count(); ++c) index.add(out.batch.store, c);
+  index.sort(out.batch.store);
+  auto places = place_elements(out.batch, index, out.layouts);
+  if (!places) return places.error();
+  out.places = std::move(*places);
   out.has_layouts = true;
   return Ok{};
 }

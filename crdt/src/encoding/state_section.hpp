@@ -11,6 +11,7 @@
 
 #include "codec/byte_reader.hpp"
 #include "codec/byte_writer.hpp"
+#include "history/element_places.hpp"
 #include "model.hpp"
 #include "state/container_key.hpp"
 #include "tables.hpp"
@@ -18,17 +19,6 @@
 namespace crdt::detail {
 
 class DocState;
-
-struct ListLayout {
-  ContainerKey list;
-  std::uint32_t run_begin = 0, run_end = 0;  // into ListLayouts::runs
-  std::uint64_t element_count = 0;
-};
-
-struct ListLayouts {
-  std::vector<ListLayout> lists;
-  std::vector<IdSpan> runs;
-};
 
 // Lists in a fixed order (roots by name, then children by creator) so that
 // the bytes depend only on the document's content.

@@ -23,12 +23,9 @@ void OpLog::close_change() {
 void OpLog::index_change(std::uint32_t index) {
   const ChangeRec& change = store_.change(index);
   const std::uint32_t peer = change.peer;
-  if (peer >= ends_.size()) {
-    ends_.resize(peer + 1, 0);
-    by_peer_.resize(peer + 1);
-  }
+  if (peer >= ends_.size()) ends_.resize(peer + 1, 0);
   ends_[peer] = change.end();
-  by_peer_[peer].push_back(index);
+  by_peer_.add(store_, index);
   next_lamport_ = std::max(next_lamport_, change.lamport_end());
 
   // The frontier loses the ids this change depends on (and the peer's own
@@ -63,13 +60,8 @@ void OpLog::adopt(ChangeStore store, std::span<const std::uint32_t> block_ends) 
 }
 
 std::uint32_t OpLog::find_change(Id id) const {
-  if (!contains(id)) return kNone;
-  const auto& list = by_peer_[id.peer];
-  auto it = std::upper_bound(list.begin(), list.end(), id.counter,
-                             [&](Counter c, std::uint32_t ch) { return c < store_.change(ch).counter; });
-  if (it == list.begin()) return kNone;
-  --it;
-  return id.counter < store_.change(*it).end() ? *it : kNone;
+  // The open change is in the store but not in the index.
+  return contains(id) ? by_peer_.find_change(store_, id) : kNone;
 }
 
 const OpRec* OpLog::find_op(Id id, const ChangeRec** owner) const {
@@ -82,14 +74,10 @@ const OpRec* OpLog::find_op(Id id, const ChangeRec** owner) const {
 
 std::vector<std::uint32_t> OpLog::changes_after(const std::vector<Counter>& known) const {
   std::vector<std::uint32_t> out;
-  for (std::uint32_t p = 0; p < by_peer_.size(); ++p) {
+  for (std::uint32_t p = 0; p < by_peer_.peer_slots(); ++p) {
     const Counter from = p < known.size() ? known[p] : 0;
     if (ends_[p] <= from) continue;
-    const auto& list = by_peer_[p];
-    // The first change that ends after `from`.
-    auto it = std::upper_bound(list.begin(), list.end(), from,
-                               [&](Counter c, std::uint32_t ch) { return c < store_.change(ch).end(); });
-    out.insert(out.end(), it, list.end());
+    out.insert(out.end(), by_peer_.first_ending_after(store_, p, from), by_peer_.changes_of(p).end());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -104,10 +92,8 @@ VersionVector OpLog::version(const PeerTable& peers) const {
 }
 
 std::size_t OpLog::memory_bytes() const {
-  std::size_t n = store_.memory_bytes() + ends_.capacity() * sizeof(Counter) + frontier_.capacity() * sizeof(Id) +
-                  sealed_ends_.capacity() * sizeof(std::uint32_t);
-  for (const auto& list : by_peer_) n += list.capacity() * sizeof(std::uint32_t);
-  return n;
+  return store_.memory_bytes() + by_peer_.memory_bytes() + ends_.capacity() * sizeof(Counter) +
+         frontier_.capacity() * sizeof(Id) + sealed_ends_.capacity() * sizeof(std::uint32_t);
 }
 
 }  // namespace crdt::detail

@@ -12,6 +12,7 @@
 
 #include "crdt/version_vector.hpp"
 #include "history/change_store.hpp"
+#include "history/peer_index.hpp"
 #include "tables.hpp"
 
 namespace crdt::detail {
@@ -39,6 +40,7 @@ class OpLog {
   // End counter of a peer slot (0 when the peer has no changes).
   Counter end(std::uint32_t peer) const { return peer < ends_.size() ? ends_[peer] : 0; }
   bool contains(Id id) const { return !id.is_none() && id.counter >= 0 && id.counter < end(id.peer); }
+  const PeerIndex& index() const { return by_peer_; }
   // Index of the committed change holding id, or kNone.
   std::uint32_t find_change(Id id) const;
   // The committed op whose counters include id.counter, or null.
@@ -62,7 +64,7 @@ class OpLog {
 
   ChangeStore store_;
   bool open_ = false;
-  std::vector<std::vector<std::uint32_t>> by_peer_;  // change indices per peer slot, by counter
+  PeerIndex by_peer_;
   std::vector<Counter> ends_;
   std::vector<Id> frontier_;
   Lamport next_lamport_ = 1;

@@ -8,6 +8,7 @@
 using crdt::Document;
 using crdt::Errc;
 using Bytes = std::vector<std::uint8_t>;
+using crdt_test::with_fixed_checksum;
 
 namespace {
 
@@ -24,21 +25,6 @@ Bytes sample_snapshot() {
   (void)doc.delete_root("root", crdt::ContainerKind::Map);
   doc.commit();
   return *doc.export_snapshot();
-}
-
-// Recomputes the checksum after a deliberate edit, so that the reader gets
-// past it to the field under test.
-Bytes with_fixed_checksum(Bytes b) {
-  Document probe(1);
-  // The checksum is CRC-32 of everything after the 10-byte header.
-  std::uint32_t c = 0xffffffffu;
-  for (std::size_t i = 10; i < b.size(); ++i) {
-    c ^= b[i];
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-  }
-  c ^= 0xffffffffu;
-  for (int i = 0; i < 4; ++i) b[6 + i] = static_cast<std::uint8_t>(c >> (8 * i));
-  return b;
 }
 
 void expect_rejected_without_change(const Bytes& bytes, const char* name) {

@@ -1,0 +1,278 @@
+// Snapshots: reading the retired format 1, setting up a document from a
+// snapshot's state section (the same document that replaying its history
+// gives, and one that keeps merging, exporting and undoing), export that
+// reuses encoded history, and state sections that lie about the history.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "crdt/crdt.hpp"
+#include "test_support.hpp"
+
+using crdt::Bytes;
+using crdt::Document;
+using crdt::Errc;
+using crdt::Scalar;
+using crdt_test::json;
+using crdt_test::with_fixed_checksum;
+
+namespace {
+
+Bytes read_fixture(const std::string& name) {
+  std::ifstream f(std::string(ORVELLE_SOURCE_DIR) + "/tests/native/crdt/fixtures/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string read_text_fixture(const std::string& name) {
+  Bytes b = read_fixture(name);
+  return std::string(b.begin(), b.end());
+}
+
+// A document whose history only the full list of ops explains: concurrent
+// inserts at one place, deletions, nested containers in lists, a deleted
+// and revived root, overwritten map values.
+Document edited_by_three(std::uint64_t seed) {
+  Document a(0xA000 + seed), b(0xB000 + seed), c(0xC000 + seed);
+  Document* docs[] = {&a, &b, &c};
+  for (int round = 0; round < 6; ++round) {
+    for (int who = 0; who < 3; ++who) {
+      Document& d = *docs[who];
+      auto cues = d.get_list("cues");
+      for (int k = 0; k < 4; ++k) {
+        const std::size_t at = (seed * 7 + static_cast<std::size_t>(round * 5 + who * 3 + k)) % (cues.size() + 1);
+        if (k == 3 && cues.size() > 2) {
+          (void)cues.erase(at % cues.size(), 1);
+        } else if (k == 2) {
+          auto cue = *cues.insert_map(at);
+          (void)cue.set("n", std::int64_t{round * 10 + who});
+          (void)(*cue.set_list("tags")).push(std::string("t") + std::to_string(k));
+        } else {
+          (void)cues.insert(at, std::string("r") + std::to_string(round) + "w" + std::to_string(who));
+        }
+      }
+      (void)d.get_map("settings").set("owner", std::string("peer ") + std::to_string(who));
+      if (round == 2 && who == 1) (void)d.delete_root("settings", crdt::ContainerKind::Map);
+      d.commit();
+    }
+    crdt_test::sync(a, b);
+    crdt_test::sync(b, c);
+    crdt_test::sync(a, b);
+  }
+  return a;
+}
+
+}  // namespace
+
+TEST(SnapshotFormat, format_1_snapshots_and_updates_still_import) {
+  const Bytes snapshot = read_fixture("format1_snapshot.bin");
+  const Bytes update = read_fixture("format1_update.bin");
+  ASSERT_EQ(snapshot.at(4), 1) << "the fixture is a format 1 blob";
+  Document doc(9);
+  auto status = doc.import(snapshot);
+  ASSERT_TRUE(status.ok()) << status.error().message();
+  EXPECT_EQ(doc.to_json_text(), read_text_fixture("format1_snapshot.json"));
+
+  // Its changes export as format 2 with the same change block: only the
+  // version byte and the checksum differ from what format 1 wrote.
+  crdt::VersionVector half;
+  half.set(0x1111, 1);
+  Bytes again = *doc.export_updates(half);
+  ASSERT_EQ(again.size(), update.size());
+  EXPECT_EQ(again[4], 2);
+  EXPECT_TRUE(std::equal(again.begin() + 10, again.end(), update.begin() + 10));
+
+  Document from_update(10);
+  ASSERT_TRUE(from_update.import(update).ok());
+  Document from_new_snapshot(11);
+  ASSERT_TRUE(from_new_snapshot.import(*doc.export_snapshot()).ok());
+  EXPECT_EQ(json(from_new_snapshot), json(doc));
+}
+
+TEST(SnapshotFormat, a_restored_document_equals_one_that_replayed_the_history) {
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    Document original = edited_by_three(seed);
+    const Bytes snapshot = *original.export_snapshot();
+
+    Document restored(1);  // empty: takes the state section
+    auto status = restored.import(snapshot);
+    ASSERT_TRUE(status.ok()) << status.error().message();
+    EXPECT_EQ(status->applied_changes, 18u) << "one change per peer and round";
+
+    Document replayed(2);  // not empty: replays every change
+    ASSERT_TRUE(replayed.get_map("local").set("x", std::int64_t{1}).ok());
+    replayed.commit();
+    ASSERT_TRUE(replayed.import(snapshot).ok());
+    ASSERT_TRUE(replayed.delete_root("local", crdt::ContainerKind::Map).ok());
+    replayed.commit();
+
+    EXPECT_EQ(json(restored), json(original)) << "seed " << seed;
+    EXPECT_EQ(json(replayed), json(original)) << "seed " << seed;
+    EXPECT_EQ(restored.oplog_version(), original.oplog_version());
+    EXPECT_EQ(restored.roots().size(), original.roots().size());
+    EXPECT_EQ(restored.get_list("cues").size(), original.get_list("cues").size());
+  }
+}
+
+TEST(SnapshotFormat, a_restored_document_keeps_merging_exporting_and_undoing) {
+  Document original = edited_by_three(4);
+  Document restored(original.peer_id());
+  ASSERT_TRUE(restored.import(*original.export_snapshot()).ok());
+
+  // Concurrent edits from elsewhere reach both the same way.
+  Document other(0xD00D);
+  ASSERT_TRUE(other.import(*original.export_snapshot()).ok());
+  auto cues = other.get_list("cues");
+  ASSERT_TRUE(cues.insert(3, std::string("from other")).ok());
+  ASSERT_TRUE(cues.erase(5, 2).ok());
+  ASSERT_TRUE((*cues.insert_map(0)).set("k", 1.5).ok());
+  other.commit();
+  ASSERT_TRUE(original.import(*other.export_updates(original.oplog_version())).ok());
+  ASSERT_TRUE(restored.import(*other.export_updates(restored.oplog_version())).ok());
+  EXPECT_EQ(json(restored), json(original));
+
+  // The same local edits on both (same peer) give the same bytes: the
+  // restored history, its blocks and its tail continue as the writer's.
+  for (crdt::Document* d : {&original, &restored}) {
+    ASSERT_TRUE(d->get_list("cues").push(std::string("tail")).ok());
+    ASSERT_TRUE(d->get_map("settings").set("owner", std::string("again")).ok());
+    d->commit();
+  }
+  EXPECT_EQ(*restored.export_snapshot(), *original.export_snapshot());
+  EXPECT_EQ(*restored.export_updates({}), *original.export_updates({}));
+
+  // Undo finds the overwritten value in the restored history.
+  crdt::UndoManager undo(restored, crdt::UndoOptions{});
+  ASSERT_TRUE(restored.get_map("settings").set("owner", std::string("changed")).ok());
+  restored.commit();
+  ASSERT_TRUE(undo.undo());
+  EXPECT_EQ(std::get<Scalar>(*restored.get_map("settings").get("owner")), Scalar{std::string("again")});
+}
+
+TEST(SnapshotFormat, exports_that_reuse_encoded_history_match_an_encoding_from_scratch) {
+  Document doc(0x5151);
+  auto list = doc.get_list("l");
+  auto map = doc.get_map("m");
+  for (int round = 0; round < 12; ++round) {
+    // About 1,500 ops a round: several history blocks close along the way.
+    for (int i = 0; i < 500; ++i) {
+      (void)list.insert(static_cast<std::size_t>(i * 7 + round) % (list.size() + 1), std::int64_t{i});
+      (void)map.set("k" + std::to_string(i % 40), std::string("v") + std::to_string(round));
+      if (i % 3 == 0) (void)list.erase(static_cast<std::size_t>(i) % list.size(), 1);
+      if (i % 50 == 0) doc.commit();
+    }
+    doc.commit();
+    const Bytes cached = *doc.export_snapshot();
+    EXPECT_EQ(*doc.export_snapshot(), cached) << "nothing changed in between";
+
+    // The same history, received as one update, is encoded afresh.
+    Document fresh(1);
+    ASSERT_TRUE(fresh.import(*doc.export_updates({})).ok());
+    ASSERT_EQ(*fresh.export_snapshot(), cached) << "round " << round;
+    Document restored(2);
+    ASSERT_TRUE(restored.import(cached).ok());
+    EXPECT_EQ(json(restored), json(doc)) << "round " << round;
+  }
+}
+
+namespace {
+
+// The test document of the hostile cases: root lists "l" (elements 0, 1, 2)
+// and "m" (elements 3, 4), all by peer 7.
+Bytes two_list_snapshot() {
+  Document doc(7);
+  for (const char* s : {"a", "b", "c"}) (void)doc.get_list("l").push(std::string(s));
+  for (const char* s : {"x", "y"}) (void)doc.get_list("m").push(std::string(s));
+  doc.commit();
+  return *doc.export_snapshot();
+}
+
+std::size_t state_section_offset(const Bytes& snap) {
+  std::size_t p = 10;
+  auto uleb = [&] {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t b = snap.at(p++);
+      v |= std::uint64_t(b & 0x7f) << shift;
+      if (!(b & 0x80)) return v;
+    }
+  };
+  const std::uint64_t blocks = uleb();
+  for (std::uint64_t i = 0; i < blocks; ++i) p += uleb();
+  return p;
+}
+
+struct Run {
+  std::uint8_t peer_index, counter, len;
+};
+struct Layout {
+  std::uint8_t tag;  // 3: root list, 2: root map
+  std::uint8_t name_index;
+  std::vector<Run> runs;
+};
+
+// A state section with peer 7 and texts "l", "m" (and "zz" when a layout names it).
+Bytes snapshot_with_layouts(const std::vector<Layout>& layouts) {
+  Bytes snap = two_list_snapshot();
+  snap.resize(state_section_offset(snap));
+  const bool zz = std::any_of(layouts.begin(), layouts.end(), [](const Layout& l) { return l.name_index == 2; });
+  const Bytes tables = {1, 7, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(zz ? 3 : 2), 1, 'l', 1, 'm'};
+  snap.insert(snap.end(), tables.begin(), tables.end());
+  if (zz) snap.insert(snap.end(), {2, 'z', 'z'});
+  snap.push_back(static_cast<std::uint8_t>(layouts.size()));
+  for (const Layout& l : layouts) {
+    snap.insert(snap.end(), {l.tag, l.name_index, static_cast<std::uint8_t>(l.runs.size())});
+    for (const Run& r : l.runs) snap.insert(snap.end(), {r.peer_index, r.counter, r.len});
+  }
+  return with_fixed_checksum(snap);
+}
+
+}  // namespace
+
+TEST(SnapshotFormat, state_sections_that_contradict_the_history_are_refused_by_every_document) {
+  const Layout l_ok{3, 0, {{0, 0, 3}}};
+  const Layout m_ok{3, 1, {{0, 3, 2}}};
+  // The writer's own section reads back as written (the helper is faithful).
+  const Bytes truthful = snapshot_with_layouts({l_ok, m_ok});
+  ASSERT_EQ(truthful, two_list_snapshot());
+
+  struct Case {
+    const char* name;
+    std::vector<Layout> layouts;
+    Errc code;
+  };
+  const Case cases[] = {
+      {"an element of another list", {{3, 0, {{0, 0, 2}, {0, 3, 1}}}, {3, 1, {{0, 2, 1}, {0, 4, 1}}}},
+       Errc::InconsistentHistory},
+      {"an element twice", {{3, 0, {{0, 0, 2}, {0, 0, 1}}}, m_ok}, Errc::InconsistentHistory},
+      {"too few elements", {{3, 0, {{0, 0, 2}}}, m_ok}, Errc::InconsistentHistory},
+      {"an element the history lacks", {{3, 0, {{0, 0, 3}}}, {3, 1, {{0, 3, 1}, {0, 9, 1}}}},
+       Errc::InconsistentHistory},
+      {"a list without its layout", {l_ok}, Errc::InconsistentHistory},
+      {"a list laid out twice", {l_ok, m_ok, l_ok}, Errc::InconsistentHistory},
+      {"a list the history never wrote", {l_ok, m_ok, {3, 2, {{0, 0, 1}}}}, Errc::InconsistentHistory},
+      {"a layout of a map", {l_ok, {2, 1, {{0, 3, 2}}}}, Errc::Malformed},
+      {"a layout without elements", {l_ok, {3, 1, {}}}, Errc::Malformed},
+      {"a run of length 0", {l_ok, {3, 1, {{0, 3, 0}, {0, 3, 2}}}}, Errc::Malformed},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = snapshot_with_layouts(c.layouts);
+    Document empty(1);
+    Document busy(2);
+    ASSERT_TRUE(busy.get_map("mine").set("k", std::int64_t{1}).ok());
+    busy.commit();
+    const std::string busy_before = json(busy);
+    for (Document* doc : {&empty, &busy}) {
+      auto r = doc->import(bytes);
+      ASSERT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(r.error().code, c.code) << c.name << ": " << r.error().message();
+      EXPECT_EQ(doc->pending_count(), 0u) << c.name;
+    }
+    EXPECT_EQ(json(empty), "{}") << c.name;
+    EXPECT_EQ(json(busy), busy_before) << c.name;
+    // Refused bytes leave nothing behind: the documents still take the truth.
+    ASSERT_TRUE(empty.import(truthful).ok()) << c.name;
+    EXPECT_EQ(json(empty), R"({"l":["a","b","c"],"m":["x","y"]})") << c.name;
+  }
+}
