@@ -58,8 +58,10 @@ std::vector<To> convert_all(std::vector<From> from, Convert&& convert) {
 template <class ToShow, class FromShow, class Cues, class ConvertUser, class Settings>
 ToShow rebuild_show(FromShow& show, Cues cues, ConvertUser&& convert_user, Settings settings) {
   using ToUser = typename decltype(ToShow::user_settings_by_username)::mapped_type;
-  return ToShow{std::move(cues), std::move(show.cue_categories), std::move(show.default_username),
-                convert_users<ToUser>(std::move(show.user_settings_by_username), convert_user), std::move(settings)};
+  // Users first: a conversion may look at the categories, which move next.
+  auto users = convert_users<ToUser>(std::move(show.user_settings_by_username), convert_user);
+  return ToShow{std::move(cues), std::move(show.cue_categories), std::move(show.default_username), std::move(users),
+                std::move(settings)};
 }
 
 // The view and layout fields that the user settings of 0.11.0 to 0.12.1
