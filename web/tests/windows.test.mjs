@@ -1,0 +1,188 @@
+// Windows and native dialogs of the real application: global windows open
+// once and come to the front, dialog answers return to the caller, links go
+// to the desktop's handler.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { call, deliveries, listenIn, openTestWindow, settled, startCall } from "./support/core_calls.mjs";
+
+// A desktop entry that handles mailto: and https: links by writing the link
+// to a file, so that the hand-over to the desktop can be observed.
+function linkHandlerHome() {
+  const home = mkdtempSync(join(tmpdir(), "orvelle-links-"));
+  const opened = join(home, "opened.txt");
+  const handler = join(home, "handler.sh");
+  writeFileSync(handler, `#!/bin/sh\necho "$1" >> '${opened}'\n`, { mode: 0o755 });
+  mkdirSync(join(home, "data/applications"), { recursive: true });
+  writeFileSync(
+    join(home, "data/applications/orvelle-test-links.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test links\nExec=${handler} %u\n` +
+      "MimeType=x-scheme-handler/mailto;x-scheme-handler/https;\n",
+  );
+  writeFileSync(
+    join(home, "data/applications/mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/mailto=orvelle-test-links.desktop\n" +
+      "x-scheme-handler/https=orvelle-test-links.desktop\n",
+  );
+  return { env: { XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config") }, opened };
+}
+
+async function waitFor(browser, check, message) {
+  await browser.waitUntil(check, { timeout: 10000, interval: 100, timeoutMsg: message });
+}
+
+describe("dialogs", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await switchToPage(app.browser, "/pages/welcome/index.html");
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  const openDialogs = async () => (await call(app.browser, "platform:automation.dialogs")).body;
+
+  it("returns the user's answer to the caller once the dialog is answered", async () => {
+    const { browser } = app;
+    for (const [key, answer] of [
+      ["Return", true],
+      ["Escape", false],
+    ]) {
+      await startCall(browser, key, "platform:dialog.message", {
+        title: "Delete File",
+        message: "Delete <b>Hamlet.shw</b>?",
+        kind: "warning",
+        okLabel: "Delete",
+        cancelLabel: "Keep",
+      });
+      await waitFor(browser, async () => (await openDialogs()).length === 1, "the dialog never opened");
+      assert.deepEqual(await openDialogs(), [{ kind: "message", title: "Delete File", message: "Delete <b>Hamlet.shw</b>?" }]);
+      assert.deepEqual((await browser.execute((k) => window.__calls[k], key)), { pending: true });
+      // A real key press on the native dialog, as a user would answer it.
+      const [id] = execFileSync("xdotool", ["search", "--name", "^Delete File$"]).toString().trim().split("\n");
+      execFileSync("xdotool", ["windowfocus", "--sync", id]);
+      execFileSync("xdotool", ["key", "--clearmodifiers", key]);
+      assert.deepEqual(await settled(browser, key), { status: 200, body: answer });
+      await waitFor(browser, async () => (await openDialogs()).length === 0, "the dialog stayed open");
+    }
+  });
+
+  it("shows the error report without waiting for it", async () => {
+    const { browser } = app;
+    assert.deepEqual(await call(browser, "report_error", { message: "Cue category 7 was not found." }), {
+      status: 200,
+      body: null,
+    });
+    await waitFor(browser, async () => (await openDialogs()).length === 1, "no report dialog");
+    assert.deepEqual(await openDialogs(), [
+      {
+        kind: "message",
+        title: "Unexpected error",
+        message: "Please report this error to support@orvelle.example: Cue category 7 was not found.",
+      },
+    ]);
+    await call(browser, "platform:automation.answer_dialog", { response: "ok" });
+    await waitFor(browser, async () => (await openDialogs()).length === 0, "the report dialog stayed open");
+  });
+
+  it("answers a save picker with the chosen path, or null when cancelled", async () => {
+    const { browser } = app;
+    const folder = mkdtempSync(join(tmpdir(), "orvelle-save-"));
+    await startCall(browser, "save", "platform:dialog.save", {
+      title: "Export Cue List",
+      defaultPath: "cues.csv",
+      filters: [{ name: "CSV", extensions: ["csv"] }],
+    });
+    await waitFor(browser, async () => (await openDialogs()).length === 1, "no save dialog");
+    assert.equal((await openDialogs())[0].kind, "save");
+    await call(browser, "platform:automation.answer_dialog", { response: "accept", path: join(folder, "cues.csv") });
+    assert.deepEqual(await settled(browser, "save"), { status: 200, body: join(folder, "cues.csv") });
+
+    await startCall(browser, "cancelled", "platform:dialog.save", { title: "Export" });
+    await waitFor(browser, async () => (await openDialogs()).length === 1, "no save dialog");
+    await call(browser, "platform:automation.answer_dialog", { response: "cancel" });
+    assert.deepEqual(await settled(browser, "cancelled"), { status: 200, body: null });
+  });
+});
+
+describe("global windows and links", () => {
+  let app;
+  let links;
+  before(async () => {
+    links = linkHandlerHome();
+    app = await startApp({ env: links.env });
+    await switchToPage(app.browser, "/pages/welcome/index.html");
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  // WebDriver may add a blank browsing context of its own ("Automation-…").
+  const labels = async () =>
+    (await call(app.browser, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
+  const focused = async (label) => (await call(app.browser, "platform:window.is_focused", { label })).body;
+
+  it("opens the help and About windows once each and brings them to the front", async () => {
+    const { browser } = app;
+    const watcher = await openTestWindow(browser, "Document:9-Pdf");
+    await listenIn(browser, watcher, [{ event: "OpenDocumentation", handler: 1, target: null }]);
+    await switchToPage(browser, "/pages/welcome/index.html");
+
+    assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
+    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "OscApi" })).status, 200);
+    await waitFor(browser, () => focused("Documentation"), "the help window did not come to the front");
+    assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
+    await waitFor(browser, () => focused("Acknowledgements"), "the About window did not come to the front");
+    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "Cues" })).status, 200);
+    await waitFor(browser, () => focused("Documentation"), "the help window did not come to the front again");
+    assert.deepEqual(await labels(), ["Acknowledgements", "Document:9-Pdf", "Documentation", "Welcome"]);
+
+    // The open help window is asked to turn to the page instead of reloading.
+    await waitFor(browser, async () => (await deliveries(browser, watcher)).length === 1, "no OpenDocumentation");
+    assert.deepEqual(await deliveries(browser, watcher), [{ name: "OpenDocumentation", payload: "Cues", ids: [1] }]);
+    await switchToPage(browser, "/pages/welcome/index.html");
+    const title = await call(browser, "platform:window.title", { label: "Acknowledgements" });
+    assert.equal(title.body, "Orvelle - Acknowledgements & Legal");
+  });
+
+  it("opens a document's auxiliary window once, and none from a global window", async () => {
+    const { browser } = app;
+    const script = await openTestWindow(browser, "Document:4-Pdf");
+    await browser.switchToWindow(script);
+    assert.deepEqual(await call(browser, "open_osc_log_window_command"), { status: 200, body: null });
+    assert.deepEqual(await call(browser, "open_osc_log_window_command"), { status: 200, body: null });
+    assert.deepEqual(await call(browser, "open_outgoing_osc_log_window_command"), { status: 200, body: null });
+    const all = await labels();
+    assert.equal(all.filter((l) => l === "Document:4-OscLog").length, 1);
+    assert.ok(all.includes("Document:4-OutgoingOscLog"));
+    assert.equal((await call(browser, "platform:window.title", { label: "Document:4-OscLog" })).body, "OSC Log");
+    await waitFor(browser, () => focused("Document:4-OutgoingOscLog"), "the new window is not in front");
+    // A close request of an auxiliary window without a document closes it.
+    await call(browser, "platform:window.close", { label: "Document:4-OscLog" });
+    await waitFor(browser, async () => !(await labels()).includes("Document:4-OscLog"), "the window stayed open");
+  });
+
+  it("hands web and mail links to the desktop and refuses other schemes", async () => {
+    const { browser } = app;
+    await switchToPage(browser, "/pages/welcome/index.html");
+    for (const url of ["mailto:sm@theatre.example", "https://orvelle.example/help"]) {
+      assert.deepEqual(await call(browser, "open_external_url_command", { url }), { status: 200, body: null });
+    }
+    assert.deepEqual(await call(browser, "open_external_url_command", { url: "file:///etc/hostname" }), {
+      status: 400,
+      body: "Only http, https, and mailto links can be opened",
+    });
+    await waitFor(browser, async () => existsSync(links.opened) &&
+      readFileSync(links.opened, "utf8").trim().split("\n").length === 2, "the desktop's handler was not called");
+    assert.deepEqual(readFileSync(links.opened, "utf8").trim().split("\n").sort(), [
+      "https://orvelle.example/help",
+      "mailto:sm@theatre.example",
+    ]);
+  });
+});
