@@ -1,0 +1,21 @@
+#include "file_struct/older/legacy/v0_9_4.hpp"
+
+namespace file_struct::v0_9_4 {
+
+const json_io::Record<ShowFileSettings>& describe(json_io::Type<ShowFileSettings>) {
+  using F = json_io::Field<ShowFileSettings>;
+  using S = ShowFileSettings;
+  static constexpr F fields[] = {
+      F::required<&S::cue_scale>("cueScale"),
+      F::required<&S::cue_destination_scale>("cueDestinationScale"),
+      F::required<&S::independant_numbers_for_cue_categories>("independantNumbersForCueCategories"),
+      F::required<&S::performance_cue_follow_mode>("performanceCueFollowMode"),
+      F::optional<&S::destination_ip_address>("destinationIpAddress"),
+      F::optional<&S::destination_port>("destinationPort"),
+      F::required<&S::timers>("timers"),
+  };
+  static constexpr json_io::Record<ShowFileSettings> record{"ShowFileSettings", fields};
+  return record;
+}
+
+}  // namespace file_struct::v0_9_4
