@@ -129,6 +129,19 @@ TEST(ReadShwFile, ARepeatedKeyKeepsItsLastValue) {
   EXPECT_TRUE(file->pdf_bytes.empty());
 }
 
+// The PDF text is decoded where it lies in the file unless it holds escapes.
+TEST(ReadShwFile, APdfTextWithEscapesReadsTheSame) {
+  TempFolder folder;
+  write_bytes(folder / "show.shw", container(R"(,"pdf":"\/\/8\u003d","appVersion":"1")"));
+  auto file = read_shw_file(folder / "show.shw");
+  ASSERT_TRUE(file) << file.error().detail;
+  EXPECT_EQ(file->pdf_bytes, (std::vector<uint8_t>{0xff, 0xff}));
+  write_bytes(folder / "show.shw", container(R"(,"pdf":"Zg==","appVersion":"1","pdf":5)"));
+  auto not_text = read_shw_file(folder / "show.shw");
+  ASSERT_FALSE(not_text);
+  EXPECT_EQ(not_text.error().kind, ReadShwFileError::Kind::Parse);
+}
+
 TEST(ReadShwFile, FileSystemFailuresAreIoErrors) {
   TempFolder folder;
   auto missing = read_shw_file(folder / "missing.shw");
