@@ -1,6 +1,8 @@
 #include "shw_file/read_shw_file.hpp"
 
 #include "file_struct/json_io/json_io.hpp"
+#include "file_struct/migrations/reference_repair.hpp"
+#include "file_struct/migrations/upgrade/upgrade_chain.hpp"
 #include "logging/log.hpp"
 #include "shw_file/file_io.hpp"
 #include "shw_file/schema_detection.hpp"
@@ -24,17 +26,49 @@ Result parse_failure(std::string_view origin, std::string reason) {
   return util::unexpected(ReadShwFileError::parse(std::move(reason)));
 }
 
-// The current container, read from the parsed file, which it uses up. The
-// PDF's base64 text is usually still in the file's text, lifted out of the
-// parsed value, and is decoded from there.
+// Every show, whatever its schema, has its dangling references repaired;
+// a repair is logged, never a failure of the read.
+void repair_references(file_struct::ShowFile& show, std::string_view origin) {
+  auto outcome = file_struct::sanitize_references_checked(show);
+  if (outcome.internal_fault) log().error("Reference repair while reading {} failed: {}", origin, *outcome.internal_fault);
+  if (outcome.report) log().warn("Repaired show file references while reading {}: {}", origin, *outcome.report);
+}
+
+// The PDF's base64 text is usually still in the file's text, lifted out of
+// the parsed value, and is decoded from there.
+Result finish_read(file_struct::ShowFile&& show, std::optional<std::string_view> lifted_pdf,
+                   std::string_view container_pdf, const file_struct::BackendData& backend_data,
+                   FileSchemaVersion version, std::string_view origin) {
+  repair_references(show, origin);
+  auto pdf = util::base64_decode(lifted_pdf ? *lifted_pdf : container_pdf);
+  if (!pdf) return util::unexpected(ReadShwFileError::io("Error decoding PDF: " + pdf.error()));
+  return ShwFile{std::move(show), std::move(*pdf), backend_data, version};
+}
+
+// The current container, read from the parsed file, which it uses up.
 Result read_current_container(nlohmann::ordered_json&& file, std::optional<std::string_view> lifted_pdf,
                               std::string_view origin) {
   auto container = file_struct::json_io::read_value<file_struct::EncodedShwFile>(std::move(file));
   if (!container) return parse_failure(origin, container.error().text());
-  auto pdf = util::base64_decode(lifted_pdf ? *lifted_pdf : std::string_view(container->pdf));
-  if (!pdf) return util::unexpected(ReadShwFileError::io("Error decoding PDF: " + pdf.error()));
-  return ShwFile{std::move(container->show_file), std::move(*pdf), container->backend_data,
-                 FileSchemaVersion::V0_13_0};
+  return finish_read(std::move(container->show_file), lifted_pdf, container->pdf, container->backend_data,
+                     FileSchemaVersion::V0_13_0, origin);
+}
+
+// An older file: its own container, then the upgrade steps to the current
+// schema. An internal fault of the last step refuses the file instead of
+// stopping the program.
+Result read_older_file(FileSchemaVersion version, nlohmann::ordered_json&& file,
+                       std::optional<std::string_view> lifted_pdf, std::string_view origin) {
+  using file_struct::migrations::OlderFileError;
+  auto lifted = file_struct::migrations::read_older_show_file(version, std::move(file));
+  if (!lifted) {
+    if (lifted.error().kind == OlderFileError::Kind::internal_fault) {
+      log().error("Upgrading show file {} failed: {}", origin, lifted.error().message);
+      return util::unexpected(ReadShwFileError::parse(std::move(lifted.error().message)));
+    }
+    return parse_failure(origin, std::move(lifted.error().message));
+  }
+  return finish_read(std::move(lifted->show), lifted_pdf, lifted->pdf_base64, lifted->backend_data, version, origin);
 }
 
 }  // namespace
@@ -58,11 +92,7 @@ Result read_shw_file_contents(std::string_view bytes, std::string_view origin) {
     return parse_failure(origin, "unknown schema version \"" + schema.unknown_text.substr(0, 64) + "\"");
   }
   if (*schema.version == FileSchemaVersion::V0_13_0) return read_current_container(std::move(*file), pdf.text, origin);
-  // Files of older schemas need the older records and the upgrade steps,
-  // which this build does not carry; never guess at their content.
-  return parse_failure(origin, "show files of schema version " +
-                                   file_struct::format_schema_version(file_struct::to_string(*schema.version)) +
-                                   " cannot be read by this build");
+  return read_older_file(*schema.version, std::move(*file), pdf.text, origin);
 }
 
 Result read_shw_file(const std::filesystem::path& path) {
