@@ -196,7 +196,7 @@ Status DocImpl::list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids) {
 }
 
 Status DocImpl::create_root(std::uint32_t slot) {
-  if (state_.slot(slot).root.visible()) return Ok{};
+  if (state_.root_visible(slot)) return Ok{};
   auto id = next_id(1);
   if (!id) return id.error();
   apply_new_op(oplog_.store().add_root_op(OpKind::RootCreate, slot), *id);
@@ -204,7 +204,7 @@ Status DocImpl::create_root(std::uint32_t slot) {
 }
 
 Status DocImpl::delete_root(std::uint32_t slot) {
-  if (!state_.slot(slot).root.visible()) return Ok{};
+  if (!state_.root_visible(slot)) return Ok{};
   auto id = next_id(1);
   if (!id) return id.error();
   apply_new_op(oplog_.store().add_root_op(OpKind::RootDelete, slot), *id);

@@ -36,13 +36,19 @@ void DocImpl::restore_snapshot(DecodedBlob& blob) {
   };
   std::vector<std::vector<ListElem>> elems(containers.size());
   for (std::size_t i = 0; i < containers.size(); ++i) elems[i].resize(places.count[i]);
+  // Writes per map: each map's entries are allocated once, about as many as it needs.
+  std::vector<std::uint32_t> map_writes(containers.size(), 0);
+  for (std::size_t i = 0; i < log.store().op_count(); ++i) {
+    const OpRec& op = log.store().op(i);
+    if (op.kind == OpKind::MapSet || op.kind == OpKind::MapErase) ++map_writes[op.container];
+  }
 
   ChangeStore& store = log.store();
   for (std::size_t c = 0; c < store.change_count(); ++c) {
     const ChangeRec& change = store.change(c);
     const PeerId peer = peers_.id(change.peer);
     for (std::uint32_t i = change.op_begin; i < change.op_end; ++i) {
-      const std::uint32_t list = store.op(i).container;  // the blob's index, before remapping
+      const std::uint32_t index = store.op(i).container;  // the blob's, before remapping
       store.remap_containers(i, slot_of);
       const OpRec& op = store.op(i);
       const Id first{change.peer, op.counter};
@@ -51,7 +57,7 @@ void DocImpl::restore_snapshot(DecodedBlob& blob) {
         auto values = store.insert_values(op);
         for (std::uint32_t k = 0; k < values.size(); ++k) {
           const Id id{change.peer, op.counter + static_cast<Counter>(k)};
-          elems[list][places.place_of(i, k)] =
+          elems[index][places.place_of(i, k)] =
               ListElem{id, stamp.lamport + k, false, state_.materialize(values[k], id, op.container)};
         }
         state_.note_write(op.container, stamp);
@@ -62,11 +68,15 @@ void DocImpl::restore_snapshot(DecodedBlob& blob) {
             const Id id{span.peer, span.counter + k};
             const OpRec* insert = log.find_op(id);
             const auto at = static_cast<std::size_t>(insert - &store.op(0));
-            elems[list][places.place_of(at, static_cast<std::uint32_t>(id.counter - insert->counter))].erased = true;
+            elems[index][places.place_of(at, static_cast<std::uint32_t>(id.counter - insert->counter))].erased = true;
           }
         }
         state_.note_write(op.container, stamp);
       } else {
+        if ((op.kind == OpKind::MapSet || op.kind == OpKind::MapErase) && map_writes[index] != 0) {
+          state_.slot(op.container).map->reserve(map_writes[index]);
+          map_writes[index] = 0;
+        }
         state_.apply(store, op, first, stamp);
       }
     }

@@ -21,7 +21,7 @@ bool ByteReader::need(std::size_t n, const char* what) {
   return true;
 }
 
-std::uint8_t ByteReader::u8() {
+std::uint8_t ByteReader::u8_checked() {
   if (!need(1, "byte")) return 0;
   return bytes_[pos_++];
 }
@@ -49,7 +49,7 @@ double ByteReader::f64_le() {
   return v;
 }
 
-std::uint64_t ByteReader::uleb() {
+std::uint64_t ByteReader::uleb_checked() {
   std::uint64_t v = 0;
   for (int i = 0; i < 10; ++i) {
     if (!need(1, "varint")) return 0;

@@ -5,11 +5,11 @@
 // op's container, Link values) are indices into `containers`, resolved to
 // state slots only when applied.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "history/change_store.hpp"
 #include "state/container_key.hpp"
+#include "util/flat_map.hpp"
 
 namespace crdt::detail {
 
@@ -27,14 +27,14 @@ class ContainerNumbering {
     const std::uint64_t id =
         key.root ? (std::uint64_t(key.name) << 1 | static_cast<std::uint64_t>(key.kind))
                  : (std::uint64_t(key.creator.peer) << 32 | static_cast<std::uint32_t>(key.creator.counter));
-    auto [it, added] = index.try_emplace(id, static_cast<std::uint32_t>(table_.size()));
+    auto [at, added] = index.try_emplace(id, static_cast<std::uint32_t>(table_.size()));
     if (added) table_.push_back(key);
-    return it->second;
+    return *at;
   }
 
  private:
   std::vector<ContainerKey>& table_;
-  std::unordered_map<std::uint64_t, std::uint32_t> roots_, children_[2];  // children by kind
+  FlatMap<std::uint32_t> roots_, children_[2];  // children by kind
 };
 
 }  // namespace crdt::detail

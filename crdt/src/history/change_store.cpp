@@ -106,6 +106,14 @@ const OpRec* ChangeStore::find_op(const ChangeRec& change, Counter counter) cons
   return counter < it->counter + it->len() ? &*it : nullptr;
 }
 
+void ChangeStore::shrink_to_fit() {
+  changes_.shrink_to_fit();
+  ops_.shrink_to_fit();
+  ids_.shrink_to_fit();
+  values_.shrink_to_fit();
+  spans_.shrink_to_fit();
+}
+
 std::size_t ChangeStore::memory_bytes() const {
   return changes_.capacity() * sizeof(ChangeRec) + ops_.capacity() * sizeof(OpRec) + ids_.capacity() * sizeof(Id) +
          values_.capacity() * sizeof(Val) + spans_.capacity() * sizeof(IdSpan);

@@ -80,6 +80,7 @@ class ChangeStore {
   const OpRec* find_op(const ChangeRec& change, Counter counter) const;
 
   std::size_t memory_bytes() const;
+  void shrink_to_fit();
 
  private:
   std::uint32_t push_op(OpRec op);

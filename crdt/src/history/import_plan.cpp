@@ -7,6 +7,7 @@
 
 #include "history/oplog.hpp"
 #include "state/doc_state.hpp"
+#include "util/flat_map.hpp"
 
 namespace crdt::detail {
 
@@ -15,13 +16,13 @@ namespace {
 // What a container is known as while planning: from the state, or created
 // by a change planned earlier (or earlier in the change being checked).
 struct KnownContainer {
-  ContainerKind kind;
+  ContainerKind kind = ContainerKind::Map;
   ContainerKey parent;
-  bool has_parent;
-  std::uint32_t depth;
+  bool has_parent = false;
+  std::uint32_t depth = 0;
 };
 
-using Created = std::unordered_map<std::uint64_t, KnownContainer>;
+using Created = FlatMap<KnownContainer>;
 
 std::uint64_t key_of(Id id) { return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter); }
 
@@ -78,7 +79,7 @@ class Planner {
     for (const Id& d : store_of(ref).deps(ch)) {
       if (!known(d)) return wait(d, ref);
     }
-    if (!local_.empty()) local_.clear();  // clearing also wipes every bucket
+    local_.clear();
     if (auto ok = validate(ref); !ok) return refuse(fresh, ok.error());
     admit(ref);
     plan_.fresh_applied += fresh ? 1 : 0;
@@ -118,7 +119,7 @@ class Planner {
     ends_[ch.peer] = ch.end();
     planned_[ch.peer].push_back(ref);
     plan_.apply.push_back(ref);
-    created_.merge(local_);
+    local_.for_each([&](std::uint64_t key, const KnownContainer& k) { created_.try_emplace(key, k); });
   }
 
   // Looks up container `index` of a source: in the state, among creations
@@ -141,16 +142,16 @@ class Planner {
       cached = out;
       return true;
     }
-    if (auto it = created_.find(key_of(key.creator)); it != created_.end()) {
-      if (it->second.kind != key.kind) return false;
-      out = it->second;
+    if (const KnownContainer* k = created_.find(key_of(key.creator))) {
+      if (k->kind != key.kind) return false;
+      out = *k;
       cached = out;
       return true;
     }
     // Not cached: the change being checked may yet be dropped.
-    auto it = local ? local_.find(key_of(key.creator)) : local_.end();
-    if (it == local_.end() || it->second.kind != key.kind) return false;
-    out = it->second;
+    const KnownContainer* k = local ? local_.find(key_of(key.creator)) : nullptr;
+    if (!k || k->kind != key.kind) return false;
+    out = *k;
     return true;
   }
 

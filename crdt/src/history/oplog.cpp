@@ -40,6 +40,7 @@ void OpLog::index_change(std::uint32_t index) {
 
 void OpLog::adopt(ChangeStore store, std::span<const std::uint32_t> block_ends) {
   store_ = std::move(store);
+  store_.shrink_to_fit();  // it grew while decoding; from now on it grows by a change at a time
   open_ = false;
   for (std::uint32_t i = 0; i < store_.change_count(); ++i) index_change(i);
   // Blocks that came in full stay as they are; a last one below the size

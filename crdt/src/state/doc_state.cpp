@@ -15,12 +15,12 @@ std::uint64_t child_index(Id id) {
 
 std::uint32_t DocState::find(const ContainerKey& key) const {
   if (key.root) {
-    auto it = roots_.find(root_index(key.kind, key.name));
-    return it == roots_.end() ? kNone : it->second;
+    const std::uint32_t* s = roots_.find(root_index(key.kind, key.name));
+    return s ? *s : kNone;
   }
-  auto it = children_.find(child_index(key.creator));
-  if (it == children_.end() || slots_[it->second].key.kind != key.kind) return kNone;
-  return it->second;
+  const std::uint32_t* s = children_.find(child_index(key.creator));
+  if (!s || slots_[*s].key.kind != key.kind) return kNone;
+  return *s;
 }
 
 std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
@@ -36,9 +36,11 @@ std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
   }
   slots_.push_back(std::move(slot));
   if (key.root) {
-    roots_.emplace(root_index(key.kind, key.name), s);
+    slots_.back().root = static_cast<std::uint32_t>(root_meta_.size());
+    root_meta_.emplace_back();
+    roots_.try_emplace(root_index(key.kind, key.name), s);
   } else {
-    children_.emplace(child_index(key.creator), s);
+    children_.try_emplace(child_index(key.creator), s);
   }
   return s;
 }
@@ -58,8 +60,8 @@ Val DocState::materialize(Val value, Id id, std::uint32_t parent) {
 }
 
 void DocState::touch(ContainerSlot& s, Stamp stamp) {
-  if (!s.key.root) return;
-  RootMeta& r = s.root;
+  if (s.root == kNone) return;
+  RootMeta& r = root_meta_[s.root];
   if (!r.has_touch) {
     r.first = r.touched = stamp;
     r.has_touch = true;
@@ -74,13 +76,13 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
     case OpKind::MapSet: {
       Val v = materialize(store.map_value(op), first, op.container);
       ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key(), stamp, first, false, v);
+      s.map->apply(op.key(), stamp, first, false, v, peers_);
       touch(s, stamp);
       break;
     }
     case OpKind::MapErase: {
       ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key(), stamp, first, true, Val::null());
+      s.map->apply(op.key(), stamp, first, true, Val::null(), peers_);
       touch(s, stamp);
       break;
     }
@@ -107,7 +109,7 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
       break;
     case OpKind::RootDelete: {
       ContainerSlot& s = slots_[op.container];
-      RootMeta& r = s.root;
+      RootMeta& r = root_meta_[s.root];
       if (!r.has_cleared || r.cleared < stamp) {
         r.cleared = stamp;
         r.has_cleared = true;
@@ -120,18 +122,18 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
 
 std::vector<std::uint32_t> DocState::visible_roots() const {
   std::vector<std::uint32_t> out;
-  for (const auto& [index, s] : roots_) {
-    if (slots_[s].root.visible()) out.push_back(s);
-  }
+  roots_.for_each([&](std::uint64_t, std::uint32_t s) {
+    if (root_visible(s)) out.push_back(s);
+  });
   std::sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return slots_[a].root.first < slots_[b].root.first;
+    return root_meta_[slots_[a].root].first < root_meta_[slots_[b].root].first;
   });
   return out;
 }
 
 bool DocState::attached(std::uint32_t slot) const {
   const ContainerSlot& s = slots_[slot];
-  if (s.key.root) return s.root.visible();
+  if (s.key.root) return root_visible(slot);
   const ContainerSlot& parent = slots_[s.parent];
   if (!attached(s.parent)) return false;
   const Val link = Val::link(slot);
@@ -145,6 +147,16 @@ bool DocState::attached(std::uint32_t slot) const {
     if (parent.list->visible(e, peers_) && e.value == link) return true;
   }
   return false;
+}
+
+std::size_t DocState::memory_bytes() const {
+  std::size_t n = slots_.capacity() * sizeof(ContainerSlot) + root_meta_.capacity() * sizeof(RootMeta) +
+                  roots_.memory_bytes() + children_.memory_bytes();
+  for (const ContainerSlot& s : slots_) {
+    if (s.map) n += sizeof(MapState) + s.map->ordered().capacity() * sizeof(MapEntry);
+    if (s.list) n += sizeof(ListState) + s.list->elems().capacity() * sizeof(ListElem);
+  }
+  return n;
 }
 
 }  // namespace crdt::detail

@@ -4,7 +4,6 @@
 // never fails; it knows nothing of the history.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "history/change_store.hpp"
@@ -13,6 +12,7 @@
 #include "state/list_state.hpp"
 #include "state/map_state.hpp"
 #include "tables.hpp"
+#include "util/flat_map.hpp"
 
 namespace crdt::detail {
 
@@ -30,8 +30,8 @@ struct RootMeta {
 struct ContainerSlot {
   ContainerKey key;
   std::uint32_t parent = kNone;
-  std::uint32_t depth = 0;  // roots are 1
-  RootMeta root;
+  std::uint32_t depth = 0;      // roots are 1
+  std::uint32_t root = kNone;   // roots: their RootMeta
   std::unique_ptr<MapState> map;
   std::unique_ptr<ListState> list;
 };
@@ -46,6 +46,7 @@ class DocState {
   const ContainerSlot& slot(std::uint32_t s) const { return slots_[s]; }
   ContainerSlot& slot(std::uint32_t s) { return slots_[s]; }
   std::size_t slot_count() const { return slots_.size(); }
+  std::size_t memory_bytes() const;
 
   // Applies one op of `store` (its container and links already resolved to slots).
   void apply(const ChangeStore& store, const OpRec& op, Id first, Stamp stamp);
@@ -59,7 +60,15 @@ class DocState {
   // Visible roots in the order of their first write.
   std::vector<std::uint32_t> visible_roots() const;
   bool map_entry_visible(const ContainerSlot& s, const MapEntry& e) const {
-    return !e.erased && (!s.root.has_cleared || s.root.cleared < e.winner);
+    if (e.erased) return false;
+    if (s.root == kNone) return true;
+    const RootMeta& r = root_meta_[s.root];
+    return !r.has_cleared || r.cleared < e.winner(peers_);
+  }
+  // Whether a root container shows (false for any other).
+  bool root_visible(std::uint32_t slot) const {
+    const ContainerSlot& s = slots_[slot];
+    return s.root != kNone && root_meta_[s.root].visible();
   }
   // Whether a container can be reached from a visible root.
   bool attached(std::uint32_t slot) const;
@@ -70,8 +79,9 @@ class DocState {
 
   const PeerTable& peers_;
   std::vector<ContainerSlot> slots_;
-  std::unordered_map<std::uint64_t, std::uint32_t> roots_;     // (name << 1 | kind) -> slot
-  std::unordered_map<std::uint64_t, std::uint32_t> children_;  // (peer << 32 | counter) -> slot
+  std::vector<RootMeta> root_meta_;
+  FlatMap<std::uint32_t> roots_;     // (name << 1 | kind) -> slot
+  FlatMap<std::uint32_t> children_;  // (peer << 32 | counter) -> slot
 };
 
 }  // namespace crdt::detail

@@ -9,15 +9,18 @@ constexpr std::size_t kIndexFrom = 24;  // linear search is faster below this
 }
 
 void MapState::rebuild_index() const {
-  index_.clear();
-  if (entries_.size() < kIndexFrom) return;
-  for (std::uint32_t i = 0; i < entries_.size(); ++i) index_[entries_[i].key] = i;
+  if (entries_.size() < kIndexFrom) {
+    index_.reset();
+    return;
+  }
+  index_ = std::make_unique<FlatMap<std::uint32_t>>();
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) (*index_)[entries_[i].key] = i;
 }
 
 const MapEntry* MapState::find(std::uint32_t key) const {
-  if (entries_.size() >= kIndexFrom) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second];
+  if (index_) {
+    const std::uint32_t* at = index_->find(key);
+    return at ? &entries_[*at] : nullptr;
   }
   for (const auto& e : entries_) {
     if (e.key == key) return &e;
@@ -29,24 +32,25 @@ MapEntry* MapState::find(std::uint32_t key) {
   return const_cast<MapEntry*>(static_cast<const MapState*>(this)->find(key));
 }
 
-void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Val& value) {
+void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Val& value, const PeerTable& peers) {
   MapEntry* e = find(key);
   if (!e) {
-    if (!entries_.empty() && stamp < entries_.back().first) unsorted_ = true;
-    entries_.push_back(MapEntry{key, stamp, stamp, id, erase, value});
+    if (!entries_.empty() && stamp < entries_.back().first()) unsorted_ = true;
+    entries_.push_back(MapEntry{key, stamp.lamport, stamp.peer, stamp.lamport, id, erase, value});
     if (entries_.size() == kIndexFrom) {
       rebuild_index();
-    } else if (entries_.size() > kIndexFrom) {
-      index_[key] = static_cast<std::uint32_t>(entries_.size() - 1);
+    } else if (index_) {
+      (*index_)[key] = static_cast<std::uint32_t>(entries_.size() - 1);
     }
     return;
   }
-  if (stamp < e->first) {
-    e->first = stamp;
+  if (stamp < e->first()) {
+    e->first_lamport = stamp.lamport;
+    e->first_peer = stamp.peer;
     unsorted_ = true;
   }
-  if (e->winner < stamp) {
-    e->winner = stamp;
+  if (e->winner(peers) < stamp) {
+    e->winner_lamport = stamp.lamport;
     e->winner_id = id;
     e->erased = erase;
     e->value = value;
@@ -55,7 +59,7 @@ void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Va
 
 const std::vector<MapEntry>& MapState::ordered() const {
   if (unsorted_) {
-    std::sort(entries_.begin(), entries_.end(), [](const MapEntry& a, const MapEntry& b) { return a.first < b.first; });
+    std::sort(entries_.begin(), entries_.end(), [](const MapEntry& a, const MapEntry& b) { return a.first() < b.first(); });
     unsorted_ = false;
     rebuild_index();
   }
