@@ -5,10 +5,22 @@
 //   node --expose-gc bench/crdt/compare.mjs <build dir>
 //
 // <build dir> holds wasm-out/orvelle_crdt_wasm.{mjs,wasm} and
-// bench/crdt/crdt_bench. Memory is measured in a fresh process per library.
+// bench/crdt/crdt_bench.
+//
+// Columns: import_read_ms is an import followed by one full read of the
+// value (toJSON), which is what opening a document costs even for a library
+// that decodes lazily on first access. memory_bytes is what holding the
+// loaded document costs after that full read, measured for each library in a
+// fresh process that loads the same edited snapshot: for the WebAssembly
+// libraries (ours and loro-crdt) the growth of the module's linear memory,
+// which is what a page pays since it never shrinks (so it includes the peak
+// of the load); for Yjs the growth of the JS heap in use after garbage
+// collection; natively the allocator's bytes in use (crdt_bench, after the
+// import alone).
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -60,6 +72,7 @@ async function orvelleAdapter() {
   };
   return {
     name: 'orvelle (wasm)',
+    memoryInUse: () => m.HEAP8.buffer.byteLength,
     newDoc: (peer) => new m.Doc(String(peer)),
     build(doc) {
       const cues = doc.rootList('cues');
@@ -116,6 +129,7 @@ async function yjsAdapter() {
   };
   return {
     name: 'yjs',
+    memoryInUse: () => process.memoryUsage().heapUsed,
     newDoc: (peer) => new Y.Doc({ gc: true, clientID: peer }),
     build(doc) {
       doc.transact(() => {
@@ -156,6 +170,8 @@ async function yjsAdapter() {
 
 async function loroAdapter() {
   const { LoroDoc, LoroMap, LoroList } = webRequire('loro-crdt');
+  // The module instance behind the package (its nodejs build keeps it here).
+  const wasm = webRequire(join(dirname(webRequire.resolve('loro-crdt')), 'loro_wasm.js')).__wasm;
   const addCue = (cues, at, n) => {
     const cue = cues.insertContainer(at, new LoroMap());
     for (const [k, v] of cueFields(n)) cue.set(k, v);
@@ -170,6 +186,7 @@ async function loroAdapter() {
   };
   return {
     name: 'loro-crdt',
+    memoryInUse: () => wasm.memory.buffer.byteLength,
     newDoc(peer) {
       const d = new LoroDoc();
       d.setPeerId(BigInt(peer));
@@ -252,6 +269,8 @@ function runWorkloads(lib) {
     }
   });
   row.update_bytes_total = updateBytes;
+  const same = JSON.stringify(lib.json(peers[0])) === JSON.stringify(lib.json(peers[1]));
+  if (!same) row.note = 'replicas differ!';
   let snap;
   row.export_snapshot_ms = best(5, () => {
     const [ms, s] = time(() => lib.snapshot(peers[0]));
@@ -259,21 +278,38 @@ function runWorkloads(lib) {
     return ms;
   });
   row.snapshot_bytes = snap.length;
+  // With one new change each time: what caching unchanged history saves.
+  let n = EDITS;
+  row.export_after_edit_ms = best(5, () => {
+    lib.edit(peers[0], random, n++);
+    const [ms] = time(() => lib.snapshot(peers[0]));
+    return ms;
+  });
   row.import_snapshot_ms = best(5, () => {
     const [ms, d] = time(() => lib.load(snap));
     lib.free(d);
     return ms;
   });
-  const same = JSON.stringify(lib.json(peers[0])) === JSON.stringify(lib.json(peers[1]));
-  if (!same) row.note = 'replicas differ!';
+  row.import_read_ms = best(5, () => {
+    const [ms, d] = time(() => {
+      const doc = lib.load(snap);
+      lib.json(doc);
+      return doc;
+    });
+    lib.free(d);
+    return ms;
+  });
+  row.snapshot = snap;
   for (const d of [...peers, base]) lib.free(d);
   return row;
 }
 
-// Resident memory growth of loading the edited document, in a fresh process
-// (WebAssembly memory is not part of the JS heap figures).
-function memoryOf(libName) {
-  const out = execFileSync(process.execPath, ['--expose-gc', fileURLToPath(import.meta.url), buildDir, '--memory', libName]);
+// Memory of holding the loaded snapshot (see the top of this file), in a
+// fresh process so that nothing else has grown the heap or linear memory.
+function memoryOf(libName, snapshotFile) {
+  const out = execFileSync(process.execPath, [
+    '--expose-gc', fileURLToPath(import.meta.url), buildDir, '--memory', libName, snapshotFile,
+  ]);
   return Number(String(out).trim());
 }
 
@@ -281,30 +317,30 @@ const adapters = { orvelle: orvelleAdapter, yjs: yjsAdapter, loro: loroAdapter }
 
 if (process.argv[3] === '--memory') {
   const lib = await adapters[process.argv[4]]();
-  const d0 = lib.newDoc(1);
-  lib.build(d0);
-  const random = seeded(42);
-  for (let n = 0; n < EDITS; n++) lib.edit(d0, random, n);
-  const snap = lib.snapshot(d0);
-  lib.free(d0);
+  const snap = new Uint8Array(readFileSync(process.argv[5]));
   globalThis.gc?.();
-  const before = process.memoryUsage();
+  const before = lib.memoryInUse();
   const doc = lib.load(snap);
+  lib.json(doc);
   globalThis.gc?.();
-  const after = process.memoryUsage();
-  const grown = after.rss - before.rss;
-  console.log(Math.max(grown, 0));
+  const after = lib.memoryInUse();
+  console.log(Math.max(after - before, 0));
   void doc;
   process.exit(0);
 }
 
 const rows = [];
+const scratch = mkdtempSync(join(tmpdir(), 'crdt-compare-'));
 for (const key of Object.keys(adapters)) {
   const lib = await adapters[key]();
   const row = runWorkloads(lib);
-  row.memory_bytes = memoryOf(key);
+  const file = join(scratch, `${key}.bin`);
+  writeFileSync(file, row.snapshot);
+  delete row.snapshot;
+  row.memory_bytes = memoryOf(key, file);
   rows.push(row);
 }
+rmSync(scratch, { recursive: true, force: true });
 
 const nativeBin = join(buildDir, 'bench/crdt/crdt_bench');
 if (existsSync(nativeBin)) {
@@ -319,19 +355,22 @@ if (existsSync(nativeBin)) {
     edits_ms: bench.BM_b_random_edits_three_peers.real_time,
     update_bytes_total: bench.BM_b_random_edits_three_peers.update_bytes_total,
     export_snapshot_ms: bench.BM_c_export_snapshot.real_time,
+    export_after_edit_ms: bench.BM_c_export_snapshot_after_an_edit.real_time,
     snapshot_bytes: bench.BM_c_import_snapshot.snapshot_bytes,
     import_snapshot_ms: bench.BM_c_import_snapshot.real_time,
+    import_read_ms: bench.BM_c_import_snapshot_and_read.real_time,
     memory_bytes: bench.BM_e_memory_of_edited_document.heap_bytes,
   });
 }
 
 const columns = [
-  'library', 'build_ms', 'edits_ms', 'export_snapshot_ms', 'import_snapshot_ms',
-  'build_snapshot_bytes', 'snapshot_bytes', 'update_bytes_total', 'memory_bytes', 'note',
+  'library', 'build_ms', 'edits_ms', 'export_snapshot_ms', 'export_after_edit_ms', 'import_snapshot_ms',
+  'import_read_ms', 'build_snapshot_bytes', 'snapshot_bytes', 'update_bytes_total', 'memory_bytes', 'note',
 ];
 const fmt = (v) => (typeof v === 'number' ? (Number.isInteger(v) ? String(v) : v.toFixed(1)) : (v ?? ''));
 const widths = columns.map((c) => Math.max(c.length, ...rows.map((r) => fmt(r[c]).length)));
 const line = (cells) => cells.map((c, i) => c.padStart(widths[i])).join('  ');
 console.log(`workloads: a) ${CUES} cues built  b) ${EDITS} edits by 3 peers, sync every ${SYNC_EVERY}  c) snapshot export/import  d) sizes  e) memory`);
+console.log('memory_bytes: linear memory growth (WebAssembly), JS heap growth (yjs), allocator bytes in use (native)');
 console.log(line(columns));
 for (const r of rows) console.log(line(columns.map((c) => fmt(r[c]))));

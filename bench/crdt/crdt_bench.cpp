@@ -2,7 +2,8 @@
 // WebAssembly build, Yjs and Loro):
 //   a) build a show document of 2,000 cues (maps of 11 fields, some nested);
 //   b) 10,000 random edits by 3 peers, syncing after every 100;
-//   c) export and import of a snapshot;
+//   c) export and import of a snapshot (export also right after one more
+//      change, import also followed by one full read of the value);
 //   d) update and snapshot sizes (counters);
 //   e) memory held by the document (counter, from the allocator).
 #include <benchmark/benchmark.h>
@@ -150,6 +151,22 @@ void BM_c_export_snapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_c_export_snapshot)->Unit(benchmark::kMillisecond);
 
+// Each export follows one new change: complete history blocks are copied,
+// only the open tail and the state section are encoded again.
+void BM_c_export_snapshot_after_an_edit(benchmark::State& state) {
+  crdt::Document doc(1);
+  (void)doc.import(edited_snapshot());
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)doc.get_map("settings").set("n", ++n);
+    doc.commit();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(doc.export_snapshot()->size());
+  }
+}
+BENCHMARK(BM_c_export_snapshot_after_an_edit)->Unit(benchmark::kMillisecond);
+
 void BM_c_import_snapshot(benchmark::State& state) {
   const auto snap = edited_snapshot();
   for (auto _ : state) {
@@ -159,6 +176,16 @@ void BM_c_import_snapshot(benchmark::State& state) {
   state.counters["snapshot_bytes"] = static_cast<double>(snap.size());
 }
 BENCHMARK(BM_c_import_snapshot)->Unit(benchmark::kMillisecond);
+
+void BM_c_import_snapshot_and_read(benchmark::State& state) {
+  const auto snap = edited_snapshot();
+  for (auto _ : state) {
+    crdt::Document doc(1);
+    benchmark::DoNotOptimize(doc.import(snap).ok());
+    benchmark::DoNotOptimize(doc.to_json_text().size());
+  }
+}
+BENCHMARK(BM_c_import_snapshot_and_read)->Unit(benchmark::kMillisecond);
 
 void BM_e_memory_of_edited_document(benchmark::State& state) {
   const auto snap = edited_snapshot();

@@ -59,6 +59,7 @@ class JsonTextWriter final : public DeepVisitor {
     first_ = false;
   }
   void quote(std::string_view s);
+  void escape(unsigned char c);
   std::string out_;
   bool first_ = true;
   bool after_key_ = false;

@@ -314,3 +314,19 @@ TEST(DocumentContract, integers_and_doubles_stay_apart_through_every_exchange) {
   EXPECT_EQ(j["m"]["big"].get<std::int64_t>(), 9007199254740993);
   EXPECT_EQ(b.to_json_text(), R"({"m":{"three":3.0,"three_int":3,"big":9007199254740993,"tiny":5e-324}})");
 }
+
+TEST(DocumentContract, texts_that_json_must_escape_read_back_from_the_json_text) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  const std::string texts[] = {
+      "", "plain", "a \"quoted\" \\ path\\", controls, "tab\tnew\nline\r", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xad", "end\\",
+  };
+  Document doc(1);
+  auto m = doc.get_map("m");
+  for (std::size_t i = 0; i < std::size(texts); ++i) ASSERT_TRUE(m.set("k" + std::to_string(i), texts[i]).ok());
+  doc.commit();
+  const auto parsed = nlohmann::json::parse(doc.to_json_text());
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(parsed["m"]["k" + std::to_string(i)].get<std::string>(), texts[i]) << "text " << i;
+  }
+}
