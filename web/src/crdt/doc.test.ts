@@ -31,6 +31,21 @@ describe.skipIf(!wasmAvailable)(`CRDT documents in WebAssembly ${skipReason}`, (
     doc.dispose();
   });
 
+  it('containers nested as deep as allowed survive a snapshot round trip, one more level is refused', () => {
+    const doc = crdt.newDoc('1');
+    let map: CrdtMap = doc.getMap('root');
+    for (let depth = 1; depth < 128; depth++) map = map.setContainer('c', 'map');
+    expect(() => map.setContainer('c', 'map')).toThrow(CrdtError);
+    map.set('leaf', true);
+    doc.commit();
+    const copy = crdt.newDoc('2');
+    copy.import(doc.export({ mode: 'snapshot' }));
+    expect(JSON.stringify(copy.toJSON())).toBe(JSON.stringify(doc.toJSON()));
+    expect(JSON.stringify(copy.toJSON())).toContain('"leaf":true');
+    doc.dispose();
+    copy.dispose();
+  });
+
   it('bad input and misuse throw CrdtError with the reason', () => {
     const doc = crdt.newDoc('1');
     const cases: [string, () => unknown, RegExp][] = [
