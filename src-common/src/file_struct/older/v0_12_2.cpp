@@ -19,7 +19,7 @@ const json_io::Record<ShowFileSettings>& describe(json_io::Type<ShowFileSettings
   return record;
 }
 
-UserSettings default_user_settings() { return {}; }
+UserSettings default_user_settings() { return older::default_user_with_views<UserSettings>(); }
 
 std::map<std::string, UserSettings> default_user_settings_by_username() {
   return older::default_users_with_views<UserSettings>();

@@ -82,11 +82,20 @@ const json_io::Custom<UserSettingsWithViews<Pdf, default_pdf>>& describe(
   return custom;
 }
 
+// The default record of 0.12.2 and 0.12.4: both layouts the default one
+// (a user read without "widgetsWindowLayout" has none there).
+template <class User>
+User default_user_with_views() {
+  User settings;
+  settings.widgets_window_layout = v0_11_0::default_performance_layout();
+  return settings;
+}
+
 // The default map of 0.12.2 and 0.12.4: one user whose view settings show
 // the built-in categories.
 template <class User>
 std::map<std::string, User> default_users_with_views() {
-  User settings;
+  User settings = default_user_with_views<User>();
   settings.view_settings.cue_category_visibility = default_category_visibility();
   return single_default_user(std::move(settings));
 }

@@ -10,7 +10,7 @@ PdfExportSettings default_pdf_export_settings() {
   return settings;
 }
 
-UserSettings default_user_settings() { return {}; }
+UserSettings default_user_settings() { return older::default_user_with_views<UserSettings>(); }
 
 std::map<std::string, UserSettings> default_user_settings_by_username() {
   return older::default_users_with_views<UserSettings>();
