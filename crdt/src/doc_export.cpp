@@ -27,8 +27,4 @@ Result<Bytes> DocImpl::export_updates(const VersionVector& since) {
   return bounded(encode_updates(oplog_.store(), oplog_.changes_after(known), blob_context()));
 }
 
-std::size_t DocImpl::history_memory_bytes() const {
-  return oplog_.memory_bytes() + strings_.memory_bytes() + snapshot_cache_.memory_bytes();
-}
-
 }  // namespace crdt::detail

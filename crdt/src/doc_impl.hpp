@@ -57,6 +57,8 @@ class DocImpl {
   Status list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids);
   void commit(std::string_view origin);
   bool has_uncommitted() const { return oplog_.has_open_change(); }
+  // The child container that the newest local op created.
+  std::uint32_t newest_child(ContainerKind kind) const;
 
   // Reading (doc_read.cpp).
   std::optional<Item> map_get(std::uint32_t slot, std::string_view key);
@@ -88,8 +90,6 @@ class DocImpl {
   // nothing when `write` is no map write.
   std::optional<Val> written_value(Id write) const;
   Status check_kind(std::uint32_t slot, ContainerKind kind) const;
-  // Bytes held by the history, the state's texts and the export cache (for benchmarks).
-  std::size_t history_memory_bytes() const;
 
  private:
   // Starts (if needed) the open change and returns the id of its next op.

@@ -228,6 +228,11 @@ void DocImpl::commit(std::string_view origin) {
   changes_.emit(ChangeEvent{EventSource::Local, std::string(origin)});
 }
 
+std::uint32_t DocImpl::newest_child(ContainerKind kind) const {
+  const ChangeRec& txn = oplog_.store().last_change();
+  return state_.find(ContainerKey{kind, false, 0, Id{self_, txn.end() - 1}});
+}
+
 std::optional<Val> DocImpl::written_value(Id write) const {
   const ChangeStore& store = oplog_.store();
   const OpRec* op = oplog_.find_op(write);

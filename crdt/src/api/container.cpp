@@ -33,12 +33,12 @@ Status Map::set(std::string_view key, Scalar value) const {
 
 Result<Map> Map::set_map(std::string_view key) const {
   if (auto s = doc_->map_set(slot_, key, detail::Val::new_container(ContainerKind::Map)); !s) return s.error();
-  return std::get<Map>(*doc_->map_get(slot_, key));
+  return doc_->map_handle(doc_->newest_child(ContainerKind::Map));
 }
 
 Result<List> Map::set_list(std::string_view key) const {
   if (auto s = doc_->map_set(slot_, key, detail::Val::new_container(ContainerKind::List)); !s) return s.error();
-  return std::get<List>(*doc_->map_get(slot_, key));
+  return doc_->list_handle(doc_->newest_child(ContainerKind::List));
 }
 
 Status Map::erase(std::string_view key) const { return doc_->map_erase(slot_, key); }
@@ -53,12 +53,12 @@ Status List::insert(std::size_t index, Scalar value) const {
 
 Result<Map> List::insert_map(std::size_t index) const {
   if (auto s = doc_->list_insert(slot_, index, detail::Val::new_container(ContainerKind::Map)); !s) return s.error();
-  return std::get<Map>(*doc_->list_get(slot_, index));
+  return doc_->map_handle(doc_->newest_child(ContainerKind::Map));
 }
 
 Result<List> List::insert_list(std::size_t index) const {
   if (auto s = doc_->list_insert(slot_, index, detail::Val::new_container(ContainerKind::List)); !s) return s.error();
-  return std::get<List>(*doc_->list_get(slot_, index));
+  return doc_->list_handle(doc_->newest_child(ContainerKind::List));
 }
 
 Status List::erase(std::size_t index, std::size_t count) const { return doc_->list_erase(slot_, index, count); }

@@ -10,24 +10,24 @@
 #include "codec/byte_writer.hpp"
 #include "state/container_key.hpp"
 #include "tables.hpp"
+#include "util/flat_map.hpp"
 
 namespace crdt::detail {
 
-// Numbers slots of the document in order of first use inside one section.
+// Numbers slots of the document in order of first use inside one section
+// (a small update touches few of a large document's slots: no table as
+// large as the document).
 class Renumber {
  public:
   std::uint32_t operator()(std::uint32_t slot) {
-    if (slot >= map_.size()) map_.resize(slot + 1, kNone);
-    if (map_[slot] == kNone) {
-      map_[slot] = static_cast<std::uint32_t>(order_.size());
-      order_.push_back(slot);
-    }
-    return map_[slot];
+    auto [index, added] = map_.try_emplace(slot, static_cast<std::uint32_t>(order_.size()));
+    if (added) order_.push_back(slot);
+    return *index;
   }
   const std::vector<std::uint32_t>& order() const { return order_; }
 
  private:
-  std::vector<std::uint32_t> map_;
+  FlatMap<std::uint32_t> map_;
   std::vector<std::uint32_t> order_;
 };
 

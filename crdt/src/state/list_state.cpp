@@ -1,12 +1,48 @@
 #include "state/list_state.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 namespace crdt::detail {
 
+namespace {
+std::uint64_t id_key(Id id) { return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter); }
+}  // namespace
+
+void ListState::build_index() const {
+  index_ = std::make_unique<IdIndex>();
+  for (std::size_t p = 0; p < elems_.size(); ++p) index_->where[id_key(elems_[p].id)] = std::uint64_t(p) << 32;
+}
+
+// Records elements [pos, pos + count), just inserted.
+void ListState::index_run(std::size_t pos, std::size_t count) const {
+  if (!index_) return;
+  if (index_->shifts.size() >= kMaxShifts) {
+    build_index();
+    return;
+  }
+  index_->shifts.emplace_back(static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(count));
+  const std::uint64_t logged = index_->shifts.size();
+  for (std::size_t p = pos; p < pos + count; ++p) index_->where[id_key(elems_[p].id)] = std::uint64_t(p) << 32 | logged;
+}
+
+std::size_t ListState::indexed_position(Id id) const {
+  const std::uint64_t* at = index_->where.find(id_key(id));
+  if (!at) return npos;
+  std::size_t p = static_cast<std::size_t>(*at >> 32);
+  for (std::size_t e = static_cast<std::uint32_t>(*at); e < index_->shifts.size(); ++e) {
+    if (p >= index_->shifts[e].first) p += index_->shifts[e].second;
+  }
+  return p < elems_.size() && elems_[p].id == id ? p : npos;
+}
+
 std::size_t ListState::position_of(Id id) const {
   const std::size_t n = elems_.size();
   if (n == 0) return npos;
+  if (n >= kIndexFrom) {
+    if (!index_) build_index();
+    if (std::size_t p = indexed_position(id); p != npos) return hint_ = p;
+  }
   // Search outwards from the last hit: edits cluster.
   const std::size_t h = hint_ < n ? hint_ : n - 1;
   for (std::size_t d = 0;; ++d) {
@@ -29,14 +65,27 @@ void ListState::insert(const PeerTable& peers, Id origin, Id first, Lamport lamp
 
   std::vector<ListElem> run;
   run.reserve(values.size());
+  std::uint32_t shown = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     run.push_back(ListElem{Id{first.peer, first.counter + static_cast<Counter>(i)},
                            lamport + static_cast<Lamport>(i), false, values[i]});
-    visible_ += visible(run.back(), peers) ? 1 : 0;
+    shown += visible(run.back(), peers) ? 1 : 0;
   }
+  visible_ += shown;
   elems_.insert(elems_.begin() + static_cast<std::ptrdiff_t>(pos), std::make_move_iterator(run.begin()),
                 std::make_move_iterator(run.end()));
   hint_ = pos + run.size() - 1;
+  index_run(pos, run.size());
+  if (chunks_stale_ || chunk_start_.empty()) {
+    chunks_stale_ = true;
+    return;
+  }
+  // The run joins the chunk it lands in (at a boundary: the one before).
+  const std::size_t c = pos == 0 ? 0 : chunk_of(pos - 1);
+  chunk_visible_[c] += shown;
+  for (std::size_t k = c + 1; k < chunk_start_.size(); ++k) chunk_start_[k] += static_cast<std::uint32_t>(run.size());
+  const std::size_t end = c + 1 < chunk_start_.size() ? chunk_start_[c + 1] : elems_.size();
+  if (end - chunk_start_[c] > 2 * kChunk) chunks_stale_ = true;
 }
 
 void ListState::erase(const IdSpan& span, const PeerTable& peers) {
@@ -46,7 +95,10 @@ void ListState::erase(const IdSpan& span, const PeerTable& peers) {
     std::size_t p = position_of(Id{span.peer, span.counter + done});
     if (p == npos) return;  // validated before: cannot happen
     while (p < elems_.size() && done < span.len && elems_[p].id == Id{span.peer, span.counter + done}) {
-      if (visible(elems_[p], peers)) --visible_;
+      if (visible(elems_[p], peers)) {
+        --visible_;
+        if (!chunks_stale_) --chunk_visible_[chunk_of(p)];
+      }
       elems_[p].erased = true;
       ++p;
       ++done;
@@ -54,9 +106,28 @@ void ListState::erase(const IdSpan& span, const PeerTable& peers) {
   }
 }
 
+void ListState::count_chunks(const PeerTable& peers) const {
+  const std::size_t n = (elems_.size() + kChunk - 1) / kChunk;
+  chunk_start_.resize(n);
+  chunk_visible_.assign(n, 0);
+  for (std::size_t c = 0; c < n; ++c) chunk_start_[c] = static_cast<std::uint32_t>(c * kChunk);
+  for (std::size_t p = 0; p < elems_.size(); ++p) chunk_visible_[p / kChunk] += visible(elems_[p], peers) ? 1 : 0;
+  chunks_stale_ = false;
+}
+
+// The chunk holding position `pos` (< the sequence's size).
+std::size_t ListState::chunk_of(std::size_t pos) const {
+  auto it = std::upper_bound(chunk_start_.begin(), chunk_start_.end(), pos);
+  return static_cast<std::size_t>(it - chunk_start_.begin()) - 1;
+}
+
 std::size_t ListState::position_of_visible(std::size_t index, const PeerTable& peers) const {
+  if (chunks_stale_) count_chunks(peers);
   std::size_t seen = 0;
-  for (std::size_t p = 0; p < elems_.size(); ++p) {
+  std::size_t chunk = 0;
+  while (chunk < chunk_visible_.size() && seen + chunk_visible_[chunk] <= index) seen += chunk_visible_[chunk++];
+  const std::size_t from = chunk < chunk_start_.size() ? chunk_start_[chunk] : elems_.size();
+  for (std::size_t p = from; p < elems_.size(); ++p) {
     if (visible(elems_[p], peers)) {
       if (seen == index) return p;
       ++seen;
@@ -68,6 +139,8 @@ std::size_t ListState::position_of_visible(std::size_t index, const PeerTable& p
 void ListState::restore(std::vector<ListElem> elems, const PeerTable& peers) {
   elems_ = std::move(elems);
   hint_ = 0;
+  chunks_stale_ = true;
+  index_.reset();
   visible_ = 0;
   for (const auto& e : elems_) visible_ += visible(e, peers) ? 1 : 0;
 }
@@ -76,6 +149,7 @@ void ListState::clear_before(Stamp stamp, const PeerTable& peers) {
   if (has_cleared_ && !(cleared_ < stamp)) return;
   cleared_ = stamp;
   has_cleared_ = true;
+  chunks_stale_ = true;
   visible_ = 0;
   for (const auto& e : elems_) visible_ += visible(e, peers) ? 1 : 0;
 }

@@ -6,11 +6,14 @@
 // sibling's descendants have later stamps still, "skip while later" finds
 // the place without a tree.
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "model.hpp"
 #include "tables.hpp"
+#include "util/flat_map.hpp"
 
 namespace crdt::detail {
 
@@ -44,11 +47,39 @@ class ListState {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
+  // The sequence cut into chunks (each from its start position up to the
+  // next chunk's) with their visible element counts, so that finding the
+  // index-th visible element skips whole chunks. An insertion grows one
+  // chunk and moves the starts after it, a deletion lowers one count; a
+  // chunk grown past twice kChunk, or anything that changes visibility
+  // wholesale, has the chunks cut afresh on the next lookup.
+  static constexpr std::size_t kChunk = 64;
+  void count_chunks(const PeerTable& peers) const;
+  std::size_t chunk_of(std::size_t pos) const;
+
+  // Where each element is, for long lists: positions recorded at some
+  // point and corrected by the insertions logged since (each moves every
+  // later position), so that an insertion costs a log entry rather than a
+  // rewrite; the index is rebuilt once the log grows long.
+  struct IdIndex {
+    FlatMap<std::uint64_t> where;  // id -> position << 32 | log length when recorded
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shifts;  // (position, count) per insertion
+  };
+  static constexpr std::size_t kIndexFrom = 128;
+  static constexpr std::size_t kMaxShifts = 64;
+  void build_index() const;
+  void index_run(std::size_t pos, std::size_t count) const;
+  std::size_t indexed_position(Id id) const;
+
   std::vector<ListElem> elems_;
   std::size_t visible_ = 0;
   Stamp cleared_;
   bool has_cleared_ = false;
   mutable std::size_t hint_ = 0;  // last position found: runs of work are local
+  mutable std::unique_ptr<IdIndex> index_;
+  mutable std::vector<std::uint32_t> chunk_start_;
+  mutable std::vector<std::uint32_t> chunk_visible_;
+  mutable bool chunks_stale_ = true;
 };
 
 }  // namespace crdt::detail

@@ -330,3 +330,47 @@ TEST(DocumentContract, texts_that_json_must_escape_read_back_from_the_json_text)
     EXPECT_EQ(parsed["m"]["k" + std::to_string(i)].get<std::string>(), texts[i]) << "text " << i;
   }
 }
+
+TEST(DocumentContract, long_lists_read_and_edit_by_index_like_a_plain_array) {
+  Document doc(1), other(2);
+  auto l = doc.get_list("l");
+  std::vector<std::int64_t> model;
+  std::uint64_t x = 7;
+  auto next = [&](std::size_t n) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((x >> 33) % n);
+  };
+  for (std::int64_t i = 0; i < 1500; ++i) {
+    const std::size_t at = next(model.size() + 1);
+    ASSERT_TRUE(l.insert(at, i).ok());
+    model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), i);
+    if (i % 3 == 0 && model.size() > 1) {
+      const std::size_t del = next(model.size());
+      const std::size_t count = std::min<std::size_t>(1 + next(4), model.size() - del);
+      ASSERT_TRUE(l.erase(del, count).ok());
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(del), model.begin() + static_cast<std::ptrdiff_t>(del + count));
+    }
+    if (i % 97 == 0 && !model.empty()) {  // reads between edits, so lookups meet every kind of earlier change
+      const std::size_t probe = next(model.size());
+      ASSERT_EQ(std::get<Scalar>(*l.get(probe)), Scalar{model[probe]}) << "after " << i;
+    }
+    if (i % 50 == 0 && !model.empty()) {  // edits by another replica that saw everything, merged in
+      doc.commit();
+      crdt_test::sync(doc, other);
+      auto ol = other.get_list("l");
+      const std::size_t del = next(model.size());
+      ASSERT_TRUE(ol.erase(del, 1).ok());
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(del));
+      for (std::int64_t k = 0; k < 3; ++k) {
+        const std::size_t at = next(model.size() + 1);
+        ASSERT_TRUE(ol.insert(at, -1 - i * 10 - k).ok());
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), -1 - i * 10 - k);
+      }
+      other.commit();
+      crdt_test::sync(other, doc);
+    }
+  }
+  ASSERT_EQ(l.size(), model.size());
+  for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::get<Scalar>(*l.get(i)), Scalar{model[i]}) << i;
+  EXPECT_FALSE(l.get(model.size()).has_value());
+}
