@@ -201,9 +201,10 @@ struct Codec<std::map<K, V>> {
       if (!more) return true;
       K key{};
       if (!KeyCodec<K>::read(source, key_text, key)) return false;
-      // Every reader overwrites its whole value, so an entry read again
-      // simply takes the later value.
-      if (!read_next(source, out[std::move(key)])) return false;
+      // A key read again starts from a fresh value and takes the later one.
+      if (auto earlier = out.find(key); earlier != out.end()) out.erase(earlier);
+      auto entry = out.try_emplace(std::move(key)).first;
+      if (!read_next(source, entry->second)) return false;
     }
   }
   static void write(Sink& sink, const std::map<K, V>& values) {
