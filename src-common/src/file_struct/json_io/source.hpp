@@ -10,6 +10,11 @@
 //
 // The few places where the two paths give different texts for the same fault
 // are the virtual functions below whose names start with fail_ or finish_.
+//
+// Text is read by our own tokenizer rather than a library's because the
+// texts and places of its errors, the repeated-key rule and the nesting limit
+// are part of the file format's contract; parsed values are ordered_json,
+// which keeps the order of keys and the kind of every number.
 #include <memory>
 #include <string>
 #include <string_view>
