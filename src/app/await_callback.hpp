@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/post.hpp>
@@ -16,17 +17,22 @@
 namespace app {
 
 // `start` receives the callback to call once with the answer.
+//
+// Not a coroutine itself: the resuming executor is the one associated with
+// the awaiting task's handler. (Taking it with `co_await this_coro::executor`
+// inside a coroutine here left a strand's executor released too early under
+// Boost 1.81: a use-after-free once the task ran on a strand, as actors do.)
 template <class T, class Start>
 boost::asio::awaitable<T> await_callback(Start start) {
-  auto executor = co_await boost::asio::this_coro::executor;
-  co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>, void(T)>(
-      [executor](auto handler, Start begin) {
+  return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>, void(T)>(
+      [](auto handler, Start begin) {
         using Handler = decltype(handler);
         struct Pending {
           explicit Pending(Handler h) : handler(std::move(h)) {}
           Handler handler;
           std::atomic<bool> answered{false};
         };
+        auto executor = boost::asio::get_associated_executor(handler);
         auto pending = std::make_shared<Pending>(std::move(handler));
         begin([pending, executor](T value) {
           if (pending->answered.exchange(true)) return;
