@@ -1,0 +1,136 @@
+// The document actor's state: construction, names and titles, the saved
+// flag, and the small messages that read or stop it.
+#include "dialogues/popup_messages.hpp"
+#include "crdt_state/session_doc.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "state/document_instance_actor.hpp"
+
+namespace document_state {
+
+std::string NewDocumentInstanceActorError::text() const {
+  switch (kind) {
+    case Kind::InitCrdtDoc:
+      return "Failed to initialize CRDT document: " + cause;
+    case Kind::CollaborationImport:
+      return "Failed to import collaboration CRDT snapshot: " + cause;
+    case Kind::ReadShwFile:
+      return "Failed to read the chosen document: " + cause;
+    case Kind::DeserializeShow:
+      return "Failed to deserialize show file from CRDT document: " + cause;
+    case Kind::Window:
+      return "Failed to create window: " + cause;
+  }
+  return cause;
+}
+
+util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentInstanceActor::assemble(
+    DocumentContext context, DocumentParts parts) {
+  using Error = NewDocumentInstanceActorError;
+  auto show_doc = crdt_state::CrdtDocType::initialize_top_level_from_serializable(
+      file_struct::json_io::write_value(parts.show));
+  if (!show_doc) return util::unexpected(Error{Error::Kind::InitCrdtDoc, show_doc.error().text()});
+  // A freshly opened show starts with no selections, standby states or timers.
+  auto session_doc =
+      crdt_state::CrdtDocType::initialize_top_level_from_serializable(crdt_state::to_json(crdt_state::SessionDocRoot{}));
+  if (!session_doc) return util::unexpected(Error{Error::Kind::InitCrdtDoc, session_doc.error().text()});
+
+  DocumentInstanceActor actor;
+  actor.context_ = std::move(context);
+  actor.document_number_ = parts.document_number;
+  actor.show_doc_ = std::move(*show_doc);
+  actor.session_doc_ = std::move(*session_doc);
+  actor.window_states_ = document_window_states_from_show_file(parts.show);
+  actor.cached_state_ = {std::move(parts.recent_files),
+                         get_show_view_mode_from_show_file(parts.show, actor.local_username())};
+  actor.paths_ = {std::move(parts.file_path), std::move(parts.source_pdf_path)};
+  actor.pdf_bytes_ = std::move(parts.pdf_bytes);
+  actor.backend_data_ = parts.backend_data;
+  init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
+  return actor;
+}
+
+namespace {
+
+using Built = util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>;
+
+runtime::Task<Built> construction_failed(NewDocumentInstanceActorError error) { co_return util::unexpected(std::move(error)); }
+
+}  // namespace
+
+runtime::Task<Built> DocumentInstanceActor::initialize_from_parts(DocumentContext context, DocumentParts parts) {
+  std::optional<FileReference> opened_file = std::move(parts.opened_file);
+  auto assembled = assemble(std::move(context), std::move(parts));
+  if (!assembled) return construction_failed(std::move(assembled.error()));
+  return finish_construction(std::make_unique<DocumentInstanceActor>(std::move(*assembled)), std::move(opened_file));
+}
+
+runtime::Task<Built> DocumentInstanceActor::finish_construction(std::unique_ptr<DocumentInstanceActor> actor,
+                                                                std::optional<FileReference> opened_file) {
+  auto window = co_await actor->build_script_window_for(opened_file);
+  if (!window) {
+    co_return util::unexpected(
+        NewDocumentInstanceActorError{NewDocumentInstanceActorError::Kind::Window, window.error().text()});
+  }
+  // Opened from a file: saved and titled with its name; new: " - unsaved".
+  co_await actor->set_saved_status(actor->paths_.file_path.has_value());
+  co_return std::move(actor);
+}
+
+std::string DocumentInstanceActor::window_label(DocumentWindowType kind) const {
+  return window_labels::to_string(window_labels::DocumentWindowLabelStruct{document_number_, kind});
+}
+
+std::string DocumentInstanceActor::script_label() const { return window_label(DocumentWindowType::Pdf); }
+
+std::optional<std::string> DocumentInstanceActor::local_username() const {
+  if (collaboration_username_) return collaboration_username_;
+  return context_.persistent_username();
+}
+
+std::optional<std::filesystem::path> DocumentInstanceActor::handle(GetFilePath) { return paths_.file_path; }
+
+FileToLoadData DocumentInstanceActor::handle(GetFileToLoadData) {
+  return {pdf_bytes_, paths_.file_path ? file_name_of(*paths_.file_path) : std::string("Script 1")};
+}
+
+void DocumentInstanceActor::handle(Shutdown) {
+  // Dropping the connection cancels the collaboration tasks it guards.
+  collaboration_ = CollaborationConnection{};
+}
+
+bool DocumentInstanceActor::handle(TrySetSaveInProgress) {
+  if (save_in_progress_) return false;
+  save_in_progress_ = true;
+  return true;
+}
+
+runtime::Task<void> DocumentInstanceActor::handle(SetSavedStatus message) { co_await set_saved_status(message.saved); }
+
+runtime::Task<void> DocumentInstanceActor::set_saved_status(bool saved) {
+  saved_ = saved;
+  written_while_diverged_.reset();
+  const std::string label = script_label();
+  if (co_await window_exists(label)) {
+    const std::string title = script_window_title(paths_, saved_);
+    context_.app.desktop->set_window_title(label, title);
+    (void)context_.app.events->emit_event_to(label, events::AppEvent::WindowTitleChange, title);
+  }
+  co_await refresh_widgets_window_title();
+}
+
+ShowFile DocumentInstanceActor::show_file_or_default() { return show_or_default(show_file_from_doc_json(show_doc_->to_json())); }
+
+ShowFile DocumentInstanceActor::show_or_default(util::Expected<ShowFile, std::string> show) {
+  if (show) {
+    show_read_failure_reported_ = false;
+    return std::move(*show);
+  }
+  if (!show_read_failure_reported_) {
+    show_read_failure_reported_ = true;
+    dialogues::emit_failure_message_to_document(context_.app, document_number_,
+                                                "Could not read the show file: " + show.error());
+  }
+  return ShowFile{};
+}
+
+}  // namespace document_state

@@ -1,0 +1,149 @@
+// Saving a show: the write through the atomic show-file writer, the save
+// dialog and what happens when it closes, and the save guard.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "app/await_callback.hpp"
+#include "dialogues/popup_messages.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "runtime/blocking.hpp"
+#include "shw_file/write_shw_file.hpp"
+#include "state/document_file_errors.hpp"
+#include "state/document_instance_actor.hpp"
+#include "util/utf8.hpp"
+
+namespace document_state {
+
+namespace {
+
+constexpr const char* kSaveLocationRequired = "A save location is required";
+
+struct WriteFailure {
+  std::string text;
+  bool not_permitted = false;  // the operating system refused the operation (EPERM)
+};
+
+// Nothing on success (the blocking pool needs a result it can default).
+std::optional<WriteFailure> write_show_to_disk(const std::filesystem::path& path, file_struct::ShwFile file,
+                                               const std::string& version) {
+  auto written = shw_file::write_shw_file(path, std::move(file), version);
+  if (written) return std::nullopt;
+  const auto& error = written.error();
+  return WriteFailure{error.text(),
+                      error.kind == shw_file::WriteShwFileError::Kind::Io && is_not_permitted(error.detail)};
+}
+
+// "untitled" when the path is not UTF-8, as the page expects text.
+std::string path_text(const std::filesystem::path& path) {
+  std::string text = path.string();
+  return util::is_valid_utf8(text) ? text : std::string("untitled");
+}
+
+void start(const runtime::Executor& executor, runtime::Task<void> task) {
+  boost::asio::co_spawn(executor, std::move(task), boost::asio::detached);
+}
+
+}  // namespace
+
+runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstanceActor::handle(SaveShwFile message) {
+  const auto path = message.target ? message.target : paths_.file_path;
+  if (!path) {
+    co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
+    co_return util::unexpected(std::string(kSaveLocationRequired));
+  }
+  co_await snapshot_live_window_states();
+  set_document_window_states_on_show_file(message.show, window_states_);
+  const std::string version = context_.app.context->package.version_text;
+  file_struct::ShwFile file{message.show, std::move(message.pdf), backend_data_, file_struct::FileSchemaVersion::V0_13_0};
+  auto failure = co_await runtime::run_blocking(
+      context_.blocking, [&path, &file, &version] { return write_show_to_disk(*path, std::move(file), version); });
+  if (failure) {
+    save_in_progress_ = false;
+    co_await report_save_failure(failure->text, failure->not_permitted);
+    co_return util::unexpected(std::move(failure->text));
+  }
+
+  paths_.file_path = *path;
+  // The file holds what the page sent. When the core already holds other
+  // content (edits the page had not yet seen), the document is not saved.
+  auto core_show = show_file_from_doc_json(show_doc_->to_json());
+  const bool matches = core_show && !persisted_show_file_changed(message.show, *core_show);
+  co_await set_saved_status(matches);
+  if (!matches) written_while_diverged_ = std::move(message.show);
+  const std::string label = script_label();
+  if (co_await window_exists(label)) {
+    nlohmann::ordered_json payload{{"filePath", path_text(*path)}, {"fileName", file_name_of(*path)}};
+    (void)context_.app.events->emit_event_to(label, events::AppEvent::SaveSuccess, payload);
+  }
+  save_in_progress_ = false;
+  context_.add_recent_file(lossy_utf8(path->string()));
+  co_return *path;
+}
+
+runtime::Task<void> DocumentInstanceActor::handle(SaveAsShwFile message) {
+  co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
+}
+
+runtime::Task<void> DocumentInstanceActor::report_save_failure(const std::string& text, bool not_permitted) {
+  if (not_permitted) {
+    app::MessageDialog dialog;
+    dialog.title = "Folder Access Required";
+    dialog.message =
+        "Orvelle cannot save here because of a permissions error. Allow access to the selected folder, or try "
+        "another folder.";
+    dialog.kind = app::DialogKind::Warning;
+    context_.app.desktop->show_message(std::move(dialog), [](bool) {});
+    co_return;
+  }
+  const std::string label = script_label();
+  if (co_await window_exists(label)) dialogues::emit_failure_message(context_.app, label, text);
+}
+
+void DocumentInstanceActor::release_save_guard_later() {
+  start(context_.app.executor, [](runtime::WeakActorRef<DocumentInstanceActor> self) -> runtime::Task<void> {
+    if (auto actor = self.lock()) (void)co_await actor->ask(ClearSaveInProgress{});
+  }(self_));
+}
+
+runtime::Task<void> DocumentInstanceActor::open_save_dialog(ShowFile show, Bytes pdf) {
+  const std::string label = script_label();
+  if (!co_await window_exists(label)) {
+    // Nothing to attach the dialog to: the show is dropped, and the guard a
+    // Save As took is given back rather than kept for good.
+    save_in_progress_ = false;
+    co_return;
+  }
+  const SaveDialogSuggestion suggestion = save_dialog_suggestion(paths_);
+  app::FileDialog dialog;
+  dialog.file_name = suggestion.file_name;
+  if (suggestion.folder) dialog.directory = suggestion.folder->string();
+  dialog.parent_label = label;
+
+  // The answer comes later, on the desktop's thread; the actor goes on. The
+  // follow-up goes to this very actor (never to a later document that reused
+  // the number), or reports that the document is gone.
+  auto on_answer = [app = context_.app, self = self_, label, show = std::move(show),
+                    pdf = std::move(pdf), number = document_number_](std::optional<std::string> chosen) mutable {
+    start(app.executor, [](app::AppHandle app, runtime::WeakActorRef<DocumentInstanceActor> self, std::string label,
+                           ShowFile show, Bytes pdf, std::int32_t number,
+                           std::optional<std::string> chosen) -> runtime::Task<void> {
+      auto actor = self.lock();
+      if (!chosen) {
+        if (actor) (void)co_await actor->ask(ClearSaveInProgress{});
+        co_return;
+      }
+      if (!actor) {
+        dialogues::emit_failure_message(
+            app, label,
+            GetDocumentInstanceActorError{"No document instance found for ID " + std::to_string(number)}.text());
+        co_return;
+      }
+      std::filesystem::path path(*chosen);
+      ensure_shw_extension(path);
+      (void)co_await actor->ask(SaveShwFile{std::move(show), std::move(pdf), std::move(path)});
+    }(app, std::move(self), std::move(label), std::move(show), std::move(pdf), number, std::move(chosen)));
+  };
+  context_.app.desktop->pick_save_path(std::move(dialog), std::move(on_answer));
+}
+
+}  // namespace document_state

@@ -1,0 +1,214 @@
+// Keeping the document's windows and collaboration peers in step with the
+// core's replicas: importing their updates, passing changes on, comparing
+// version vectors and sending repairs.
+#include "dialogues/popup_messages.hpp"
+#include "logging/log.hpp"
+#include "state/document_instance_actor.hpp"
+
+namespace document_state {
+
+namespace {
+
+using crdt_state::CrdtDocKind;
+
+const logging::Target& sync_log() {
+  static const logging::Target target("orvelle::state::document_sync");
+  return target;
+}
+
+const logging::Target& collab_log() {
+  static const logging::Target target("orvelle::state::document_collab");
+  return target;
+}
+
+constexpr const char* kResyncingText = "Re-syncing document";
+constexpr const char* kRepairEscalation = "repair-escalation";
+
+std::string label_text(const window_labels::AllWindowLabels& window) { return window_labels::to_string(window); }
+
+struct MenuInputs {
+  std::vector<file_struct::CueCategory> categories;
+  std::vector<file_struct::CueCategoryId> visible;
+  bool operator==(const MenuInputs&) const = default;
+};
+
+MenuInputs menu_inputs(const ShowFile& show, const std::optional<std::string>& user) {
+  return {show.cue_categories, get_visible_cue_category_ids(show, user)};
+}
+
+}  // namespace
+
+runtime::Task<void> DocumentInstanceActor::apply_and_broadcast_update(Bytes update, crdt_state::EventOrigin origin,
+                                                                      CrdtDocKind kind) {
+  if (!crdt_state::is_backend(origin)) {
+    std::string before_json;
+    if (kind == CrdtDocKind::Show) before_json = show_doc_->to_json();
+    auto imported = doc(kind)->import(update);
+    if (!imported) {
+      crdt_sync_.metrics.import_errors += 1;
+      collab_log().warn("Failed to import CRDT {} update: {}", crdt_state::debug_name(kind),
+                        imported.error().message());
+      // Bytes the core cannot take are not passed on; the sender learns the
+      // core's version vector and repairs from there.
+      tell_sender_the_core_version(origin, kind);
+      co_return;
+    }
+    if (imported->has_pending()) {
+      crdt_sync_.metrics.pending_imports += 1;
+      collab_log().debug("CRDT {} update left ops pending on missing dependencies", crdt_state::debug_name(kind));
+    }
+    if (kind == CrdtDocKind::Show) co_await follow_show_change(before_json);
+    context_.notify_osc_subscriptions();
+  }
+  emit_update(std::nullopt, update, origin, kind);
+  send_update_to_collaboration(update, origin, kind);
+}
+
+runtime::Task<void> DocumentInstanceActor::follow_show_change(const std::string& before_json) {
+  const std::string after_json = show_doc_->to_json();
+  if (after_json == before_json) co_return;
+  auto before = show_file_from_doc_json(before_json);
+  auto after = show_file_from_doc_json(after_json);
+  const bool edited = !before || !after || persisted_show_file_changed(*before, *after);
+  if (edited) {
+    // Back to exactly what the last save wrote: the file holds it.
+    const bool matches_file = after && written_while_diverged_ &&
+                              !persisted_show_file_changed(*written_while_diverged_, *after);
+    co_await set_saved_status(matches_file);
+  }
+  follow_menu_inputs(before, show_or_default(std::move(after)));
+}
+
+void DocumentInstanceActor::follow_menu_inputs(const util::Expected<ShowFile, std::string>& before,
+                                               const ShowFile& after) {
+  const auto user = local_username();
+  const ShowViewMode mode = get_show_view_mode_from_show_file(after, user);
+  if (mode != cached_state_.show_view_mode) {
+    cached_state_.show_view_mode = mode;
+    context_.update_menu_items();
+  }
+  // A show that could not be read before the change counts as a change.
+  if (!before || menu_inputs(*before, user) != menu_inputs(after, user)) context_.refresh_window_menus();
+}
+
+void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_window, const Bytes& update,
+                                        const crdt_state::EventOrigin& origin, CrdtDocKind kind) {
+  nlohmann::ordered_json payload{
+      {"origin", crdt_state::to_json(origin)},
+      {"docKind", crdt_state::json_text(kind)},
+      {"update", nlohmann::ordered_json::binary(update)},
+      {"vv", nlohmann::ordered_json::binary(doc(kind)->state_vv().encode())},
+      {"protocolVersion", 1},
+  };
+  const auto target = to_window ? events::EventTarget::window(*to_window) : events::EventTarget::all();
+  (void)context_.app.events->emit(events::crdt_update_event(document_number_), target, payload);
+}
+
+void DocumentInstanceActor::send_update_to_collaboration(const Bytes& update, const crdt_state::EventOrigin& origin,
+                                                         CrdtDocKind kind) {
+  if (collaboration_.role == CollaborationConnection::Role::None || !collaboration_.send) return;
+  if (crdt_state::is_external(origin)) {
+    collab_log().debug("Update originated from external source, not sending to collaboration remotes");
+    return;
+  }
+  collab_log().debug("Sending CRDT update to collaboration remotes");
+  collaboration_.send(encode_network_crdt_update_v2(kind, doc(kind)->state_vv().encode(), update));
+}
+
+void DocumentInstanceActor::tell_sender_the_core_version(const crdt_state::EventOrigin& origin, CrdtDocKind kind) {
+  if (const auto* window = std::get_if<crdt_state::FrontendOrigin>(&origin)) {
+    emit_update(label_text(window->window), {}, crdt_state::BackendOrigin{}, kind);
+  } else if (crdt_state::is_external(origin)) {
+    broadcast_vv_sync(kind);
+  }
+}
+
+runtime::Task<void> DocumentInstanceActor::handle(ProcessInternalCrdtUpdate message) {
+  const std::string label = label_text(message.window);
+  if (!accept_window_generation(crdt_sync_, label, message.kind, message.generation)) co_return;
+  if (message.vv) record_window_vv(crdt_sync_, label, message.kind, *message.vv);
+  co_await apply_and_broadcast_update(std::move(message.update), crdt_state::FrontendOrigin{message.window},
+                                      message.kind);
+}
+
+ReconcilePlan DocumentInstanceActor::plan_reconcile(const std::string& peer_key, CrdtDocKind kind, const Bytes& vv) {
+  crdt_sync_.metrics.repair_requests += 1;
+  ReconcilePlan plan = plan_peer_reconcile(crdt_sync_, peer_key, kind, *doc(kind), vv, context_.now());
+  if (plan.kind != ReconcilePlan::Kind::Nothing) crdt_sync_.metrics.repair_responses += 1;
+  if (plan.kind == ReconcilePlan::Kind::Snapshot) announce_snapshot_fallback();
+  return plan;
+}
+
+void DocumentInstanceActor::announce_snapshot_fallback() {
+  record_snapshot_fallback(crdt_sync_.metrics, kRepairEscalation);
+  dialogues::emit_failure_message_to_document(context_.app, document_number_, kResyncingText);
+}
+
+void DocumentInstanceActor::handle(SyncWindowCrdtVv message) {
+  const std::string label = label_text(message.window);
+  if (!accept_window_generation(crdt_sync_, label, message.kind, message.generation)) return;
+  ReconcilePlan plan = plan_reconcile(window_peer_key(label), message.kind, message.vv);
+  switch (plan.kind) {
+    case ReconcilePlan::Kind::Nothing:
+      return;
+    case ReconcilePlan::Kind::Update:
+    case ReconcilePlan::Kind::Snapshot:
+      // A snapshot that could not be exported goes as an empty update: the
+      // window still learns the core's version vector.
+      emit_update(label, plan.bytes.value_or(Bytes{}), crdt_state::BackendOrigin{}, message.kind);
+      return;
+    case ReconcilePlan::Kind::VersionOnly:
+      emit_update(label, {}, crdt_state::BackendOrigin{}, message.kind);
+      return;
+  }
+}
+
+runtime::Task<void> DocumentInstanceActor::handle(ProcessExternalCrdtUpdate message) {
+  collab_log().debug("Processing external {} binary package in window {} from {}",
+                     crdt_state::debug_name(message.kind), document_number_, message.peer);
+  co_await apply_and_broadcast_update(std::move(message.update), crdt_state::ExternalOrigin{message.peer},
+                                      message.kind);
+  reconcile_external_peer_vv(message.peer, message.kind, message.vv);
+}
+
+void DocumentInstanceActor::handle(ProcessExternalCrdtVv message) {
+  reconcile_external_peer_vv(message.peer, message.kind, message.vv);
+}
+
+// The plan is carried out towards the whole collaboration: a repair goes to
+// every window and every peer as a change the core already holds.
+void DocumentInstanceActor::reconcile_external_peer_vv(const std::string& peer, CrdtDocKind kind, const Bytes& vv) {
+  ReconcilePlan plan = plan_reconcile(external_peer_key(peer), kind, vv);
+  if (plan.kind == ReconcilePlan::Kind::Nothing) return;
+  if (!plan.bytes) {
+    broadcast_vv_sync(kind);
+    return;
+  }
+  emit_update(std::nullopt, *plan.bytes, crdt_state::BackendOrigin{}, kind);
+  send_update_to_collaboration(*plan.bytes, crdt_state::BackendOrigin{}, kind);
+}
+
+void DocumentInstanceActor::broadcast_vv_sync(CrdtDocKind kind) {
+  if (collaboration_.role == CollaborationConnection::Role::None || !collaboration_.send) return;
+  collaboration_.send(encode_network_crdt_vv(kind, doc(kind)->state_vv().encode()));
+}
+
+util::Expected<Bytes, std::string> DocumentInstanceActor::handle(GetCrdtBinarySnapshot message) {
+  auto snapshot = doc(message.kind)->export_snapshot();
+  if (!snapshot) return util::unexpected("Failed to export snapshot: " + snapshot.error().message());
+  return std::move(*snapshot);
+}
+
+util::Expected<std::optional<Bytes>, std::string> DocumentInstanceActor::export_incremental_crdt_update(
+    CrdtDocKind kind) {
+  return document_state::export_incremental_crdt_update(crdt_sync_, kind, *doc(kind));
+}
+
+void DocumentInstanceActor::handle(LogCrdtSyncMetrics) {
+  sync_log().info("{}", crdt_sync_.metrics.log_line());
+  for (const auto& [reason, count] : crdt_sync_.metrics.fallback_reasons) {
+    sync_log().warn("CRDT snapshot fallback reason={} count={}", reason, count);
+  }
+}
+
+}  // namespace document_state

@@ -1,0 +1,222 @@
+#pragma once
+// One open show: its two replicated documents, where it is stored, whether
+// it is saved, its window states and menu inputs, the synchronisation of its
+// windows and peers, and its collaboration connection. All of it is changed
+// only inside this actor, one message at a time. The global state actor
+// creates it (`initialize_from_parts`) and stops it.
+//
+// The handlers live in the files named after their concern:
+// document_actor_core.cpp (state, names, saved flag, reading and stopping),
+// document_actor_save.cpp, document_actor_close.cpp,
+// document_actor_windows.cpp, document_actor_menus.cpp and
+// document_actor_sync.cpp.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "crdt_state/crdt_doc_type.hpp"
+#include "crdt_state/event_origin.hpp"
+#include "document_windows/script_window.hpp"
+#include "file_struct/container.hpp"
+#include "runtime/actor.hpp"
+#include "state/document_collaboration.hpp"
+#include "state/document_context.hpp"
+#include "state/document_file_reference.hpp"
+#include "state/document_messages.hpp"
+#include "state/document_names.hpp"
+#include "state/document_show_data.hpp"
+#include "state/document_sync_state.hpp"
+
+namespace document_state {
+
+class DocumentInstanceActor;
+using DocumentActorRef = runtime::ActorRef<DocumentInstanceActor>;
+using Unit = std::monostate;
+
+// The script PDF and the name the page shows for it.
+struct FileToLoadData {
+  Bytes pdf_data;
+  std::string file_name;
+};
+
+// The inputs of the document's menus that follow the show.
+struct CachedDocumentState {
+  RecentFiles recent_files;
+  ShowViewMode show_view_mode = ShowViewMode::editMode;
+};
+
+// Why building a document failed; `text()` is what the user is told.
+struct NewDocumentInstanceActorError {
+  enum class Kind {
+    InitCrdtDoc,         // building a replicated document from the show
+    CollaborationImport, // importing a host's snapshot
+    ReadShwFile,         // reading the chosen file
+    DeserializeShow,     // reading the show back from its document
+    Window,              // building the script window
+  };
+  Kind kind;
+  std::string cause;
+  std::string text() const;
+};
+
+// Everything a new document is made of.
+struct DocumentParts {
+  std::int32_t document_number = 0;
+  RecentFiles recent_files;
+  file_struct::ShowFile show;
+  Bytes pdf_bytes;
+  std::optional<std::filesystem::path> file_path;
+  std::optional<std::filesystem::path> source_pdf_path;
+  // The file the document was opened from (a path or a URL); the script
+  // window records it as the show's path or the source PDF by its extension.
+  std::optional<FileReference> opened_file;
+  file_struct::BackendData backend_data;
+};
+
+class DocumentInstanceActor {
+ public:
+  // Builds both replicated documents and the script window; the result is
+  // the actor's state, ready to be spawned (moved out of the pointer).
+  static runtime::Task<util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>>
+  initialize_from_parts(
+      DocumentContext context, DocumentParts parts);
+
+  void on_start(runtime::WeakActorRef<DocumentInstanceActor> self) { self_ = std::move(self); }
+
+  // Reading and stopping.
+  std::optional<std::filesystem::path> handle(GetFilePath);
+  FileToLoadData handle(GetFileToLoadData);
+  void handle(Shutdown);
+
+  // Saving.
+  runtime::Task<util::Expected<std::filesystem::path, std::string>> handle(SaveShwFile message);
+  runtime::Task<void> handle(SaveAsShwFile message);
+  bool handle(GetSaveInProgress) { return save_in_progress_; }
+  bool handle(TrySetSaveInProgress);
+  void handle(ClearSaveInProgress) { save_in_progress_ = false; }
+  SaveDialogSuggestion handle(GetSaveDialogSuggestion) { return save_dialog_suggestion(paths_); }
+  runtime::Task<void> handle(SetSavedStatus message);
+
+  // Closing and quitting.
+  runtime::Task<void> handle(RequestCloseWindow message);
+  runtime::Task<bool> handle(ConfirmAppExit message);
+
+  // Window states.
+  std::string handle(GetWidgetsWindowTitle) { return widgets_window_title(paths_); }
+  std::optional<DocumentWindowState> handle(GetDocumentWindowState message);
+  void handle(SetDocumentWindowState message);
+  WindowStates handle(GetDocumentWindowStates) { return window_states_; }
+
+  // Menus.
+  void handle(SetRecentFiles message);
+  ShowViewMode handle(GetDocumentMenuState) { return cached_state_.show_view_mode; }
+  runtime::Task<std::optional<file_struct::CueCategoryId>> handle(GetCueCategoryIdByIndex message);
+
+  // Replicas.
+  crdt_state::SharedCrdtDoc handle(GetCrdtDocument message) { return doc(message.kind); }
+  util::Expected<Bytes, std::string> handle(GetCrdtBinarySnapshot message);
+  runtime::Task<void> handle(ProcessInternalCrdtUpdate message);
+  void handle(SyncWindowCrdtVv message);
+  runtime::Task<void> handle(ProcessExternalCrdtUpdate message);
+  void handle(ProcessExternalCrdtVv message);
+  void handle(LogCrdtSyncMetrics);
+
+  // OSC settings kept for the OSC server.
+  file_struct::BackendData handle(GetBackendData) { return backend_data_; }
+  void handle(RestoreSavedOscServerState) {}
+
+  // Operations other parts of the core call from inside this actor's handlers.
+  runtime::Task<void> apply_and_broadcast_update(Bytes update, crdt_state::EventOrigin origin,
+                                                 crdt_state::CrdtDocKind kind);
+  util::Expected<std::optional<Bytes>, std::string> export_incremental_crdt_update(crdt_state::CrdtDocKind kind);
+  runtime::Task<void> set_saved_status(bool saved);
+  // Attached by the collaboration code; none by default.
+  void set_collaboration(CollaborationConnection connection) { collaboration_ = std::move(connection); }
+
+  std::int32_t document_number() const { return document_number_; }
+  bool saved() const { return saved_; }
+
+  DocumentInstanceActor(DocumentInstanceActor&&) = default;
+  DocumentInstanceActor& operator=(DocumentInstanceActor&&) = default;
+
+ private:
+  DocumentInstanceActor() = default;
+  static util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> assemble(DocumentContext context,
+                                                                                      DocumentParts parts);
+  static runtime::Task<util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>>
+  finish_construction(std::unique_ptr<DocumentInstanceActor> actor, std::optional<FileReference> opened_file);
+
+  crdt_state::SharedCrdtDoc doc(crdt_state::CrdtDocKind kind) const {
+    return kind == crdt_state::CrdtDocKind::Show ? show_doc_ : session_doc_;
+  }
+  std::string script_label() const;
+  std::string window_label(DocumentWindowType kind) const;
+  std::optional<std::string> local_username() const;
+
+  // Core (document_actor_core.cpp).
+  ShowFile show_file_or_default();
+  // The show read from the show document, or the default show after telling
+  // the user once per run of failures.
+  ShowFile show_or_default(util::Expected<ShowFile, std::string> read);
+
+  // Windows (document_actor_windows.cpp).
+  runtime::Task<util::Expected<Unit, document_windows::NewOrvelleWindowError>> build_orvelle_pdf_window();
+  runtime::Task<util::Expected<Unit, document_windows::NewOrvelleWindowError>> new_orvelle_pdf_window_from_file_path(
+      const FileReference& file);
+  runtime::Task<util::Expected<Unit, document_windows::NewOrvelleWindowError>> build_script_window_for(
+      const std::optional<FileReference>& opened_file);
+  runtime::Task<std::vector<std::string>> document_window_labels();
+  runtime::Task<bool> window_exists(const std::string& label);
+  runtime::Task<void> snapshot_live_window_states();
+  runtime::Task<void> focus_document_window();
+  runtime::Task<void> focus_document_window_unless_focused();
+  runtime::Task<void> refresh_widgets_window_title();
+
+  // Saving (document_actor_save.cpp).
+  runtime::Task<void> open_save_dialog(ShowFile show, Bytes pdf);
+  void release_save_guard_later();
+  runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted);
+
+  // Closing (document_actor_close.cpp).
+  runtime::Task<bool> confirm_with_warning(std::string title, std::string message, std::string confirm,
+                                           std::string cancel);
+  bool in_performance_mode();
+
+  // Synchronisation (document_actor_sync.cpp).
+  runtime::Task<void> follow_show_change(const std::string& before_json);
+  void follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
+  void emit_update(const std::optional<std::string>& to_window, const Bytes& update,
+                   const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);
+  void send_update_to_collaboration(const Bytes& update, const crdt_state::EventOrigin& origin,
+                                    crdt_state::CrdtDocKind kind);
+  void tell_sender_the_core_version(const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);
+  ReconcilePlan plan_reconcile(const std::string& peer_key, crdt_state::CrdtDocKind kind, const Bytes& vv);
+  void announce_snapshot_fallback();
+  void reconcile_external_peer_vv(const std::string& peer, crdt_state::CrdtDocKind kind, const Bytes& vv);
+  void broadcast_vv_sync(crdt_state::CrdtDocKind kind);
+
+  DocumentContext context_;
+  std::int32_t document_number_ = 0;
+  crdt_state::SharedCrdtDoc show_doc_;
+  crdt_state::SharedCrdtDoc session_doc_;
+  DocumentPaths paths_;
+  Bytes pdf_bytes_;
+  file_struct::BackendData backend_data_;
+  WindowStates window_states_;
+  CachedDocumentState cached_state_;
+  bool saved_ = false;
+  bool save_in_progress_ = false;
+  bool show_read_failure_reported_ = false;
+  // What the last save wrote while the core already held other content:
+  // when a later change brings the core to exactly that, it is saved.
+  std::optional<ShowFile> written_while_diverged_;
+  CrdtSyncState crdt_sync_;
+  CollaborationConnection collaboration_;
+  std::optional<std::string> collaboration_username_;
+  runtime::WeakActorRef<DocumentInstanceActor> self_;
+};
+
+}  // namespace document_state

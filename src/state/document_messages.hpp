@@ -1,0 +1,108 @@
+#pragma once
+// The messages of the document actor, one struct each. The reply type of a
+// message is what its handler returns (see document_instance_actor.hpp).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crdt_state/crdt_doc_kind.hpp"
+#include "file_struct/show_file.hpp"
+#include "file_struct/view_settings.hpp"
+#include "state/document_recent_files.hpp"
+#include "window_labels/window_labels.hpp"
+
+namespace document_state {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Reading and stopping.
+struct GetFilePath {};
+struct GetFileToLoadData {};
+struct Shutdown {};
+
+// Saving.
+struct SaveShwFile {
+  file_struct::ShowFile show;
+  Bytes pdf;
+  std::optional<std::filesystem::path> target;
+};
+struct SaveAsShwFile {
+  file_struct::ShowFile show;
+  Bytes pdf;
+};
+struct GetSaveInProgress {};
+struct TrySetSaveInProgress {};
+struct ClearSaveInProgress {};
+struct GetSaveDialogSuggestion {};
+struct SetSavedStatus {
+  bool saved = false;
+};
+
+// Closing and quitting.
+struct RequestCloseWindow {
+  std::string label;
+};
+struct ConfirmAppExit {
+  bool restart = false;
+};
+
+// Window states.
+struct GetWidgetsWindowTitle {};
+struct GetDocumentWindowState {
+  file_struct::DocumentWindowType kind;
+};
+struct SetDocumentWindowState {
+  file_struct::DocumentWindowType kind;
+  file_struct::DocumentWindowState state;
+};
+struct GetDocumentWindowStates {};
+
+// Menus.
+struct SetRecentFiles {
+  RecentFiles files;
+};
+struct GetDocumentMenuState {};
+struct GetCueCategoryIdByIndex {
+  std::uint8_t index = 0;  // 1 to 9
+};
+
+// Replicas.
+struct GetCrdtDocument {
+  crdt_state::CrdtDocKind kind;
+};
+struct GetCrdtBinarySnapshot {
+  crdt_state::CrdtDocKind kind;
+};
+struct ProcessInternalCrdtUpdate {
+  Bytes update;
+  std::optional<Bytes> vv;
+  window_labels::AllWindowLabels window;
+  std::uint64_t generation = 0;
+  crdt_state::CrdtDocKind kind;
+};
+struct SyncWindowCrdtVv {
+  Bytes vv;
+  window_labels::AllWindowLabels window;
+  std::uint64_t generation = 0;
+  crdt_state::CrdtDocKind kind;
+};
+struct ProcessExternalCrdtUpdate {
+  std::string peer;
+  Bytes update;
+  Bytes vv;
+  crdt_state::CrdtDocKind kind;
+};
+struct ProcessExternalCrdtVv {
+  std::string peer;
+  Bytes vv;
+  crdt_state::CrdtDocKind kind;
+};
+struct LogCrdtSyncMetrics {};
+
+// The stored OSC settings (the OSC server itself lives elsewhere).
+struct GetBackendData {};
+struct RestoreSavedOscServerState {};
+
+}  // namespace document_state
