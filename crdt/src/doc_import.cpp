@@ -33,7 +33,6 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   status.pending_changes = plan->fresh_pending;
   if (!plan->apply.empty()) {
     ++revision_;
-    if (restored) snapshot_cache_.remember(bytes, blob->block_bytes, oplog_.sealed_block_ends().size(), revision_);
     changes_.emit(ChangeEvent{EventSource::Import, {}});
   }
   return status;

@@ -19,7 +19,8 @@ Item DocImpl::item_of(const Val& v) {
       if (state_.slot(v.link_target()).key.kind == ContainerKind::Map) return map_handle(v.link_target());
       return list_handle(v.link_target());
     case ValKind::Null:
-    case ValKind::NewContainer:  // state values never hold this
+    case ValKind::NewContainer:  // visible state values never hold these
+    case ValKind::Erased:
       break;
   }
   return Scalar{};
@@ -37,7 +38,7 @@ std::optional<Item> DocImpl::map_get(std::uint32_t slot, std::string_view key) {
 std::vector<std::string> DocImpl::map_keys(std::uint32_t slot) const {
   const ContainerSlot& c = state_.slot(slot);
   std::vector<std::string> out;
-  for (const auto& e : c.map->ordered()) {
+  for (const auto& e : c.map->ordered(peers_)) {
     if (state_.map_entry_visible(c, e)) out.push_back(keys_.text(e.key));
   }
   return out;
@@ -45,7 +46,7 @@ std::vector<std::string> DocImpl::map_keys(std::uint32_t slot) const {
 
 std::size_t DocImpl::map_size(std::uint32_t slot) const {
   const ContainerSlot& c = state_.slot(slot);
-  return static_cast<std::size_t>(std::count_if(c.map->ordered().begin(), c.map->ordered().end(),
+  return static_cast<std::size_t>(std::count_if(c.map->ordered(peers_).begin(), c.map->ordered(peers_).end(),
                                                 [&](const MapEntry& e) { return state_.map_entry_visible(c, e); }));
 }
 
@@ -78,6 +79,7 @@ void DocImpl::visit_value(DeepVisitor& v, const Val& value) const {
       return visit_container(v, value.link_target());
     case ValKind::Null:
     case ValKind::NewContainer:
+    case ValKind::Erased:
       break;
   }
   v.null();
@@ -88,7 +90,7 @@ void DocImpl::visit_value(DeepVisitor& v, const Val& value) const {
 void DocImpl::visit_container(DeepVisitor& v, std::uint32_t slot) const {
   const ContainerSlot& c = state_.slot(slot);
   if (c.map) {
-    const auto& entries = c.map->ordered();
+    const auto& entries = c.map->ordered(peers_);
     std::size_t n = 0;
     for (const auto& e : entries) n += state_.map_entry_visible(c, e) ? 1 : 0;
     v.begin_map(n);

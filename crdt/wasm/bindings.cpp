@@ -194,7 +194,13 @@ class WasmDoc {
   }
   val oplogVersion() const { return bytes_to_js(doc_.oplog_version().encode()); }
   std::size_t pendingCount() const { return doc_.pending_count(); }
-  std::string toJSONText() const { return doc_.to_json_text(); }
+  // Decoded straight from the module's memory: a large document's text is
+  // not copied once more into a second buffer on its way out.
+  val toJSONText() const {
+    const std::string text = doc_.to_json_text();
+    static const val decoder = val::global("TextDecoder").new_(std::string("utf-8"));
+    return decoder.call<val>("decode", val(emscripten::typed_memory_view(text.size(), text.data())));
+  }
 
   std::uint32_t subscribeLocalUpdates(val callback) {
     return keep(doc_.subscribe_local_updates([callback](const crdt::Bytes& b) { callback(bytes_to_js(b)); }));

@@ -37,20 +37,13 @@ void seal_checksum(std::vector<std::uint8_t>& blob);
 std::vector<std::uint8_t> encode_updates(const ChangeStore& store, std::span<const std::uint32_t> changes,
                                          const BlobContext& ctx);
 
-struct ByteRange {
-  std::size_t offset = 0;
-  std::size_t size = 0;
-};
-
 struct DecodedBlob {
   format::Mode mode = format::Mode::Updates;
   std::uint8_t version = format::kVersion;
   ChangeBatch batch;
   // Snapshots from format version 2: where each block's changes end (an
-  // exclusive change index) and where its bytes lie in the blob, and the
-  // list layouts of the state section.
+  // exclusive change index), and the list layouts of the state section.
   std::vector<std::uint32_t> block_ends;
-  std::vector<ByteRange> block_bytes;
   bool has_layouts = false;
   ListLayouts layouts;
   ElementPlaces places;  // what the layouts say, checked against the history

@@ -14,20 +14,18 @@ namespace {
 
 // A snapshot body: its history as length-prefixed change blocks, then the
 // state section.
-Status read_snapshot_body(std::span<const std::uint8_t> body, std::size_t body_offset, ChangeBlockReader& blocks,
-                          PeerTable& peers, KeyTable& keys, DecodedBlob& out) {
+Status read_snapshot_body(std::span<const std::uint8_t> body, ChangeBlockReader& blocks, PeerTable& peers,
+                          KeyTable& keys, DecodedBlob& out) {
   codec::ByteReader r(body);
   const std::size_t n = r.count(2, "block");
   for (std::size_t i = 0; i < n && !r.failed(); ++i) {
     const std::size_t size = r.count(1, "block byte");
-    const std::size_t at = r.position();
     auto block = r.take(size);
     if (r.failed()) break;
     const std::size_t changes_before = out.batch.store.change_count();
     if (auto s = blocks.read(block); !s) return s;
     if (out.batch.store.change_count() == changes_before) return make_error(Errc::Malformed, "empty history block");
     out.block_ends.push_back(static_cast<std::uint32_t>(out.batch.store.change_count()));
-    out.block_bytes.push_back(ByteRange{body_offset + at, size});
   }
   read_state_section(r, peers, keys, out.layouts);
   if (!r.failed() && !r.at_end()) r.fail(Errc::Malformed, "bytes after the state section");
@@ -78,7 +76,7 @@ Result<DecodedBlob> decode_blob(std::span<const std::uint8_t> bytes, PeerTable& 
   } else if (out.mode == format::Mode::Updates) {
     read = blocks.read(body);
   } else {
-    read = read_snapshot_body(body, format::kHeaderBytes, blocks, peers, keys, out);
+    read = read_snapshot_body(body, blocks, peers, keys, out);
   }
   if (!read) return read.error();
   return out;

@@ -92,6 +92,7 @@ class ChangeBlockWriter {
     auto tag = [&](ValueTag t) { w.u8(static_cast<std::uint8_t>(t)); };
     switch (v.kind) {
       case ValKind::Null:
+      case ValKind::Erased:  // only in the state, never in an op
         return tag(ValueTag::Null);
       case ValKind::Bool:
         return tag(v.as_bool() ? ValueTag::True : ValueTag::False);

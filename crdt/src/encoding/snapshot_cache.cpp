@@ -62,12 +62,4 @@ std::vector<std::uint8_t> SnapshotCache::snapshot(const OpLog& log, const BlobCo
   return out;
 }
 
-void SnapshotCache::remember(std::span<const std::uint8_t> blob, std::span<const ByteRange> blocks,
-                             std::size_t sealed, std::uint64_t revision) {
-  bytes_.assign(blob.begin(), blob.end());
-  blocks_.assign(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(std::min(sealed, blocks.size())));
-  revision_ = revision;
-  current_ = true;
-}
-
 }  // namespace crdt::detail

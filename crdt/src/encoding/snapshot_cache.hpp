@@ -1,9 +1,10 @@
 #pragma once
 // Snapshot export with the history's sealed blocks encoded once. The cache
-// keeps the last snapshot written or restored from, with where each sealed
-// block's bytes lie in it: a later export copies those and encodes only new
-// blocks, the open tail and the state section; with nothing changed since,
-// it hands out the same bytes again.
+// keeps the last snapshot written, with where each sealed block's bytes lie
+// in it: a later export copies those and encodes only new blocks, the open
+// tail and the state section; with nothing changed since, it hands out the
+// same bytes again. A snapshot that was imported is not kept (it would
+// double a loaded document's memory for an export that may never come).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,14 +14,15 @@
 
 namespace crdt::detail {
 
+struct ByteRange {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+};
+
 class SnapshotCache {
  public:
   // A snapshot of `log` and the state in `ctx`; `revision` changes whenever they do.
   std::vector<std::uint8_t> snapshot(const OpLog& log, const BlobContext& ctx, std::uint64_t revision);
-  // Takes a snapshot the document was just restored from: its first
-  // `sealed` blocks are the log's sealed blocks.
-  void remember(std::span<const std::uint8_t> blob, std::span<const ByteRange> blocks, std::size_t sealed,
-                std::uint64_t revision);
   std::size_t memory_bytes() const { return bytes_.capacity() + blocks_.capacity() * sizeof(ByteRange); }
 
  private:

@@ -32,7 +32,7 @@ std::uint32_t ChangeStore::add_map_set(std::uint32_t container, std::uint32_t ke
   op.arg = key;
   op.val_kind = value.kind;
   op.val_small = value.small;
-  op.payload = value.bits;
+  op.payload = value.bits();
   return push_op(op);
 }
 

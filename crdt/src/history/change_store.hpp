@@ -65,7 +65,7 @@ class ChangeStore {
   std::span<const OpRec> ops(const ChangeRec& c) const { return {ops_.data() + c.op_begin, c.op_end - c.op_begin}; }
   std::size_t op_count() const { return ops_.size(); }
   const OpRec& op(std::size_t i) const { return ops_[i]; }
-  Val map_value(const OpRec& op) const { return Val{op.val_kind, op.val_small, op.payload}; }
+  Val map_value(const OpRec& op) const { return Val::with_bits(op.val_kind, op.val_small, op.payload); }
   std::span<const Val> insert_values(const OpRec& op) const {
     return {values_.data() + static_cast<std::uint32_t>(op.payload), op.arg};
   }
@@ -101,7 +101,7 @@ void ChangeStore::remap_containers(std::uint32_t op_index, F&& container_of) {
   } else if (op.kind == OpKind::ListInsert) {
     Val* v = values_.data() + static_cast<std::uint32_t>(op.payload);
     for (std::uint32_t i = 0; i < op.arg; ++i) {
-      if (v[i].is_link()) v[i].bits = container_of(v[i].link_target());
+      if (v[i].is_link()) v[i].relink(container_of(v[i].link_target()));
     }
   }
 }

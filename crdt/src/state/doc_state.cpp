@@ -76,13 +76,13 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
     case OpKind::MapSet: {
       Val v = materialize(store.map_value(op), first, op.container);
       ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key(), stamp, first, false, v, peers_);
+      s.map->apply(op.key(), stamp, first, v, peers_);
       touch(s, stamp);
       break;
     }
     case OpKind::MapErase: {
       ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key(), stamp, first, true, Val::null(), peers_);
+      s.map->apply(op.key(), stamp, first, Val::erased(), peers_);
       touch(s, stamp);
       break;
     }
@@ -138,7 +138,7 @@ bool DocState::attached(std::uint32_t slot) const {
   if (!attached(s.parent)) return false;
   const Val link = Val::link(slot);
   if (parent.map) {
-    for (const auto& e : parent.map->ordered()) {
+    for (const auto& e : parent.map->ordered(peers_)) {
       if (map_entry_visible(parent, e) && e.value == link) return true;
     }
     return false;
@@ -153,7 +153,7 @@ std::size_t DocState::memory_bytes() const {
   std::size_t n = slots_.capacity() * sizeof(ContainerSlot) + root_meta_.capacity() * sizeof(RootMeta) +
                   roots_.memory_bytes() + children_.memory_bytes();
   for (const ContainerSlot& s : slots_) {
-    if (s.map) n += sizeof(MapState) + s.map->ordered().capacity() * sizeof(MapEntry);
+    if (s.map) n += sizeof(MapState) + s.map->capacity() * sizeof(MapEntry);
     if (s.list) n += sizeof(ListState) + s.list->elems().capacity() * sizeof(ListElem);
   }
   return n;

@@ -60,7 +60,7 @@ class DocState {
   // Visible roots in the order of their first write.
   std::vector<std::uint32_t> visible_roots() const;
   bool map_entry_visible(const ContainerSlot& s, const MapEntry& e) const {
-    if (e.erased) return false;
+    if (e.erased()) return false;
     if (s.root == kNone) return true;
     const RootMeta& r = root_meta_[s.root];
     return !r.has_cleared || r.cleared < e.winner(peers_);

@@ -32,11 +32,11 @@ MapEntry* MapState::find(std::uint32_t key) {
   return const_cast<MapEntry*>(static_cast<const MapState*>(this)->find(key));
 }
 
-void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Val& value, const PeerTable& peers) {
+void MapState::apply(std::uint32_t key, Stamp stamp, Id id, const Val& value, const PeerTable& peers) {
   MapEntry* e = find(key);
   if (!e) {
-    if (!entries_.empty() && stamp < entries_.back().first()) unsorted_ = true;
-    entries_.push_back(MapEntry{key, stamp.lamport, stamp.peer, stamp.lamport, id, erase, value});
+    if (!entries_.empty() && stamp < entries_.back().first(peers)) unsorted_ = true;
+    entries_.push_back(MapEntry{key, stamp.lamport, id.peer, stamp.lamport, id, value});
     if (entries_.size() == kIndexFrom) {
       rebuild_index();
     } else if (index_) {
@@ -44,22 +44,22 @@ void MapState::apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Va
     }
     return;
   }
-  if (stamp < e->first()) {
+  if (stamp < e->first(peers)) {
     e->first_lamport = stamp.lamport;
-    e->first_peer = stamp.peer;
+    e->first_peer = id.peer;
     unsorted_ = true;
   }
   if (e->winner(peers) < stamp) {
     e->winner_lamport = stamp.lamport;
     e->winner_id = id;
-    e->erased = erase;
     e->value = value;
   }
 }
 
-const std::vector<MapEntry>& MapState::ordered() const {
+const std::vector<MapEntry>& MapState::ordered(const PeerTable& peers) const {
   if (unsorted_) {
-    std::sort(entries_.begin(), entries_.end(), [](const MapEntry& a, const MapEntry& b) { return a.first() < b.first(); });
+    std::sort(entries_.begin(), entries_.end(),
+              [&](const MapEntry& a, const MapEntry& b) { return a.first(peers) < b.first(peers); });
     unsorted_ = false;
     rebuild_index();
   }

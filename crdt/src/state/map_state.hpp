@@ -14,26 +14,27 @@ namespace crdt::detail {
 
 struct MapEntry {
   std::uint32_t key = 0;
-  Lamport first_lamport = 0;  // earliest write of this key: orders keys
-  PeerId first_peer = 0;
-  Lamport winner_lamport = 0;  // the write that holds (its peer is winner_id's)
+  Lamport first_lamport = 0;      // earliest write of this key: orders keys
+  std::uint32_t first_peer = 0;   // (a peer slot)
+  Lamport winner_lamport = 0;     // the write that holds (its peer is winner_id's)
   Id winner_id;
-  bool erased = false;
-  Val value;  // child containers as links
+  Val value;  // child containers as links; Erased when the write that holds deleted the key
 
-  Stamp first() const { return Stamp{first_lamport, first_peer}; }
+  bool erased() const { return value.kind == ValKind::Erased; }
+  Stamp first(const PeerTable& peers) const { return Stamp{first_lamport, peers.id(first_peer)}; }
   Stamp winner(const PeerTable& peers) const { return Stamp{winner_lamport, peers.id(winner_id.peer)}; }
 };
-static_assert(sizeof(MapEntry) <= 48, "one entry per key of every map: keep it small");
+static_assert(sizeof(MapEntry) <= 36, "one entry per key of every map: keep it small");
 
 class MapState {
  public:
   MapEntry* find(std::uint32_t key);
   const MapEntry* find(std::uint32_t key) const;
-  // Applies a write (`erase` or a value) with its stamp.
-  void apply(std::uint32_t key, Stamp stamp, Id id, bool erase, const Val& value, const PeerTable& peers);
+  // Applies a write (a value, or Val::erased()) with its stamp.
+  void apply(std::uint32_t key, Stamp stamp, Id id, const Val& value, const PeerTable& peers);
   // Entries in key order (first write first).
-  const std::vector<MapEntry>& ordered() const;
+  const std::vector<MapEntry>& ordered(const PeerTable& peers) const;
+  std::size_t capacity() const { return entries_.capacity(); }
   void reserve(std::size_t entries) { entries_.reserve(entries); }
 
  private:
