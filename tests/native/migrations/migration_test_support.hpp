@@ -43,11 +43,29 @@ inline std::string show_text(const file_struct::ShowFile& show) {
   return file_struct::json_io::write_value(show).dump(1);
 }
 
+// Where two texts first differ, line by line, with a line of context.
+inline std::string first_difference(const std::string& actual, const std::string& expected) {
+  std::istringstream a(actual), b(expected);
+  std::string line_a, line_b, previous;
+  for (size_t line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(b, line_b));
+    if (!more_a && !more_b) return {};
+    if (!more_a || !more_b || line_a != line_b) {
+      return "line " + std::to_string(line) + " after `" + previous + "`:\n  actual:   " + (more_a ? line_a : "<end>") +
+             "\n  expected: " + (more_b ? line_b : "<end>");
+    }
+    previous = line_a;
+  }
+}
+
 }  // namespace test_support
 
-// Equal shows, with the JSON texts shown when they differ.
-#define EXPECT_SAME_SHOW(actual, expected)                                         \
-  do {                                                                             \
-    EXPECT_EQ(test_support::show_text(actual), test_support::show_text(expected)); \
-    EXPECT_TRUE((actual) == (expected));                                           \
+// Equal shows; when they differ, where their JSON texts first differ.
+#define EXPECT_SAME_SHOW(actual, expected)                                                                  \
+  do {                                                                                                      \
+    const std::string difference =                                                                          \
+        test_support::first_difference(test_support::show_text(actual), test_support::show_text(expected)); \
+    EXPECT_TRUE(difference.empty()) << difference;                                                          \
+    EXPECT_TRUE((actual) == (expected));                                                                    \
   } while (false)
