@@ -116,6 +116,7 @@ bool read_user_settings(json_io::Source& source, const json_io::Head& head, User
   Json object;
   if (!take_object(source, head, object)) return false;
   User user;
+  user.performance_layout = v0_11_0::default_performance_layout();
   auto view = json_io::read_value<v0_12_2::ViewSettings>(take_view_object(object));
   if (!view) return source.fail(std::move(view.error().message));
   user.view_settings = std::move(*view);

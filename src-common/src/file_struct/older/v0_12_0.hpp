@@ -79,7 +79,7 @@ struct UserSettingsWithExports {
   std::optional<v0_9_6::WidgetsWindowState> widgets_window_state;
   v0_11_0::CueCategoryVisibilityMap cue_category_visibility;
   v0_10_2::ShowViewMode show_view_mode{};
-  v0_12_0::PdfExportSettings pdf_export_settings = v0_12_0::default_pdf_export_settings();
+  v0_12_0::PdfExportSettings pdf_export_settings{};  // "seperatePageOdd", true, true
   Csv csv_export_settings = default_csv();
   bool operator==(const UserSettingsWithExports&) const = default;
 };

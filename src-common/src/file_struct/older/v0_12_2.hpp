@@ -50,13 +50,16 @@ namespace file_struct::older {
 
 // The user settings of 0.12.2 and 0.12.4, which differ only in their PDF
 // export settings (0.12.4 adds "landscapePages" and makes it the default).
-template <class Pdf, auto default_pdf>
+// The value-initialised record holds what the reader gives absent keys,
+// except for "performanceLayout", which the reader fills with the default
+// layout.
+template <class Pdf>
 struct UserSettingsWithViews {
   v0_12_2::ViewSettings view_settings{};
-  v0_11_0::PerformanceLayout performance_layout = v0_11_0::default_performance_layout();
+  v0_11_0::PerformanceLayout performance_layout;
   v0_11_0::PerformanceLayout widgets_window_layout;  // absent: no widgets
-  Pdf pdf_export_settings = default_pdf();
-  v0_12_1::CsvExportSettings csv_export_settings = v0_12_1::default_csv_export_settings();
+  Pdf pdf_export_settings{};                         // the schema's default
+  v0_12_1::CsvExportSettings csv_export_settings{};
   bool disable_horizontal_snapping = false;
   bool disable_vertical_snapping = false;
   v0_9_4::PerformanceCueFollowMode performance_cue_follow_mode = v0_9_4::PerformanceCueFollowMode::alwaysFollow;
@@ -74,10 +77,9 @@ void write_user_settings(json_io::Sink& sink, const User& value);
 
 }  // namespace tolerant
 
-template <class Pdf, auto default_pdf>
-const json_io::Custom<UserSettingsWithViews<Pdf, default_pdf>>& describe(
-    json_io::Type<UserSettingsWithViews<Pdf, default_pdf>>) {
-  using U = UserSettingsWithViews<Pdf, default_pdf>;
+template <class Pdf>
+const json_io::Custom<UserSettingsWithViews<Pdf>>& describe(json_io::Type<UserSettingsWithViews<Pdf>>) {
+  using U = UserSettingsWithViews<Pdf>;
   static constexpr json_io::Custom<U> custom{&tolerant::read_user_settings<U>, &tolerant::write_user_settings<U>};
   return custom;
 }
@@ -87,6 +89,7 @@ const json_io::Custom<UserSettingsWithViews<Pdf, default_pdf>>& describe(
 template <class User>
 User default_user_with_views() {
   User settings;
+  settings.performance_layout = v0_11_0::default_performance_layout();
   settings.widgets_window_layout = v0_11_0::default_performance_layout();
   return settings;
 }
@@ -104,7 +107,7 @@ std::map<std::string, User> default_users_with_views() {
 
 namespace file_struct::v0_12_2 {
 
-using UserSettings = older::UserSettingsWithViews<v0_12_0::PdfExportSettings, &v0_12_0::default_pdf_export_settings>;
+using UserSettings = older::UserSettingsWithViews<v0_12_0::PdfExportSettings>;
 
 UserSettings default_user_settings();
 std::map<std::string, UserSettings> default_user_settings_by_username();

@@ -9,10 +9,9 @@
 
 namespace file_struct::v0_12_4 {
 
-// "landscapePages", only visible cues, with a title page.
-PdfExportSettings default_pdf_export_settings();
-
-using UserSettings = older::UserSettingsWithViews<PdfExportSettings, &default_pdf_export_settings>;
+// Their PDF export settings default to "landscapePages", only visible cues,
+// with a title page.
+using UserSettings = older::UserSettingsWithViews<PdfExportSettings>;
 
 UserSettings default_user_settings();
 std::map<std::string, UserSettings> default_user_settings_by_username();
