@@ -8,6 +8,7 @@
 #include "app/desktop.hpp"
 #include "document_windows/aux_window_document.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
+#include "settings/settings_store.hpp"
 
 namespace app {
 
@@ -20,6 +21,8 @@ struct AppHandle {
   // Open documents as the auxiliary-window opener sees them; empty until
   // the document layer provides it.
   document_windows::FindAuxWindowDocument find_aux_window_document;
+  // The settings file; none in tests that do not need it.
+  settings::SettingsStore* settings = nullptr;
 };
 
 }  // namespace app

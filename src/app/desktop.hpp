@@ -50,9 +50,9 @@ struct WindowOptions {
   std::optional<Size> inner_size;      // logical pixels; the platform's default otherwise
   std::optional<Size> min_inner_size;  // logical pixels
   std::optional<Position> position;    // logical pixels; the platform places it otherwise
-  // When set, a close request (title-bar button, Alt+F4, a page's close) is
-  // not carried out but reported as WindowEventKind::CloseRequested; the
-  // owner then closes the window with `close_window`.
+  // A close request (title-bar button, Alt+F4, a page's close) is reported
+  // as WindowEventKind::CloseRequested. When set, it is not carried out: the
+  // owner closes the window with `close_window` if it agrees.
   bool intercept_close = false;
   std::function<void(const WindowEvent&)> on_event;  // main thread
 };

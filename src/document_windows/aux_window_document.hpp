@@ -9,20 +9,15 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "file_struct/view_settings.hpp"
 #include "window_labels/window_labels.hpp"
 
 namespace document_windows {
 
-// A document window's saved geometry in logical pixels.
-struct SavedWindowState {
-  int32_t x = 0;
-  int32_t y = 0;
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-
 struct AuxWindowDocument {
-  std::function<boost::asio::awaitable<std::optional<SavedWindowState>>(window_labels::DocumentWindowType)>
+  // The saved geometry of one window kind (logical pixels), if any.
+  std::function<boost::asio::awaitable<std::optional<file_struct::DocumentWindowState>>(
+      window_labels::DocumentWindowType)>
       window_state;
   std::function<boost::asio::awaitable<std::optional<std::string>>()> widgets_title;
   // The user asked to close one of the document's windows; the document decides.

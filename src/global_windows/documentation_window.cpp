@@ -1,11 +1,91 @@
-// The help window: opened at a page (or the page shown last), and turned to
-// a requested page through "OpenDocumentation" when it is already open.
+// The help window: opened at a page (or the page shown last), turned to a
+// requested page through "OpenDocumentation" when it is already open, and
+// remembering its geometry: the last of a burst of moves and resizes is
+// written 250 ms after it, and a close writes at once.
+#include <chrono>
+#include <memory>
+#include <mutex>
+
 #include "app/pages.hpp"
+#include "dialogues/message_dialogs.hpp"
+#include "global_windows/documentation_geometry.hpp"
+#include "global_windows/documentation_pages.hpp"
 #include "global_windows/global_windows.hpp"
+#include "logging/log.hpp"
+#include "runtime/spawn.hpp"
+#include "runtime/timer.hpp"
 #include "window_labels/window_labels.hpp"
 
 namespace global_windows {
 namespace {
+
+using settings::PersistentStoreKey;
+
+const logging::Target log_target("orvelle::global_windows::open_documentation_window");
+constexpr std::chrono::milliseconds kSaveDelay{250};
+
+std::shared_ptr<settings::SettingsFile> open_store(const app::AppHandle& app) {
+  if (!app.settings) return nullptr;
+  auto opened = app.settings->open();
+  if (!opened) {
+    dialogues::store_error(app, opened.error().text());
+    return nullptr;
+  }
+  return *opened;
+}
+
+std::optional<nlohmann::ordered_json> stored(const app::AppHandle& app, PersistentStoreKey key) {
+  auto file = open_store(app);
+  return file ? file->get(key) : std::nullopt;
+}
+
+// At most one geometry save waits at a time; a newer one replaces it.
+struct PendingSave {
+  std::mutex mutex;
+  runtime::DropGuard save;
+};
+
+runtime::Task<void> save_later(const app::AppHandle* app, DocumentationWindowGeometry geometry) {
+  co_await runtime::sleep_for(kSaveDelay);
+  persist_documentation_window_geometry(*app, geometry);
+}
+
+void read_geometry(const app::AppHandle& app, std::function<void(DocumentationWindowGeometry)> use) {
+  const std::string label(window_labels::to_string(window_labels::GlobalWindowLabels::Documentation));
+  app.desktop->window_geometry(label, [use = std::move(use)](std::optional<app::WindowGeometry> physical) {
+    if (!physical) return;
+    auto geometry = logical_geometry(*physical);
+    if (!geometry) {
+      log_target.warn("Could not save documentation window geometry with scale factor {}", physical->scale_factor);
+      return;
+    }
+    use(*geometry);
+  });
+}
+
+std::function<void(const app::WindowEvent&)> geometry_keeper(const app::AppHandle& app) {
+  auto pending = std::make_shared<PendingSave>();
+  return [&app, pending](const app::WindowEvent& event) {
+    switch (event.kind) {
+      case app::WindowEventKind::Moved:
+      case app::WindowEventKind::Resized:
+        read_geometry(app, [&app, pending](DocumentationWindowGeometry geometry) {
+          std::lock_guard lock(pending->mutex);
+          pending->save = runtime::spawn_guarded(app.executor, save_later(&app, geometry), "save help window geometry");
+        });
+        break;
+      case app::WindowEventKind::CloseRequested: {
+        read_geometry(app, [&app](DocumentationWindowGeometry geometry) {
+          persist_documentation_window_geometry(app, geometry);
+        });
+        std::lock_guard lock(pending->mutex);
+        pending->save.reset();
+        break;
+      }
+      case app::WindowEventKind::Focused: break;
+    }
+  };
+}
 
 std::string documentation_address(const std::optional<std::string>& page) {
   std::string address(app::pages::kDocumentation);
@@ -15,17 +95,53 @@ std::string documentation_address(const std::optional<std::string>& page) {
 
 }  // namespace
 
+std::optional<DocumentationWindowGeometry> load_documentation_window_geometry(const app::AppHandle& app) {
+  auto value = stored(app, PersistentStoreKey::DocumentationWindowGeometry);
+  if (!value) return std::nullopt;
+  auto geometry = geometry_from_json(*value);
+  if (!geometry) {
+    log_target.warn("Could not read documentation window geometry from settings: {}", geometry.error());
+    return std::nullopt;
+  }
+  return *geometry;
+}
+
+std::optional<std::string> load_documentation_last_page(const app::AppHandle& app) {
+  auto value = stored(app, PersistentStoreKey::DocumentationLastPage);
+  if (!value) return std::nullopt;
+  if (!value->is_string() || !is_documentation_page(value->get_ref<const std::string&>())) {
+    log_target.warn("Could not read last documentation page from settings: {}", value->dump());
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
+void persist_documentation_window_geometry(const app::AppHandle& app, const DocumentationWindowGeometry& geometry) {
+  auto file = open_store(app);
+  if (!file) return;
+  auto saved = file->set_and_save(PersistentStoreKey::DocumentationWindowGeometry, to_json(geometry));
+  if (!saved) dialogues::store_error(app, saved.error().text());
+}
+
 boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHandle& app,
                                                                std::optional<std::string> page) {
   app::WindowOptions options;
   options.label = std::string(window_labels::to_string(window_labels::GlobalWindowLabels::Documentation));
-  options.page = documentation_address(page);
   options.title = "Documentation";
   options.inner_size = app::Size{500, 500};
   options.min_inner_size = app::Size{300, 300};
+  options.on_event = geometry_keeper(app);
+  // Building reads the settings; an open window is only focused.
+  const bool requested_page = page.has_value();
+  options.page = documentation_address(page ? page : load_documentation_last_page(app));
+  if (auto geometry = load_documentation_window_geometry(app)) {
+    options.inner_size = app::Size{int(std::min<uint32_t>(geometry->width, 32767)),
+                                   int(std::min<uint32_t>(geometry->height, 32767))};
+    options.position = app::Position{geometry->x, geometry->y};
+  }
   auto opened = co_await open_or_focus(app, std::move(options));
   if (!opened) co_return util::unexpected(std::move(opened.error()));
-  if (*opened == app::OpenOutcome::Focused && page) {
+  if (*opened == app::OpenOutcome::Focused && requested_page) {
     (void)app.events->emit_event(events::AppEvent::OpenDocumentation, events::Json(*page));
   }
   co_return std::monostate{};

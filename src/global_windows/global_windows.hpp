@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/app_handle.hpp"
+#include "global_windows/documentation_geometry.hpp"
 #include "util/expected.hpp"
 
 namespace global_windows {
@@ -20,6 +21,12 @@ boost::asio::awaitable<WindowResult> open_acknowledgements_window(const app::App
 // `page`: a help page id, checked by the caller.
 boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHandle& app,
                                                                std::optional<std::string> page);
+
+// The help window's remembered geometry and last page from the settings;
+// nothing (with a warning in the log) when the stored value does not read.
+std::optional<DocumentationWindowGeometry> load_documentation_window_geometry(const app::AppHandle& app);
+std::optional<std::string> load_documentation_last_page(const app::AppHandle& app);
+void persist_documentation_window_geometry(const app::AppHandle& app, const DocumentationWindowGeometry& geometry);
 
 // Opens or focuses one window; shared by every opener.
 boost::asio::awaitable<util::Expected<app::OpenOutcome, std::string>> open_or_focus(const app::AppHandle& app,

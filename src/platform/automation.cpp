@@ -122,17 +122,27 @@ void bytes_source(const Json& args, commands::Resolver& resolve) {
   resolve(CommandReply::json(std::move(result)));
 }
 
-}  // namespace
+struct AutomationOperation {
+  std::string_view name;
+  void (*run)(const Json& args, commands::Resolver& resolve);
+};
 
-inline constexpr std::string_view kAutomationOperations[] = {
-    "automation.open_window", "automation.dialogs",  "automation.answer_dialog", "automation.emit_to_document",
-    "automation.bytes_sink",  "automation.bytes_source"};
+constexpr AutomationOperation kAutomationOperations[] = {
+    {"automation.open_window", open_test_window},
+    {"automation.dialogs", [](const Json&, commands::Resolver& resolve) { list_dialogs(resolve); }},
+    {"automation.answer_dialog", answer_dialog},
+    {"automation.emit_to_document", emit_to_document},
+    {"automation.bytes_sink", bytes_sink},
+    {"automation.bytes_source", bytes_source},
+};
+
+}  // namespace
 
 void enable_automation(WebKitWebContext* context) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
-  for (auto op : kAutomationOperations)
-    shell().options.access.entries.push_back({std::string(app::kPlatformPrefix) + std::string(op), "*", true});
+  for (const auto& op : kAutomationOperations)
+    shell().options.access.entries.push_back({std::string(app::kPlatformPrefix) + std::string(op.name), "*", true});
 }
 
 bool serve_automation_page(WebKitURISchemeRequest* request, std::string_view path) {
@@ -144,14 +154,13 @@ bool serve_automation_page(WebKitURISchemeRequest* request, std::string_view pat
 }
 
 bool run_automation_operation(const std::string& op, const Json& args, commands::Resolver& resolve) {
-  if (op == "automation.open_window") open_test_window(args, resolve);
-  else if (op == "automation.dialogs") list_dialogs(resolve);
-  else if (op == "automation.answer_dialog") answer_dialog(args, resolve);
-  else if (op == "automation.emit_to_document") emit_to_document(args, resolve);
-  else if (op == "automation.bytes_sink") bytes_sink(args, resolve);
-  else if (op == "automation.bytes_source") bytes_source(args, resolve);
-  else return false;
-  return true;
+  for (const auto& operation : kAutomationOperations) {
+    if (operation.name == op) {
+      operation.run(args, resolve);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace platform

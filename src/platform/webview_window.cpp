@@ -6,8 +6,9 @@
 namespace platform {
 namespace {
 
+// A copy runs: the handler may close the window that holds it.
 void report(ShellWindow& window, const std::string& label, app::WindowEventKind kind) {
-  if (window.on_event) window.on_event(app::WindowEvent{label, kind});
+  if (auto handler = window.on_event) handler(app::WindowEvent{label, kind});
 }
 
 std::string label_of_window(GtkWidget* widget) {
@@ -25,12 +26,15 @@ void forget_window(GtkWidget* widget, gpointer) {
   if (shell().windows.empty() && !shell().quitting) request_exit();
 }
 
+// Every close request is reported; it is carried out unless the window's
+// owner decides on closes itself.
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
   const std::string label = label_of_window(widget);
   ShellWindow* window = find_window(label);
-  if (!window || !window->intercept_close) return FALSE;  // close goes ahead
+  if (!window) return FALSE;
+  const bool intercept = window->intercept_close;
   report(*window, label, app::WindowEventKind::CloseRequested);
-  return TRUE;
+  return intercept ? TRUE : FALSE;
 }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer) {

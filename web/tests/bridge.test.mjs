@@ -179,3 +179,44 @@ describe("events", () => {
     assert.equal(got["Document:1-Pdf"].length, 1);
   });
 });
+
+describe("settings through the real application", () => {
+  let app;
+  let config;
+  before(async () => {
+    const { mkdtempSync } = await import("node:fs");
+    const { tmpdir } = await import("node:os");
+    const { join } = await import("node:path");
+    const home = mkdtempSync(join(tmpdir(), "orvelle-settings-"));
+    config = join(home, "config");
+    app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_STATE_HOME: join(home, "state") } });
+    await switchToPage(app.browser, "/pages/welcome/index.html");
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("writes the settings file with its defaults on first start and keeps what pages set", async () => {
+    const { readFileSync, readdirSync } = await import("node:fs");
+    const { join } = await import("node:path");
+    const [folder] = readdirSync(config);
+    const file = join(config, folder, "orvelle-settings.json");
+    const read = () => JSON.parse(readFileSync(file, "utf8"));
+    assert.deepEqual(read(), {
+      auto_update: true,
+      username: null,
+      "theme-preference": "system",
+      "pdf-content-theme-preference": "light",
+    });
+    const { browser } = app;
+    assert.deepEqual(await call(browser, "set_theme_value", { systemTheme: "dark" }), { status: 200, body: "dark" });
+    assert.deepEqual(await call(browser, "get_theme_value"), { status: 200, body: "dark" });
+    assert.deepEqual(await call(browser, "set_username_command", { username: "  Stage Manager " }), {
+      status: 200,
+      body: "Stage Manager",
+    });
+    assert.equal(read()["theme-preference"], '"dark"');
+    assert.equal(read().username, "Stage Manager");
+    assert.deepEqual(await call(browser, "platform:window.theme"), { status: 200, body: "dark" });
+  });
+});

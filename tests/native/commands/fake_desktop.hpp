@@ -2,6 +2,8 @@
 // A desktop that records what the core asks of it and answers at once (or
 // holds dialogs until the test answers them).
 #include <deque>
+#include <filesystem>
+#include <random>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +26,8 @@ struct FakeDesktop final : app::Desktop {
   std::optional<std::string> url_error;
   std::optional<std::string> build_error;
   std::optional<std::string> double_click_setting;
+  std::vector<app::Appearance> appearances;
+  std::map<std::string, app::WindowGeometry> geometries;
   bool drop_dialog_callbacks = false;
 
   void open_window(app::WindowOptions options, std::function<void(app::OpenResult)> done) override {
@@ -46,8 +50,9 @@ struct FakeDesktop final : app::Desktop {
   }
   void window_action(const std::string& label, app::WindowAction action) override { actions.emplace_back(label, action); }
   void set_window_title(const std::string&, const std::string&) override {}
-  void window_geometry(const std::string&, std::function<void(std::optional<app::WindowGeometry>)> done) override {
-    done(std::nullopt);
+  void window_geometry(const std::string& label, std::function<void(std::optional<app::WindowGeometry>)> done) override {
+    auto it = geometries.find(label);
+    done(it == geometries.end() ? std::nullopt : std::optional(it->second));
   }
   void window_labels(std::function<void(std::vector<std::string>)> done) override {
     std::vector<std::string> labels;
@@ -72,7 +77,7 @@ struct FakeDesktop final : app::Desktop {
       done(true);
     }
   }
-  void set_appearance(app::Appearance) override {}
+  void set_appearance(app::Appearance appearance) override { appearances.push_back(appearance); }
   void title_bar_double_click_action(std::function<void(std::optional<std::string>)> done) override {
     done(double_click_setting);
   }
@@ -83,6 +88,20 @@ struct FakeDesktop final : app::Desktop {
     auto answer = std::move(pending_answers.front());
     pending_answers.pop_front();
     answer(ok);
+  }
+};
+
+// A folder of its own for one test, removed afterwards.
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    path = std::filesystem::temp_directory_path() /
+           ("orvelle-commands-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
   }
 };
 

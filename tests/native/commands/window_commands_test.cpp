@@ -109,8 +109,8 @@ TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
     if (number != 3) co_return std::nullopt;
     document_windows::AuxWindowDocument doc;
     doc.window_state = [](window_labels::DocumentWindowType)
-        -> boost::asio::awaitable<std::optional<document_windows::SavedWindowState>> {
-      co_return document_windows::SavedWindowState{100, 80, 700, 500};
+        -> boost::asio::awaitable<std::optional<file_struct::DocumentWindowState>> {
+      co_return file_struct::DocumentWindowState{100, 80, 700, 500, true};
     };
     doc.widgets_title = []() -> boost::asio::awaitable<std::optional<std::string>> {
       co_return std::string("Hamlet - Widgets");

@@ -1,0 +1,130 @@
+// The help window's remembered geometry and page.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "fake_desktop.hpp"
+#include "global_windows/global_windows.hpp"
+
+namespace global_windows {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(DocumentationGeometry, ReadsTheStoredForms) {
+  struct Case {
+    const char* stored;
+    std::optional<DocumentationWindowGeometry> geometry;
+    const char* error;
+  } cases[] = {
+      {R"({"x":1,"y":-2,"width":300,"height":400})", DocumentationWindowGeometry{1, -2, 300, 400}, ""},
+      {R"({"height":4,"extra":true,"width":3,"y":2,"x":1})", DocumentationWindowGeometry{1, 2, 3, 4}, ""},
+      {R"([10,20,600,700])", DocumentationWindowGeometry{10, 20, 600, 700}, ""},
+      {R"({"x":1,"y":2,"width":3})", std::nullopt, "missing field `height`"},
+      {R"("500x500")", std::nullopt, "invalid type: string \"500x500\", expected struct DocumentationWindowGeometry"},
+      {R"([1,2,3])", std::nullopt, "invalid length 3, expected struct DocumentationWindowGeometry with 4 elements"},
+      {R"({"x":1,"y":2,"width":-3,"height":4})", std::nullopt, "invalid value: integer `-3`, expected u32"},
+      {R"({"x":3000000000,"y":2,"width":3,"height":4})", std::nullopt,
+       "invalid value: integer `3000000000`, expected i32"},
+      {R"({"x":1.5,"y":2,"width":3,"height":4})", std::nullopt, "invalid type: floating point `1.5`, expected i32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto read = geometry_from_json(Json::parse(c.stored));
+    if (c.geometry) {
+      ASSERT_TRUE(read.has_value()) << read.error();
+      EXPECT_EQ(*read, *c.geometry);
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_EQ(read.error(), c.error);
+    }
+  }
+  EXPECT_EQ(to_json({1, 2, 3, 4}).dump(), R"({"x":1,"y":2,"width":3,"height":4})");
+}
+
+TEST(DocumentationGeometry, PhysicalToLogical) {
+  EXPECT_EQ(logical_geometry({{201, 101}, {1000, 500}, 2.0}), (DocumentationWindowGeometry{101, 51, 500, 300}));
+  EXPECT_EQ(logical_geometry({{-3, 5}, {2000, 1200}, 2.0}), (DocumentationWindowGeometry{-2, 3, 1000, 600}));
+  EXPECT_EQ(logical_geometry({{10, 10}, {100, 100}, 1.0}), (DocumentationWindowGeometry{10, 10, 300, 300}));
+  EXPECT_EQ(logical_geometry({{0, 0}, {900, 900}, 0.0}), std::nullopt);
+  EXPECT_EQ(logical_geometry({{0, 0}, {900, 900}, std::nan("")}), std::nullopt);
+}
+
+struct HelpApp : test_support::FakeApp {
+  test_support::TempFolder folder;
+  settings::SettingsStore store{folder.path};
+  HelpApp() { handle.settings = &store; }
+
+  void write_settings(const std::string& text) { std::ofstream(folder.path / "orvelle-settings.json") << text; }
+  Json settings_on_disk() {
+    std::ifstream in(folder.path / "orvelle-settings.json");
+    return in ? Json::parse(in) : Json::object();
+  }
+  void open(std::optional<std::string> page = std::nullopt) {
+    boost::asio::co_spawn(
+        io, [this, page]() -> boost::asio::awaitable<void> { (void)co_await open_documentation_window(handle, page); },
+        boost::asio::detached);
+    drain();
+  }
+  const app::WindowOptions& window() { return desktop.windows.at("Documentation"); }
+  void window_event(app::WindowEventKind kind) { window().on_event({"Documentation", kind}); }
+};
+
+TEST(DocumentationWindow, OpensWithTheSavedGeometryAndLastPage) {
+  HelpApp app;
+  app.write_settings(R"({"documentation_window_geometry":{"x":40,"y":30,"width":640,"height":480},
+                         "documentation_last_page":"ShowTimers"})");
+  app.open();
+  EXPECT_EQ(app.window().inner_size, (app::Size{640, 480}));
+  EXPECT_EQ(app.window().position, (app::Position{40, 30}));
+  EXPECT_EQ(app.window().min_inner_size, (app::Size{300, 300}));
+  EXPECT_TRUE(app.window().page.ends_with("#ShowTimers"));
+}
+
+TEST(DocumentationWindow, UnreadableSavedValuesGiveTheDefaults) {
+  HelpApp app;
+  app.write_settings(R"({"documentation_window_geometry":"big","documentation_last_page":"Nowhere"})");
+  app.open();
+  EXPECT_EQ(app.window().inner_size, (app::Size{500, 500}));
+  EXPECT_FALSE(app.window().position.has_value());
+  EXPECT_EQ(app.window().page.find('#'), std::string::npos);
+  EXPECT_TRUE(app.desktop.dialogs.empty());  // a warning in the log, no dialog
+}
+
+TEST(DocumentationWindow, AnExplicitPageWinsOverTheLastOne) {
+  HelpApp app;
+  app.write_settings(R"({"documentation_last_page":"ShowTimers"})");
+  app.open("OscApi");
+  EXPECT_TRUE(app.window().page.ends_with("#OscApi"));
+}
+
+TEST(DocumentationWindow, ABurstOfMovesIsSavedOnceAfterItAndACloseAtOnce) {
+  HelpApp app;
+  app.open();
+  for (int i = 0; i < 10; ++i) {
+    app.desktop.geometries["Documentation"] = {{100 + i, 50}, {800, 600}, 1.0};
+    app.window_event(i % 2 ? app::WindowEventKind::Moved : app::WindowEventKind::Resized);
+  }
+  app.drain();
+  EXPECT_FALSE(app.settings_on_disk().contains("documentation_window_geometry"));  // not before the delay
+  app.io.restart();
+  app.io.run_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(app.settings_on_disk()["documentation_window_geometry"], Json::parse(R"({"x":109,"y":50,"width":800,"height":600})"));
+
+  // A resize, then a close before the delay: the close writes, the pending
+  // save is stopped and writes nothing later.
+  app.desktop.geometries["Documentation"] = {{5, 6}, {700, 500}, 1.0};
+  app.window_event(app::WindowEventKind::Resized);
+  app.window_event(app::WindowEventKind::CloseRequested);
+  EXPECT_EQ(app.settings_on_disk()["documentation_window_geometry"], Json::parse(R"({"x":5,"y":6,"width":700,"height":500})"));
+  app.desktop.geometries["Documentation"] = {{9, 9}, {900, 900}, 1.0};
+  app.io.restart();
+  app.io.run_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(app.settings_on_disk()["documentation_window_geometry"], Json::parse(R"({"x":5,"y":6,"width":700,"height":500})"));
+}
+
+}  // namespace
+}  // namespace global_windows
