@@ -15,14 +15,40 @@ constexpr const char* kWindowCheckPrefix = "Unable to verify whether this window
 constexpr const char* kDocumentCheckPrefix = "Unable to verify whether this document can close: ";
 constexpr const char* kAppName = "Orvelle";
 
+WarningTexts close_in_performance_mode(const std::string& name) {
+  return {"Performance Mode", name + " is currently in Performance Mode. Are you sure you want to close this window?",
+          "Close", "Cancel"};
+}
+
+WarningTexts close_unsaved() {
+  return {"Close File", "Are you sure you want to close this file without saving your changes?",
+          "Close without saving", "Cancel"};
+}
+
+WarningTexts exit_in_performance_mode(const std::string& name, bool restart) {
+  return {"Performance Mode",
+          name + " is currently in Performance Mode. Are you sure you want to " + (restart ? "restart" : "quit") + "?",
+          restart ? "Restart" : "Quit", "Cancel"};
+}
+
+WarningTexts exit_unsaved(bool restart) {
+  return {kAppName, std::string(restart ? "Restart " : "Quit ") + kAppName + " without saving?",
+          "Close without saving", "Cancel"};
+}
+
 runtime::Task<void> pass_close_request(app::AppHandle app, FindDocument find, std::string label, std::int32_t number) {
+  // Arguments of awaited calls are named locals: g++ 12 mishandles
+  // temporaries inside co_await expressions that a coroutine skips.
   auto actor = co_await get_document_instance_actor(find, number);
-  if (!actor) {
-    co_await dialogues::error_message_report(app, kDocumentCheckPrefix + actor.error().text());
-    co_return;
+  std::string report;
+  if (actor) {
+    RequestCloseWindow request{std::move(label)};
+    auto told = co_await actor->tell(std::move(request));
+    if (!told) report = kDocumentCheckPrefix + std::string(runtime::text(told.error()));
+  } else {
+    report = kDocumentCheckPrefix + actor.error().text();
   }
-  auto told = co_await actor->tell(RequestCloseWindow{std::move(label)});
-  if (!told) co_await dialogues::error_message_report(app, kDocumentCheckPrefix + std::string(runtime::text(told.error())));
+  if (!report.empty()) co_await dialogues::error_message_report(app, std::move(report));
 }
 
 }  // namespace
@@ -46,10 +72,9 @@ bool DocumentInstanceActor::in_performance_mode() {
   return get_show_view_mode_from_show_file(show_file_or_default(), local_username()) == ShowViewMode::performanceMode;
 }
 
-runtime::Task<bool> DocumentInstanceActor::confirm_with_warning(std::string title, std::string message,
-                                                                std::string confirm, std::string cancel) {
-  auto answer = co_await dialogues::warning_ok_cancel(context_.app, std::move(title), std::move(message),
-                                                      std::move(confirm), std::move(cancel));
+runtime::Task<bool> DocumentInstanceActor::confirm_with_warning(WarningTexts warning) {
+  auto answer = co_await dialogues::warning_ok_cancel(context_.app, std::move(warning.title), std::move(warning.message),
+                                                      std::move(warning.confirm), std::move(warning.cancel));
   if (answer) co_return *answer;
   dialogues::error_message_report_non_blocking(context_.app, answer.error());
   co_return false;
@@ -64,38 +89,28 @@ runtime::Task<void> DocumentInstanceActor::handle(RequestCloseWindow message) {
     context_.app.desktop->close_window(message.label);
     co_return;
   }
-  const std::string name = document_dialogue_name(paths_);
-  if (in_performance_mode() &&
-      !co_await confirm_with_warning("Performance Mode",
-                                     name + " is currently in Performance Mode. Are you sure you want to close this window?",
-                                     "Close", "Cancel")) {
-    co_return;
+  if (in_performance_mode()) {
+    WarningTexts warning = close_in_performance_mode(document_dialogue_name(paths_));
+    if (!co_await confirm_with_warning(std::move(warning))) co_return;
   }
-  if (!saved_ && !co_await confirm_with_warning("Close File",
-                                                "Are you sure you want to close this file without saving your changes?",
-                                                "Close without saving", "Cancel")) {
-    co_return;
+  if (!saved_) {
+    WarningTexts warning = close_unsaved();
+    if (!co_await confirm_with_warning(std::move(warning))) co_return;
   }
   auto told = co_await context_.finalize_close(document_number_);
   if (!told) co_await dialogues::error_message_report(context_.app, told.error());
 }
 
 runtime::Task<bool> DocumentInstanceActor::handle(ConfirmAppExit message) {
-  const std::string verb = message.restart ? "restart" : "quit";
-  const std::string name = document_dialogue_name(paths_);
   if (in_performance_mode()) {
     co_await focus_document_window();
-    if (!co_await confirm_with_warning(
-            "Performance Mode", name + " is currently in Performance Mode. Are you sure you want to " + verb + "?",
-            message.restart ? "Restart" : "Quit", "Cancel")) {
-      co_return false;
-    }
+    WarningTexts warning = exit_in_performance_mode(document_dialogue_name(paths_), message.restart);
+    if (!co_await confirm_with_warning(std::move(warning))) co_return false;
   }
   if (saved_) co_return true;
   co_await focus_document_window_unless_focused();
-  co_return co_await confirm_with_warning(kAppName,
-                                          std::string(message.restart ? "Restart " : "Quit ") + kAppName + " without saving?",
-                                          "Close without saving", "Cancel");
+  WarningTexts warning = exit_unsaved(message.restart);
+  co_return co_await confirm_with_warning(std::move(warning));
 }
 
 }  // namespace document_state

@@ -43,6 +43,37 @@ void start(const runtime::Executor& executor, runtime::Task<void> task) {
   boost::asio::co_spawn(executor, std::move(task), boost::asio::detached);
 }
 
+// What a save dialog carries from the moment it opens until it closes.
+struct SaveDialogAnswer {
+  app::AppHandle app;
+  runtime::WeakActorRef<DocumentInstanceActor> document;
+  std::string script_label;
+  ShowFile show;
+  Bytes pdf;
+  std::int32_t document_number = 0;
+  std::optional<std::string> chosen;
+};
+
+// The follow-up goes to the very actor that opened the dialog, never to a
+// later document that reused its number; when it is gone, the user is told.
+runtime::Task<void> finish_save_dialog(std::shared_ptr<SaveDialogAnswer> answer) {
+  auto actor = answer->document.lock();
+  if (!answer->chosen) {
+    if (actor) (void)co_await actor->ask(ClearSaveInProgress{});
+    co_return;
+  }
+  if (!actor) {
+    const GetDocumentInstanceActorError gone{"No document instance found for ID " +
+                                             std::to_string(answer->document_number)};
+    dialogues::emit_failure_message(answer->app, answer->script_label, gone.text());
+    co_return;
+  }
+  std::filesystem::path path(*answer->chosen);
+  ensure_shw_extension(path);
+  SaveShwFile save{std::move(answer->show), std::move(answer->pdf), std::move(path)};
+  (void)co_await actor->ask(std::move(save));
+}
+
 }  // namespace
 
 runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstanceActor::handle(SaveShwFile message) {
@@ -55,8 +86,8 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   set_document_window_states_on_show_file(message.show, window_states_);
   const std::string version = context_.app.context->package.version_text;
   file_struct::ShwFile file{message.show, std::move(message.pdf), backend_data_, file_struct::FileSchemaVersion::V0_13_0};
-  auto failure = co_await runtime::run_blocking(
-      context_.blocking, [&path, &file, &version] { return write_show_to_disk(*path, std::move(file), version); });
+  auto write = [&path, &file, &version] { return write_show_to_disk(*path, std::move(file), version); };
+  auto failure = co_await runtime::run_blocking(context_.blocking, std::move(write));
   if (failure) {
     save_in_progress_ = false;
     co_await report_save_failure(failure->text, failure->not_permitted);
@@ -119,29 +150,12 @@ runtime::Task<void> DocumentInstanceActor::open_save_dialog(ShowFile show, Bytes
   if (suggestion.folder) dialog.directory = suggestion.folder->string();
   dialog.parent_label = label;
 
-  // The answer comes later, on the desktop's thread; the actor goes on. The
-  // follow-up goes to this very actor (never to a later document that reused
-  // the number), or reports that the document is gone.
-  auto on_answer = [app = context_.app, self = self_, label, show = std::move(show),
-                    pdf = std::move(pdf), number = document_number_](std::optional<std::string> chosen) mutable {
-    start(app.executor, [](app::AppHandle app, runtime::WeakActorRef<DocumentInstanceActor> self, std::string label,
-                           ShowFile show, Bytes pdf, std::int32_t number,
-                           std::optional<std::string> chosen) -> runtime::Task<void> {
-      auto actor = self.lock();
-      if (!chosen) {
-        if (actor) (void)co_await actor->ask(ClearSaveInProgress{});
-        co_return;
-      }
-      if (!actor) {
-        dialogues::emit_failure_message(
-            app, label,
-            GetDocumentInstanceActorError{"No document instance found for ID " + std::to_string(number)}.text());
-        co_return;
-      }
-      std::filesystem::path path(*chosen);
-      ensure_shw_extension(path);
-      (void)co_await actor->ask(SaveShwFile{std::move(show), std::move(pdf), std::move(path)});
-    }(app, std::move(self), std::move(label), std::move(show), std::move(pdf), number, std::move(chosen)));
+  // The answer comes later, on the desktop's thread; the actor goes on.
+  auto pending = std::make_shared<SaveDialogAnswer>(
+      SaveDialogAnswer{context_.app, self_, label, std::move(show), std::move(pdf), document_number_, std::nullopt});
+  auto on_answer = [pending](std::optional<std::string> chosen) {
+    pending->chosen = std::move(chosen);
+    start(pending->app.executor, finish_save_dialog(pending));
   };
   context_.app.desktop->pick_save_path(std::move(dialog), std::move(on_answer));
 }

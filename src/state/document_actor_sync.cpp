@@ -127,8 +127,8 @@ runtime::Task<void> DocumentInstanceActor::handle(ProcessInternalCrdtUpdate mess
   const std::string label = label_text(message.window);
   if (!accept_window_generation(crdt_sync_, label, message.kind, message.generation)) co_return;
   if (message.vv) record_window_vv(crdt_sync_, label, message.kind, *message.vv);
-  co_await apply_and_broadcast_update(std::move(message.update), crdt_state::FrontendOrigin{message.window},
-                                      message.kind);
+  crdt_state::EventOrigin origin = crdt_state::FrontendOrigin{message.window};
+  co_await apply_and_broadcast_update(std::move(message.update), std::move(origin), message.kind);
 }
 
 ReconcilePlan DocumentInstanceActor::plan_reconcile(const std::string& peer_key, CrdtDocKind kind, const Bytes& vv) {
@@ -166,8 +166,8 @@ void DocumentInstanceActor::handle(SyncWindowCrdtVv message) {
 runtime::Task<void> DocumentInstanceActor::handle(ProcessExternalCrdtUpdate message) {
   collab_log().debug("Processing external {} binary package in window {} from {}",
                      crdt_state::debug_name(message.kind), document_number_, message.peer);
-  co_await apply_and_broadcast_update(std::move(message.update), crdt_state::ExternalOrigin{message.peer},
-                                      message.kind);
+  crdt_state::EventOrigin origin = crdt_state::ExternalOrigin{message.peer};
+  co_await apply_and_broadcast_update(std::move(message.update), std::move(origin), message.kind);
   reconcile_external_peer_vv(message.peer, message.kind, message.vv);
 }
 

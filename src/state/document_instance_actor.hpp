@@ -48,6 +48,14 @@ struct CachedDocumentState {
   ShowViewMode show_view_mode = ShowViewMode::editMode;
 };
 
+// A confirmation dialog: the confirm button comes first.
+struct WarningTexts {
+  std::string title;
+  std::string message;
+  std::string confirm;
+  std::string cancel;
+};
+
 // Why building a document failed; `text()` is what the user is told.
 struct NewDocumentInstanceActorError {
   enum class Kind {
@@ -181,8 +189,7 @@ class DocumentInstanceActor {
   runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted);
 
   // Closing (document_actor_close.cpp).
-  runtime::Task<bool> confirm_with_warning(std::string title, std::string message, std::string confirm,
-                                           std::string cancel);
+  runtime::Task<bool> confirm_with_warning(WarningTexts warning);
   bool in_performance_mode();
 
   // Synchronisation (document_actor_sync.cpp).

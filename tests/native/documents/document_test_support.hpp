@@ -11,7 +11,6 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
 #include "app/app_handle.hpp"
@@ -42,6 +41,18 @@ struct FakeDesktop final : app::Desktop {
   std::vector<app::FileDialog> save_dialogs;
   std::deque<std::optional<std::string>> save_answers;
   std::optional<std::string> build_error;
+  bool pick_save_path_hold = false;  // the user has not yet chosen
+  std::function<void(std::optional<std::string>)> held_save_answer;
+
+  void release_save_dialog() {
+    std::optional<std::string> answer;
+    if (!save_answers.empty()) {
+      answer = save_answers.front();
+      save_answers.pop_front();
+    }
+    auto answered = std::move(held_save_answer);
+    answered(answer);
+  }
 
   void open_window(app::WindowOptions options, std::function<void(app::OpenResult)> done) override {
     if (windows.count(options.label)) {
@@ -91,6 +102,10 @@ struct FakeDesktop final : app::Desktop {
   }
   void pick_save_path(app::FileDialog dialog, std::function<void(std::optional<std::string>)> answered) override {
     save_dialogs.push_back(std::move(dialog));
+    if (pick_save_path_hold) {
+      held_save_answer = std::move(answered);
+      return;
+    }
     std::optional<std::string> answer;
     if (!save_answers.empty()) {
       answer = save_answers.front();
@@ -149,7 +164,9 @@ class World {
   DocumentContext context() {
     DocumentContext c;
     c.app = app_;
-    c.blocking = blocking_.get_executor();
+    // File work runs on the test's own thread, so that nothing is left
+    // running when the io_context has nothing ready.
+    c.blocking = io.get_executor();
     c.find_document = [this](std::int32_t number) -> runtime::Task<util::Expected<DocumentActorRef, std::string>> {
       auto it = registry.find(number);
       if (it == registry.end()) co_return util::unexpected("No document instance found for ID " + std::to_string(number));
@@ -258,7 +275,6 @@ class World {
 
   app::AppContext context_;
   events::EventBus bus_;
-  boost::asio::thread_pool blocking_{1};
   app::AppHandle app_;
 };
 
