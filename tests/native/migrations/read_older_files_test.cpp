@@ -134,5 +134,53 @@ TEST(ReadShwFileRepair, OlderFileWithBrokenRecordsGivesTheParseText) {
             "Error parsing the file contents. Please check the file for corruption or incompatibilities");
 }
 
+// Many users and many categories: the visibility maps would hold one entry
+// per pair. Text of `count` entries made by `entry` (given the index).
+template <class Entry>
+std::string joined(size_t count, Entry&& entry) {
+  std::string out;
+  for (size_t index = 0; index < count; ++index) out += (index ? "," : "") + entry(index);
+  return out;
+}
+
+TEST(ReadShwFileLimits, AnOlderFileWithTooManyUsersTimesCategoriesIsRefused) {
+  const std::string categories = joined(
+      1001, [](size_t i) { return R"({"id":)" + std::to_string(i) + R"(,"fullName":"","shortHand":"","color":""})"; });
+  const std::string users = joined(1000, [](size_t i) {
+    return R"("u)" + std::to_string(i) +
+           R"(":{"currentWindow":"pdf","zoomLevel":1,"tableViewOptions":{"zoomLevel":1},"performanceLayout":{"widgets":[]}})";
+  });
+  const TempShowFile file(
+      R"({"showFile":{"cues":[],"cueCategories":[)" + categories + R"(],"userSettingsByUsername":{)" + users +
+      R"(},"settings":{"cueScale":1,"cueDestinationScale":1,"independantNumbersForCueCategories":false,)"
+      R"("performanceCueFollowMode":"pageByPage","networkDestinations":[],"timers":[]}},)"
+      R"("pdf":"","appVersion":"0.11.0","schemaVersion":"V0_11_0"})");
+  auto read = shw_file::read_shw_file(file.path);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().kind, shw_file::ReadShwFileError::Kind::Parse);
+  EXPECT_NE(read.error().detail.find("1000 users and 1001 cue categories"), std::string::npos) << read.error().detail;
+}
+
+TEST(ReadShwFileLimits, ACurrentShowTooLargeToRepairIsKeptAsItIs) {
+  ShowFile show;
+  show.cue_categories.clear();
+  for (uint32_t i = 0; i < 1001; ++i) {
+    Uuid uuid;
+    uuid.bytes[12] = static_cast<uint8_t>(i >> 8);
+    uuid.bytes[13] = static_cast<uint8_t>(i);
+    show.cue_categories.push_back(CueCategory{CueCategoryId{uuid}, "", "", "", {}, {}});
+  }
+  show.user_settings_by_username.clear();
+  for (int i = 0; i < 1000; ++i) show.user_settings_by_username["u" + std::to_string(i)];
+  const TempShowFile file(current_file_with(show));
+  CapturedLog log;
+  auto read = shw_file::read_shw_file(file.path);
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(read->show_file, show);
+  ASSERT_EQ(log.sink->records.size(), 1u);
+  EXPECT_EQ(log.sink->records[0].first, spdlog::level::err);
+  EXPECT_NE(log.sink->records[0].second.find("1000 users and 1001 cue categories"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace file_struct

@@ -7,6 +7,7 @@
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/migrations/id_migration.hpp"
 #include "file_struct/migrations/repair_levels.hpp"
+#include "file_struct/migrations/size_limits.hpp"
 
 namespace file_struct {
 namespace {
@@ -102,6 +103,10 @@ void repair_extension_references(ShowFile& show) {
 }
 
 std::optional<std::string> repair(ShowFile& show) {
+  if (auto too_large =
+          migrations::too_many_visibility_entries(show.user_settings_by_username.size(), show.cue_categories.size())) {
+    return too_large;
+  }
   KeptCurrentValues kept(show);
   auto lowered = downgrade_for_sanitize(show);
   if (!lowered) return std::move(lowered.error());

@@ -1,7 +1,7 @@
 // Steps 0.9.6 to 0.11.0: settings per user name with a list of visible
 // categories, wider clock and timer numbers, lists of extensions per name,
 // and per-user category visibility as a map.
-#include <algorithm>
+#include <unordered_set>
 
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/migrations/steps_v0_11_0_to_v0_12_4.hpp"
@@ -117,10 +117,11 @@ namespace v0_10_3_to_v0_11_0 {
 
 v0_11_0::UserSettings migrate_user_settings(v0_10_2::UserSettings user,
                                             const std::vector<v0_10_2::CueCategory>& categories) {
-  const std::vector<uint32_t>& visible = user.visible_cue_category_ids;
+  const std::unordered_set<uint32_t> visible(user.visible_cue_category_ids.begin(),
+                                             user.visible_cue_category_ids.end());
   v0_11_0::CueCategoryVisibilityMap visibility;
   for (const v0_10_2::CueCategory& category : categories) {
-    const bool seen = std::find(visible.begin(), visible.end(), category.id) != visible.end();
+    const bool seen = visible.contains(category.id);
     visibility.insert_or_assign(
         category.id, seen ? v0_11_0::CueCategoryVisibility::visible : v0_11_0::CueCategoryVisibility::hidden);
   }

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "file_struct/migrations/size_limits.hpp"
 #include "file_struct/migrations/steps_v0_11_0_to_v0_12_4.hpp"
 #include "file_struct/migrations/upgrade/steps.hpp"
 
@@ -58,6 +59,16 @@ BackendData backend_data_of(const Encoded& encoded) {
   }
 }
 
+// Shows of one user (before 0.10.0) count as one.
+template <class Encoded>
+std::optional<std::string> too_large_to_lift(const Encoded& encoded) {
+  size_t users = 1;
+  if constexpr (requires { encoded.show_file.user_settings_by_username; }) {
+    users = encoded.show_file.user_settings_by_username.size();
+  }
+  return too_many_visibility_entries(users, encoded.show_file.cue_categories.size());
+}
+
 // The part of the raw file the 0.10 restore reads, taken before the file is
 // used up.
 nlohmann::ordered_json raw_show_of(const nlohmann::ordered_json& file) {
@@ -82,6 +93,9 @@ util::Expected<LiftedShwFile, OlderFileError> read_older_show_file(FileSchemaVer
   auto container = older::read_older_container(version, std::move(file));
   if (!container)
     return util::unexpected(OlderFileError{OlderFileError::Kind::container_rejected, container.error().text()});
+  if (auto too_large = std::visit([](const auto& encoded) { return too_large_to_lift(encoded); }, *container)) {
+    return util::unexpected(OlderFileError{OlderFileError::Kind::container_rejected, std::move(*too_large)});
+  }
   LiftedShwFile lifted;
   std::visit(
       [&](auto& encoded) {
