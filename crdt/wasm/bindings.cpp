@@ -194,12 +194,19 @@ class WasmDoc {
   }
   val oplogVersion() const { return bytes_to_js(doc_.oplog_version().encode()); }
   std::size_t pendingCount() const { return doc_.pending_count(); }
-  // Decoded straight from the module's memory: a large document's text is
-  // not copied once more into a second buffer on its way out.
+  // Decoded piece by piece straight from the module's memory: a large
+  // document's text never needs one large buffer there (linear memory does
+  // not shrink once grown).
   val toJSONText() const {
-    const std::string text = doc_.to_json_text();
-    static const val decoder = val::global("TextDecoder").new_(std::string("utf-8"));
-    return decoder.call<val>("decode", val(emscripten::typed_memory_view(text.size(), text.data())));
+    val decoder = val::global("TextDecoder").new_(std::string("utf-8"));
+    val stream = val::object();
+    stream.set("stream", true);
+    val pieces = val::array();
+    doc_.write_json_text([&](std::string_view piece) {
+      pieces.call<void>("push", decoder.call<val>("decode", val(emscripten::typed_memory_view(piece.size(), piece.data())), stream));
+    });
+    pieces.call<void>("push", decoder.call<val>("decode"));
+    return pieces.call<val>("join", std::string());
   }
 
   std::uint32_t subscribeLocalUpdates(val callback) {

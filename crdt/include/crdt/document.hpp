@@ -138,6 +138,10 @@ class Document {
   void visit_deep(DeepVisitor& visitor) const;
   // The deep value as compact JSON text; doubles keep a fraction or exponent.
   std::string to_json_text() const;
+  // The same text handed to `sink` in consecutive pieces of some kilobytes
+  // (a piece may end inside a UTF-8 sequence), for callers that pass it on
+  // without holding all of it at once.
+  void write_json_text(const std::function<void(std::string_view)>& sink) const;
 
   // Bytes of each local commit (an update holding just that change).
   Subscription subscribe_local_updates(std::function<void(const Bytes&)> callback);

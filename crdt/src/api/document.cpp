@@ -80,6 +80,12 @@ std::string Document::to_json_text() const {
   return writer.take();
 }
 
+void Document::write_json_text(const std::function<void(std::string_view)>& sink) const {
+  detail::JsonTextWriter writer(&sink);
+  impl_->visit_deep(writer);
+  writer.flush();
+}
+
 Subscription Document::subscribe_local_updates(std::function<void(const Bytes&)> callback) {
   return impl_->local_update_listeners().add(std::move(callback));
 }

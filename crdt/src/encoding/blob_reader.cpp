@@ -12,12 +12,17 @@ namespace crdt::detail {
 
 namespace {
 
-// A snapshot body: its history as length-prefixed change blocks, then the
-// state section.
+// A snapshot body: how many changes and ops its history holds (so that they
+// are allocated once), the history as length-prefixed change blocks, then
+// the state section.
 Status read_snapshot_body(std::span<const std::uint8_t> body, ChangeBlockReader& blocks, PeerTable& peers,
                           KeyTable& keys, DecodedBlob& out) {
   codec::ByteReader r(body);
   const std::size_t n = r.count(2, "block");
+  const std::size_t changes = r.count(5, "change");  // each takes at least 5 bytes, each op 2
+  const std::size_t ops = r.count(2, "operation");
+  if (r.failed()) return r.error();
+  out.batch.store.reserve_more(changes, ops);
   for (std::size_t i = 0; i < n && !r.failed(); ++i) {
     const std::size_t size = r.count(1, "block byte");
     auto block = r.take(size);
@@ -26,6 +31,9 @@ Status read_snapshot_body(std::span<const std::uint8_t> body, ChangeBlockReader&
     if (auto s = blocks.read(block); !s) return s;
     if (out.batch.store.change_count() == changes_before) return make_error(Errc::Malformed, "empty history block");
     out.block_ends.push_back(static_cast<std::uint32_t>(out.batch.store.change_count()));
+  }
+  if (!r.failed() && (out.batch.store.change_count() != changes || out.batch.store.op_count() != ops)) {
+    r.fail(Errc::Malformed, "history holds another number of changes or operations than announced");
   }
   read_state_section(r, peers, keys, out.layouts);
   if (!r.failed() && !r.at_end()) r.fail(Errc::Malformed, "bytes after the state section");

@@ -36,6 +36,8 @@ std::vector<std::uint8_t> SnapshotCache::snapshot(const OpLog& log, const BlobCo
   write_header(out, format::Mode::Snapshot);
   codec::ByteWriter w(out);
   w.uleb(sealed.size() + (has_tail ? 1 : 0));
+  w.uleb(log.change_count());
+  w.uleb(log.store().op_count());
   std::vector<ByteRange> blocks;
   blocks.reserve(sealed.size());
   std::uint32_t begin = 0;

@@ -106,6 +106,11 @@ const OpRec* ChangeStore::find_op(const ChangeRec& change, Counter counter) cons
   return counter < it->counter + it->len() ? &*it : nullptr;
 }
 
+void ChangeStore::reserve_more(std::size_t changes, std::size_t ops) {
+  changes_.reserve(changes_.size() + changes);
+  ops_.reserve(ops_.size() + ops);
+}
+
 void ChangeStore::shrink_to_fit() {
   changes_.shrink_to_fit();
   ops_.shrink_to_fit();

@@ -81,6 +81,8 @@ class ChangeStore {
 
   std::size_t memory_bytes() const;
   void shrink_to_fit();
+  // Room for this many more changes and ops, allocated at once.
+  void reserve_more(std::size_t changes, std::size_t ops);
 
  private:
   std::uint32_t push_op(OpRec op);

@@ -374,3 +374,20 @@ TEST(DocumentContract, long_lists_read_and_edit_by_index_like_a_plain_array) {
   for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::get<Scalar>(*l.get(i)), Scalar{model[i]}) << i;
   EXPECT_FALSE(l.get(model.size()).has_value());
 }
+
+TEST(DocumentContract, json_text_in_pieces_joins_to_the_whole_text) {
+  Document doc(1);
+  auto l = doc.get_list("l");
+  for (int i = 0; i < 8000; ++i) {  // several pieces, with multi-byte characters across piece ends
+    ASSERT_TRUE(l.push(std::string("caf\xc3\xa9 \xf0\x9f\x8e\xad ") + std::to_string(i)).ok());
+  }
+  doc.commit();
+  std::string joined;
+  std::size_t pieces = 0;
+  doc.write_json_text([&](std::string_view piece) {
+    ++pieces;
+    joined += piece;
+  });
+  EXPECT_GT(pieces, 1u);
+  EXPECT_EQ(joined, doc.to_json_text());
+}

@@ -199,6 +199,8 @@ std::size_t state_section_offset(const Bytes& snap) {
     }
   };
   const std::uint64_t blocks = uleb();
+  uleb();  // changes
+  uleb();  // ops
   for (std::uint64_t i = 0; i < blocks; ++i) p += uleb();
   return p;
 }
@@ -275,4 +277,38 @@ TEST(SnapshotFormat, state_sections_that_contradict_the_history_are_refused_by_e
     ASSERT_TRUE(empty.import(truthful).ok()) << c.name;
     EXPECT_EQ(json(empty), R"({"l":["a","b","c"],"m":["x","y"]})") << c.name;
   }
+}
+
+TEST(SnapshotFormat, announced_change_and_op_counts_must_match_the_history_and_fit_the_bytes) {
+  const Bytes snap = two_list_snapshot();  // one block: 1 change, 5 ops
+  ASSERT_EQ(snap[10], 1);
+  ASSERT_EQ(snap[11], 1);
+  ASSERT_EQ(snap[12], 5);
+  auto with_counts = [&](Bytes counts) {
+    Bytes b(snap.begin(), snap.begin() + 11);
+    b.insert(b.end(), counts.begin(), counts.end());
+    b.insert(b.end(), snap.begin() + 13, snap.end());
+    return with_fixed_checksum(b);
+  };
+  struct Case {
+    const char* name;
+    Bytes counts;
+    Errc code;
+  };
+  const Case cases[] = {
+      {"one op too many", {1, 6}, Errc::Malformed},
+      {"one op too few", {1, 4}, Errc::Malformed},
+      {"a change too many", {2, 5}, Errc::Malformed},
+      {"more ops than bytes could hold", {1, 0x80, 0x80, 0x80, 0x80, 0x10}, Errc::LimitExceeded},
+      {"more changes than bytes could hold", {0xff, 0xff, 0xff, 0x7f, 5}, Errc::LimitExceeded},
+  };
+  for (const Case& c : cases) {
+    Document doc(1);
+    auto r = doc.import(with_counts(c.counts));
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error().code, c.code) << c.name << ": " << r.error().message();
+    EXPECT_EQ(json(doc), "{}") << c.name;
+  }
+  Document doc(1);
+  ASSERT_TRUE(doc.import(with_counts({1, 5})).ok());
 }

@@ -46,6 +46,20 @@ describe.skipIf(!wasmAvailable)(`CRDT documents in WebAssembly ${skipReason}`, (
     copy.dispose();
   });
 
+  it('toJSON of a large document with non-ASCII text matches what was written', () => {
+    const doc = crdt.newDoc('1');
+    const list = doc.getList('l');
+    const expected: string[] = [];
+    for (let i = 0; i < 4000; i++) {
+      const text = `café 🎭 “${i}”`;
+      list.push(text);
+      expected.push(text);
+    }
+    doc.commit();
+    expect(doc.toJSON()).toEqual({ l: expected });
+    doc.dispose();
+  });
+
   it('bad input and misuse throw CrdtError with the reason', () => {
     const doc = crdt.newDoc('1');
     const cases: [string, () => unknown, RegExp][] = [
