@@ -34,7 +34,8 @@ TEST(PageExports, DefaultsAreTheTablesValues) {
 }
 
 TEST(PageExports, ValidateCueStateFollowsTheTable) {
-  for (const auto& c : cases()["validate_cue_state"]) {
+  const auto table = cases();
+  for (const auto& c : table["validate_cue_state"]) {
     const auto error = validate_cue_state(c["cue"].dump());
     if (c["error"].is_null()) {
       EXPECT_FALSE(error) << c["name"] << ": " << *error;
