@@ -11,7 +11,17 @@ export interface PagePoint {
   page: number;
 }
 
-export type CueDestination = { pagePosition: PagePoint; highlightPosition: PagePoint | null } | { cueId: Uuid };
+export interface PageDestination {
+  pagePosition: PagePoint;
+  highlightPosition: PagePoint | null;
+}
+
+// A cue whose destination is another cue's.
+export interface CueLink {
+  cueId: Uuid;
+}
+
+export type CueDestination = PageDestination | CueLink;
 
 export type TimerCommand = "start" | "pause" | "reset" | "record";
 
@@ -50,15 +60,46 @@ export interface CueCategorySettings {
   pageLabelCategory: boolean;
 }
 
-// A built-in category in the numeric-id form the pages fill an empty list with.
-export interface NumericCueCategory {
-  id: number;
+export interface CueCategory {
+  id: Uuid;
   fullName: string;
   shortHand: string;
   color: string;
-  visible: boolean;
   settings: CueCategorySettings;
   defaultCueExtensions: string[];
+}
+
+export type CueCategoryVisibility = "visible" | "hidden" | "skipped";
+
+// A built-in category in the numeric-id form the pages fill an empty list with.
+export interface NumericCueCategory extends Omit<CueCategory, "id"> {
+  id: number;
+  visible: boolean;
+}
+
+export interface NetworkDestination {
+  id: Uuid;
+  name: string;
+  ipAddress: string | null;
+  port: number | null;
+}
+
+export interface TimerDefinition {
+  id: Uuid;
+  name: string;
+  color: string;
+  direction: "countUp" | "countDown";
+  startingAt: number; // milliseconds
+  allowNegative: boolean;
+}
+
+export interface ShowFileSettings {
+  cueScale: number;
+  cueDestinationScale: number;
+  independantNumbersForCueCategories: boolean;
+  networkDestinations: NetworkDestination[];
+  timers: TimerDefinition[];
+  disabledWarningTypes: WarningType[];
 }
 
 export type PlainWidgetKind =

@@ -1,134 +1,76 @@
-// The show and session documents as the page's mirrors present them. Records
-// marked open keep members this page does not name, hence the index signatures.
+// The show and session documents as the page's mirrors present them: the
+// show-file records of ../common/file_struct, opened up where a document may
+// hold members this page does not name (hence the index signatures) and
+// loosened where a peer's value is repaired rather than trusted.
+import type {
+  CsvColumn,
+  CsvExportSettings,
+  CsvVisbilityOption,
+  CueCategory as CueCategoryRecord,
+  CueCategorySettings as CueCategorySettingsRecord,
+  CueCategoryVisibility,
+  CueExtensionData,
+  CueState,
+  CueLink,
+  NetworkDestination as NetworkDestinationRecord,
+  PageDestination,
+  PagePoint,
+  PdfExportSettings,
+  ShowFileSettings,
+  TimerDefinition as TimerDefinitionRecord,
+  WidgetInstance as WidgetInstanceRecord,
+} from "../common/file_struct";
+import type { DocumentWindowState } from "../bridge/payloads";
 
-export interface PagePoint {
-  x: number;
-  y: number;
-  page: number;
-}
+export type { CsvColumn, CsvExportSettings, CueLink, PagePoint, PageDestination, PdfExportSettings };
+export type CsvVisibility = CsvVisbilityOption;
+export type CategoryVisibility = CueCategoryVisibility;
+export type WindowState = DocumentWindowState;
 
-export interface PageDestination {
-  pagePosition: PagePoint;
-  highlightPosition: PagePoint | null;
-}
+type Open<T> = T & { [key: string]: unknown };
+type KeysOfUnion<T> = T extends unknown ? keyof T : never;
 
-export interface CueLink {
-  cueId: string;
-}
+export type ExtensionKind = KeysOfUnion<CueExtensionData>;
+type ExtensionBody<K extends ExtensionKind> = Extract<CueExtensionData, Record<K, unknown>>[K];
+export type FlagExtension = ExtensionBody<"flag">;
+export type TimerExtension = ExtensionBody<"timer">;
+export type OscExtension = ExtensionBody<"osc">;
+export type ClockExtension = ExtensionBody<"clock">;
 
-export type ExtensionKind = "flag" | "timer" | "osc" | "clock";
+// One entry of a cue's extension list, by its kind.
+export type CueExtension = Open<{ [K in ExtensionKind]?: ExtensionBody<K> }>;
 
-export interface FlagExtension {
-  flagged: boolean;
-  note: unknown;
-}
-export interface TimerExtension {
-  command: string;
-  displayTime: unknown;
-  timerId: string;
-}
-export interface OscExtension {
-  sendString: string;
-  networkDestinationId: unknown;
-}
-export interface ClockExtension {
-  displayTime: unknown;
-}
+export type Cue = Open<
+  Omit<CueState, "cueDestination" | "cueExtensions" | "ignoredWarningTypes" | "cueNotes"> & {
+    cueNotes: string | null;
+    // Older documents carry it; the current record does not.
+    pageNumber: unknown;
+    // null, a PageDestination or a CueLink; anything else is repaired away.
+    cueDestination: unknown;
+    cueExtensions: CueExtension[];
+    ignoredWarningTypes?: CueState["ignoredWarningTypes"];
+  }
+>;
 
-export interface CueExtension {
-  flag?: FlagExtension;
-  timer?: TimerExtension;
-  osc?: OscExtension;
-  clock?: ClockExtension;
-  [key: string]: unknown;
-}
+export type CueCategorySettings = Open<CueCategorySettingsRecord>;
+export type CueCategory = Open<Omit<CueCategoryRecord, "settings"> & { settings: CueCategorySettings }>;
+export type NetworkDestination = Open<NetworkDestinationRecord>;
+export type TimerDefinition = Open<TimerDefinitionRecord>;
+export type ShowSettings = Open<
+  Omit<ShowFileSettings, "networkDestinations" | "timers"> & {
+    networkDestinations: NetworkDestination[];
+    timers: TimerDefinition[];
+  }
+>;
 
-export interface Cue {
-  id: string;
-  cueNumber: string;
-  cueCategory: string;
-  cueDescription: string;
-  cueNotes: unknown;
-  pageNumber: unknown;
-  // null, a PageDestination or a CueLink; anything else is repaired away.
-  cueDestination: unknown;
-  cueDestinationShape: string;
-  cueDestinationStrikethrough: boolean;
-  cuePosition: PagePoint;
-  cueExtensions: CueExtension[];
-  ignoredWarningTypes?: string[];
-  [key: string]: unknown;
-}
-
-export interface CueCategorySettings {
-  arrowsHidden: boolean;
-  hidePageLabel: boolean;
-  notesHidden: boolean;
-  pageLabelNumber: boolean;
-  pageLabelCategory: boolean;
-  [key: string]: unknown;
-}
-
-export interface CueCategory {
-  id: string;
-  fullName: string;
-  shortHand: string;
-  color: string;
-  settings: CueCategorySettings;
-  defaultCueExtensions: string[];
-  [key: string]: unknown;
-}
-
-export interface NetworkDestination {
-  id: string;
-  name: string;
-  ipAddress: string | null;
-  port: number | null;
-  [key: string]: unknown;
-}
-
-export interface TimerDefinition {
-  id: string;
-  name: string;
-  color: string;
-  direction: string;
-  startingAt: number;
-  allowNegative: boolean;
-  [key: string]: unknown;
-}
-
-export interface ShowSettings {
-  cueScale: number;
-  cueDestinationScale: number;
-  independantNumbersForCueCategories: boolean;
-  networkDestinations: NetworkDestination[];
-  timers: TimerDefinition[];
-  disabledWarningTypes: string[];
-  [key: string]: unknown;
-}
-
-export interface WidgetInstance {
-  id: string;
-  widgetType: unknown;
-  position: { x: number; y: number; horizontalAnchor: string; verticalAnchor: string };
-  size: { width: number; height: number };
-  [key: string]: unknown;
-}
+// Widgets of other pages' kinds pass through untouched.
+export type WidgetInstance = Omit<WidgetInstanceRecord, "widgetType"> & { widgetType: unknown; [key: string]: unknown };
 
 export interface WidgetLayout {
   widgets: WidgetInstance[];
   [key: string]: unknown;
 }
 
-export interface WindowState {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  isOpen: boolean;
-}
-
-export type CategoryVisibility = "visible" | "hidden" | "skipped";
 export type ShowViewMode = "editMode" | "performanceMode" | "customizeViewMode";
 
 export interface ViewSettings {
@@ -141,21 +83,7 @@ export interface ViewSettings {
   [key: string]: unknown;
 }
 
-export interface PdfExportSettings {
-  printWithCues: string;
-  includeOnlyVisibleCues: boolean;
-  generateTitlePage: boolean;
-}
-
-export type CsvColumn = "cueNumber" | "category" | "notes" | "description" | "pageNumber";
-export type CsvVisibility = "allCues" | "onlyVisibleCues";
-export type CsvFormat = "standardTable" | "etcEos";
-
-export interface CsvExportSettings {
-  format: CsvFormat;
-  standardTable: { selectedColumns: CsvColumn[]; visibilityOption: CsvVisibility };
-  etcEos: { cueListNumber: string; visibilityOption: CsvVisibility };
-}
+export type CsvFormat = CsvExportSettings["format"];
 
 export interface UserSettings {
   viewSettings: ViewSettings;

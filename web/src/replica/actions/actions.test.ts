@@ -155,7 +155,7 @@ describe("cue edits", () => {
 
 describe("cue extensions", () => {
   const flag = { flag: { flagged: true, note: null } };
-  const timerOn = (timerId: string) => ({ timer: { command: "start", displayTime: null, timerId } });
+  const timerOn = (timerId: string) => ({ timer: { command: "start" as const, displayTime: null, timerId } });
 
   it.each([
     { name: "timer when every timer is used", kind: "timer" as const, before: [timerOn(DEFAULT_TIMER_ID)], added: 0 },
@@ -240,7 +240,7 @@ describe("timers, destinations and warnings", () => {
   const stopwatch = (timerId: string) => ({
     id: `w-${timerId}`,
     widgetType: { stopwatch: { timerId } },
-    position: { x: 0, y: 0, horizontalAnchor: "left", verticalAnchor: "top" },
+    position: { x: 0, y: 0, horizontalAnchor: "left" as const, verticalAnchor: "top" as const },
     size: { width: 0, height: 0 },
   });
 
@@ -275,15 +275,15 @@ describe("timers, destinations and warnings", () => {
 
   it("ignoring twice stores the type once; unignoring removes it; show-wide disabling likewise", () => {
     const state = show([cue("a")]);
-    warnings.ignoreWarning(state, "a", "noNumber");
-    warnings.ignoreWarning(state, "a", "noNumber");
-    expect(state.cues[0]!.ignoredWarningTypes).toEqual(["noNumber"]);
-    warnings.unignoreWarning(state, "a", "noNumber");
+    warnings.ignoreWarning(state, "a", "duplicateCueNumber");
+    warnings.ignoreWarning(state, "a", "duplicateCueNumber");
+    expect(state.cues[0]!.ignoredWarningTypes).toEqual(["duplicateCueNumber"]);
+    warnings.unignoreWarning(state, "a", "duplicateCueNumber");
     expect(state.cues[0]!.ignoredWarningTypes).toEqual([]);
-    warnings.setWarningTypeDisabled(state, "overlap", true);
-    warnings.setWarningTypeDisabled(state, "overlap", true);
-    expect(state.settings.disabledWarningTypes).toEqual(["overlap"]);
-    warnings.setWarningTypeDisabled(state, "overlap", false);
+    warnings.setWarningTypeDisabled(state, "obscuredCue", true);
+    warnings.setWarningTypeDisabled(state, "obscuredCue", true);
+    expect(state.settings.disabledWarningTypes).toEqual(["obscuredCue"]);
+    warnings.setWarningTypeDisabled(state, "obscuredCue", false);
     expect(state.settings.disabledWarningTypes).toEqual([]);
   });
 });
@@ -315,7 +315,7 @@ describe("user settings", () => {
     const state = show();
     delete (entry(state) as Partial<UserSettings>).widgetsWindowLayout;
     const env = testEnv({ newId: idSource(["w1", "w2"]) });
-    const at = { x: 0, y: 0, horizontalAnchor: "left", verticalAnchor: "top" };
+    const at = { x: 0, y: 0, horizontalAnchor: "left" as const, verticalAnchor: "top" as const };
     user.addWidget(state, env, "goButton", undefined, at, { width: 1, height: 1 }, "widgetsWindow");
     user.addWidget(state, env, "timerList", undefined, at, { width: 1, height: 1 }, "widgetsWindow");
     user.bringWidgetToFront(state, env, "w1", "widgetsWindow");

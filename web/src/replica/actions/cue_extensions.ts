@@ -25,7 +25,7 @@ export function defaultExtension(kind: ExtensionKind, reference?: unknown): CueE
         timer: { command: "start", displayTime: null, timerId: typeof reference === "string" ? reference : DEFAULT_TIMER_ID },
       };
     case "osc":
-      return { osc: { sendString: "/osc/command arg1", networkDestinationId: reference ?? null } };
+      return { osc: { sendString: "/osc/command arg1", networkDestinationId: typeof reference === "string" ? reference : null } };
     case "clock":
       return { clock: { displayTime: null } };
   }

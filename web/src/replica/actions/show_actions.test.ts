@@ -28,7 +28,7 @@ describe.skipIf(!wasmAvailable)(`show actions on the replica ${skipReason}`, () 
     ["the view mode", (a) => a.setShowViewMode("performanceMode"), false],
     ["a timer definition", (a) => a.addTimerDefinition(), false],
     ["a network destination", (a) => a.addNetworkDestination(), false],
-    ["an ignored warning", (a) => a.ignore("a", "noNumber"), false],
+    ["an ignored warning", (a) => a.ignore("a", "duplicateCueNumber"), false],
     ["a geometry repair", (a) => a.sanitizeCueGeometry([{ cueId: "a", position: { x: 1, y: 1, page: 1 }, destination: null }]), false],
   ])("an edit of %s is undoable: %s", (_, act, undoable) => {
     const before = f.replica.doc("show").oplogVersion();

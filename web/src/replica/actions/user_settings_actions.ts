@@ -147,7 +147,7 @@ function pdfSettings(draft: Draft, env: ActionEnv): PdfExportSettings {
 
 export const setPdfExportSettings = (draft: Draft, env: ActionEnv, settings: Partial<PdfExportSettings>) =>
   void Object.assign(pdfSettings(draft, env), settings);
-export const setPrintWithCues = (draft: Draft, env: ActionEnv, value: string) => void (pdfSettings(draft, env).printWithCues = value);
+export const setPrintWithCues = (draft: Draft, env: ActionEnv, value: PdfExportSettings["printWithCues"]) => void (pdfSettings(draft, env).printWithCues = value);
 export const setPdfExportIncludeOnlyVisibleCues = (draft: Draft, env: ActionEnv, value: boolean) =>
   void (pdfSettings(draft, env).includeOnlyVisibleCues = value);
 export const setPdfExportGenerateTitlePage = (draft: Draft, env: ActionEnv, value: boolean) =>
