@@ -213,7 +213,7 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
     it.each([
       { size: 100, limit: 99, resync: true },
       { size: 100, limit: 10_000, resync: false },
-    ])("a repair beyond the limit loads the snapshot instead ($size bytes of data, limit $limit)", async ({ size, limit, resync }) => {
+    ])("a repair larger than the limit loads a snapshot, a smaller one goes as an update ($size bytes of data, limit $limit)", async ({ size, limit, resync }) => {
       const page = syncPage(runtime, core);
       page.start({ maxRepairBytes: limit });
       await vi.advanceTimersByTimeAsync(100);

@@ -3,21 +3,12 @@
 // page when its replicas are ready to be shown.
 import { useEffect, useMemo, useRef } from "react";
 
-import { appEmitTo, appListen } from "../../bridge/app_events";
-import { appInvoke } from "../../bridge/app_invoke";
-import { currentWindowLabel, isAppShell } from "../../bridge/shell_info";
-import { parseWindowLabel } from "../../common/window_labels";
-import { appLogger } from "../../shell/app_logger";
+import { currentWindowLabel } from "../../bridge/shell_info";
 import { useReplica } from "../hooks";
-import { startCrdtSync, type CoreUpdate } from "./sync_controller";
+import { appSyncDeps, documentNumberOfLabel } from "./app_sync_deps";
+import { startCrdtSync } from "./sync_controller";
 
-// A document window's number; the mobile main window counts as document 1.
-export function documentNumberOfLabel(label: string): number | undefined {
-  const record = parseWindowLabel(label);
-  if (!record) return undefined;
-  if ("Document" in record) return record.Document.document_number;
-  return record.Global === "MobileMain" ? 1 : undefined;
-}
+export { documentNumberOfLabel };
 
 export function useCrdtSync(setCrdtInitialized: (ready: boolean) => void): void {
   const replica = useReplica();
@@ -27,23 +18,7 @@ export function useCrdtSync(setCrdtInitialized: (ready: boolean) => void): void 
   report.current = setCrdtInitialized;
 
   useEffect(
-    () =>
-      startCrdtSync({
-        replica,
-        decodeVersionVector: (bytes) => replica.decodeVersionVector(bytes),
-        invoke: (command, args) => appInvoke(command, args ?? {}),
-        listen: (event, handler) =>
-          appListen(event as `crdt_update_${number}`, (received) => handler(received.payload as CoreUpdate)),
-        showFailure: (text) =>
-          void appEmitTo(currentWindowLabel(), "FailureMessage", text).catch((error: unknown) =>
-            appLogger.warn("Could not show a failure message", error),
-          ),
-        logger: appLogger,
-        now: () => Date.now(),
-        documentNumber,
-        insideShell: isAppShell(),
-        setInitialized: (ready) => report.current(ready),
-      }),
+    () => startCrdtSync({ ...appSyncDeps(replica, (ready) => report.current(ready)), documentNumber }),
     [replica, documentNumber],
   );
 }

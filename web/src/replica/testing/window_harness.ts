@@ -1,0 +1,74 @@
+// The page's replica in a window of the real application, for the
+// end-to-end tests: a test bundles this file, runs it in a blank page of a
+// document window and drives it through `globalThis.__replicaHarness`. The
+// synchronisation is the page's own; the only thing added is a way to lose
+// the next show update on its way to the core.
+import createCommonModule from "@wasm/orvelle_common_wasm.mjs";
+import createCrdtModule from "@wasm/orvelle_crdt_wasm.mjs";
+
+import { createShowActions } from "../actions/show_actions";
+import { loadPageReplica } from "../page_replica";
+import type { DocumentReplica } from "../replica";
+import { startCrdtSync } from "../sync/sync_controller";
+import { appSyncDeps } from "../sync/app_sync_deps";
+
+interface SentCommand {
+  command: string;
+  docKind: unknown;
+  dropped: boolean;
+}
+
+interface Harness {
+  replica: DocumentReplica;
+  actions: ReturnType<typeof createShowActions>;
+  ready: boolean;
+  dropShowUpdates: number;
+  sent: SentCommand[];
+}
+
+let harness: Harness | undefined;
+
+const fromBase64 = (text: string) => Uint8Array.from(atob(text), (char) => char.charCodeAt(0));
+
+function running(): Harness {
+  if (!harness) throw new Error("The replica harness has not started");
+  return harness;
+}
+
+// Loads both modules from the given bytes and starts the page's synchronisation.
+async function start(wasm: { common: string; crdt: string }): Promise<void> {
+  const replica = await loadPageReplica({
+    common: (options) => createCommonModule({ ...options, wasmBinary: fromBase64(wasm.common) }),
+    crdt: (options) => createCrdtModule({ ...options, wasmBinary: fromBase64(wasm.crdt) }),
+  });
+  const state: Harness = { replica, actions: createShowActions(replica), ready: false, dropShowUpdates: 0, sent: [] };
+  harness = state;
+  const deps = appSyncDeps(replica, (ready) => (state.ready = ready));
+  startCrdtSync({
+    ...deps,
+    invoke: (command, args) => {
+      const drop =
+        command === "process_internal_crdt_event_command" && args?.docKind === "show" && state.dropShowUpdates > 0;
+      state.sent.push({ command, docKind: args?.docKind, dropped: drop });
+      if (!drop) return deps.invoke(command, args);
+      state.dropShowUpdates -= 1;
+      return Promise.resolve(null);
+    },
+  });
+}
+
+function cues(): { id: string; cueNotes: unknown; cueDescription: unknown }[] {
+  return running().replica.readShow().cues.map(({ id, cueNotes, cueDescription }) => ({ id, cueNotes, cueDescription }));
+}
+
+const api = {
+  start,
+  ready: () => harness?.ready === true,
+  cues,
+  sent: () => running().sent,
+  dropNextShowUpdate: () => void (running().dropShowUpdates += 1),
+  setCueNote: (id: string, note: string) => running().actions.updateCueNote(id, note),
+  undo: () => running().replica.undo(),
+};
+
+(globalThis as { __replicaHarness?: typeof api }).__replicaHarness = api;
