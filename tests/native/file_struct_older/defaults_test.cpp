@@ -29,13 +29,14 @@ void expect_default_widgets(const Layout& layout) {
 }
 
 const v0_11_0::CueCategoryVisibilityMap kDefaultVisibility = {{1, CueCategoryVisibility::visible},
-                                                               {2, CueCategoryVisibility::visible},
-                                                               {3, CueCategoryVisibility::visible},
-                                                               {4, CueCategoryVisibility::visible}};
+                                                              {2, CueCategoryVisibility::visible},
+                                                              {3, CueCategoryVisibility::visible},
+                                                              {4, CueCategoryVisibility::visible}};
 
 // Settings valid for 0.10.0 to 0.12.0; later schemas read them too, the
 // follow mode skipped where it moved to the users.
-constexpr const char* kSettings = R"({"cueScale": 1, "cueDestinationScale": 1, "independantNumbersForCueCategories": true,
+constexpr const char* kSettings =
+    R"({"cueScale": 1, "cueDestinationScale": 1, "independantNumbersForCueCategories": true,
     "performanceCueFollowMode": "alwaysFollow", "networkDestinations": [], "timers": []})";
 
 std::string show_without_users(const char* categories) {
@@ -48,9 +49,10 @@ constexpr const char* kCategories1And5 = R"([{"id": 1, "fullName": "A", "shortHa
                                              {"id": 5, "fullName": "B", "shortHand": "B", "color": "#000"}])";
 
 TEST(OlderDefaults, TheSchemas0_10SeeTheBuiltInCategoriesWhateverTheShowHas) {
-  for (const auto& users : {must_read<v0_10_0::ShowFile>(show_without_users(kCategories7And8)).user_settings_by_username,
-                            must_read<v0_10_2::ShowFile>(show_without_users(kCategories7And8)).user_settings_by_username,
-                            must_read<v0_10_3::ShowFile>(show_without_users(kCategories7And8)).user_settings_by_username}) {
+  for (const auto& users :
+       {must_read<v0_10_0::ShowFile>(show_without_users(kCategories7And8)).user_settings_by_username,
+        must_read<v0_10_2::ShowFile>(show_without_users(kCategories7And8)).user_settings_by_username,
+        must_read<v0_10_3::ShowFile>(show_without_users(kCategories7And8)).user_settings_by_username}) {
     ASSERT_EQ(users.size(), 1u);
     const v0_10_0::UserSettings& user = users.at("__default__");
     EXPECT_EQ(user.current_window, WindowType::pdf);
@@ -75,7 +77,8 @@ TEST(OlderDefaults, From0_11_0TheDefaultUserSeesCategories1To4InBothLayouts) {
   const auto v120 = must_read<v0_12_0::ShowFile>(show_without_users(kCategories1And5));
   const auto& user120 = v120.user_settings_by_username.at("__default__");
   EXPECT_EQ(user120.cue_category_visibility, kDefaultVisibility);
-  EXPECT_EQ(user120.pdf_export_settings, (v0_12_0::PdfExportSettings{v0_12_0::PrintCueOptions::seperatePageOdd, true, true}));
+  EXPECT_EQ(user120.pdf_export_settings,
+            (v0_12_0::PdfExportSettings{v0_12_0::PrintCueOptions::seperatePageOdd, true, true}));
   EXPECT_EQ(user120.csv_export_settings, (v0_12_0::CsvExportSettings{all_csv_columns(), CsvVisbilityOption::allCues}));
   expect_default_widgets(user120.widgets_window_layout);
 
@@ -111,8 +114,7 @@ TEST(OlderDefaults, The0_12_4DefaultPrintsOnLandscapePagesThe0_12_2OneOnSeparate
 }
 
 TEST(OlderDefaults, APresentEmptyUserMapStaysEmpty) {
-  const std::string show =
-      std::string(R"({"cues": [], "userSettingsByUsername": {}, "settings": )") + kSettings + "}";
+  const std::string show = std::string(R"({"cues": [], "userSettingsByUsername": {}, "settings": )") + kSettings + "}";
   EXPECT_TRUE(must_read<v0_10_0::ShowFile>(show).user_settings_by_username.empty());
   EXPECT_TRUE(must_read<v0_11_0::ShowFile>(show).user_settings_by_username.empty());
   EXPECT_TRUE(must_read<v0_12_4::ShowFile>(show).user_settings_by_username.empty());
@@ -160,11 +162,12 @@ TEST(OlderDefaults, ContainersWithoutOscSettingsOrVersion) {
   const auto v071 = must_read<v0_7_1::EncodedShwFile>(R"([{"cues": []}, "JVBE"])");
   EXPECT_EQ(v071.app_version, "");
   EXPECT_EQ(v071.schema_version, FileSchemaVersion::V0_13_0);
-  const auto v075 = must_read<v0_7_5::EncodedShwFile>(R"([{"cues": []}, "", {"networking": ["0.0.0.0:1", "Enabled"]}, "0.7.5"])");
+  const auto v075 =
+      must_read<v0_7_5::EncodedShwFile>(R"([{"cues": []}, "", {"networking": ["0.0.0.0:1", "Enabled"]}, "0.7.5"])");
   EXPECT_EQ(v075.backend_data.networking.osc_server_socket.to_string(), "0.0.0.0:1");
   EXPECT_EQ(v075.schema_version, FileSchemaVersion::V0_13_0);
-  const auto v120 = must_read<v0_12_0::EncodedShwFile>(
-      std::string(R"({"showFile": {"cues": [], "settings": )") + kSettings + R"(}, "pdf": "", "appVersion": "x"})");
+  const auto v120 = must_read<v0_12_0::EncodedShwFile>(std::string(R"({"showFile": {"cues": [], "settings": )") +
+                                                       kSettings + R"(}, "pdf": "", "appVersion": "x"})");
   EXPECT_EQ(v120.backend_data, BackendData{});
   EXPECT_EQ(v120.backend_data.networking.osc_server_socket.to_string(), "127.0.0.1:8006");
   EXPECT_EQ(v120.backend_data.networking.osc_server_state, OscServerActiveState::Disabled);

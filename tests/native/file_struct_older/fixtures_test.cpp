@@ -89,8 +89,9 @@ TEST(OlderFixtures, Schema0_7_1) {
   const auto& timer = std::get<v0_7_1::TimerExtensionData>(file.show_file.cues[1].cue_extensions.at("timer").extension);
   EXPECT_EQ(timer.command, TimerCommand::start);
   EXPECT_EQ(timer.display_time, 90u);
-  EXPECT_EQ(std::get<v0_7_1::ClockExtensionData>(file.show_file.cues[3].cue_extensions.at("clock").extension).display_time,
-            std::nullopt);
+  EXPECT_EQ(
+      std::get<v0_7_1::ClockExtensionData>(file.show_file.cues[3].cue_extensions.at("clock").extension).display_time,
+      std::nullopt);
   const auto& categories = file.show_file.cue_categories;
   EXPECT_EQ(categories[0].settings, (v0_7_1::CueCategorySettings{true, false, true}));
   EXPECT_EQ(categories[1].settings, v0_7_1::CueCategorySettings{});
@@ -100,8 +101,8 @@ TEST(OlderFixtures, Schema0_7_1) {
   EXPECT_EQ(file.show_file.window->destination_port, 8000);
   EXPECT_EQ(kinds_of(file.show_file.window->performance_layout.widgets),
             (std::vector<WidgetKind>{WidgetKind::goButton, WidgetKind::backButton, WidgetKind::goButtonPair,
-                                     WidgetKind::stopwatch, WidgetKind::nextPageButton,
-                                     WidgetKind::previousPageButton, WidgetKind::pageButtonPair}));
+                                     WidgetKind::stopwatch, WidgetKind::nextPageButton, WidgetKind::previousPageButton,
+                                     WidgetKind::pageButtonPair}));
 
   const auto minimal = decode_as<v0_7_1::EncodedShwFile>("v0_7_1.minimal.shw", FileSchemaVersion::V0_7_1);
   EXPECT_EQ(minimal.app_version, "");
@@ -208,8 +209,8 @@ TEST(OlderFixtures, Schema0_9_6) {
 }
 
 TEST(OlderFixtures, Schemas0_10_0And0_10_1ShareTheirRecords) {
-  for (const auto& [name, version] : {std::pair{"v0_10_0.shw", FileSchemaVersion::V0_10_0},
-                                      std::pair{"v0_10_1.shw", FileSchemaVersion::V0_10_1}}) {
+  for (const auto& [name, version] :
+       {std::pair{"v0_10_0.shw", FileSchemaVersion::V0_10_0}, std::pair{"v0_10_1.shw", FileSchemaVersion::V0_10_1}}) {
     SCOPED_TRACE(name);
     const auto file = decode_as<v0_10_0::EncodedShwFile>(name, version);
     const auto& show = file.show_file;
@@ -234,7 +235,8 @@ TEST(OlderFixtures, Schemas0_10_0And0_10_1ShareTheirRecords) {
 
 TEST(OlderFixtures, Schemas0_10_2And0_10_3) {
   const auto v102 = decode_as<v0_10_2::EncodedShwFile>("v0_10_2.shw", FileSchemaVersion::V0_10_2);
-  const auto& clock = std::get<v0_10_2::ClockExtensionData>(v102.show_file.cues[3].cue_extensions.at("clock").extension);
+  const auto& clock =
+      std::get<v0_10_2::ClockExtensionData>(v102.show_file.cues[3].cue_extensions.at("clock").extension);
   EXPECT_EQ(clock.display_time, -60);
   EXPECT_EQ(v102.show_file.settings.timers[1].starting_at, -30);
 
@@ -251,8 +253,8 @@ TEST(OlderFixtures, Schemas0_10_2And0_10_3) {
 TEST(OlderFixtures, Schema0_11_0) {
   const auto file = decode_as<v0_11_0::EncodedShwFile>("v0_11_0.shw", FileSchemaVersion::V0_11_0);
   const auto& alex = file.show_file.user_settings_by_username.at("Alex");
-  EXPECT_EQ(alex.cue_category_visibility,
-            (v0_11_0::CueCategoryVisibilityMap{{1, CueCategoryVisibility::visible}, {2, CueCategoryVisibility::skipped}}));
+  EXPECT_EQ(alex.cue_category_visibility, (v0_11_0::CueCategoryVisibilityMap{{1, CueCategoryVisibility::visible},
+                                                                             {2, CueCategoryVisibility::skipped}}));
   EXPECT_EQ(kinds_of(alex.performance_layout.widgets), first_kinds(15));
   EXPECT_EQ(alex.widgets_window_layout.widgets[0].widget_type.kind, WidgetKind::timerList);
   const auto minimal = decode_as<v0_11_0::EncodedShwFile>("v0_11_0.minimal.shw", FileSchemaVersion::V0_11_0);
@@ -264,8 +266,8 @@ TEST(OlderFixtures, Schema0_11_0) {
 TEST(OlderFixtures, Schemas0_12_0And0_12_1) {
   const auto v120 = decode_as<v0_12_0::EncodedShwFile>("v0_12_0.shw", FileSchemaVersion::V0_12_0);
   const auto& cues = v120.show_file.cues;
-  EXPECT_EQ(cues[0].cue_destination,
-            v0_12_0::CueDestination(v0_12_0::PagePositionDestination{{400.0f, 380.5f, 1}, PagePoint{410.0f, 370.0f, 1}}));
+  EXPECT_EQ(cues[0].cue_destination, v0_12_0::CueDestination(v0_12_0::PagePositionDestination{
+                                         {400.0f, 380.5f, 1}, PagePoint{410.0f, 370.0f, 1}}));
   EXPECT_EQ(cues[1].cue_destination, v0_12_0::CueDestination(v0_12_0::CueIdDestination{1}));
   EXPECT_EQ(cues[2].cue_destination,
             v0_12_0::CueDestination(v0_12_0::PagePositionDestination{{50.0f, 50.0f, 2}, std::nullopt}));

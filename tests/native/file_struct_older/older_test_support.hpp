@@ -1,12 +1,12 @@
 #pragma once
 // Reading older records the way show files reach them: JSON text parsed
 // into a value, then read from that value (no positions in messages).
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "file_struct/json_io/json_io.hpp"
 

@@ -29,7 +29,8 @@ TEST(OlderReadingRules, KeysOfOtherSchemasAreIgnored) {
             PerformanceCueFollowMode::pageByPage);
 
   const std::string user = std::string(R"({"currentWindow": "pdf", "zoomLevel": 1, "tableViewOptions": {"zoomLevel": 1},
-      "performanceLayout": )") + kLayout + R"(, "visibleCueCategoryIds": [1], "cueCategoryVisibility": {"1": "hidden"}})";
+      "performanceLayout": )") +
+                           kLayout + R"(, "visibleCueCategoryIds": [1], "cueCategoryVisibility": {"1": "hidden"}})";
   EXPECT_TRUE(must_read<v0_11_0::UserSettings>(user).cue_category_visibility.contains(1));
   EXPECT_EQ(must_read<v0_10_2::UserSettings>(user).visible_cue_category_ids, std::vector<uint32_t>{1});
 
@@ -103,9 +104,10 @@ TEST(OlderReadingRules, TagsAsTextOrAsOneKeyObjects) {
   const auto stopwatch = must_read<v0_11_0::WidgetType>(R"({"stopwatch": [2]})");
   EXPECT_EQ(stopwatch.kind, older::WidgetKind::stopwatch);
   EXPECT_EQ(stopwatch.stopwatch, v0_9_3::StopwatchData{2});
-  EXPECT_EQ(must_read<v0_9_4::TimerDefinition>(R"({"id": 1, "name": "A", "color": "#fff", "direction": {"countDown": null}})")
-                .direction,
-            TimerDirection::countDown);
+  EXPECT_EQ(
+      must_read<v0_9_4::TimerDefinition>(R"({"id": 1, "name": "A", "color": "#fff", "direction": {"countDown": null}})")
+          .direction,
+      TimerDirection::countDown);
   EXPECT_EQ(must_read<v0_12_0::PdfExportSettings>(R"([{"none": null}, true, false])").print_with_cues,
             v0_12_0::PrintCueOptions::none);
   const auto flag = must_read<v0_7_1::CueExtensionData>(R"({"flag": [true]})");
@@ -145,27 +147,30 @@ TEST(OlderReadingRules, NumbersReadByTheirKind) {
 std::string user_with(const std::string& members) { return "{" + members + "}"; }
 
 TEST(OlderTolerantUserSettings, TheFlat0_12_1LayoutBecomesViewSettings) {
-  const auto user = must_read<v0_12_4::UserSettings>(
-      user_with(R"("currentWindow": "table", "zoomLevel": 2, "widgetsWindowState": {"x": 10, "y": 20, "width": 300, "height": 200})"));
+  const auto user = must_read<v0_12_4::UserSettings>(user_with(
+      R"("currentWindow": "table", "zoomLevel": 2, "widgetsWindowState": {"x": 10, "y": 20, "width": 300, "height": 200})"));
   EXPECT_EQ(user.view_settings.current_window, WindowType::table);
   EXPECT_EQ(user.view_settings.zoom_level, 2.0);
-  EXPECT_EQ(user.view_settings.document_window_states,
-            (std::map<DocumentWindowType, DocumentWindowState>{{DocumentWindowType::Widgets, {10, 20, 300, 200, false}}}));
+  EXPECT_EQ(
+      user.view_settings.document_window_states,
+      (std::map<DocumentWindowType, DocumentWindowState>{{DocumentWindowType::Widgets, {10, 20, 300, 200, false}}}));
   EXPECT_EQ(user.view_settings.table_view_options, TableViewOptions{});
   EXPECT_TRUE(user.view_settings.cue_category_visibility.empty());
   EXPECT_EQ(user.view_settings.show_view_mode, ShowViewMode::editMode);
 
-  const auto both = must_read<v0_12_2::UserSettings>(
-      user_with(R"("viewSettings": {"zoomLevel": 3}, "currentWindow": "table", "cueCategoryVisibility": {"1": "hidden"})"));
+  const auto both = must_read<v0_12_2::UserSettings>(user_with(
+      R"("viewSettings": {"zoomLevel": 3}, "currentWindow": "table", "cueCategoryVisibility": {"1": "hidden"})"));
   EXPECT_EQ(both.view_settings.zoom_level, 3.0);
   EXPECT_EQ(both.view_settings.current_window, WindowType::pdf);
   EXPECT_TRUE(both.view_settings.cue_category_visibility.empty());
 
-  EXPECT_EQ(must_read<v0_12_4::UserSettings>(R"({"viewSettings": null})").view_settings, v0_12_2::default_view_settings());
+  EXPECT_EQ(must_read<v0_12_4::UserSettings>(R"({"viewSettings": null})").view_settings,
+            v0_12_2::default_view_settings());
   const auto kept = must_read<v0_12_4::UserSettings>(user_with(
       R"("viewSettings": {"documentWindowStates": {"Widgets": {"x": 1, "y": 2, "width": 3, "height": 4, "isOpen": true}},
           "widgetsWindowState": "not a window", "cueCategoryVisibility": {"7": "skipped"}})"));
-  EXPECT_EQ(kept.view_settings.document_window_states.at(DocumentWindowType::Widgets), (DocumentWindowState{1, 2, 3, 4, true}));
+  EXPECT_EQ(kept.view_settings.document_window_states.at(DocumentWindowType::Widgets),
+            (DocumentWindowState{1, 2, 3, 4, true}));
   EXPECT_EQ(kept.view_settings.cue_category_visibility.at(7), CueCategoryVisibility::skipped);
 }
 
@@ -177,9 +182,12 @@ TEST(OlderTolerantUserSettings, FallbacksInsteadOfFailures) {
   EXPECT_EQ(user.performance_cue_follow_mode, PerformanceCueFollowMode::alwaysFollow);
   EXPECT_FALSE(user.disable_vertical_snapping);
   EXPECT_TRUE(user.disable_horizontal_snapping);
-  EXPECT_EQ(must_read<v0_12_4::UserSettings>(R"({"performanceCueJumpPosition": -1})").performance_cue_jump_position, 0.0);
-  EXPECT_EQ(must_read<v0_12_4::UserSettings>(R"({"performanceCueJumpPosition": "1"})").performance_cue_jump_position, 0.0);
-  EXPECT_EQ(must_read<v0_12_2::UserSettings>(R"({"performanceCueFollowMode": {"pageByPage": null}})").performance_cue_follow_mode,
+  EXPECT_EQ(must_read<v0_12_4::UserSettings>(R"({"performanceCueJumpPosition": -1})").performance_cue_jump_position,
+            0.0);
+  EXPECT_EQ(must_read<v0_12_4::UserSettings>(R"({"performanceCueJumpPosition": "1"})").performance_cue_jump_position,
+            0.0);
+  EXPECT_EQ(must_read<v0_12_2::UserSettings>(R"({"performanceCueFollowMode": {"pageByPage": null}})")
+                .performance_cue_follow_mode,
             PerformanceCueFollowMode::pageByPage);
 
   // Any value that is not an object reads as the defaults.
@@ -202,13 +210,15 @@ TEST(OlderTolerantUserSettings, APresentPartThatDoesNotReadFailsTheUser) {
   EXPECT_EQ(failure<v0_12_4::UserSettings>(R"({"viewSettings": {"zoomLevel": "x"}})"),
             R"(invalid type: string "x", expected f64)");
   EXPECT_EQ(failure<v0_12_4::UserSettings>(R"({"performanceLayout": {}})"), "missing field `widgets`");
-  EXPECT_EQ(failure<v0_12_2::UserSettings>(
-                R"({"pdfExportSettings": {"printWithCues": "landscapePages", "includeOnlyVisibleCues": true, "generateTitlePage": true}})"),
-            "unknown variant `landscapePages`, expected one of `seperatePageOdd`, `pageLabelsOnly`, `seperatePageEven`, "
-            "`none`");
+  EXPECT_EQ(
+      failure<v0_12_2::UserSettings>(
+          R"({"pdfExportSettings": {"printWithCues": "landscapePages", "includeOnlyVisibleCues": true, "generateTitlePage": true}})"),
+      "unknown variant `landscapePages`, expected one of `seperatePageOdd`, `pageLabelsOnly`, `seperatePageEven`, "
+      "`none`");
   EXPECT_EQ(failure<v0_12_4::UserSettings>(R"({"cueCategoryVisibility": {"x": "hidden"}})"),
             "invalid value: expected key to be a number in quotes");
-  EXPECT_EQ(failure<v0_12_4::UserSettings>(R"({"documentWindowStates": []})"), "invalid type: sequence, expected a map");
+  EXPECT_EQ(failure<v0_12_4::UserSettings>(R"({"documentWindowStates": []})"),
+            "invalid type: sequence, expected a map");
   // The visibility comes before the view mode, as in the current schema.
   EXPECT_EQ(failure<v0_12_4::UserSettings>(R"({"showViewMode": 1, "cueCategoryVisibility": {"-1": "hidden"}})"),
             "invalid value: integer `-1`, expected u32 at line 1 column 2");

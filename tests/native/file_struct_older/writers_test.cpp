@@ -112,18 +112,18 @@ TEST(OlderWriters, A0_12_4ShowReadsBackEqualFromItsValueAndItsText) {
 
 TEST(OlderWriters, TheShowIsWrittenWithEveryKeyInItsOrder) {
   const Json value = json_io::write_value(full_show());
-  EXPECT_EQ(keys_of(value),
-            (std::vector<std::string>{"cues", "cueCategories", "defaultUsername", "userSettingsByUsername", "settings"}));
+  EXPECT_EQ(keys_of(value), (std::vector<std::string>{"cues", "cueCategories", "defaultUsername",
+                                                      "userSettingsByUsername", "settings"}));
   EXPECT_EQ(keys_of(value["cues"][0]),
             (std::vector<std::string>{"id", "cueNumber", "cueCategory", "cueNotes", "cueDestination", "cuePosition",
                                       "cueDescription", "cueExtensions", "ignoredWarningTypes"}));
   EXPECT_EQ(keys_of(value["cueCategories"][0]),
             (std::vector<std::string>{"id", "fullName", "shortHand", "color", "settings", "defaultCueExtensions"}));
   const Json& user = value["userSettingsByUsername"]["Alex"];
-  EXPECT_EQ(keys_of(user), (std::vector<std::string>{"viewSettings", "performanceLayout", "widgetsWindowLayout",
-                                                     "pdfExportSettings", "csvExportSettings",
-                                                     "disableHorizontalSnapping", "disableVerticalSnapping",
-                                                     "performanceCueFollowMode", "performanceCueJumpPosition"}));
+  EXPECT_EQ(keys_of(user),
+            (std::vector<std::string>{"viewSettings", "performanceLayout", "widgetsWindowLayout", "pdfExportSettings",
+                                      "csvExportSettings", "disableHorizontalSnapping", "disableVerticalSnapping",
+                                      "performanceCueFollowMode", "performanceCueJumpPosition"}));
   EXPECT_EQ(keys_of(user["viewSettings"]),
             (std::vector<std::string>{"currentWindow", "zoomLevel", "tableViewOptions", "documentWindowStates",
                                       "cueCategoryVisibility", "showViewMode"}));
@@ -144,9 +144,9 @@ TEST(OlderWriters, AbsentValuesAreNullAndEnumerationsTheirTags) {
   EXPECT_TRUE(plain.contains("cueNotes") && plain["cueNotes"].is_null());
   EXPECT_TRUE(plain.contains("cueDestination") && plain["cueDestination"].is_null());
   EXPECT_EQ(value["cues"][2]["cueDestination"], Json::parse(R"({"cueId": 1})"));
-  EXPECT_EQ(value["cues"][1]["cueDestination"]["highlightPosition"], Json::parse(R"({"x": 110.0, "y": 190.0, "page": 2})"));
-  EXPECT_EQ(value["cues"][1]["cueExtensions"]["go"],
-            Json::parse(R"([{"flag": {"flagged": true, "note": "look"}},
+  EXPECT_EQ(value["cues"][1]["cueDestination"]["highlightPosition"],
+            Json::parse(R"({"x": 110.0, "y": 190.0, "page": 2})"));
+  EXPECT_EQ(value["cues"][1]["cueExtensions"]["go"], Json::parse(R"([{"flag": {"flagged": true, "note": "look"}},
                             {"timer": {"command": "record", "displayTime": -250, "timerId": 0}},
                             {"osc": {"sendString": "/go", "networkDestinationId": 1}},
                             {"clock": {"displayTime": 1700000000000}}])"));
@@ -196,7 +196,8 @@ TEST(OlderWriters, EveryFixtureReadsBackEqualAfterWriting) {
   };
   for (const auto& [stem, version] : fixtures) {
     SCOPED_TRACE(stem);
-    auto read = older::read_older_container(version, older_test::parse(older_test::fixture_text(std::string(stem) + ".shw")));
+    auto read =
+        older::read_older_container(version, older_test::parse(older_test::fixture_text(std::string(stem) + ".shw")));
     ASSERT_TRUE(read) << read.error().message;
     std::visit(
         [&](const auto& container) {

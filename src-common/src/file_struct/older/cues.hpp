@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_struct/json_io/record.hpp"
+#include "file_struct/older/field_runs.hpp"
 #include "file_struct/older/reused_current.hpp"
 
 namespace file_struct::older {
@@ -30,16 +31,8 @@ template <class Slot>
 const json_io::Record<CueWithPagePoint<Slot>>& describe(json_io::Type<CueWithPagePoint<Slot>>) {
   using R = CueWithPagePoint<Slot>;
   using F = json_io::Field<R>;
-  static constexpr F fields[] = {
-      F::template required<&R::id>("id"),
-      F::template required<&R::cue_number>("cueNumber"),
-      F::template required<&R::cue_category>("cueCategory"),
-      F::template optional<&R::cue_notes>("cueNotes"),
-      F::template optional<&R::page_position>("pagePosition"),
-      F::template required<&R::cue_position>("cuePosition"),
-      F::template required<&R::cue_description>("cueDescription"),
-      F::template defaulted<&R::cue_extensions>("cueExtensions"),
-  };
+  static constexpr auto fields = runs::join(
+      runs::cue_head<R>(), std::array{F::template optional<&R::page_position>("pagePosition")}, runs::cue_tail<R>());
   static constexpr json_io::Record<R> record{"CueState", fields};
   return record;
 }
@@ -63,17 +56,10 @@ template <class Slot>
 const json_io::Record<CueWithTwoPagePoints<Slot>>& describe(json_io::Type<CueWithTwoPagePoints<Slot>>) {
   using R = CueWithTwoPagePoints<Slot>;
   using F = json_io::Field<R>;
-  static constexpr F fields[] = {
-      F::template required<&R::id>("id"),
-      F::template required<&R::cue_number>("cueNumber"),
-      F::template required<&R::cue_category>("cueCategory"),
-      F::template optional<&R::cue_notes>("cueNotes"),
-      F::template optional<&R::page_position>("pagePosition"),
-      F::template optional<&R::page_position2>("pagePosition2"),
-      F::template required<&R::cue_position>("cuePosition"),
-      F::template required<&R::cue_description>("cueDescription"),
-      F::template defaulted<&R::cue_extensions>("cueExtensions"),
-  };
+  static constexpr auto fields = runs::join(runs::cue_head<R>(),
+                                            std::array{F::template optional<&R::page_position>("pagePosition"),
+                                                       F::template optional<&R::page_position2>("pagePosition2")},
+                                            runs::cue_tail<R>());
   static constexpr json_io::Record<R> record{"CueState", fields};
   return record;
 }

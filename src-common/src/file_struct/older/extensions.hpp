@@ -29,8 +29,8 @@ const json_io::Tagged<CueExtension<Flag, Timer, Osc, Clock>>& describe(
     static size_t index_of(const E& value) { return value.extension.index(); }
     static void write_content(json_io::Sink& sink, const E& value) { Variant::write_content(sink, value.extension); }
   };
-  static constexpr json_io::Tagged<E> tagged{kCueExtensionTags, &Variant::has_content,
-                                             [](size_t, E&) {},   &Functions::read_content,
+  static constexpr json_io::Tagged<E> tagged{kCueExtensionTags,    &Variant::has_content,
+                                             [](size_t, E&) {},    &Functions::read_content,
                                              &Functions::index_of, &Functions::write_content};
   return tagged;
 }

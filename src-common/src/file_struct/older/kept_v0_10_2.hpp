@@ -9,6 +9,7 @@
 
 #include "file_struct/json_io/record.hpp"
 #include "file_struct/older/extensions.hpp"
+#include "file_struct/older/field_runs.hpp"
 #include "file_struct/older/kept_v0_9.hpp"
 #include "file_struct/older/reused_current.hpp"
 
@@ -59,14 +60,11 @@ template <class Timer>
 const json_io::Record<SettingsWithDestinations<Timer>>& describe(json_io::Type<SettingsWithDestinations<Timer>>) {
   using R = SettingsWithDestinations<Timer>;
   using F = json_io::Field<R>;
-  static constexpr F fields[] = {
-      F::template required<&R::cue_scale>("cueScale"),
-      F::template required<&R::cue_destination_scale>("cueDestinationScale"),
-      F::template required<&R::independant_numbers_for_cue_categories>("independantNumbersForCueCategories"),
-      F::template required<&R::performance_cue_follow_mode>("performanceCueFollowMode"),
-      F::template required<&R::network_destinations>("networkDestinations"),
-      F::template required<&R::timers>("timers"),
-  };
+  static constexpr auto fields =
+      runs::join(runs::show_settings_head<R>(),
+                 std::array{F::template required<&R::performance_cue_follow_mode>("performanceCueFollowMode"),
+                            F::template required<&R::network_destinations>("networkDestinations"),
+                            F::template required<&R::timers>("timers")});
   static constexpr json_io::Record<R> record{"ShowFileSettings", fields};
   return record;
 }

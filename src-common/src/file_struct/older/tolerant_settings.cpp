@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "file_struct/json_io/json_io.hpp"
-#include "file_struct/view_settings.hpp"
 #include "file_struct/older/v0_12_4.hpp"
+#include "file_struct/view_settings.hpp"
 
 namespace file_struct::older::tolerant {
 namespace {

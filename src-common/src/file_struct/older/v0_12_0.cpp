@@ -1,5 +1,7 @@
 #include "file_struct/older/v0_12_0.hpp"
 
+#include "file_struct/older/field_runs.hpp"
+
 namespace file_struct::v0_12_0 {
 
 const json_io::Record<PagePositionDestination>& describe(json_io::Type<PagePositionDestination>) {
@@ -21,8 +23,7 @@ const json_io::Record<CueIdDestination>& describe(json_io::Type<CueIdDestination
 
 const json_io::Untagged<CueDestination>& describe(json_io::Type<CueDestination>) {
   using Objects = json_io::VariantOfObjects<CueDestination>;
-  static constexpr json_io::Untagged<CueDestination> untagged{"CueDestination", Objects::all_attempts,
-                                                              &Objects::write};
+  static constexpr json_io::Untagged<CueDestination> untagged{"CueDestination", Objects::all_attempts, &Objects::write};
   return untagged;
 }
 
@@ -49,17 +50,10 @@ PdfExportSettings default_pdf_export_settings() { return {}; }
 
 const json_io::Record<CueState>& describe(json_io::Type<CueState>) {
   using F = json_io::Field<CueState>;
-  static constexpr F fields[] = {
-      F::required<&CueState::id>("id"),
-      F::required<&CueState::cue_number>("cueNumber"),
-      F::required<&CueState::cue_category>("cueCategory"),
-      F::optional<&CueState::cue_notes>("cueNotes"),
-      F::defaulted<&CueState::cue_destination>("cueDestination"),
-      F::required<&CueState::cue_position>("cuePosition"),
-      F::required<&CueState::cue_description>("cueDescription"),
-      F::defaulted<&CueState::cue_extensions>("cueExtensions"),
-      F::defaulted<&CueState::ignored_warning_types>("ignoredWarningTypes"),
-  };
+  static constexpr auto fields = older::runs::join(
+      older::runs::cue_head<CueState>(), std::array{F::defaulted<&CueState::cue_destination>("cueDestination")},
+      older::runs::cue_tail<CueState>(),
+      std::array{F::defaulted<&CueState::ignored_warning_types>("ignoredWarningTypes")});
   static constexpr json_io::Record<CueState> record{"CueState", fields};
   return record;
 }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "file_struct/older/field_runs.hpp"
 #include "file_struct/older/v0_11_0.hpp"
 
 namespace file_struct::v0_12_0 {
@@ -89,18 +90,11 @@ const json_io::Record<UserSettingsWithExports<Csv, default_csv>>& describe(
     json_io::Type<UserSettingsWithExports<Csv, default_csv>>) {
   using R = UserSettingsWithExports<Csv, default_csv>;
   using F = json_io::Field<R>;
-  static constexpr F fields[] = {
-      F::template required<&R::current_window>("currentWindow"),
-      F::template required<&R::zoom_level>("zoomLevel"),
-      F::template required<&R::table_view_options>("tableViewOptions"),
-      F::template required<&R::performance_layout>("performanceLayout"),
-      F::template defaulted<&R::widgets_window_layout>("widgetsWindowLayout"),
-      F::template defaulted<&R::widgets_window_state>("widgetsWindowState"),
-      F::template defaulted<&R::cue_category_visibility>("cueCategoryVisibility"),
-      F::template defaulted<&R::show_view_mode>("showViewMode"),
-      F::template defaulted<&R::pdf_export_settings, &v0_12_0::default_pdf_export_settings>("pdfExportSettings"),
-      F::template defaulted<&R::csv_export_settings, default_csv>("csvExportSettings"),
-  };
+  static constexpr auto fields = runs::join(
+      runs::user_view_with_visibility<R>(),
+      std::array{
+          F::template defaulted<&R::pdf_export_settings, &v0_12_0::default_pdf_export_settings>("pdfExportSettings"),
+          F::template defaulted<&R::csv_export_settings, default_csv>("csvExportSettings")});
   static constexpr json_io::Record<R> record{"UserSettings", fields};
   return record;
 }

@@ -1,5 +1,7 @@
 #include "file_struct/older/v0_12_2.hpp"
 
+#include "file_struct/older/field_runs.hpp"
+
 namespace file_struct::v0_12_2 {
 
 ViewSettings default_view_settings() { return {}; }
@@ -7,14 +9,10 @@ ViewSettings default_view_settings() { return {}; }
 const json_io::Record<ShowFileSettings>& describe(json_io::Type<ShowFileSettings>) {
   using F = json_io::Field<ShowFileSettings>;
   using S = ShowFileSettings;
-  static constexpr F fields[] = {
-      F::required<&S::cue_scale>("cueScale"),
-      F::required<&S::cue_destination_scale>("cueDestinationScale"),
-      F::required<&S::independant_numbers_for_cue_categories>("independantNumbersForCueCategories"),
-      F::required<&S::network_destinations>("networkDestinations"),
-      F::required<&S::timers>("timers"),
-      F::defaulted<&S::disabled_warning_types>("disabledWarningTypes"),
-  };
+  static constexpr auto fields = older::runs::join(
+      older::runs::show_settings_head<S>(),
+      std::array{F::required<&S::network_destinations>("networkDestinations"), F::required<&S::timers>("timers"),
+                 F::defaulted<&S::disabled_warning_types>("disabledWarningTypes")});
   static constexpr json_io::Record<ShowFileSettings> record{"ShowFileSettings", fields};
   return record;
 }

@@ -19,7 +19,8 @@ size_t index_in(const WidgetCatalogue& catalogue, WidgetKind kind) {
 }
 
 bool has_content(const WidgetCatalogue& catalogue, size_t index) {
-  return catalogue.stopwatch_names_timer && catalogue.tags[index] == kWidgetKindTags[static_cast<size_t>(WidgetKind::stopwatch)];
+  return catalogue.stopwatch_names_timer &&
+         catalogue.tags[index] == kWidgetKindTags[static_cast<size_t>(WidgetKind::stopwatch)];
 }
 
 }  // namespace file_struct::older::widget_kinds

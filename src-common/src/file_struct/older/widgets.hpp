@@ -36,10 +36,9 @@ enum class WidgetKind : uint8_t {
 
 // The tags of all kinds, indexed by WidgetKind.
 inline constexpr std::string_view kWidgetKindTags[] = {
-    "goButton",        "backButton",           "goButtonPair",    "stopwatch",
-    "digitalClock",    "nextPageButton",       "previousPageButton", "pageButtonPair",
-    "lastCompleteCue", "lastCompleteCuesList", "nextUpcomingCue", "nextUpcomingCuesList",
-    "flaggedCuesList", "collaborationUsers",   "timerList",
+    "goButton",        "backButton",           "goButtonPair",    "stopwatch",          "digitalClock",
+    "nextPageButton",  "previousPageButton",   "pageButtonPair",  "lastCompleteCue",    "lastCompleteCuesList",
+    "nextUpcomingCue", "nextUpcomingCuesList", "flaggedCuesList", "collaborationUsers", "timerList",
 };
 
 // One schema's widget kinds: its tags in declared order, and whether its
@@ -52,9 +51,8 @@ struct WidgetCatalogue {
 // 0.7.1 to 0.9.2: seven kinds; 0.9.3 puts the digital clock after the
 // stopwatch; later schemas append. The later lists are prefixes of the tags
 // of all kinds.
-inline constexpr std::string_view kWidgetTagsV0_7_1[] = {"goButton",       "backButton",         "goButtonPair",
-                                                         "stopwatch",      "nextPageButton",     "previousPageButton",
-                                                         "pageButtonPair"};
+inline constexpr std::string_view kWidgetTagsV0_7_1[] = {
+    "goButton", "backButton", "goButtonPair", "stopwatch", "nextPageButton", "previousPageButton", "pageButtonPair"};
 inline constexpr WidgetCatalogue kWidgetsV0_7_1{kWidgetTagsV0_7_1, false};
 inline constexpr WidgetCatalogue kWidgetsV0_9_3{std::span(kWidgetKindTags).first(8), true};
 inline constexpr WidgetCatalogue kWidgetsV0_9_5{std::span(kWidgetKindTags).first(13), true};
@@ -96,9 +94,9 @@ const json_io::Tagged<WidgetType<catalogue>>& describe(json_io::Type<WidgetType<
       json_io::write_one(sink, value.stopwatch.value_or(v0_9_3::StopwatchData{}));
     }
   };
-  static constexpr json_io::Tagged<W> tagged{catalogue.tags,          &Functions::has_content,
-                                             &Functions::set_unit,    &Functions::read_content,
-                                             &Functions::index_of,    &Functions::write_content};
+  static constexpr json_io::Tagged<W> tagged{catalogue.tags,       &Functions::has_content,
+                                             &Functions::set_unit, &Functions::read_content,
+                                             &Functions::index_of, &Functions::write_content};
   return tagged;
 }
 
@@ -148,10 +146,14 @@ PerformanceLayout<Kind> default_performance_layout() {
   using v0_7_1::HorizontalAnchor;
   using v0_7_1::VerticalAnchor;
   PerformanceLayout<Kind> layout;
-  layout.widgets.push_back({1, Kind{WidgetKind::goButtonPair, std::nullopt},
-                            {HorizontalAnchor::right, VerticalAnchor::bottom, 330.0f, 280.0f}, {300.0f, 200.0f}});
-  layout.widgets.push_back({2, Kind{WidgetKind::stopwatch, v0_9_3::StopwatchData{0}},
-                            {HorizontalAnchor::right, VerticalAnchor::top, 250.0f, 50.0f}, {0.0f, 0.0f}});
+  layout.widgets.push_back({1,
+                            Kind{WidgetKind::goButtonPair, std::nullopt},
+                            {HorizontalAnchor::right, VerticalAnchor::bottom, 330.0f, 280.0f},
+                            {300.0f, 200.0f}});
+  layout.widgets.push_back({2,
+                            Kind{WidgetKind::stopwatch, v0_9_3::StopwatchData{0}},
+                            {HorizontalAnchor::right, VerticalAnchor::top, 250.0f, 50.0f},
+                            {0.0f, 0.0f}});
   return layout;
 }
 

@@ -1,21 +1,16 @@
 #include "file_struct/older/legacy/v0_10_0.hpp"
 
 #include "file_struct/older/default_users.hpp"
+#include "file_struct/older/field_runs.hpp"
 
 namespace file_struct::v0_10_0 {
 
 const json_io::Record<UserSettings>& describe(json_io::Type<UserSettings>) {
   using F = json_io::Field<UserSettings>;
-  static constexpr F fields[] = {
-      F::required<&UserSettings::current_window>("currentWindow"),
-      F::required<&UserSettings::zoom_level>("zoomLevel"),
-      F::required<&UserSettings::table_view_options>("tableViewOptions"),
-      F::required<&UserSettings::performance_layout>("performanceLayout"),
-      F::defaulted<&UserSettings::widgets_window_layout>("widgetsWindowLayout"),
-      F::defaulted<&UserSettings::widgets_window_state>("widgetsWindowState"),
-      F::defaulted<&UserSettings::visible_cue_category_ids>("visibleCueCategoryIds"),
-      F::defaulted<&UserSettings::show_view_mode>("showViewMode"),
-  };
+  static constexpr auto fields =
+      older::runs::join(older::runs::user_view<UserSettings>(), older::runs::widgets_window<UserSettings>(),
+                        std::array{F::defaulted<&UserSettings::visible_cue_category_ids>("visibleCueCategoryIds"),
+                                   F::defaulted<&UserSettings::show_view_mode>("showViewMode")});
   static constexpr json_io::Record<UserSettings> record{"UserSettings", fields};
   return record;
 }

@@ -8,14 +8,14 @@ namespace file_struct::v0_10_2 {
 
 using CueState = older::CueWithTwoPagePoints<CueExtensionData>;
 
+using v0_10_0::default_user_settings_by_username;
 using v0_10_0::PerformanceLayout;
 using v0_10_0::UserSettings;
 using v0_10_0::WidgetInstance;
 using v0_10_0::WidgetType;
-using v0_10_0::default_user_settings_by_username;
 
-using ShowFile = older::ShowByUser<CueState, CueCategory, UserSettings, ShowFileSettings,
-                                   &default_user_settings_by_username>;
+using ShowFile =
+    older::ShowByUser<CueState, CueCategory, UserSettings, ShowFileSettings, &default_user_settings_by_username>;
 using EncodedShwFile = older::EncodedShwFile<ShowFile>;
 
 }  // namespace file_struct::v0_10_2

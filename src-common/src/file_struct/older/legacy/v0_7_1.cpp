@@ -1,5 +1,7 @@
 #include "file_struct/older/legacy/v0_7_1.hpp"
 
+#include "file_struct/older/field_runs.hpp"
+
 namespace file_struct::v0_7_1 {
 
 const json_io::Record<FlagExtensionData>& describe(json_io::Type<FlagExtensionData>) {
@@ -35,17 +37,14 @@ const json_io::Record<ClockExtensionData>& describe(json_io::Type<ClockExtension
 
 const json_io::Record<CueState>& describe(json_io::Type<CueState>) {
   using F = json_io::Field<CueState>;
-  static constexpr F fields[] = {
-      F::required<&CueState::id>("id"),
-      F::required<&CueState::cue_number>("cueNumber"),
-      F::required<&CueState::cue_category>("cueCategory"),
-      F::optional<&CueState::cue_notes>("cueNotes"),
+  static constexpr std::array rest = {
       F::optional<&CueState::page_position>("pagePosition"),
       F::required<&CueState::cue_position>("cuePosition"),
       F::required<&CueState::page_number>("pageNumber"),
       F::required<&CueState::cue_description>("cueDescription"),
       F::defaulted<&CueState::cue_extensions>("cueExtensions"),
   };
+  static constexpr auto fields = older::runs::join(older::runs::cue_head<CueState>(), rest);
   static constexpr json_io::Record<CueState> record{"CueState", fields};
   return record;
 }
@@ -66,7 +65,7 @@ CueCategorySettings default_cue_category_settings() { return {}; }
 const json_io::Record<WindowPersistentState>& describe(json_io::Type<WindowPersistentState>) {
   using F = json_io::Field<WindowPersistentState>;
   using W = WindowPersistentState;
-  static constexpr F fields[] = {
+  static constexpr std::array window = {
       F::required<&W::current_window>("currentWindow"),
       F::optional<&W::scroll_on_go_next_cue>("scrollOnGoNextCue"),
       F::required<&W::cue_scale>("cueScale"),
@@ -74,9 +73,8 @@ const json_io::Record<WindowPersistentState>& describe(json_io::Type<WindowPersi
       F::required<&W::independant_numbers_for_cue_categories>("independantNumbersForCueCategories"),
       F::required<&W::table_view_options>("tableViewOptions"),
       F::required<&W::performance_layout>("performanceLayout"),
-      F::optional<&W::destination_ip_address>("destinationIpAddress"),
-      F::optional<&W::destination_port>("destinationPort"),
   };
+  static constexpr auto fields = older::runs::join(window, older::runs::osc_destination<W>());
   static constexpr json_io::Record<WindowPersistentState> record{"WindowPersistentState", fields};
   return record;
 }

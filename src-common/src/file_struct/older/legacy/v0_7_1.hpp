@@ -76,7 +76,8 @@ struct ClockExtensionData {
 };
 const json_io::Record<ClockExtensionData>& describe(json_io::Type<ClockExtensionData>);
 
-using CueExtensionData = older::CueExtension<FlagExtensionData, TimerExtensionData, OscExtensionData, ClockExtensionData>;
+using CueExtensionData =
+    older::CueExtension<FlagExtensionData, TimerExtensionData, OscExtensionData, ClockExtensionData>;
 
 struct CueState {
   uint32_t id = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "file_struct/older/field_runs.hpp"
 #include "file_struct/older/legacy/v0_8_3.hpp"
 #include "file_struct/older/shows.hpp"
 
@@ -24,13 +25,7 @@ struct SingleUserSettings {
 template <class Layout>
 const json_io::Record<SingleUserSettings<Layout>>& describe(json_io::Type<SingleUserSettings<Layout>>) {
   using R = SingleUserSettings<Layout>;
-  using F = json_io::Field<R>;
-  static constexpr F fields[] = {
-      F::template required<&R::current_window>("currentWindow"),
-      F::template required<&R::zoom_level>("zoomLevel"),
-      F::template required<&R::table_view_options>("tableViewOptions"),
-      F::template required<&R::performance_layout>("performanceLayout"),
-  };
+  static constexpr auto fields = runs::user_view<R>();
   static constexpr json_io::Record<R> record{"UserSettings", fields};
   return record;
 }

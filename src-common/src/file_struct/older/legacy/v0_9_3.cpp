@@ -1,5 +1,7 @@
 #include "file_struct/older/legacy/v0_9_3.hpp"
 
+#include "file_struct/older/field_runs.hpp"
+
 namespace file_struct::v0_9_3 {
 
 const json_io::Record<TimerDefinition>& describe(json_io::Type<TimerDefinition>) {
@@ -16,15 +18,9 @@ const json_io::Record<TimerDefinition>& describe(json_io::Type<TimerDefinition>)
 const json_io::Record<ShowFileSettings>& describe(json_io::Type<ShowFileSettings>) {
   using F = json_io::Field<ShowFileSettings>;
   using S = ShowFileSettings;
-  static constexpr F fields[] = {
-      F::required<&S::cue_scale>("cueScale"),
-      F::required<&S::cue_destination_scale>("cueDestinationScale"),
-      F::required<&S::independant_numbers_for_cue_categories>("independantNumbersForCueCategories"),
-      F::required<&S::scroll_on_go_next_cue>("scrollOnGoNextCue"),
-      F::optional<&S::destination_ip_address>("destinationIpAddress"),
-      F::optional<&S::destination_port>("destinationPort"),
-      F::required<&S::timers>("timers"),
-  };
+  static constexpr auto fields = older::runs::join(
+      older::runs::show_settings_head<S>(), std::array{F::required<&S::scroll_on_go_next_cue>("scrollOnGoNextCue")},
+      older::runs::osc_destination<S>(), std::array{F::required<&S::timers>("timers")});
   static constexpr json_io::Record<ShowFileSettings> record{"ShowFileSettings", fields};
   return record;
 }
