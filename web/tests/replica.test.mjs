@@ -1,0 +1,190 @@
+// The page's replica in two real windows of one show, kept in step through
+// the core: an edit in one window reaches the other, an update lost on its
+// way to the core is repaired by the next version-vector exchange, and undo
+// in a window takes back only that window's own edit.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { build } from "vite";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { call } from "./support/core_calls.mjs";
+import { buildDir } from "./support/paths.mjs";
+
+const web = fileURLToPath(new URL("..", import.meta.url));
+const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
+const showFixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+const FIRST = "0190a1b2-0000-7000-8000-000000000001";
+const SECOND = "0190a1b2-0000-7000-8000-000000000002";
+const SCRIPT_PAGE = "/pages/orvelle/index.html";
+// Version vectors go every 10 s; a repair needs one exchange plus the way back.
+const VERSION_EXCHANGE_MS = 10000;
+const EXCHANGE_TIMEOUT_MS = VERSION_EXCHANGE_MS + 15000;
+
+// The replica and the page's synchronisation as one script for a blank page.
+async function harnessScript() {
+  const output = await build({
+    configFile: false,
+    root: web,
+    logLevel: "warn",
+    resolve: { alias: { "@wasm": wasmDir } },
+    define: {
+      __APP_VERSION__: JSON.stringify("0.0.0"),
+      __PRODUCT_NAME__: JSON.stringify("Orvelle"),
+      "process.env.NODE_ENV": JSON.stringify("production"),
+    },
+    build: {
+      write: false,
+      minify: false,
+      target: "es2022",
+      lib: { entry: join(web, "src/replica/testing/window_harness.ts"), formats: ["iife"], name: "replicaHarness" },
+    },
+  });
+  return output[0].output[0].code;
+}
+
+const wasmBase64 = (name) => readFileSync(join(wasmDir, `${name}.wasm`)).toString("base64");
+
+// A window of document 1 showing a blank page of our origin with the replica started in it.
+async function startReplicaIn(browser, handle, script, wasm) {
+  await browser.switchToWindow(handle);
+  const here = new URL(await browser.getUrl());
+  if (!here.pathname.startsWith("/__automation/blank.html")) await browser.url(new URL("/__automation/blank.html", here).href);
+  await browser.execute(script);
+  const failure = await browser.executeAsync(
+    (modules, done) =>
+      globalThis.__replicaHarness.start(modules).then(
+        () => done(null),
+        (error) => done(String(error)),
+      ),
+    wasm,
+  );
+  assert.equal(failure, null);
+  await browser.waitUntil(() => browser.execute(() => globalThis.__replicaHarness.ready()), {
+    timeout: 15000,
+    timeoutMsg: "the replica never loaded the core's snapshots",
+  });
+}
+
+function windowOf(app, handle) {
+  const { browser } = app;
+  const run = async (fn, ...args) => {
+    await browser.switchToWindow(handle);
+    return browser.execute(fn, ...args);
+  };
+  return {
+    cue: async (id) => (await run(() => globalThis.__replicaHarness.cues())).find((cue) => cue.id === id),
+    sent: () => run(() => globalThis.__replicaHarness.sent()),
+    setCueNote: (id, note) => run((i, n) => globalThis.__replicaHarness.setCueNote(i, n), id, note),
+    dropNextShowUpdate: () => run(() => globalThis.__replicaHarness.dropNextShowUpdate()),
+    undo: async () => {
+      await browser.switchToWindow(handle);
+      await browser.executeAsync((done) => globalThis.__replicaHarness.undo().then(() => done(null)));
+    },
+  };
+}
+
+async function noteBecomes(app, page, id, note, timeout, what) {
+  await app.browser.waitUntil(async () => (await page.cue(id))?.cueNotes === note, {
+    timeout,
+    interval: 100,
+    timeoutMsg: `${what}: the note of ${id} never became ${JSON.stringify(note)}`,
+  });
+}
+
+// A build whose core does not know the replica commands yet has nothing to
+// test here; any other answer (even a failure) means the core has them.
+async function coreWithoutReplicaCommands(browser) {
+  const answer = await call(browser, "get_crdt_snapshot_command", { docKind: "show" });
+  const unknown = answer.status !== 200 && JSON.stringify(answer.body).includes("get_crdt_snapshot_command not found");
+  return unknown ? "this build's core has no replica commands" : undefined;
+}
+
+describe("the page's replica in two windows of one show", () => {
+  let app;
+  let script;
+  let widgets;
+  // Set when this build's core cannot serve a page's replica at all.
+  let missingCore;
+
+  before(async () => {
+    const folder = mkdtempSync(join(tmpdir(), "orvelle-replica-"));
+    const show = join(folder, "Storm.shw");
+    copyFileSync(showFixture, show);
+    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+    const { browser } = app;
+    missingCore = await coreWithoutReplicaCommands(browser);
+    if (missingCore) return;
+    const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000);
+    const opened = await call(browser, "platform:automation.open_window", { label: "Document:1-Widgets" });
+    assert.equal(opened.status, 200, JSON.stringify(opened.body));
+    const widgetsHandle = await switchToPage(browser, "/__automation/blank.html", 15000);
+    const code = await harnessScript();
+    const wasm = { common: wasmBase64("orvelle_common_wasm"), crdt: wasmBase64("orvelle_crdt_wasm") };
+    await startReplicaIn(browser, scriptHandle, code, wasm);
+    await startReplicaIn(browser, widgetsHandle, code, wasm);
+    script = windowOf(app, scriptHandle);
+    widgets = windowOf(app, widgetsHandle);
+  });
+
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("both windows start from the show file", async (t) => {
+    if (missingCore) return t.skip(missingCore);
+    for (const page of [script, widgets]) assert.equal((await page.cue(FIRST))?.cueNotes, 'Slow fade, "warm"');
+  });
+
+  it("an edit in one window appears in the other, in either direction", async (t) => {
+    if (missingCore) return t.skip(missingCore);
+    for (const [from, to, note] of [
+      [script, widgets, "from the script"],
+      [widgets, script, "from the widgets"],
+    ]) {
+      await from.setCueNote(SECOND, note);
+      await noteBecomes(app, to, SECOND, note, 10000, "the other window");
+    }
+  });
+
+  it("a show update lost on its way to the core arrives with the next version-vector exchange", async (t) => {
+    if (missingCore) return t.skip(missingCore);
+    await script.dropNextShowUpdate();
+    const sentBefore = (await script.sent()).length;
+    await script.setCueNote(FIRST, "lost once");
+    await app.browser.waitUntil(async () => (await script.sent()).slice(sentBefore).some((sent) => sent.dropped), {
+      timeout: 5000,
+      timeoutMsg: "the update was never sent",
+    });
+    // The core never had it, so the other window cannot have it yet.
+    assert.equal((await widgets.cue(FIRST))?.cueNotes, 'Slow fade, "warm"');
+    await noteBecomes(app, widgets, FIRST, "lost once", EXCHANGE_TIMEOUT_MS, "after the repair");
+    const sent = (await script.sent()).slice(sentBefore);
+    const lost = sent.findIndex((entry) => entry.dropped);
+    const exchange = sent.findIndex((entry, at) => at > lost && entry.command === "sync_crdt_vv_command");
+    const repaired = sent.findIndex(
+      (entry, at) => at > exchange && entry.command === "process_internal_crdt_event_command" && entry.docKind === "show",
+    );
+    const commands = JSON.stringify(sent.map((entry) => entry.command));
+    assert.ok(exchange > lost, `no version vector went after the loss: ${commands}`);
+    assert.ok(repaired > exchange, `no repair followed the exchange: ${commands}`);
+  });
+
+  it("undo in a window takes back only that window's own edit, in both windows", async (t) => {
+    if (missingCore) return t.skip(missingCore);
+    const before = (await script.cue(FIRST))?.cueNotes;
+    await script.setCueNote(FIRST, "script's edit");
+    await noteBecomes(app, widgets, FIRST, "script's edit", 10000, "the widgets window");
+    await widgets.setCueNote(SECOND, "widgets' edit");
+    await noteBecomes(app, script, SECOND, "widgets' edit", 10000, "the script window");
+    await script.undo();
+    for (const page of [script, widgets]) {
+      await noteBecomes(app, page, FIRST, before, 10000, "after undo");
+      assert.equal((await page.cue(SECOND))?.cueNotes, "widgets' edit");
+    }
+  });
+});
