@@ -21,6 +21,7 @@ const showFixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw
 const FIRST = "0190a1b2-0000-7000-8000-000000000001";
 const SECOND = "0190a1b2-0000-7000-8000-000000000002";
 const SCRIPT_PAGE = "/pages/orvelle/index.html";
+const WIDGETS_PAGE = "/pages/widgets/index.html";
 // Version vectors go every 10 s; a repair needs one exchange plus the way back.
 const VERSION_EXCHANGE_MS = 10000;
 const EXCHANGE_TIMEOUT_MS = VERSION_EXCHANGE_MS + 15000;
@@ -120,9 +121,10 @@ describe("the page's replica in two windows of one show", () => {
     missingCore = await coreWithoutReplicaCommands(browser);
     if (missingCore) return;
     const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000);
-    const opened = await call(browser, "platform:automation.open_window", { label: "Document:1-Widgets" });
+    // The show's widgets window, opened as its script window would.
+    const opened = await call(browser, "open_widgets_window_command");
     assert.equal(opened.status, 200, JSON.stringify(opened.body));
-    const widgetsHandle = await switchToPage(browser, "/__automation/blank.html", 15000);
+    const widgetsHandle = await switchToPage(browser, WIDGETS_PAGE, 15000);
     const code = await harnessScript();
     const wasm = { common: wasmBase64("orvelle_common_wasm"), crdt: wasmBase64("orvelle_crdt_wasm") };
     await startReplicaIn(browser, scriptHandle, code, wasm);
