@@ -10,6 +10,10 @@
 #include "menu_bar_and_events/event_bus.hpp"
 #include "settings/settings_store.hpp"
 
+namespace app_shell {
+class ManagedState;
+}
+
 namespace app {
 
 struct AppHandle {
@@ -23,6 +27,9 @@ struct AppHandle {
   document_windows::FindAuxWindowDocument find_aux_window_document;
   // The settings file; none in tests that do not need it.
   settings::SettingsStore* settings = nullptr;
+  // Where commands find the global state actor (and through it the open
+  // documents); none in tests that do not need it.
+  app_shell::ManagedState* managed = nullptr;
 };
 
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "commands/app_commands.hpp"
+#include "commands/document_commands.hpp"
+#include "commands/file_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/window_commands.hpp"
 #include "global_windows/documentation_pages.hpp"
@@ -37,10 +39,43 @@ constexpr std::array kCommands{
                  set_pdf_content_theme_value),
     sync_command("get_autoupdate", {}, get_autoupdate),
     sync_command("set_autoupdate", {required_arg("autoUpdate", T::Bool)}, set_autoupdate),
+    sync_command("restart_app", {}, restart_app),
     sync_command("title_bar_double_click", {}, title_bar_double_click),
     sync_command("log_frontend", {required_arg("level", T::Text), required_arg("message", T::Text)}, log_frontend),
     task_command("report_error", {required_arg("message", T::Text)}, report_error),
     sync_command("is_debug", {}, is_debug),
+    // A document's replicas, PDF, saves and window geometry
+    task_command("get_crdt_snapshot_command", {enum_arg("docKind", kDocKindNames)}, get_crdt_snapshot_command),
+    task_command("process_internal_crdt_event_command",
+                 {enum_arg("docKind", kDocKindNames), required_arg("update", T::Bytes), optional_arg("vv", T::Bytes),
+                  required_arg("generation", T::U64)},
+                 process_internal_crdt_event_command),
+    task_command("sync_crdt_vv_command",
+                 {enum_arg("docKind", kDocKindNames), required_arg("vv", T::Bytes), required_arg("generation", T::U64)},
+                 sync_crdt_vv_command),
+    task_command("get_document_pdf", {}, get_document_pdf),
+    task_command("mark_document_edited_command", {}, mark_document_edited_command),
+    task_command("save_showfile_command", {record_arg("showFile", check_show_file), required_arg("pdfData", T::Bytes)},
+                 save_showfile_command),
+    task_command("save_as_showfile_command",
+                 {record_arg("showFile", check_show_file), required_arg("pdfData", T::Bytes)},
+                 save_as_showfile_command),
+    task_command("set_document_window_state_command",
+                 {enum_arg("windowType", kDocumentWindowTypeNames),
+                  record_arg("windowState", check_document_window_state)},
+                 set_document_window_state_command),
+    // Opening documents, recent files and files the pages write
+    task_command("new_window_open_file", {}, new_window_open_file),
+    task_command("new_blank_file", {}, new_blank_file),
+    task_command("new_window_with_file", {optional_arg("file", T::Text)}, new_window_with_file),
+    task_command("get_recent_file_paths", {}, get_recent_file_paths),
+    task_command("remove_recent_file_entry_command", {required_arg("path", T::Text)}, remove_recent_file_entry_command),
+    task_command("delete_recent_file_command", {required_arg("path", T::Text)}, delete_recent_file_command),
+    task_command("reveal_recent_file_in_folder_command", {required_arg("path", T::Text)},
+                 reveal_recent_file_in_folder_command),
+    task_command("save_string", {required_arg("string", T::Text), required_arg("filePath", T::Text)}, save_string),
+    task_command("save_pdf_file", {required_arg("data", T::Bytes)}, save_pdf_file),
+    task_command("corrupted_pdf_message", {}, corrupted_pdf_message),
 };
 
 }  // namespace

@@ -32,6 +32,13 @@ std::vector<std::string> components(const std::filesystem::path& path) {
   return parts;
 }
 
+// The same file on disk (device and inode), whatever path names it: a link,
+// another spelling of the folder. Unreadable paths are not the same file.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 enum class FileKind { Show, Pdf, Other };
 
 FileKind kind_of(const std::filesystem::path& path) {
@@ -103,7 +110,7 @@ Task<std::optional<std::int32_t>> GlobalStateActor::already_open(const FileRefer
   const auto documents = document_instances_;
   for (const auto& [number, document] : documents) {
     auto saved_at = co_await document->file_path();
-    if (saved_at && *saved_at && components(**saved_at) == wanted) co_return number;
+    if (saved_at && *saved_at && (components(**saved_at) == wanted || same_file(**saved_at, *path))) co_return number;
   }
   co_return std::nullopt;
 }

@@ -1,0 +1,151 @@
+#include "commands/document_commands.hpp"
+
+#include "commands/document_road.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "file_struct/show_file.hpp"
+#include "runtime/actor_error.hpp"
+
+namespace commands {
+namespace {
+
+using document_state::DocumentActorRef;
+
+crdt_state::CrdtDocKind doc_kind_of(const CommandCall& call) {
+  return call.args.text("docKind") == "show" ? crdt_state::CrdtDocKind::Show : crdt_state::CrdtDocKind::Session;
+}
+
+std::string sent_failure(std::string_view cause) { return "Failed to send message to actor: " + std::string(cause); }
+
+// The replica commands' own lookup text.
+boost::asio::awaitable<util::Expected<DocumentActorRef, std::string>> replica_document(const CommandCall& call) {
+  auto actor = co_await document_of_window(call);
+  if (!actor) co_return util::unexpected("Failed to get document actor: " + actor.error().text());
+  co_return std::move(*actor);
+}
+
+util::Expected<window_labels::AllWindowLabels, std::string> calling_label(const CommandCall& call) {
+  auto label = window_labels::parse_window_label(call.window_label);
+  if (!label) return util::unexpected("Invalid window label: " + label.error().text());
+  return *label;
+}
+
+// Finds the document, then names the calling window in the message that
+// `build` makes, and only queues it: the page learns nothing of the outcome.
+template <class Build>
+boost::asio::awaitable<CommandResult> queue_replica_message(CommandCall& call, Build build) {
+  auto actor = co_await replica_document(call);
+  if (!actor) co_return command_failure(std::move(actor.error()));
+  auto label = calling_label(call);
+  if (!label) co_return command_failure(std::move(label.error()));
+  // Named: g++ 12 destroys a temporary of a co_await expression twice.
+  auto message = build(std::move(*label));
+  auto told = co_await actor->tell(std::move(message));
+  if (!told) co_return command_failure(sent_failure(runtime::text(told.error())));
+  co_return Json(nullptr);
+}
+
+// Takes the save guard, runs the save, and gives the guard back when the
+// save could not even be asked.
+template <class Message>
+boost::asio::awaitable<CommandResult> guarded_save(CommandCall call, Message message) {
+  auto actor = co_await document_of_window(call);
+  if (!actor) co_return command_failure_from(actor.error());
+  auto granted = co_await actor->ask(document_state::TrySetSaveInProgress{});
+  if (!granted) co_return command_failure(std::string(runtime::text(granted.error())));
+  if (!*granted) co_return Json(nullptr);
+  bool failed = false;
+  auto saved = co_await actor->ask(std::move(message));
+  if (!saved) failed = true;
+  if constexpr (std::is_same_v<Message, document_state::SaveShwFile>) {
+    if (saved && !*saved) failed = true;
+  }
+  if (failed) (void)co_await actor->ask(document_state::ClearSaveInProgress{});
+  co_return Json(nullptr);
+}
+
+file_struct::ShowFile show_argument(const CommandCall& call) {
+  auto show = file_struct::json_io::read_value<file_struct::ShowFile>(call.args.json("showFile"));
+  return show ? std::move(*show) : file_struct::ShowFile{};  // checked by the dispatcher
+}
+
+}  // namespace
+
+std::string check_show_file(const Json& value) {
+  auto show = file_struct::json_io::read_value<file_struct::ShowFile>(value);
+  return show ? std::string() : show.error().text();
+}
+
+std::string check_document_window_state(const Json& value) {
+  auto state = file_struct::json_io::read_value<file_struct::DocumentWindowState>(value);
+  return state ? std::string() : state.error().text();
+}
+
+boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call) {
+  auto actor = co_await replica_document(call);
+  if (!actor) co_return command_failure(std::move(actor.error()));
+  auto snapshot = co_await actor->ask(document_state::GetCrdtBinarySnapshot{doc_kind_of(call)});
+  if (!snapshot) co_return command_failure(sent_failure(runtime::text(snapshot.error())));
+  if (!*snapshot) co_return command_failure(sent_failure(snapshot->error()));
+  co_return Json::binary(std::move(**snapshot));
+}
+
+boost::asio::awaitable<CommandResult> process_internal_crdt_event_command(CommandCall call) {
+  co_return co_await queue_replica_message(call, [&call](window_labels::AllWindowLabels label) {
+    return document_state::ProcessInternalCrdtUpdate{call.args.take_bytes("update"), call.args.take_optional_bytes("vv"),
+                                                     std::move(label), call.args.u64("generation"), doc_kind_of(call)};
+  });
+}
+
+boost::asio::awaitable<CommandResult> sync_crdt_vv_command(CommandCall call) {
+  co_return co_await queue_replica_message(call, [&call](window_labels::AllWindowLabels label) {
+    return document_state::SyncWindowCrdtVv{call.args.take_bytes("vv"), std::move(label), call.args.u64("generation"),
+                                            doc_kind_of(call)};
+  });
+}
+
+boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call) {
+  auto actor = co_await document_of_window(call);
+  if (!actor) co_return command_failure_from(actor.error());
+  auto data = co_await actor->ask(document_state::GetFileToLoadData{});
+  if (!data) co_return command_failure(std::string(runtime::text(data.error())));
+  Json answer = Json::object();
+  answer["pdfData"] = Json::binary(std::move(data->pdf_data));
+  answer["fileName"] = std::move(data->file_name);
+  answer["filePath"] = nullptr;
+  co_return answer;
+}
+
+boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall call) {
+  auto actor = co_await document_of_window(call);
+  if (!actor) co_return command_failure_from(actor.error());
+  auto marked = co_await actor->ask(document_state::SetSavedStatus{false});
+  if (!marked) co_return command_failure(std::string(runtime::text(marked.error())));
+  co_return Json(nullptr);
+}
+
+boost::asio::awaitable<CommandResult> save_showfile_command(CommandCall call) {
+  document_state::SaveShwFile message{show_argument(call), call.args.take_bytes("pdfData"), std::nullopt};
+  co_return co_await guarded_save(std::move(call), std::move(message));
+}
+
+boost::asio::awaitable<CommandResult> save_as_showfile_command(CommandCall call) {
+  document_state::SaveAsShwFile message{show_argument(call), call.args.take_bytes("pdfData")};
+  co_return co_await guarded_save(std::move(call), std::move(message));
+}
+
+boost::asio::awaitable<CommandResult> set_document_window_state_command(CommandCall call) {
+  auto label = window_labels::parse_window_label(call.window_label);
+  if (!label) co_return command_failure_from(label.error());
+  auto number = window_labels::document_id_from_window(*label);
+  if (!number) co_return command_failure_from(number.error());
+  auto actor = co_await document_number_road(call, *number);
+  if (!actor) co_return command_failure_from(actor.error());
+  auto kind = window_labels::document_window_type_from_string(call.args.text("windowType"));
+  auto state = file_struct::json_io::read_value<file_struct::DocumentWindowState>(call.args.json("windowState"));
+  if (!kind || !state) co_return command_failure("Invalid window state");  // checked by the dispatcher
+  auto set = co_await actor->ask(document_state::SetDocumentWindowState{*kind, *state});
+  if (!set) co_return command_failure(std::string(runtime::text(set.error())));
+  co_return Json(nullptr);
+}
+
+}  // namespace commands

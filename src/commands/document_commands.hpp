@@ -1,0 +1,29 @@
+#pragma once
+// Commands of a document page: its replicas, its PDF, its edited mark, its
+// saves and its window geometry. Each goes to the calling window's document.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "commands/command_table.hpp"
+
+namespace commands {
+
+inline constexpr std::array<std::string_view, 2> kDocKindNames{"show", "session"};
+inline constexpr std::array<std::string_view, 4> kDocumentWindowTypeNames{"Pdf", "Widgets", "OscLog",
+                                                                          "OutgoingOscLog"};
+
+// Whether the value reads as a show, or a window state; the reader's text when not.
+std::string check_show_file(const Json& value);
+std::string check_document_window_state(const Json& value);
+
+boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call);
+boost::asio::awaitable<CommandResult> process_internal_crdt_event_command(CommandCall call);
+boost::asio::awaitable<CommandResult> sync_crdt_vv_command(CommandCall call);
+boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call);
+boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall call);
+boost::asio::awaitable<CommandResult> save_showfile_command(CommandCall call);
+boost::asio::awaitable<CommandResult> save_as_showfile_command(CommandCall call);
+boost::asio::awaitable<CommandResult> set_document_window_state_command(CommandCall call);
+
+}  // namespace commands

@@ -1,0 +1,23 @@
+#pragma once
+// How command bodies reach documents and the global state actor: the calling
+// window's document (window road), a document by number, and the global
+// actor from the managed state.
+#include <optional>
+
+#include "commands/command_table.hpp"
+#include "state/document_instance_actor.hpp"
+#include "state/global_state/global_state_actor.hpp"
+
+namespace commands {
+
+boost::asio::awaitable<
+    util::Expected<document_state::DocumentActorRef, document_state::GetDocumentInstanceActorFromWindowLabelError>>
+document_of_window(const CommandCall& call);
+
+boost::asio::awaitable<document_state::DocumentActorLookup> document_number_road(const CommandCall& call,
+                                                                                 std::int32_t number);
+
+// None before set-up has registered it.
+std::optional<global_state::GlobalStateRef> global_state_of(const CommandCall& call);
+
+}  // namespace commands

@@ -1,0 +1,128 @@
+#include "state/document_app_link.hpp"
+
+#include "runtime/actor_error.hpp"
+#include "settings/setting_values.hpp"
+#include "settings/settings_store.hpp"
+#include "state/app_shell/managed_state.hpp"
+
+namespace document_state {
+
+using global_state::ActorResult;
+using runtime::Unit;
+
+runtime::Task<ActorResult<bool>> DocumentActorHandle::confirm_app_exit(bool restart) {
+  co_return co_await actor_.ask(ConfirmAppExit{restart});
+}
+
+RecentFiles to_document_recent_files(const global_state::RecentFiles& files) {
+  RecentFiles converted;
+  for (const auto& file : files) {
+    converted.push_back({file.path, file.status == global_state::RecentFileStatus::exists ? RecentFileStatus::exists
+                                                                                         : RecentFileStatus::missing});
+  }
+  return converted;
+}
+
+runtime::Task<ActorResult<Unit>> DocumentActorHandle::set_recent_files(global_state::RecentFiles files) {
+  // Messages that own memory go into co_await as named variables (g++ 12).
+  SetRecentFiles message{to_document_recent_files(files)};
+  co_return co_await actor_.ask(std::move(message));
+}
+
+runtime::Task<ActorResult<std::optional<std::filesystem::path>>> DocumentActorHandle::file_path() {
+  co_return co_await actor_.ask(GetFilePath{});
+}
+
+runtime::Task<ActorResult<Unit>> DocumentActorHandle::shutdown() { co_return co_await actor_.ask(Shutdown{}); }
+
+// Document windows get their menu bars with the menus; until then a window
+// keeps the bar it was built with.
+runtime::Task<ActorResult<util::Expected<Unit, std::string>>> DocumentActorHandle::set_window_menu(
+    std::string, global_state::RecentFiles, window_labels::DocumentWindowType) {
+  co_return util::Expected<Unit, std::string>(Unit{});
+}
+
+runtime::Task<ActorResult<Unit>> DocumentActorHandle::restore_saved_osc_server_state() {
+  co_return co_await actor_.ask(RestoreSavedOscServerState{});
+}
+
+std::optional<DocumentActorRef> document_actor_of(const global_state::DocumentRef& document) {
+  if (const auto* handle = dynamic_cast<const DocumentActorHandle*>(document.get())) return handle->actor();
+  return std::nullopt;
+}
+
+FindDocument find_document_in(app_shell::ManagedState* managed) {
+  return [managed](std::int32_t number) -> runtime::Task<util::Expected<DocumentActorRef, std::string>> {
+    auto global = managed ? managed->global_state() : std::nullopt;
+    if (!global) co_return util::unexpected(std::string(runtime::text(runtime::ActorError::NotRunning)));
+    auto answer = co_await global->ask(global_state::GetDocumentInstanceActor{number});
+    if (!answer) co_return util::unexpected(std::string(runtime::text(answer.error())));
+    if (!*answer) co_return util::unexpected(std::move(answer->error()));
+    auto actor = document_actor_of(**answer);
+    if (!actor) co_return util::unexpected("No document instance found for ID " + std::to_string(number));
+    co_return std::move(*actor);
+  };
+}
+
+document_windows::AuxWindowDocument aux_window_document_of(DocumentActorRef actor) {
+  document_windows::AuxWindowDocument document;
+  document.window_state =
+      [actor](window_labels::DocumentWindowType kind) -> boost::asio::awaitable<std::optional<DocumentWindowState>> {
+    auto state = co_await actor.ask(GetDocumentWindowState{kind});
+    co_return state ? *state : std::nullopt;
+  };
+  document.widgets_title = [actor]() -> boost::asio::awaitable<std::optional<std::string>> {
+    auto title = co_await actor.ask(GetWidgetsWindowTitle{});
+    if (!title) co_return std::nullopt;
+    co_return *title;
+  };
+  document.request_close_window = [actor](const std::string& label) {
+    (void)actor.try_tell(RequestCloseWindow{label});
+  };
+  return document;
+}
+
+document_windows::FindAuxWindowDocument find_aux_window_document_in(app_shell::ManagedState* managed) {
+  return [find = find_document_in(managed)](
+             std::int32_t number) -> boost::asio::awaitable<std::optional<document_windows::AuxWindowDocument>> {
+    auto actor = co_await find(number);
+    if (!actor) co_return std::nullopt;
+    co_return aux_window_document_of(*actor);
+  };
+}
+
+DocumentContext app_document_context(const app::AppHandle& app, runtime::Executor blocking,
+                                     app_shell::ManagedState* managed, settings::SettingsStore* settings,
+                                     std::shared_ptr<global_state::AppServices> services) {
+  DocumentContext context;
+  context.app = app;
+  context.blocking = std::move(blocking);
+  context.find_document = find_document_in(managed);
+  context.persistent_username = [settings]() -> std::optional<std::string> {
+    if (!settings) return std::nullopt;
+    auto file = settings->open();
+    if (!file) return std::nullopt;
+    return settings::read_username((*file)->get(settings::PersistentStoreKey::Username));
+  };
+  context.add_recent_file = [managed](std::string path) {
+    if (auto global = managed ? managed->global_state() : std::nullopt) {
+      (void)global->try_tell(global_state::AddRecentFile{std::move(path)});
+    }
+  };
+  // Told, not asked: closing asks this document to shut down, which it can
+  // only answer once the handler that asked for the close has finished.
+  context.finalize_close = [managed](std::int32_t number) -> runtime::Task<util::Expected<Unit, std::string>> {
+    auto global = managed ? managed->global_state() : std::nullopt;
+    if (!global) co_return util::unexpected(std::string(runtime::text(runtime::ActorError::NotRunning)));
+    auto told = co_await global->tell(global_state::FinalizeCloseDocumentInstance{number});
+    if (!told) co_return util::unexpected(std::string(runtime::text(told.error())));
+    co_return Unit{};
+  };
+  context.focused_window = [services]() -> runtime::Task<std::optional<std::string>> {
+    if (!services) co_return std::nullopt;
+    co_return co_await services->focused_window_label();
+  };
+  return context;
+}
+
+}  // namespace document_state

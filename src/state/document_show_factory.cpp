@@ -1,0 +1,149 @@
+#include "state/document_show_factory.hpp"
+
+#include "document_windows/new_document_aux_window.hpp"
+#include "runtime/blocking.hpp"
+#include "shw_file/read_shw_file.hpp"
+#include "state/document_app_link.hpp"
+#include "state/document_file_errors.hpp"
+
+namespace document_state {
+namespace {
+
+using global_state::DocumentInitError;
+using Error = NewDocumentInstanceActorError;
+
+constexpr const char* kPermissionText =
+    "Orvelle needs permission to access your files. Please allow access to required folders in System Settings > "
+    "Privacy & Security > Files and Folders > Orvelle";
+constexpr const char* kCorruptText =
+    "This file appears to be corrupted or incompatible. Please check the file for corruption or try opening a "
+    "different file.";
+
+FileReference to_document_reference(const global_state::FileReference& file) {
+  if (const auto* path = std::get_if<std::filesystem::path>(&file)) return *path;
+  return FileUrl{std::get<global_state::FileUrl>(file).text};
+}
+
+}  // namespace
+
+DocumentInitError read_error_dialog(const shw_file::ReadShwFileError& error) {
+  using Kind = shw_file::ReadShwFileError::Kind;
+  switch (error.kind) {
+    case Kind::Io:
+      if (is_not_permitted(error.detail)) return {"File Permission Denied", kPermissionText};
+      return {"File Read Error", "Failed to read file: " + error.detail};
+    case Kind::Parse:
+      return {"File Parse Error", kCorruptText};
+    case Kind::NewerSchemaVersion:
+      return {"App Update Required", "This file was created with a newer version of Orvelle (Version " +
+                                         file_struct::format_schema_version(error.detail) +
+                                         " or greater). Please update your app to open this file."};
+  }
+  return {"File Read Error", error.text()};
+}
+
+DocumentInitError construction_error_dialog(const NewDocumentInstanceActorError& error) {
+  switch (error.kind) {
+    case Error::Kind::Window:
+      return {"Window Creation Error", "Failed to create document window: " + error.cause};
+    case Error::Kind::InitCrdtDoc:
+      return {"Document Initialization Error", "Failed to initialize document data: " + error.cause};
+    case Error::Kind::CollaborationImport:
+      return {"Collaboration Initialization Error", "Failed to import collaboration data: " + error.cause};
+    case Error::Kind::DeserializeShow:
+      return {"Document Initialization Error", "The document could not be read: " + error.cause};
+    case Error::Kind::ReadShwFile:
+      break;
+  }
+  return {"File Read Error", error.text()};
+}
+
+file_struct::ShowFile default_show_file_for_new_document(const std::optional<std::string>& username) {
+  file_struct::ShowFile show;
+  if (!username) return show;
+  auto& users = show.user_settings_by_username;
+  file_struct::UserSettings settings;
+  if (auto entry = users.find(std::string(file_struct::kDefaultUserName)); entry != users.end()) {
+    settings = std::move(entry->second);
+    users.erase(entry);
+  }
+  show.default_username = *username;
+  users.insert_or_assign(*username, std::move(settings));
+  return show;
+}
+
+runtime::Task<util::Expected<global_state::DocumentRef, Error>> ShowDocumentFactory::build(DocumentParts parts) {
+  auto built = co_await DocumentInstanceActor::initialize_from_parts(context_, std::move(parts));
+  if (!built) co_return util::unexpected(std::move(built.error()));
+  auto actor = runtime::spawn_actor(actors_, std::move(**built));
+  co_return std::make_shared<DocumentActorHandle>(std::move(actor));
+}
+
+runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowDocumentFactory::open_show_file(
+    std::int32_t number, std::filesystem::path path, global_state::FileReference file,
+    global_state::RecentFiles recent_files) {
+  // Wrapped: the blocking pool needs a result it can default. By reference:
+  // g++ 12 destroys what the blocking lambda owns twice.
+  auto read_file = [&path] { return std::optional(shw_file::read_shw_file(path)); };
+  auto result = co_await runtime::run_blocking(context_.blocking, std::move(read_file));
+  auto& read = *result;
+  if (!read) co_return util::unexpected(read_error_dialog(read.error()));
+
+  DocumentParts parts;
+  parts.document_number = number;
+  parts.recent_files = to_document_recent_files(recent_files);
+  parts.show = std::move(read->show_file);
+  parts.pdf_bytes = std::move(read->pdf_bytes);
+  parts.file_path = path;
+  parts.opened_file = to_document_reference(file);
+  parts.backend_data = read->backend_data;
+  const bool older = read->schema_version != file_struct::FileSchemaVersion::V0_13_0;
+
+  auto document = co_await build(std::move(parts));
+  if (!document) co_return util::unexpected(construction_error_dialog(document.error()));
+  co_return global_state::OpenedShow{std::move(*document), older};
+}
+
+runtime::Task<util::Expected<global_state::DocumentRef, DocumentInitError>> ShowDocumentFactory::new_from_pdf(
+    std::int32_t number, global_state::Bytes pdf_data, std::optional<std::string> pdf_path,
+    global_state::RecentFiles recent_files) {
+  DocumentParts parts;
+  parts.document_number = number;
+  parts.recent_files = to_document_recent_files(recent_files);
+  parts.show = default_show_file_for_new_document(context_.persistent_username());
+  parts.pdf_bytes = std::move(pdf_data);
+  if (pdf_path) parts.source_pdf_path = std::filesystem::path(*pdf_path);
+  auto document = co_await build(std::move(parts));
+  if (!document) co_return util::unexpected(construction_error_dialog(document.error()));
+  co_return std::move(*document);
+}
+
+// Joining a host's show is built with the collaboration work; until then
+// the join flow is told so.
+runtime::Task<util::Expected<global_state::DocumentRef, std::string>> ShowDocumentFactory::new_collaboration_client(
+    std::int32_t, global_state::Bytes, global_state::Bytes, global_state::Bytes, std::string,
+    global_state::RecentFiles) {
+  co_return util::unexpected(std::string("Joining a collaboration is not available in this build."));
+}
+
+// Runs inside the global actor's handler: the opener is handed this
+// document directly instead of looking it up through the global actor.
+runtime::Task<void> ShowDocumentFactory::reopen_saved_windows(global_state::DocumentRef document,
+                                                              std::int32_t number) {
+  auto actor = document_actor_of(document);
+  if (!actor) co_return;
+  auto states = co_await actor->ask(GetDocumentWindowStates{});
+  if (!states) co_return;
+  app::AppHandle app = context_.app;
+  app.find_aux_window_document =
+      [found = aux_window_document_of(*actor)](
+          std::int32_t) -> boost::asio::awaitable<std::optional<document_windows::AuxWindowDocument>> {
+    co_return found;
+  };
+  for (const auto& [kind, state] : *states) {
+    if (kind == DocumentWindowType::Pdf || !state.is_open) continue;
+    (void)co_await document_windows::new_document_aux_window(app, number, kind);
+  }
+}
+
+}  // namespace document_state

@@ -1,0 +1,353 @@
+// The pages' document commands through the dispatcher, against the real
+// global actor and real documents opened from show files: replicas, saving
+// and closing.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "document_core_support.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "commands/file_commands.hpp"
+#include "shw_file/file_io.hpp"
+#include "shw_file/read_shw_file.hpp"
+
+namespace document_test {
+namespace {
+
+using crdt_state::CrdtDocType;
+using global_state::testing::Dialog;
+
+constexpr const char* kScript1 = "Document:1-Pdf";
+constexpr const char* kWidgets1 = "Document:1-Widgets";
+constexpr const char* kScript2 = "Document:2-Pdf";
+
+Json byte_array(const Bytes& bytes) { return Json(bytes); }
+
+Bytes reply_bytes(const Reply& reply) {
+  EXPECT_TRUE(reply.value.is_binary()) << reply.value.dump();
+  return reply.value.is_binary() ? Bytes(reply.value.get_binary()) : Bytes{};
+}
+
+struct CommandTest : ::testing::Test {
+  Core core;
+  std::int32_t one = *core.open(core.write_show("One.shw"));
+  std::int32_t two = *core.open(core.write_show("Two.shw"));
+
+  void SetUp() override { core.add_window(kWidgets1, 1); }
+
+  std::vector<Delivered> updates(const std::string& webview, std::int32_t document) {
+    return core.events_for(webview, events::crdt_update_event(document));
+  }
+
+  crdt_state::SharedCrdtDoc load(const std::string& window, const char* kind) {
+    auto snapshot = core.command("get_crdt_snapshot_command", {{"docKind", kind}}, window);
+    EXPECT_FALSE(snapshot.failed) << snapshot.error;
+    auto doc = CrdtDocType::initialize_from_snapshot(reply_bytes(snapshot));
+    EXPECT_TRUE(doc.has_value());
+    return *doc;
+  }
+};
+
+TEST_F(CommandTest, AnUpdateSentByOneWindowReachesTheDocumentsOtherWindowsOnly) {
+  auto page = load(kWidgets1, "session");
+  const auto before = page->oplog_vv();
+  page->with_document([](crdt::Document& d) { (void)d.get_map("cueStandbyStates").set("c1", std::string("go")); });
+  page->commit();
+  const Bytes update = *page->export_updates(before);
+
+  auto sent = core.command("process_internal_crdt_event_command",
+                           {{"docKind", "session"}, {"update", byte_array(update)}, {"generation", 1}}, kWidgets1);
+  EXPECT_FALSE(sent.failed) << sent.error;
+  EXPECT_TRUE(sent.value.is_null());
+  core.settle();
+
+  auto received = updates(kScript1, 1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(payload_bytes(received.front().payload["update"]), update);
+  EXPECT_EQ(received.front().payload["docKind"], "session");
+  EXPECT_TRUE(updates(kScript2, 2).empty());
+  EXPECT_TRUE(updates(kScript2, 1).empty());
+  // A snapshot asked afterwards holds the change.
+  EXPECT_EQ(load(kScript1, "session")->to_json(), page->to_json());
+
+  // A stale generation from the same window is answered null and dropped.
+  const auto again = page->oplog_vv();
+  page->with_document([](crdt::Document& d) { (void)d.get_map("cueStandbyStates").set("c2", std::string("go")); });
+  page->commit();
+  auto stale = core.command("process_internal_crdt_event_command",
+                            {{"docKind", "session"}, {"update", byte_array(*page->export_updates(again))},
+                             {"generation", 0}},
+                            kWidgets1);
+  EXPECT_FALSE(stale.failed);
+  core.settle();
+  EXPECT_EQ(updates(kScript1, 1).size(), 1u);
+}
+
+TEST_F(CommandTest, AWindowThatReportsAnOlderVersionGetsARepair) {
+  auto page = load(kScript1, "show");
+  auto behind = load(kWidgets1, "show");
+  const auto before = page->oplog_vv();
+  page->with_document([](crdt::Document& d) { (void)d.get_map("root").set("defaultUsername", std::string("ada")); });
+  page->commit();
+  ASSERT_FALSE(core.command("process_internal_crdt_event_command",
+                            {{"docKind", "show"}, {"update", byte_array(*page->export_updates(before))},
+                             {"vv", byte_array(page->state_vv().encode())}, {"generation", 1}},
+                            kScript1)
+                   .failed);
+  core.settle();
+  const auto heard = updates(kWidgets1, 1).size();
+  auto synced = core.command("sync_crdt_vv_command",
+                             {{"docKind", "show"}, {"vv", byte_array(behind->state_vv().encode())}, {"generation", 1}},
+                             kWidgets1);
+  EXPECT_FALSE(synced.failed) << synced.error;
+  core.settle();
+  EXPECT_GE(updates(kWidgets1, 1).size(), heard);
+  EXPECT_TRUE(updates(kScript2, 2).empty());
+}
+
+TEST_F(CommandTest, FailuresAnswerTheirTexts) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* window;
+    std::string expected;  // the start of the text
+  };
+  const Case cases[] = {
+      {"get_crdt_snapshot_command", {{"docKind", "show"}}, "Welcome",
+       "Failed to get document actor: Failed to get the document instance actor: Parsed window is not a document: "
+       "Welcome"},
+      {"get_crdt_snapshot_command", {{"docKind", "show"}}, "Document:7-Pdf",
+       "Failed to get document actor: Failed to get the document instance actor: No document instance found for ID 7"},
+      {"get_crdt_snapshot_command", {{"docKind", "Show"}}, kScript1, "invalid args `docKind`"},
+      {"process_internal_crdt_event_command", {{"docKind", "show"}, {"update", Json::array()}}, kScript1,
+       "invalid args `generation`"},
+      {"get_document_pdf", Json::object(), "Welcome",
+       "Failed to get the document instance actor: Parsed window is not a document: Welcome"},
+      {"set_document_window_state_command",
+       {{"windowType", "Widgets"}, {"windowState", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"isOpen", true}}}},
+       "Welcome", "Window does not have an associated document ID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " from " + c.window);
+    auto reply = core.command(c.command, c.args, c.window);
+    EXPECT_TRUE(reply.failed);
+    EXPECT_EQ(reply.error.substr(0, c.expected.size()), c.expected) << reply.error;
+  }
+  core.settle();
+  EXPECT_TRUE(updates(kScript1, 1).empty());
+}
+
+TEST_F(CommandTest, TheScriptPageGetsItsPdfAndName) {
+  auto reply = core.command("get_document_pdf", Json::object(), kScript1);
+  ASSERT_FALSE(reply.failed) << reply.error;
+  ASSERT_TRUE(reply.value["pdfData"].is_binary());
+  EXPECT_EQ(Bytes(reply.value["pdfData"].get_binary()), (Bytes{'%', 'P', 'D', 'F'}));
+  EXPECT_EQ(reply.value["fileName"], "One.shw");
+  EXPECT_TRUE(reply.value["filePath"].is_null());
+}
+
+Json page_show() {
+  file_struct::ShowFile show;
+  file_struct::CueState cue;
+  cue.id = file_struct::CueId::from_literal("00000000-0000-4000-8000-000000000009");
+  cue.cue_number = "42";
+  cue.cue_category = file_struct::fixed_ids::lighting;
+  show.cues.push_back(cue);
+  return file_struct::json_io::write_value(show);
+}
+
+TEST_F(CommandTest, SaveWritesTheShowThePageSentAndTwoSavesAtOnceWriteOnce) {
+  const Json args = {{"showFile", page_show()}, {"pdfData", byte_array({'%', 'P', 'D', 'F', '2'})}};
+  // Both requests are in before either runs: the guard admits one.
+  std::vector<commands::CommandReply> replies;
+  for (int n = 0; n < 2; ++n) {
+    commands::CommandRequest request{"save_showfile_command", args, kScript1};
+    commands::Resolver resolve = [&replies](commands::CommandReply r) { replies.push_back(std::move(r)); };
+    commands::dispatch_command(core.app, request, resolve);
+  }
+  core.settle();
+  ASSERT_EQ(replies.size(), 2u);
+  for (const auto& reply : replies) {
+    EXPECT_FALSE(reply.failed) << reply.error;
+  }
+  EXPECT_EQ(core.events_for(kScript1, "SaveSuccess").size(), 1u);
+
+  auto read = shw_file::read_shw_file(core.dir / "One.shw");
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  // The page's show, with the window states the core keeps added.
+  auto expected = file_struct::json_io::read_value<file_struct::ShowFile>(page_show()).value();
+  set_document_window_states_on_show_file(expected, document_window_states_from_show_file(read->show_file));
+  EXPECT_EQ(read->show_file, expected);
+  EXPECT_EQ(read->show_file.cues.at(0).cue_number, "42");
+  EXPECT_EQ(read->pdf_bytes, (Bytes{'%', 'P', 'D', 'F', '2'}));
+  // The guard is free again: the next save writes.
+  EXPECT_FALSE(core.command("save_showfile_command", args, kScript1).failed);
+  core.settle();
+  EXPECT_EQ(core.events_for(kScript1, "SaveSuccess").size(), 2u);
+}
+
+TEST_F(CommandTest, ASaveIntoAReadOnlyFolderReportsAndFreesTheGuard) {
+  // As root, permissions do not stop writes: a folder that is gone stands in.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    fs::remove_all(core.dir);
+  } else {
+    fs::permissions(core.dir, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const Json args = {{"showFile", page_show()}, {"pdfData", byte_array({'%'})}};
+  EXPECT_FALSE(core.command("save_showfile_command", args, kScript1).failed);
+  core.settle();
+  if (!root) fs::permissions(core.dir, fs::perms::owner_all);
+  auto popups = core.events_for(kScript1, "FailureMessage");
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups.front().payload.get<std::string>().rfind("Error: Failed to create or write to file: ", 0), 0u);
+  EXPECT_TRUE(core.events_for(kScript1, "SaveSuccess").empty());
+  EXPECT_FALSE(core.run(core.document(1).ask(GetSaveInProgress{})).value());
+  EXPECT_FALSE(core.run(core.document(1).ask(GetFilePath{})).value()->empty());
+}
+
+TEST(Closing, TheLastWindowOfAnUnsavedShowAsksFirstAndCancelKeepsEverythingOpen) {
+  struct Case {
+    const char* name;
+    bool edited;
+    std::string window;
+    std::optional<bool> answer;  // none: no question expected
+    bool document_closes;
+  };
+  const Case cases[] = {
+      {"unsaved, Cancel", true, kScript1, false, false},
+      {"unsaved, Close without saving", true, kScript1, true, true},
+      {"saved", false, kScript1, std::nullopt, true},
+      {"a window of several", true, kWidgets1, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core fresh;
+    ASSERT_EQ(fresh.open(fresh.write_show("Show.shw")), 1);
+    fresh.add_window(kWidgets1, 1);
+    if (c.edited) {
+      ASSERT_FALSE(fresh.command("mark_document_edited_command", Json::object(), kScript1).failed);
+    }
+    if (c.answer) fresh.desktop.dialog_answers.push_back(*c.answer);
+
+    // The user closes the window: its close request goes to the document.
+    auto& window = fresh.desktop.windows.at(c.window);
+    if (window.options.on_event) {
+      window.options.on_event({c.window, app::WindowEventKind::CloseRequested});
+    } else {
+      (void)fresh.run(fresh.document(1).tell(RequestCloseWindow{c.window}));
+    }
+    fresh.settle();
+
+    if (c.answer) {
+      ASSERT_EQ(fresh.desktop.dialogs.size(), 1u);
+      EXPECT_EQ(fresh.desktop.dialogs[0].title, "Close File");
+      EXPECT_EQ(fresh.desktop.dialogs[0].message,
+                "Are you sure you want to close this file without saving your changes?");
+    } else {
+      EXPECT_TRUE(fresh.desktop.dialogs.empty());
+    }
+    const auto open = fresh.run(fresh.global->ask(global_state::GetAllDocumentInstanceIds{})).value();
+    EXPECT_EQ(open.empty(), c.document_closes);
+    if (!c.document_closes) {
+      EXPECT_TRUE(fresh.desktop.windows.contains(kScript1));
+      EXPECT_TRUE(fresh.services->destroyed_windows.empty());
+    } else {
+      EXPECT_EQ(fresh.services->destroyed_windows.front(), kScript1);
+    }
+  }
+}
+
+std::vector<std::string> recent_paths(Core& core) {
+  std::vector<std::string> paths;
+  const auto files = core.run(core.global->ask(global_state::GetRecentFilePaths{})).value();
+  for (const auto& file : files) paths.push_back(file.path);
+  return paths;
+}
+
+TEST(RecentFileCommands, DeleteRemovesOnlyAListedRegularFile) {
+  struct Case {
+    const char* name;
+    bool listed;
+    enum { File, Folder, Missing } kind;
+    std::optional<std::string> failure;
+    bool still_on_disk;
+  };
+  const Case cases[] = {
+      {"a listed file", true, Case::File, std::nullopt, false},
+      {"a listed file that is gone", true, Case::Missing, std::nullopt, false},
+      {"a listed folder", true, Case::Folder, "Only files can be deleted from the recent files list.", true},
+      {"a file not in the list", false, Case::File, "Only files in the recent files list can be deleted.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    const auto path = core.dir / "entry.shw";
+    if (c.kind == Case::File) std::ofstream(path) << "x";
+    if (c.kind == Case::Folder) fs::create_directory(path);
+    if (c.listed) (void)core.run(core.global->ask(global_state::AddRecentFile{path.string()}));
+
+    auto reply = core.command("delete_recent_file_command", {{"path", path.string()}}, "Welcome");
+    EXPECT_EQ(reply.failed, c.failure.has_value());
+    if (c.failure) {
+      EXPECT_EQ(reply.error, *c.failure);
+    }
+    EXPECT_EQ(fs::exists(path), c.still_on_disk);
+    const bool still_listed = !recent_paths(core).empty();
+    EXPECT_EQ(still_listed, c.listed && c.failure.has_value());
+  }
+}
+
+TEST(FileCommands, SaveStringWritesOnlyWhereTheUserChose) {
+  Core core;
+  const auto asked = core.dir / "asked.csv";
+  const auto chosen = core.dir / "chosen.csv";
+  core.page("Document:1-Pdf", 1);
+
+  // A path the user never chose: the core asks, and a cancel writes nothing.
+  EXPECT_FALSE(core.command("save_string", {{"string", "a,b"}, {"filePath", asked.string()}}, "Document:1-Pdf").failed);
+  ASSERT_EQ(core.desktop.save_dialogs.size(), 1u);
+  EXPECT_EQ(core.desktop.save_dialogs[0].file_name, "asked.csv");
+  EXPECT_FALSE(fs::exists(asked));
+
+  // The user's answer is where the text goes.
+  core.desktop.save_answers.push_back(chosen.string());
+  EXPECT_FALSE(core.command("save_string", {{"string", "a,b"}, {"filePath", asked.string()}}, "Document:1-Pdf").failed);
+  EXPECT_FALSE(fs::exists(asked));
+  EXPECT_EQ(shw_file::read_whole_file(chosen)->view(), "a,b");
+  auto success = core.events_for("Document:1-Pdf", "SaveSuccess");
+  ASSERT_EQ(success.size(), 1u);
+  EXPECT_EQ(success[0].payload, (Json{{"filePath", chosen.string()}, {"fileName", "chosen.csv"}}));
+
+  // A path chosen in a save dialog of this run is written directly.
+  commands::remember_chosen_save_path(chosen.string());
+  EXPECT_FALSE(core.command("save_string", {{"string", "c"}, {"filePath", chosen.string()}}, "Document:1-Pdf").failed);
+  EXPECT_EQ(core.desktop.save_dialogs.size(), 2u);
+  EXPECT_EQ(shw_file::read_whole_file(chosen)->view(), "c");
+}
+
+TEST_F(CommandTest, APdfExportSuggestsTheShowsNameAndWritesAPdf) {
+  core.desktop.save_answers.push_back((core.dir / "Export").string());
+  EXPECT_FALSE(core.command("save_pdf_file", {{"data", byte_array({'%', 'P'})}}, kScript1).failed);
+  core.settle();
+  ASSERT_EQ(core.desktop.save_dialogs.size(), 1u);
+  EXPECT_EQ(core.desktop.save_dialogs[0].file_name, "One.pdf");
+  EXPECT_EQ(shw_file::read_whole_file(core.dir / "Export.pdf")->view(), "%P");
+  auto success = core.events_for(kScript1, "SuccessMessage");
+  ASSERT_EQ(success.size(), 1u);
+  EXPECT_EQ(success[0].payload, "Export Success!");
+  EXPECT_EQ(core.command("save_pdf_file", {{"data", Json::array()}}, "Welcome").error,
+            "Window does not have an associated document ID");
+}
+
+TEST(PdfExportNames, ShowNamesBecomePdfNames) {
+  EXPECT_EQ(commands::pdf_name_for_show("Show.shw"), "Show.pdf");
+  EXPECT_EQ(commands::pdf_name_for_show("a.shw.shw"), "a.pdf.pdf");
+  EXPECT_EQ(commands::pdf_name_for_show("Show.SHW"), "Show.SHW");
+  EXPECT_EQ(commands::with_pdf_extension("/x/Export"), "/x/Export.pdf");
+  EXPECT_EQ(commands::with_pdf_extension("/x/Export.PDF"), "/x/Export.pdf");
+  EXPECT_EQ(commands::with_pdf_extension("/x/Export.pdf"), "/x/Export.pdf");
+}
+
+}  // namespace
+}  // namespace document_test

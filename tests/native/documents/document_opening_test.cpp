@@ -1,0 +1,182 @@
+// Opening show files through the global state actor and the real document
+// factory: numbers, files already open, the dialogs of files that cannot be
+// opened, the older-schema notice and the windows a show was saved with.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "document_core_support.hpp"
+#include "shw_file/file_io.hpp"
+
+namespace document_test {
+namespace {
+
+using global_state::testing::Dialog;
+
+std::vector<std::int32_t> open_numbers(Core& core) {
+  return core.run(core.global->ask(global_state::GetAllDocumentInstanceIds{})).value();
+}
+
+TEST(Opening, NumbersFillTheGapsThatClosedDocumentsLeft) {
+  Core core;
+  EXPECT_EQ(core.open(core.write_show("a.shw")), 1);
+  EXPECT_EQ(core.open(core.write_show("b.shw")), 2);
+  EXPECT_EQ(core.open(core.write_show("c.shw")), 3);
+  core.close(2);
+  EXPECT_EQ(open_numbers(core), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(core.services->destroyed_windows.front(), "Document:2-Pdf");
+
+  EXPECT_EQ(core.open(core.write_show("d.shw")), 2);
+  EXPECT_EQ(core.open(core.write_show("e.shw")), 4);
+  // The new document 2 is the file just opened, with its own script window.
+  EXPECT_EQ(*core.run(core.document(2).ask(GetFilePath{})).value(), core.dir / "d.shw");
+  EXPECT_TRUE(core.desktop.windows.contains("Document:2-Pdf"));
+  EXPECT_TRUE(core.services->messages.empty());
+}
+
+TEST(Opening, AFileThatIsAlreadyOpenIsFocusedWhateverPathNamesIt) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path& file)> other_path;
+  };
+  const Case cases[] = {
+      {"the same text", [](const fs::path& file) { return file; }},
+      {"a dot and a double slash", [](const fs::path& file) { return file.parent_path() / "." / "" / file.filename(); }},
+      {"a symbolic link",
+       [](const fs::path& file) {
+         auto link = file.parent_path() / "link.shw";
+         fs::create_symlink(file, link);
+         return link;
+       }},
+      {"a hard link",
+       [](const fs::path& file) {
+         auto link = file.parent_path() / "hard.shw";
+         fs::create_hard_link(file, link);
+         return link;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    const auto file = core.write_show("Show.shw");
+    ASSERT_EQ(core.open(file), 1);
+    EXPECT_EQ(core.open(c.other_path(file)), std::nullopt);
+    EXPECT_EQ(open_numbers(core), std::vector<std::int32_t>{1});
+    EXPECT_EQ(core.services->shown_windows, std::vector<std::string>{"Document:1-Pdf"});
+    EXPECT_TRUE(core.services->messages.empty());
+  }
+}
+
+TEST(Opening, AnotherFileOfTheSameNameIsNotTakenForTheOpenOne) {
+  Core core;
+  const auto first = core.write_show("Show.shw");
+  fs::create_directory(core.dir / "other");
+  const auto second = core.dir / "other" / "Show.shw";
+  fs::copy_file(first, second);
+  EXPECT_EQ(core.open(first), 1);
+  EXPECT_EQ(core.open(second), 2);
+  EXPECT_TRUE(core.services->shown_windows.empty());
+}
+
+// Rewrites the schema version a file states.
+void restate_schema(const fs::path& file, const std::string& version) {
+  auto bytes = shw_file::read_whole_file(file);
+  ASSERT_TRUE(bytes.has_value());
+  std::string text(bytes->view());
+  const std::string current = "\"schemaVersion\":\"V0_13_0\"";
+  const auto at = text.find(current);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, current.size(), "\"schemaVersion\":\"" + version + "\"");
+  ASSERT_TRUE(shw_file::replace_file(file, text).has_value());
+}
+
+TEST(Opening, AFileThatCannotBeOpenedShowsItsDialogAndOpensNothing) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(Core&)> make;
+    Dialog dialog;
+  };
+  const Case cases[] = {
+      {"a newer schema",
+       [](Core& core) {
+         auto file = core.write_show("Newer.shw");
+         restate_schema(file, "V0_14_0");
+         return file;
+       },
+       {"App Update Required",
+        "This file was created with a newer version of Orvelle (Version 0.14.0 or greater). Please update your app "
+        "to open this file."}},
+      {"not JSON",
+       [](Core& core) {
+         auto file = core.dir / "Broken.shw";
+         std::ofstream(file) << "not a show";
+         return file;
+       },
+       {"File Parse Error",
+        "This file appears to be corrupted or incompatible. Please check the file for corruption or try opening a "
+        "different file."}},
+      {"a missing file", [](Core& core) { return core.dir / "Gone.shw"; },
+       {"File Read Error", "Failed to read file: No such file or directory (os error 2)"}},
+      {"another extension", [](Core& core) { return core.write_show("notes.txt"); },
+       {"Window Creation Error",
+        "Failed to create document window: Invalid file path extension. Only 'pdf' and 'shw' are supported."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    EXPECT_EQ(core.open(c.make(core)), std::nullopt);
+    EXPECT_EQ(core.services->messages, std::vector<Dialog>{c.dialog});
+    EXPECT_TRUE(open_numbers(core).empty());
+    EXPECT_TRUE(core.desktop.windows.empty());
+  }
+}
+
+TEST(Opening, AnOlderSchemaOpensAndThenShowsTheMigrationNotice) {
+  Core core;
+  const auto older = core.copy_fixture("older/v0_12_2.minimal.shw", "Older.shw");
+  EXPECT_EQ(core.open(older), 1);
+  EXPECT_EQ(core.services->messages,
+            (std::vector<Dialog>{{"File Migration",
+                                  "This file was created with an older version of Orvelle. It will be updated to the "
+                                  "current format when you save."}}));
+  EXPECT_TRUE(core.desktop.windows.contains("Document:1-Pdf"));
+
+  // A file of the current schema opens without a notice.
+  core.services->messages.clear();
+  EXPECT_EQ(core.open(core.write_show("Current.shw")), 2);
+  EXPECT_TRUE(core.services->messages.empty());
+}
+
+TEST(Opening, TheWindowsAShowWasSavedWithOpenAgain) {
+  Core core;
+  file_struct::ShwFile file;
+  file.pdf_bytes = {'%', 'P', 'D', 'F'};
+  set_document_window_states_on_show_file(
+      file.show_file, {{DocumentWindowType::Pdf, {0, 0, 900, 700, true}},
+                       {DocumentWindowType::Widgets, {40, 50, 300, 200, true}},
+                       {DocumentWindowType::OscLog, {0, 0, 300, 200, false}}});
+  const auto path = core.dir / "Windows.shw";
+  ASSERT_TRUE(shw_file::write_shw_file(path, file, "9.8.7").has_value());
+
+  EXPECT_EQ(core.open(path), 1);
+  EXPECT_TRUE(core.desktop.windows.contains("Document:1-Pdf"));
+  ASSERT_TRUE(core.desktop.windows.contains("Document:1-Widgets"));
+  EXPECT_FALSE(core.desktop.windows.contains("Document:1-OscLog"));
+  const auto& widgets = core.desktop.windows.at("Document:1-Widgets").options;
+  ASSERT_TRUE(widgets.position.has_value());
+  EXPECT_EQ(widgets.position->x, 40);
+  EXPECT_EQ(widgets.inner_size->width, 300);
+}
+
+TEST(Opening, AnImportedPdfBecomesANewUnsavedShowNamedAfterIt) {
+  Core core;
+  auto answer = core.run(core.global->ask(
+      global_state::InitializeDocumentInstanceActorFromPdf{{'%', 'P', 'D', 'F'}, std::string("/scripts/Hamlet.pdf")}));
+  ASSERT_TRUE(answer.has_value() && answer->has_value());
+  EXPECT_EQ((*answer)->document_id, 1);
+  EXPECT_EQ(core.desktop.windows.at("Document:1-Pdf").title, "Hamlet - unsaved");
+  EXPECT_EQ(core.run(core.document(1).ask(GetSaveDialogSuggestion{})).value().folder, fs::path("/scripts"));
+}
+
+}  // namespace
+}  // namespace document_test
