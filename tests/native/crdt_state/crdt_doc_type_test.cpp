@@ -5,6 +5,9 @@
 #include "crdt_state/crdt_doc_kind.hpp"
 #include "crdt_state/event_origin.hpp"
 #include "crdt_state/init_crdt_doc_error.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "shw_file/read_shw_file.hpp"
+#include "state/document_show_data.hpp"
 
 namespace crdt_state {
 namespace {
@@ -52,6 +55,24 @@ TEST(CrdtDocType, AShowWithoutDefaultUsernameStoresNullInRoot) {
   const Json value = doc->to_json_value();
   ASSERT_TRUE(value["root"].contains("defaultUsername"));
   EXPECT_TRUE(value["root"]["defaultUsername"].is_null());
+}
+
+// A whole show goes into a document and reads back out of its JSON text as
+// the same show, its default user taken from "root".
+TEST(CrdtDocType, AShowReadsBackEqualFromTheDocument) {
+  auto file = shw_file::read_shw_file(std::filesystem::path(ORVELLE_SOURCE_DIR) / "tests/fixtures/current/full.shw");
+  ASSERT_TRUE(file) << file.error().detail;
+  for (const std::optional<std::string>& user : {std::optional<std::string>("anna"), std::optional<std::string>()}) {
+    file_struct::ShowFile show = file->show_file;
+    show.default_username = user;
+    auto doc = build(file_struct::json_io::write_value(show));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->to_json_value()["root"]["defaultUsername"], user ? Json(*user) : Json(nullptr));
+    auto back = document_state::show_file_from_doc_json(doc->to_json());
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->default_username, user);
+    EXPECT_TRUE(*back == show);
+  }
 }
 
 TEST(CrdtDocType, TheInitialContentIsOneCommittedChange) {
