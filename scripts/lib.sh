@@ -17,5 +17,5 @@ configure_tree() {
 # The main tree: application, WebAssembly modules, pages, tests, benchmarks.
 build_main() {
   configure_tree "$root/build"
-  cmake --build "$root/build" -j "$jobs"
+  cmake --build "$root/build" -j "$jobs" "$@"
 }
