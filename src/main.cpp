@@ -1,29 +1,22 @@
 // Orvelle: builds the application's fixed context, then runs the desktop
-// shell with the command dispatcher as the pages' single entry point.
+// shell with the command dispatcher as the pages' single entry point and the
+// application shell's set-up hook and run-event reactions.
 #include "app/app_context.hpp"
 #include "app/app_handle.hpp"
 #include "app/assets/embedded_assets.hpp"
+#include "app/desktop_services.hpp"
 #include "commands/dispatcher.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log_files.hpp"
-#include "logging/prune_logs.hpp"
 #include "platform/desktop_app.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/spawn.hpp"
 #include "settings/app_dirs.hpp"
-#include "settings/initialize_persistent_store.hpp"
+#include "state/app_shell/run_events.hpp"
+#include "state/app_shell/setup_hook.hpp"
 
 namespace {
-
-void open_welcome_window(const app::AppHandle& app) {
-  runtime::spawn(
-      app.executor,
-      [](const app::AppHandle& handle) -> runtime::Task<void> {
-        (void)co_await global_windows::open_welcome_window(handle);
-      }(app),
-      "open welcome window");
-}
 
 app::Appearance appearance_of(settings::UserThemePreference theme) {
   return theme == settings::UserThemePreference::dark    ? app::Appearance::Dark
@@ -31,15 +24,29 @@ app::Appearance appearance_of(settings::UserThemePreference theme) {
                                                          : app::Appearance::System;
 }
 
-// The set-up hook: old logs go first, then the settings get their defaults
-// and the saved theme is applied before any window opens.
-void set_up(const app::AppHandle& app, const settings::AppDirs& dirs) {
-  logging::prune_old_logs(dirs.logs);
-  settings::StoreStartupHooks hooks;
-  hooks.apply_theme = [&app](settings::UserThemePreference theme) { app.desktop->set_appearance(appearance_of(theme)); };
-  hooks.report_error = [&app](const settings::SettingsError& error) { dialogues::store_error(app, error.text()); };
-  settings::initialize_persistent_store(*app.settings, hooks);
-}
+// Until the document layer provides its factory, a show cannot be opened;
+// the user is told so instead of the request failing silently.
+class NoDocuments final : public global_state::DocumentFactory {
+  static global_state::DocumentInitError unavailable() {
+    return {"Error opening file", "Opening shows is not available in this build."};
+  }
+
+ public:
+  runtime::Task<util::Expected<global_state::OpenedShow, global_state::DocumentInitError>> open_show_file(
+      std::int32_t, std::filesystem::path, global_state::FileReference, global_state::RecentFiles) override {
+    co_return util::unexpected(unavailable());
+  }
+  runtime::Task<util::Expected<global_state::DocumentRef, global_state::DocumentInitError>> new_from_pdf(
+      std::int32_t, global_state::Bytes, std::optional<std::string>, global_state::RecentFiles) override {
+    co_return util::unexpected(unavailable());
+  }
+  runtime::Task<util::Expected<global_state::DocumentRef, std::string>> new_collaboration_client(
+      std::int32_t, global_state::Bytes, global_state::Bytes, global_state::Bytes, std::string,
+      global_state::RecentFiles) override {
+    co_return util::unexpected(unavailable().text);
+  }
+  runtime::Task<void> reopen_saved_windows(global_state::DocumentRef, std::int32_t) override { co_return; }
+};
 
 }  // namespace
 
@@ -49,8 +56,13 @@ int main(int argc, char** argv) {
   (void)logging::install_log_file({dirs.logs});
   runtime::Runtime runtime;
   events::EventBus events;
-  settings::SettingsStore settings_store(dirs.config);
-  app::AppHandle handle{&context, &platform::desktop(), &events, runtime.executor(), {}, &settings_store};
+  auto settings_store = std::make_shared<settings::SettingsStore>(dirs.config);
+  auto managed = std::make_shared<app_shell::ManagedState>();
+  const app::AppHandle handle{&context, &platform::desktop(), &events, runtime.executor(), {}, settings_store.get(),
+                              managed.get()};
+
+  auto services = app::make_desktop_services(handle);
+  app_shell::RunEventHandler run_events(managed, services, runtime.executor());
 
   platform::DesktopAppOptions options;
   options.app_id = context.identifier;
@@ -64,9 +76,34 @@ int main(int argc, char** argv) {
   options.dispatch = [&handle](commands::CommandRequest& request, commands::Resolver& resolve) {
     return commands::dispatch_command(handle, request, resolve);
   };
-  options.on_setup = [&handle, &dirs] { set_up(handle, dirs); };
-  options.on_open_urls = [&handle](std::vector<std::string>) { open_welcome_window(handle); };
-  options.on_reactivate = [&handle] { open_welcome_window(handle); };
+  options.on_setup = [&] {
+    app_shell::SetupHookContext setup;
+    setup.managed = managed;
+    setup.log_folder = dirs.logs;
+    setup.store_hooks.apply_theme = [&handle](settings::UserThemePreference theme) {
+      handle.desktop->set_appearance(appearance_of(theme));
+    };
+    setup.store_hooks.report_error = [&handle](const settings::SettingsError& error) {
+      dialogues::store_error(handle, error.text());
+    };
+    setup.deps = global_state::GlobalStateDeps{services, std::make_shared<NoDocuments>(), settings_store, {},
+                                               runtime.executor()};
+    app_shell::run_setup_hook(std::move(setup));
+  };
+  options.on_open_urls = [&run_events](std::vector<std::string> urls) { run_events.on_open_urls(urls); };
+  options.on_exit_requested = [&run_events] { return run_events.on_exit_requested(); };
+  options.on_window_focused = [&run_events](const std::string& label) { run_events.on_window_focused(label); };
+  // A second launch without files brings the welcome window to the front
+  // (or opens it again).
+  options.on_reactivate = [&handle] {
+    runtime::spawn(
+        handle.executor,
+        [&handle]() -> runtime::Task<void> {
+          auto opened = co_await global_windows::open_welcome_window(handle);
+          if (!opened) dialogues::error_message(handle, "Open window error: " + opened.error());
+        },
+        "open welcome window");
+  };
   const int status = platform::run_desktop_app(argc, argv, std::move(options));
   runtime.shutdown();
   return status;

@@ -106,6 +106,8 @@ class Desktop {
   virtual void window_geometry(const std::string& label,
                                std::function<void(std::optional<WindowGeometry>)> done) = 0;
   virtual void window_labels(std::function<void(std::vector<std::string>)> done) = 0;
+  // The label of the window that has the focus, if any.
+  virtual void focused_window(std::function<void(std::optional<std::string>)> done) { done(std::nullopt); }
 
   // The answer is true exactly when the OK-role button was chosen.
   virtual void show_message(MessageDialog dialog, std::function<void(bool)> answered) = 0;
@@ -120,9 +122,10 @@ class Desktop {
   // "minimize", "none", ...); nothing when the desktop does not say.
   virtual void title_bar_double_click_action(std::function<void(std::optional<std::string>)> done) = 0;
 
-  // Ends the event loop (the exit permit has been granted).
+  // An exit asked for by the application itself. Like every exit request it
+  // passes only once the exit handshake has granted its permit.
   virtual void quit() = 0;
-  // Starts the program again with the same arguments, then quits.
+  // The same, then the program starts again with the same arguments.
   virtual void restart() = 0;
 };
 

@@ -1,6 +1,26 @@
 #include "commands/app_commands.hpp"
 
+#include "dialogues/message_dialogs.hpp"
+#include "runtime/actor_error.hpp"
+#include "runtime/spawn.hpp"
+#include "state/app_shell/managed_state.hpp"
+
 namespace commands {
+namespace {
+
+// The restart takes the exit handshake's road: every open document may
+// object first. Only a message that cannot be sent is reported here.
+runtime::Task<void> request_restart(const app::AppHandle& app) {
+  auto global = app.managed ? app.managed->global_state() : std::nullopt;
+  if (!global) {
+    co_await dialogues::error_message_report(app, std::string(runtime::text(runtime::ActorError::NotRunning)));
+    co_return;
+  }
+  auto told = co_await global->tell(global_state::RequestAppExit{true});
+  if (!told) co_await dialogues::error_message_report(app, std::string(runtime::text(told.error())));
+}
+
+}  // namespace
 
 CommandResult is_debug(CommandCall&) { return Json(false); }
 
@@ -11,6 +31,11 @@ std::optional<app::WindowAction> double_click_action(const std::optional<std::st
   // bar does not have.
   if (desktop_setting == "none" || desktop_setting == "menu") return std::nullopt;
   return app::WindowAction::ToggleMaximize;
+}
+
+CommandResult restart_app(CommandCall& call) {
+  runtime::spawn(call.app->executor, request_restart(*call.app), "restart");
+  return Json(nullptr);
 }
 
 CommandResult title_bar_double_click(CommandCall& call) {

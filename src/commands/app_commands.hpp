@@ -10,6 +10,8 @@
 namespace commands {
 
 CommandResult is_debug(CommandCall& call);
+// Answers null at once; the restart follows once every document agreed.
+CommandResult restart_app(CommandCall& call);
 CommandResult title_bar_double_click(CommandCall& call);
 
 // What a double click on the page-drawn title bar does, from the desktop's

@@ -31,6 +31,17 @@ void start_once() {
   if (g_shell.options.on_setup) g_shell.options.on_setup();
 }
 
+// Every page hears when the appearance turns light or dark (the saved theme
+// applied, or the desktop's own preference changing).
+void on_appearance_changed(GtkSettings* settings, GParamSpec*, gpointer) {
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (!g_shell.options.events) return;
+  for (const auto& [label, _] : g_shell.windows)
+    (void)g_shell.options.events->emit("window:theme-changed", events::EventTarget::window(label),
+                                       dark ? "dark" : "light");
+}
+
 gboolean on_exit_signal(gpointer) {
   request_exit();
   return G_SOURCE_CONTINUE;
@@ -45,6 +56,8 @@ void on_startup(GApplication* application, gpointer) {
   if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event);
   if (g_shell.automation) enable_automation(g_shell.context);
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &g_shell.system_prefers_dark, nullptr);
+  g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+                   G_CALLBACK(on_appearance_changed), nullptr);
   g_unix_signal_add(SIGTERM, on_exit_signal, nullptr);
   g_unix_signal_add(SIGINT, on_exit_signal, nullptr);
   g_unix_signal_add(SIGHUP, on_exit_signal, nullptr);
@@ -56,12 +69,13 @@ void on_activate(GApplication*, gpointer) {
     return;
   }
   start_once();
-  if (g_shell.options.on_open_urls) g_shell.options.on_open_urls({});
 }
 
+// Files given at launch are handed over before the set-up hook runs, so the
+// hook finds them queued; later ones (a second launch) arrive while running.
 void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer) {
-  start_once();
   if (g_shell.options.on_open_urls) g_shell.options.on_open_urls(urls_of(files, count));
+  start_once();
 }
 
 void on_query_end(GtkApplication*, gpointer) { request_exit(); }
@@ -103,9 +117,20 @@ void re_execute() {
 
 Shell& shell() { return g_shell; }
 
-void request_exit() {
+bool request_exit() {
+  if (g_shell.quitting) return true;
+  if (g_shell.options.on_exit_requested && !g_shell.options.on_exit_requested()) return false;
+  quit_now();
+  return true;
+}
+
+void quit_now() {
   if (g_shell.quitting) return;
-  if (!g_shell.options.on_exit_requested || g_shell.options.on_exit_requested()) desktop().quit();
+  g_shell.quitting = true;
+  std::vector<GtkWidget*> windows;
+  for (auto& [_, window] : g_shell.windows) windows.push_back(GTK_WIDGET(window.window));
+  for (GtkWidget* window : windows) gtk_widget_destroy(window);
+  g_application_quit(G_APPLICATION(g_shell.application));
 }
 
 int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {

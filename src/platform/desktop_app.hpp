@@ -36,6 +36,8 @@ struct DesktopAppOptions {
   std::function<void(std::vector<std::string> urls)> on_open_urls;
   // A second launch without files.
   std::function<void()> on_reactivate;
+  // A window gained the focus.
+  std::function<void(const std::string& label)> on_window_focused;
   // An exit was requested (the session, a signal, the last window closed,
   // or the application itself). True lets it proceed; false keeps running.
   std::function<bool()> on_exit_requested;

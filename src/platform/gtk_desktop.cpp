@@ -102,21 +102,24 @@ class GtkDesktop final : public app::Desktop {
     });
   }
 
-  void quit() override {
-    run_on_main_thread([] {
-      if (shell().quitting) return;
-      shell().quitting = true;
-      std::vector<GtkWidget*> windows;
-      for (auto& [_, window] : shell().windows) windows.push_back(GTK_WIDGET(window.window));
-      for (GtkWidget* window : windows) gtk_widget_destroy(window);
-      g_application_quit(G_APPLICATION(shell().application));
+  void focused_window(std::function<void(std::optional<std::string>)> done) override {
+    run_on_main_thread([done = std::move(done)] {
+      for (const auto& [label, window] : shell().windows) {
+        if (gtk_window_is_active(window.window)) return done(label);
+      }
+      done(std::nullopt);
     });
   }
 
+  void quit() override {
+    run_on_main_thread([] { request_exit(); });
+  }
+
   void restart() override {
-    run_on_main_thread([this] {
+    run_on_main_thread([] {
       shell().restart_requested = true;
-      quit();
+      // Refused exits (no permit) must not turn a later plain quit into a restart.
+      if (!request_exit()) shell().restart_requested = false;
     });
   }
 };

@@ -69,7 +69,7 @@ bool run_platform_operation(const std::string& name, const commands::Json& args,
 app::OpenResult build_window(app::WindowOptions options);
 void close_window_now(const std::string& label);
 void apply_window_action(GtkWindow* window, app::WindowAction action);
-WebKitWebView* create_web_view();
+WebKitWebView* create_web_view(const std::string& label);
 
 // Events: delivers to one webview on the main thread.
 void deliver_event(events::Delivery delivery);
@@ -84,7 +84,10 @@ void enable_automation(WebKitWebContext* context);
 bool serve_automation_page(WebKitURISchemeRequest* request, std::string_view path);
 bool run_automation_operation(const std::string& op, const commands::Json& args, commands::Resolver& resolve);
 
-// The exit request path (signals, last window closed, the session).
-void request_exit();
+// The exit request path (signals, the last window closed, the session, the
+// application itself): true when the exit was let through.
+bool request_exit();
+// Closes every window and ends the event loop; no further request is asked.
+void quit_now();
 
 }  // namespace platform

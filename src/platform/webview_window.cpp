@@ -1,13 +1,32 @@
 // Windows that show one of our pages, addressed by their label. They have no
 // native title bar: the page draws its own and drives the window through
 // platform operations.
+#include <nlohmann/json.hpp>
+
 #include "platform/shell.hpp"
+#include "state/app_shell/disable_reload.hpp"
 
 namespace platform {
 namespace {
 
-// A copy runs: the handler may close the window that holds it.
+// The events a page hears about its own window (focus is the core's only).
+const char* page_event_of(app::WindowEventKind kind) {
+  switch (kind) {
+    case app::WindowEventKind::Moved: return "window:moved";
+    case app::WindowEventKind::Resized: return "window:resized";
+    case app::WindowEventKind::CloseRequested: return "window:close-requested";
+    case app::WindowEventKind::Focused: return nullptr;
+  }
+  return nullptr;
+}
+
+// The page hears first, so its tracker records the state before the owner
+// acts on a close request. A copy of the handler runs: it may close the
+// window that holds it.
 void report(ShellWindow& window, const std::string& label, app::WindowEventKind kind) {
+  const char* page_event = page_event_of(kind);
+  if (page_event && shell().options.events)
+    (void)shell().options.events->emit(page_event, events::EventTarget::window(label), nullptr);
   if (auto handler = window.on_event) handler(app::WindowEvent{label, kind});
 }
 
@@ -58,7 +77,10 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
 
 gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
   const std::string label = label_of_window(widget);
-  if (ShellWindow* window = find_window(label)) report(*window, label, app::WindowEventKind::Focused);
+  ShellWindow* window = find_window(label);
+  if (!window) return FALSE;
+  report(*window, label, app::WindowEventKind::Focused);
+  if (shell().options.on_window_focused) shell().options.on_window_focused(label);
   return FALSE;
 }
 
@@ -101,11 +123,29 @@ void hide_native_title_bar(GtkWindow* window) {
   gtk_window_set_titlebar(window, bar);
 }
 
+// Run in every page of the window before the page's own scripts: what the
+// page is told about itself (docs/bridge.md; JSON-encoded, never spliced
+// raw), then the "disable-reload" script, which reads it.
+WebKitUserContentManager* page_scripts_for(const std::string& label) {
+  const nlohmann::ordered_json info = {{"label", label}, {"platform", "linux"}};
+  const std::string source = "window.__orvelleShell = Object.freeze(" + info.dump(-1, ' ', true) + ");\n" +
+                             app_shell::kDisableReloadScript;
+  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(scripts, script);
+  webkit_user_script_unref(script);
+  return scripts;
+}
+
 }  // namespace
 
-WebKitWebView* create_web_view() {
+WebKitWebView* create_web_view(const std::string& label) {
+  WebKitUserContentManager* scripts = page_scripts_for(label);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell().context,
-                                            "is-controlled-by-automation", shell().automation, nullptr));
+                                            "user-content-manager", scripts, "is-controlled-by-automation",
+                                            shell().automation, nullptr));
+  g_object_unref(scripts);  // the view holds it
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -141,7 +181,7 @@ app::OpenResult build_window(app::WindowOptions options) {
   const app::Size size = options.inner_size.value_or(app::Size{1024, 768});
   gtk_window_set_default_size(window, size.width, size.height);
   if (options.position) gtk_window_move(window, options.position->x, options.position->y);
-  WebKitWebView* view = create_web_view();
+  WebKitWebView* view = create_web_view(options.label);
   if (options.min_inner_size)
     gtk_widget_set_size_request(GTK_WIDGET(view), options.min_inner_size->width, options.min_inner_size->height);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));

@@ -23,6 +23,14 @@ describe("the application window", () => {
       { timeout: 15000, timeoutMsg: "the page never finished starting" },
     );
     assert.equal(await (await browser.$("h1")).getText(), "Orvelle");
+    // The page learns its own window from the core, before its scripts run.
+    assert.deepEqual(await browser.execute(() => window.__orvelleShell), { label: "Welcome", platform: "linux" });
+    // Reload keys are swallowed; other keys pass.
+    const prevented = await browser.execute(() =>
+      [{ key: "F5" }, { key: "r", ctrlKey: true }, { key: "R", ctrlKey: true, shiftKey: true }, { key: "r" }, { key: "F6" }]
+        .map((init) => !window.dispatchEvent(new KeyboardEvent("keydown", { ...init, cancelable: true }))),
+    );
+    assert.deepEqual(prevented, [true, true, true, false, false]);
     mkdirSync(outDir, { recursive: true });
     writeFileSync(`${outDir}/welcome-app.png`, Buffer.from(await browser.takeScreenshot(), "base64"));
   });

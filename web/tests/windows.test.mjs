@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { appPerSuite } from "./support/app_suite.mjs";
 import { call, deliveries, listenIn, openTestWindow, settled, startCall } from "./support/core_calls.mjs";
 
 // A desktop entry that handles mailto: and https: links by writing the link
@@ -37,19 +38,12 @@ async function waitFor(browser, check, message) {
 }
 
 describe("dialogs", () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-    await switchToPage(app.browser, "/pages/welcome/index.html");
-  });
-  after(async () => {
-    await app?.stop();
-  });
+  const suite = appPerSuite();
 
-  const openDialogs = async () => (await call(app.browser, "platform:automation.dialogs")).body;
+  const openDialogs = async () => (await call(suite.app.browser, "platform:automation.dialogs")).body;
 
   it("returns the user's answer to the caller once the dialog is answered", async () => {
-    const { browser } = app;
+    const { browser } = suite.app;
     for (const [key, answer] of [
       ["Return", true],
       ["Escape", false],
@@ -74,7 +68,7 @@ describe("dialogs", () => {
   });
 
   it("shows the error report without waiting for it", async () => {
-    const { browser } = app;
+    const { browser } = suite.app;
     assert.deepEqual(await call(browser, "report_error", { message: "Cue category 7 was not found." }), {
       status: 200,
       body: null,
@@ -92,7 +86,7 @@ describe("dialogs", () => {
   });
 
   it("answers a save picker with the chosen path, or null when cancelled", async () => {
-    const { browser } = app;
+    const { browser } = suite.app;
     const folder = mkdtempSync(join(tmpdir(), "orvelle-save-"));
     await startCall(browser, "save", "platform:dialog.save", {
       title: "Export Cue List",
@@ -184,5 +178,74 @@ describe("global windows and links", () => {
       "https://orvelle.example/help",
       "mailto:sm@theatre.example",
     ]);
+  });
+});
+
+describe("window events", () => {
+  const suite = appPerSuite();
+
+  const xWindow = (title) =>
+    execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`]).toString().trim().split("\n")[0];
+  const names = async (browser, handle) => (await deliveries(browser, handle)).map((d) => d.name);
+
+  it("tells a page when its own window moves or changes size, with real geometry, and every page when the theme turns", async () => {
+    const { browser } = suite.app;
+    const windows = { "Document:6-Pdf": await openTestWindow(browser, "Document:6-Pdf") };
+    windows["Document:7-Pdf"] = await openTestWindow(browser, "Document:7-Pdf");
+    for (const [label, handle] of Object.entries(windows)) {
+      await listenIn(browser, handle, [
+        { event: "window:moved", handler: 1, target: label },
+        { event: "window:resized", handler: 2, target: label },
+        { event: "window:theme-changed", handler: 3, target: label },
+      ]);
+    }
+
+    await browser.switchToWindow(windows["Document:6-Pdf"]);
+    assert.deepEqual(await browser.execute(() => window.__orvelleShell), { label: "Document:6-Pdf", platform: "linux" });
+
+    // Moved and resized twice: the page hears both, and the queries answer
+    // with the real geometry (the second place and size differ from the
+    // first by exactly what the window was moved and grown by).
+    const mine = windows["Document:6-Pdf"];
+    const geometry = async () => ({
+      place: (await call(browser, "platform:window.outer_position")).body,
+      size: (await call(browser, "platform:window.inner_size")).body,
+    });
+    const seen = [];
+    for (const [x, y, width, height] of [[130, 90, 700, 500], [180, 130, 800, 620]]) {
+      await listenIn(browser, mine, [
+        { event: "window:moved", handler: 1, target: "Document:6-Pdf" },
+        { event: "window:resized", handler: 2, target: "Document:6-Pdf" },
+      ]);
+      const id = xWindow("Document:6-Pdf");
+      execFileSync("xdotool", ["windowmove", "--sync", id, String(x), String(y)]);
+      execFileSync("xdotool", ["windowsize", "--sync", id, String(width), String(height)]);
+      await waitFor(browser, async () => {
+        const got = await names(browser, mine);
+        return got.includes("window:moved") && got.includes("window:resized");
+      }, "the page did not hear that its window moved and changed size");
+      seen.push(await geometry());
+    }
+    const scale = (await call(browser, "platform:window.scale_factor")).body;
+    assert.deepEqual(
+      {
+        dx: seen[1].place.x - seen[0].place.x, dy: seen[1].place.y - seen[0].place.y,
+        dw: seen[1].size.width - seen[0].size.width, dh: seen[1].size.height - seen[0].size.height,
+      },
+      { dx: 50 * scale, dy: 40 * scale, dw: 100 * scale, dh: 120 * scale },
+      JSON.stringify(seen),
+    );
+    await listenIn(browser, mine, [{ event: "window:theme-changed", handler: 3, target: "Document:6-Pdf" }]);
+
+    // Which theme the desktop starts with does not matter: both turns are heard.
+    for (const theme of ["dark", "light"]) {
+      assert.equal((await call(browser, "set_theme_value", { systemTheme: theme })).status, 200);
+    }
+    for (const [label, handle] of Object.entries(windows)) {
+      await waitFor(browser, async () => (await deliveries(browser, handle))
+        .some((d) => d.name === "window:theme-changed" && d.payload === "light"), `${label} did not hear the theme`);
+    }
+    const heard = await deliveries(browser, windows["Document:7-Pdf"]);
+    assert.ok(heard.every((d) => d.name === "window:theme-changed"), `the other window heard ${JSON.stringify(heard)}`);
   });
 });

@@ -5,6 +5,7 @@
 #include "commands/dispatcher.hpp"
 #include "commands/window_commands.hpp"
 #include "fake_desktop.hpp"
+#include "state/app_shell/managed_state.hpp"
 
 namespace commands {
 namespace {
@@ -183,6 +184,23 @@ TEST(ReportError, ShowsTheReportDialogAndAnswersAtOnce) {
     EXPECT_EQ(app.desktop.dialogs[0].kind, app::DialogKind::Error);
     EXPECT_EQ(app.desktop.dialogs[0].message,
               "Please report this error to " + app.context.support_email + ": " + message);
+  }
+}
+
+TEST(RestartApp, AnswersNullAtOnceAndReportsAGlobalStateThatCannotBeReached) {
+  app_shell::ManagedState nothing_registered;
+  for (app_shell::ManagedState* managed : {static_cast<app_shell::ManagedState*>(nullptr), &nothing_registered}) {
+    FakeApp app;
+    app.handle.managed = managed;
+    CommandCall call{&app.handle, "restart_app", "Welcome", Args{}};
+    const auto answer = restart_app(call);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, Json(nullptr));
+    app.drain();
+    ASSERT_EQ(app.desktop.dialogs.size(), 1u);
+    EXPECT_EQ(app.desktop.dialogs[0].title, "Unexpected error");
+    EXPECT_EQ(app.desktop.dialogs[0].message,
+              "Please report this error to " + app.context.support_email + ": actor not running");
   }
 }
 

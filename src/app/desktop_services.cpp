@@ -1,0 +1,98 @@
+#include "app/desktop_services.hpp"
+
+#include "app/await_callback.hpp"
+#include "dialogues/message_dialogs.hpp"
+#include "global_windows/global_windows.hpp"
+#include "logging/log.hpp"
+
+namespace app {
+namespace {
+
+using global_state::RecentFiles;
+using runtime::Task;
+using runtime::Unit;
+
+const logging::Target log_target("orvelle::app::desktop_services");
+
+class DesktopServices final : public global_state::AppServices {
+ public:
+  explicit DesktopServices(const AppHandle& app) : app_(app) {}
+
+  void emit_to_all(std::string_view event, nlohmann::ordered_json payload) override {
+    auto sent = app_.events->emit(std::string(event), events::EventTarget::all(), payload);
+    if (!sent) log_target.warn("could not send {}: {}", event, sent.error().text());
+  }
+
+  Task<std::optional<std::string>> focused_window_label() override {
+    co_return co_await await_callback<std::optional<std::string>>(
+        [this](auto done) { app_.desktop->focused_window(std::move(done)); });
+  }
+
+  // The native menu bars come with the menus; until then there is nothing
+  // to install.
+  Task<util::Expected<Unit, std::string>> install_global_menu(window_labels::GlobalWindowLabels, std::string,
+                                                               RecentFiles) override {
+    co_return Unit{};
+  }
+
+  Task<util::Expected<Unit, std::string>> open_welcome_window(RecentFiles) override {
+    auto opened = co_await global_windows::open_welcome_window(app_);
+    if (!opened) co_return util::unexpected(std::move(opened.error()));
+    co_return Unit{};
+  }
+
+  Task<void> show_window(std::string label) override {
+    app_.desktop->window_action(label, WindowAction::Focus);
+    co_return;
+  }
+
+  Task<util::Expected<Unit, std::string>> destroy_window(std::string label) override {
+    app_.desktop->close_window(label);
+    co_return Unit{};
+  }
+
+  Task<void> open_pdf_import(std::string path, RecentFiles) override {
+    auto opened = co_await global_windows::open_welcome_window(app_);
+    if (!opened) log_target.warn("could not open the welcome window for a PDF import: {}", opened.error());
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+    payload["path"] = std::move(path);
+    (void)app_.events->emit_event_to("Welcome", events::AppEvent::OpenPdfImport, payload);
+  }
+
+  void show_message(std::string title, std::string text) override {
+    MessageDialog dialog;
+    dialog.title = std::move(title);
+    dialog.message = std::move(text);
+    app_.desktop->show_message(std::move(dialog), [](bool) {});
+  }
+
+  void error_message(std::string text) override { dialogues::error_message(app_, std::move(text)); }
+
+  Task<void> error_message_report(std::string text) override {
+    co_await dialogues::error_message_report(app_, std::move(text));
+  }
+
+  // The self-update flow comes with the updates.
+  void start_update_check() override {}
+
+  util::Expected<Unit, std::string> exit_app(int) override {
+    app_.desktop->quit();
+    return Unit{};
+  }
+
+  util::Expected<Unit, std::string> restart_app() override {
+    app_.desktop->restart();
+    return Unit{};
+  }
+
+ private:
+  const AppHandle& app_;
+};
+
+}  // namespace
+
+std::shared_ptr<global_state::AppServices> make_desktop_services(const AppHandle& app) {
+  return std::make_shared<DesktopServices>(app);
+}
+
+}  // namespace app

@@ -1,0 +1,113 @@
+// The application as the desktop starts it (no automation, one instance per
+// session): files given at launch, files a second launch hands to the running
+// instance, a second launch without files, and the session's exit request.
+// Windows are observed on the virtual display with xdotool.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, afterEach, describe, it } from "node:test";
+
+import { appBinary } from "./support/paths.mjs";
+import { pollUntil as waitFor } from "./support/app_suite.mjs";
+
+// The ids of the shown windows titled exactly `title`.
+function shownWindows(title) {
+  try {
+    const out = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { stdio: "pipe" });
+    return out.toString().trim().split("\n").filter(Boolean);
+  } catch {
+    return []; // xdotool fails when nothing matches
+  }
+}
+
+function isolatedHome() {
+  const home = mkdtempSync(join(tmpdir(), "orvelle-shell-"));
+  return {
+    home,
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "config"), XDG_STATE_HOME: join(home, "state") },
+    settingsFile: join(home, "config/org.orvelle.Orvelle/orvelle-settings.json"),
+  };
+}
+
+function launch(args, env) {
+  const child = spawn(appBinary, args, { env, stdio: ["ignore", "ignore", "inherit"] });
+  child.exited = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal })));
+  return child;
+}
+
+async function exitOf(child, message, timeoutMs = 20000) {
+  let timer;
+  const timeout = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(message)), timeoutMs);
+  });
+  try {
+    return await Promise.race([child.exited, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Files whose kind the program does not open: each one handed over gives
+// exactly one "Window Creation Error" message, whatever documents can do.
+const refusal = "Window Creation Error";
+
+describe("launches from the desktop", () => {
+  let running = [];
+  let homes = [];
+  afterEach(async () => {
+    for (const child of running) {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill("SIGKILL");
+        await child.exited;
+      }
+    }
+    running = [];
+  });
+  after(() => {
+    for (const home of homes) rmSync(home, { recursive: true, force: true });
+  });
+  const start = (args, env) => {
+    const child = launch(args, env);
+    running.push(child);
+    return child;
+  };
+
+  it("opens the files given at launch instead of the welcome window, takes later launches' files, and ends when the session asks", async () => {
+    const { home, env, settingsFile } = isolatedHome();
+    homes.push(home);
+    const files = ["first.txt", "second.txt", "third.txt"].map((name) => join(home, name));
+    for (const file of files) writeFileSync(file, "not a show\n");
+
+    const first = start([files[0], files[1]], env);
+    await waitFor(() => shownWindows(refusal).length === 2, "the files given at launch were not both handed on");
+    assert.ok(existsSync(settingsFile), "the settings file was not written on first start");
+    assert.deepEqual(shownWindows("Orvelle"), [], "the welcome window opened although files were given");
+
+    const second = start([files[2]], env);
+    assert.deepEqual(await exitOf(second, "the second launch did not hand over and end"), { code: 0, signal: null });
+    await waitFor(() => shownWindows(refusal).length === 3, "the second launch's file did not reach the running instance");
+
+    first.kill("SIGTERM");
+    assert.deepEqual(await exitOf(first, "the exit request with no document open did not end the program"), {
+      code: 0,
+      signal: null,
+    });
+  });
+
+  it("opens the welcome window without files, and a later launch brings it forward instead of opening another", async () => {
+    const { home, env } = isolatedHome();
+    homes.push(home);
+    const first = start([], env);
+    await waitFor(() => shownWindows("Orvelle").length === 1, "the welcome window did not open");
+    const [welcome] = shownWindows("Orvelle");
+
+    const second = start([], env);
+    assert.deepEqual(await exitOf(second, "the second launch did not end"), { code: 0, signal: null });
+    assert.deepEqual(shownWindows("Orvelle"), [welcome]);
+
+    first.kill("SIGTERM");
+    assert.deepEqual(await exitOf(first, "the program did not end on the exit request"), { code: 0, signal: null });
+  });
+});
