@@ -141,17 +141,7 @@ class Core {
     return std::move(*result);
   }
 
-  // Runs everything that is ready until nothing more comes.
-  void settle() {
-    for (int idle = 0; idle < 3;) {
-      io.restart();
-      if (io.poll() > 0) {
-        idle = 0;
-      } else {
-        idle += io.run_one_for(std::chrono::milliseconds(2)) > 0 ? 0 : 1;
-      }
-    }
-  }
+  void settle() { settle_io(io); }
 
   const fs::path dir = [] {
     char pattern[] = "/tmp/orvelle-core-XXXXXX";
@@ -167,11 +157,7 @@ class Core {
  private:
   template <class Done>
   void drive(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      io.restart();
-      if (io.poll() == 0) io.run_one_for(std::chrono::milliseconds(5));
-    }
+    drive_io(io, done, std::chrono::seconds(10));
   }
 
   app::AppContext context_;

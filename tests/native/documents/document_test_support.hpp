@@ -128,6 +128,29 @@ struct FakeDesktop final : app::Desktop {
   }
 };
 
+// Runs everything that is ready, including work that comes back from the
+// blocking pool, until nothing more comes.
+inline void settle_io(boost::asio::io_context& io) {
+  for (int idle = 0; idle < 3;) {
+    io.restart();
+    if (io.poll() > 0) {
+      idle = 0;
+    } else {
+      idle += io.run_one_for(std::chrono::milliseconds(2)) > 0 ? 0 : 1;
+    }
+  }
+}
+
+// Runs the io_context until `done` holds or the time is up.
+template <class Done>
+void drive_io(boost::asio::io_context& io, Done done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    io.restart();
+    if (io.poll() == 0) io.run_one_for(std::chrono::milliseconds(5));
+  }
+}
+
 // One page's view of the events: the webview's listeners as a document page
 // registers them (the update stream for any target, the rest for its label).
 struct Delivered {
@@ -233,18 +256,7 @@ class World {
     settle();
   }
 
-  // Runs everything that is ready, including work that comes back from the
-  // blocking pool.
-  void settle() {
-    for (int idle = 0; idle < 3;) {
-      io.restart();
-      if (io.poll() > 0) {
-        idle = 0;
-      } else {
-        idle += io.run_one_for(std::chrono::milliseconds(2)) > 0 ? 0 : 1;
-      }
-    }
-  }
+  void settle() { settle_io(io); }
 
   std::vector<Delivered> events_for(const std::string& webview, const std::string& event) const {
     std::vector<Delivered> out;
@@ -266,11 +278,7 @@ class World {
  private:
   template <class Done>
   void drive(Done done, std::chrono::milliseconds quiet = std::chrono::milliseconds(2000)) {
-    const auto deadline = std::chrono::steady_clock::now() + quiet;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      io.restart();
-      if (io.poll() == 0) io.run_one_for(std::chrono::milliseconds(5));
-    }
+    drive_io(io, done, quiet);
   }
 
   app::AppContext context_;
