@@ -15,6 +15,8 @@
 #include "settings/app_dirs.hpp"
 #include "state/app_shell/run_events.hpp"
 #include "state/app_shell/setup_hook.hpp"
+#include "state/document_app_link.hpp"
+#include "state/document_show_factory.hpp"
 
 namespace {
 
@@ -23,30 +25,6 @@ app::Appearance appearance_of(settings::UserThemePreference theme) {
          : theme == settings::UserThemePreference::light ? app::Appearance::Light
                                                          : app::Appearance::System;
 }
-
-// Until the document layer provides its factory, a show cannot be opened;
-// the user is told so instead of the request failing silently.
-class NoDocuments final : public global_state::DocumentFactory {
-  static global_state::DocumentInitError unavailable() {
-    return {"Error opening file", "Opening shows is not available in this build."};
-  }
-
- public:
-  runtime::Task<util::Expected<global_state::OpenedShow, global_state::DocumentInitError>> open_show_file(
-      std::int32_t, std::filesystem::path, global_state::FileReference, global_state::RecentFiles) override {
-    co_return util::unexpected(unavailable());
-  }
-  runtime::Task<util::Expected<global_state::DocumentRef, global_state::DocumentInitError>> new_from_pdf(
-      std::int32_t, global_state::Bytes, std::optional<std::string>, global_state::RecentFiles) override {
-    co_return util::unexpected(unavailable());
-  }
-  runtime::Task<util::Expected<global_state::DocumentRef, std::string>> new_collaboration_client(
-      std::int32_t, global_state::Bytes, global_state::Bytes, global_state::Bytes, std::string,
-      global_state::RecentFiles) override {
-    co_return util::unexpected(unavailable().text);
-  }
-  runtime::Task<void> reopen_saved_windows(global_state::DocumentRef, std::int32_t) override { co_return; }
-};
 
 }  // namespace
 
@@ -58,7 +36,12 @@ int main(int argc, char** argv) {
   events::EventBus events;
   auto settings_store = std::make_shared<settings::SettingsStore>(dirs.config);
   auto managed = std::make_shared<app_shell::ManagedState>();
-  const app::AppHandle handle{&context, &platform::desktop(), &events, runtime.executor(), {}, settings_store.get(),
+  const app::AppHandle handle{&context,
+                              &platform::desktop(),
+                              &events,
+                              runtime.executor(),
+                              document_state::find_aux_window_document_in(managed.get()),
+                              settings_store.get(),
                               managed.get()};
 
   auto services = app::make_desktop_services(handle);
@@ -86,8 +69,11 @@ int main(int argc, char** argv) {
     setup.store_hooks.report_error = [&handle](const settings::SettingsError& error) {
       dialogues::store_error(handle, error.text());
     };
-    setup.deps = global_state::GlobalStateDeps{services, std::make_shared<NoDocuments>(), settings_store, {},
-                                               runtime.executor()};
+    auto documents = std::make_shared<document_state::ShowDocumentFactory>(
+        document_state::app_document_context(handle, runtime.blocking_executor(), managed.get(),
+                                             settings_store.get(), services),
+        runtime.executor());
+    setup.deps = global_state::GlobalStateDeps{services, std::move(documents), settings_store, {}, runtime.executor()};
     app_shell::run_setup_hook(std::move(setup));
   };
   options.on_open_urls = [&run_events](std::vector<std::string> urls) { run_events.on_open_urls(urls); };
