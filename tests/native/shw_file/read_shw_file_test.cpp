@@ -1,6 +1,7 @@
 // Reading show files of the current schema, and every way reading fails.
 #include <gtest/gtest.h>
 
+#include "logging/log.hpp"
 #include "shw_file/read_shw_file.hpp"
 #include "temp_folder.hpp"
 
@@ -105,6 +106,48 @@ INSTANTIATE_TEST_SUITE_P(
                 "IO error: Error decoding PDF: Invalid symbol 10, offset 3."},
         Failure{"deep nesting", std::string(100000, '['), kParse},
         Failure{"not an object", "[1,2,3]", kParse}));
+
+// Damaged files, whatever the damage, end in one of the reading errors.
+bool is_reading_error(const ReadShwFileError& error) {
+  switch (error.kind) {
+    case ReadShwFileError::Kind::Parse: return error.text() == kParse;
+    case ReadShwFileError::Kind::Io:
+      return error.detail == "stream did not contain valid UTF-8" || error.detail.starts_with("Error decoding PDF: ");
+    case ReadShwFileError::Kind::NewerSchemaVersion: return false;
+  }
+  return false;
+}
+
+class DamagedFullFixture : public ::testing::Test {
+ protected:
+  // Thousands of refused reads would each log a warning.
+  void SetUp() override { logging::set_level(spdlog::level::off); }
+  void TearDown() override { logging::set_level(spdlog::level::info); }
+  const std::string bytes_ = read_bytes(fixture("full.shw"));
+};
+
+TEST_F(DamagedFullFixture, EveryTruncationIsRefused) {
+  const size_t end = bytes_.find_last_of('}');
+  ASSERT_NE(end, std::string::npos);
+  for (size_t length = 0; length <= end; ++length) {
+    auto file = read_shw_file_contents(std::string_view(bytes_).substr(0, length), "truncated");
+    ASSERT_FALSE(file) << "read at length " << length;
+    ASSERT_TRUE(is_reading_error(file.error())) << length << ": " << file.error().text();
+  }
+}
+
+TEST_F(DamagedFullFixture, CorruptBytesReadOrGiveAReadingError) {
+  for (size_t at = 0; at < bytes_.size(); at += 11) {
+    for (char replacement : {'"', '{', '\\', '\0', '\xff'}) {
+      std::string damaged = bytes_;
+      damaged[at] = replacement;
+      auto file = read_shw_file_contents(damaged, "corrupt");
+      if (!file) {
+        ASSERT_TRUE(is_reading_error(file.error())) << at << ": " << file.error().text();
+      }
+    }
+  }
+}
 
 TEST(ReadShwFile, AnEmptyPdfTextIsAnEmptyPdf) {
   TempFolder folder;
