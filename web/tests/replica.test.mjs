@@ -105,6 +105,13 @@ async function coreWithoutReplicaCommands(browser) {
   return unknown ? "this build's core has no replica commands" : undefined;
 }
 
+// The core's stand-in for opening shows, until documents can be opened.
+async function coreThatCannotOpenShows(browser) {
+  const dialogs = (await call(browser, "platform:automation.dialogs")).body;
+  const refused = Array.isArray(dialogs) && dialogs.some((d) => d.message === "Opening shows is not available in this build.");
+  return refused ? "this build's core cannot open shows" : undefined;
+}
+
 describe("the page's replica in two windows of one show", () => {
   let app;
   let script;
@@ -120,7 +127,11 @@ describe("the page's replica in two windows of one show", () => {
     const { browser } = app;
     missingCore = await coreWithoutReplicaCommands(browser);
     if (missingCore) return;
-    const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000);
+    const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000).catch(async (error) => {
+      missingCore = await coreThatCannotOpenShows(browser);
+      if (!missingCore) throw error;
+    });
+    if (missingCore) return;
     // The show's widgets window, opened as its script window would.
     const opened = await call(browser, "open_widgets_window_command");
     assert.equal(opened.status, 200, JSON.stringify(opened.body));
