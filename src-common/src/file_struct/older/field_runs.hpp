@@ -98,4 +98,24 @@ constexpr std::array<json_io::Field<R>, 2> osc_destination() {
           F::template optional<&R::destination_port>("destinationPort")};
 }
 
+// The window state of 0.7.1 to 0.8.3 begins with the window and the scroll
+// switch, and ends with the numbering, the table, the layout and the OSC
+// destination; the scales between them changed.
+template <class R>
+constexpr std::array<json_io::Field<R>, 2> window_head() {
+  using F = json_io::Field<R>;
+  return {F::template required<&R::current_window>("currentWindow"),
+          F::template optional<&R::scroll_on_go_next_cue>("scrollOnGoNextCue")};
+}
+
+template <class R>
+constexpr std::array<json_io::Field<R>, 5> window_tail() {
+  using F = json_io::Field<R>;
+  return join(std::array{F::template required<&R::independant_numbers_for_cue_categories>(
+                             "independantNumbersForCueCategories"),
+                         F::template required<&R::table_view_options>("tableViewOptions"),
+                         F::template required<&R::performance_layout>("performanceLayout")},
+              osc_destination<R>());
+}
+
 }  // namespace file_struct::older::runs

@@ -13,15 +13,9 @@ const json_io::Record<ShowFileSettings>& describe(json_io::Type<ShowFileSettings
 const json_io::Record<WindowPersistentState>& describe(json_io::Type<WindowPersistentState>) {
   using F = json_io::Field<WindowPersistentState>;
   using W = WindowPersistentState;
-  static constexpr std::array window = {
-      F::required<&W::current_window>("currentWindow"),
-      F::optional<&W::scroll_on_go_next_cue>("scrollOnGoNextCue"),
-      F::required<&W::zoom_level>("zoomLevel"),
-      F::required<&W::independant_numbers_for_cue_categories>("independantNumbersForCueCategories"),
-      F::required<&W::table_view_options>("tableViewOptions"),
-      F::required<&W::performance_layout>("performanceLayout"),
-  };
-  static constexpr auto fields = older::runs::join(window, older::runs::osc_destination<W>());
+  static constexpr auto fields = older::runs::join(older::runs::window_head<W>(),
+                                                   std::array{F::required<&W::zoom_level>("zoomLevel")},
+                                                   older::runs::window_tail<W>());
   static constexpr json_io::Record<WindowPersistentState> record{"WindowPersistentState", fields};
   return record;
 }
