@@ -61,8 +61,14 @@ std::filesystem::path resolved_target(const std::filesystem::path& path) {
 
 std::filesystem::path temporary_path_beside(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
-  auto name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-              std::to_string(counter.fetch_add(1));
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about
+  // a temporary string that starts with a literal.
+  std::string name(1, '.');
+  name.append(target.filename().string())
+      .append(".tmp-")
+      .append(std::to_string(::getpid()))
+      .append("-")
+      .append(std::to_string(counter.fetch_add(1)));
   return target.parent_path() / name;
 }
 
