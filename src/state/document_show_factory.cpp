@@ -72,12 +72,18 @@ file_struct::ShowFile default_show_file_for_new_document(const std::optional<std
   return show;
 }
 
+// g++ 12 at -O2 reports the coroutine frame's own operator delete as
+// mismatched with its allocation here; the frame is allocated by the same
+// class's operator new, so the report is false.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 runtime::Task<util::Expected<global_state::DocumentRef, Error>> ShowDocumentFactory::build(DocumentParts parts) {
   auto built = co_await DocumentInstanceActor::initialize_from_parts(context_, std::move(parts));
   if (!built) co_return util::unexpected(std::move(built.error()));
   auto actor = runtime::spawn_actor(actors_, std::move(**built));
   co_return std::make_shared<DocumentActorHandle>(std::move(actor));
 }
+#pragma GCC diagnostic pop
 
 runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowDocumentFactory::open_show_file(
     std::int32_t number, std::filesystem::path path, global_state::FileReference file,
