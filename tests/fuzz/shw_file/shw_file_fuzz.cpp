@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "file_struct/json_io/json_io.hpp"
+#include "file_struct/migrations/reference_repair.hpp"
 #include "file_struct/show_file.hpp"
 #include "logging/log.hpp"
 #include "shw_file/read_shw_file.hpp"
@@ -25,7 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file) {
     const std::string written = shw_file::serialize_shw_file(*file, "fuzz");
     auto back = shw_file::read_shw_file_contents(written, "fuzz output");
-    if (!back || back->show_file != file->show_file || back->pdf_bytes != file->pdf_bytes) std::abort();
+    if (!back || back->pdf_bytes != file->pdf_bytes) std::abort();
+    // References that stay dangling (cues naming a category when there is
+    // none) get new ids on every repair, so only a show that the repair
+    // leaves alone must come back equal.
+    file_struct::ShowFile repaired_again = file->show_file;
+    const bool settled = !file_struct::sanitize_references_checked(repaired_again).report;
+    if (settled && back->show_file != file->show_file) std::abort();
   }
 
   auto show = file_struct::json_io::read_text<file_struct::ShowFile>(bytes);
