@@ -3,7 +3,7 @@
 // way to the core is repaired by the next version-vector exchange, and undo
 // in a window takes back only that window's own edit.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -13,7 +13,7 @@ import { build } from "vite";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { call } from "./support/core_calls.mjs";
-import { buildDir } from "./support/paths.mjs";
+import { buildDir, webDist } from "./support/paths.mjs";
 
 const web = fileURLToPath(new URL("..", import.meta.url));
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
@@ -120,6 +120,12 @@ describe("the page's replica in two windows of one show", () => {
   let missingCore;
 
   before(async () => {
+    // The script and widgets windows need their own pages in the build.
+    const missingPage = [SCRIPT_PAGE, WIDGETS_PAGE].find((page) => !existsSync(join(webDist, page)));
+    if (missingPage) {
+      missingCore = `this build has no page ${missingPage}`;
+      return;
+    }
     const folder = mkdtempSync(join(tmpdir(), "orvelle-replica-"));
     const show = join(folder, "Storm.shw");
     copyFileSync(showFixture, show);
