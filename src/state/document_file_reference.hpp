@@ -1,22 +1,12 @@
 #pragma once
-// A file handed to the document layer: a file-system path, or a URL as the
-// operating system may give it. Only a local file URL stands for a path.
-#include <filesystem>
-#include <string>
-#include <variant>
-
-#include "util/expected.hpp"
+// A file handed to the document layer is the one the global state opened:
+// a file-system path, or a URL as the desktop may give it.
+#include "state/global_state/file_reference.hpp"
 
 namespace document_state {
 
-struct FileUrl {
-  std::string text;
-};
-
-using FileReference = std::variant<std::filesystem::path, FileUrl>;
-
-// A path unchanged; a "file:" URL without host (or with "localhost") as its
-// percent-decoded path. Any other URL fails with its own text.
-util::Expected<std::filesystem::path, std::string> to_local_path(const FileReference& file);
+using global_state::FileReference;
+using global_state::FileUrl;
+using global_state::to_local_path;
 
 }  // namespace document_state

@@ -19,11 +19,6 @@ constexpr const char* kCorruptText =
     "This file appears to be corrupted or incompatible. Please check the file for corruption or try opening a "
     "different file.";
 
-FileReference to_document_reference(const global_state::FileReference& file) {
-  if (const auto* path = std::get_if<std::filesystem::path>(&file)) return *path;
-  return FileUrl{std::get<global_state::FileUrl>(file).text};
-}
-
 }  // namespace
 
 DocumentInitError read_error_dialog(const shw_file::ReadShwFileError& error) {
@@ -101,7 +96,7 @@ runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowD
   parts.show = std::move(read->show_file);
   parts.pdf_bytes = std::move(read->pdf_bytes);
   parts.file_path = path;
-  parts.opened_file = to_document_reference(file);
+  parts.opened_file = file;
   parts.backend_data = read->backend_data;
   const bool older = read->schema_version != file_struct::FileSchemaVersion::V0_13_0;
 
