@@ -7,6 +7,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
+#include "commands/pdf_import_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/window_commands.hpp"
 #include "global_windows/documentation_pages.hpp"
@@ -53,6 +54,7 @@ constexpr std::array kCommands{
     task_command("sync_crdt_vv_command",
                  {enum_arg("docKind", kDocKindNames), required_arg("vv", T::Bytes), required_arg("generation", T::U64)},
                  sync_crdt_vv_command),
+    task_command("get_crdt_root_state_command", {enum_arg("docKind", kDocKindNames)}, get_crdt_root_state_command),
     task_command("get_document_pdf", {}, get_document_pdf),
     task_command("mark_document_edited_command", {}, mark_document_edited_command),
     task_command("save_showfile_command", {record_arg("showFile", check_show_file), required_arg("pdfData", T::Bytes)},
@@ -67,6 +69,7 @@ constexpr std::array kCommands{
     // Opening documents, recent files and files the pages write
     task_command("new_window_open_file", {}, new_window_open_file),
     task_command("new_blank_file", {}, new_blank_file),
+    sync_command("take_pending_pdf_import_command", {}, take_pending_pdf_import_command),
     task_command("new_window_with_file", {optional_arg("file", T::Text)}, new_window_with_file),
     task_command("get_recent_file_paths", {}, get_recent_file_paths),
     task_command("remove_recent_file_entry_command", {required_arg("path", T::Text)}, remove_recent_file_entry_command),

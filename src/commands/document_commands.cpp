@@ -1,9 +1,12 @@
 #include "commands/document_commands.hpp"
 
 #include "commands/document_road.hpp"
+#include "crdt_state/session_doc.hpp"
+#include "dialogues/message_dialogs.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/show_file.hpp"
 #include "runtime/actor_error.hpp"
+#include "state/document_show_data.hpp"
 
 namespace commands {
 namespace {
@@ -63,6 +66,20 @@ boost::asio::awaitable<CommandResult> guarded_save(CommandCall call, Message mes
   co_return Json(nullptr);
 }
 
+// The whole document read as its record and written back as JSON, so the
+// answer has the record's shape and defaults; the reader's text otherwise.
+util::Expected<Json, std::string> document_as_record(const crdt_state::CrdtDocType& doc, crdt_state::CrdtDocKind kind) {
+  const std::string text = doc.to_json();
+  if (kind == crdt_state::CrdtDocKind::Show) {
+    auto show = document_state::show_file_from_doc_json(text);
+    if (!show) return util::unexpected(std::move(show.error()));
+    return file_struct::json_io::write_value(*show);
+  }
+  auto session = crdt_state::session_from_json_text(text);
+  if (!session) return util::unexpected(session.error().text());
+  return crdt_state::to_json(*session);
+}
+
 file_struct::ShowFile show_argument(const CommandCall& call) {
   auto show = file_struct::json_io::read_value<file_struct::ShowFile>(call.args.json("showFile"));
   return show ? std::move(*show) : file_struct::ShowFile{};  // checked by the dispatcher
@@ -101,6 +118,26 @@ boost::asio::awaitable<CommandResult> sync_crdt_vv_command(CommandCall call) {
     return document_state::SyncWindowCrdtVv{call.args.take_bytes("vv"), std::move(label), call.args.u64("generation"),
                                             doc_kind_of(call)};
   });
+}
+
+boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall call) {
+  auto label = window_labels::parse_window_label(call.window_label);
+  if (!label) co_return command_failure(label.error().text());
+  auto number = window_labels::document_id_from_window(*label);
+  if (!number) co_return command_failure(number.error().text());
+  auto actor = co_await document_number_road(call, *number);
+  if (!actor) co_return command_failure(actor.error().text());
+  const auto kind = doc_kind_of(call);
+  auto doc = co_await actor->ask(document_state::GetCrdtDocument{kind});
+  if (!doc) co_return command_failure(sent_failure(runtime::text(doc.error())));
+  if (!*doc) co_return command_failure("No " + call.args.text("docKind") + " document");
+  auto record = document_as_record(**doc, kind);
+  if (!record) {
+    std::string text = "Error details: " + record.error();
+    co_await dialogues::error_message_report(*call.app, text);
+    co_return command_failure(std::move(text));
+  }
+  co_return std::move(*record);
 }
 
 boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call) {

@@ -20,6 +20,8 @@ std::string check_document_window_state(const Json& value);
 boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call);
 boost::asio::awaitable<CommandResult> process_internal_crdt_event_command(CommandCall call);
 boost::asio::awaitable<CommandResult> sync_crdt_vv_command(CommandCall call);
+// The calling window's document of the given kind, whole, as its record's JSON.
+boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall call);
 boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call);
 boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall call);
 boost::asio::awaitable<CommandResult> save_showfile_command(CommandCall call);

@@ -1,7 +1,9 @@
 // The registry of open documents: opening, finding and closing them.
 #include <array>
 
+#include "pdf_import/pending_import.hpp"
 #include "runtime/actor_error.hpp"
+#include "state/document_names.hpp"
 #include "state/file_utils/ascii_case.hpp"
 #include "state/global_state/global_state_actor.hpp"
 
@@ -139,9 +141,12 @@ Task<std::optional<NewDocumentInstance>> GlobalStateActor::handle(InitializeDocu
     co_return std::nullopt;
   }
   switch (kind_of(*path)) {
-    case FileKind::Pdf:
-      co_await deps_.services->open_pdf_import(path->string(), std::move(recent));
+    case FileKind::Pdf: {
+      std::string pdf = document_state::lossy_utf8(path->string());
+      pdf_import::set_pending_pdf_import(pdf);
+      co_await deps_.services->open_pdf_import(std::move(pdf), std::move(recent));
       co_return std::nullopt;
+    }
     case FileKind::Other: {
       auto error = window_creation_error("Invalid file path extension. Only 'pdf' and 'shw' are supported.");
       deps_.services->show_message(error.title, error.text);

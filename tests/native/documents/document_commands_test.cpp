@@ -46,14 +46,19 @@ struct CommandTest : ::testing::Test {
     EXPECT_TRUE(doc.has_value());
     return *doc;
   }
+
+  // Sets one cue's standby state in the page's session replica; the update.
+  static Bytes set_standby(crdt_state::SharedCrdtDoc& page, const char* cue, const char* state) {
+    const auto before = page->oplog_vv();
+    page->with_document([&](crdt::Document& d) { (void)d.get_map("cueStandbyStates").set(cue, std::string(state)); });
+    page->commit();
+    return *page->export_updates(before);
+  }
 };
 
 TEST_F(CommandTest, AnUpdateSentByOneWindowReachesTheDocumentsOtherWindowsOnly) {
   auto page = load(kWidgets1, "session");
-  const auto before = page->oplog_vv();
-  page->with_document([](crdt::Document& d) { (void)d.get_map("cueStandbyStates").set("c1", std::string("go")); });
-  page->commit();
-  const Bytes update = *page->export_updates(before);
+  const Bytes update = set_standby(page, "c1", "go");
 
   auto sent = core.command("process_internal_crdt_event_command",
                            {{"docKind", "session"}, {"update", byte_array(update)}, {"generation", 1}}, kWidgets1);
@@ -71,11 +76,8 @@ TEST_F(CommandTest, AnUpdateSentByOneWindowReachesTheDocumentsOtherWindowsOnly) 
   EXPECT_EQ(load(kScript1, "session")->to_json(), page->to_json());
 
   // A stale generation from the same window is answered null and dropped.
-  const auto again = page->oplog_vv();
-  page->with_document([](crdt::Document& d) { (void)d.get_map("cueStandbyStates").set("c2", std::string("go")); });
-  page->commit();
   auto stale = core.command("process_internal_crdt_event_command",
-                            {{"docKind", "session"}, {"update", byte_array(*page->export_updates(again))},
+                            {{"docKind", "session"}, {"update", byte_array(set_standby(page, "c2", "go"))},
                              {"generation", 0}},
                             kWidgets1);
   EXPECT_FALSE(stale.failed);
@@ -123,6 +125,11 @@ TEST_F(CommandTest, FailuresAnswerTheirTexts) {
        "invalid args `generation`"},
       {"get_document_pdf", Json::object(), "Welcome",
        "Failed to get the document instance actor: Parsed window is not a document: Welcome"},
+      {"get_crdt_root_state_command", {{"docKind", "show"}}, "Welcome",
+       "Window does not have an associated document ID"},
+      {"get_crdt_root_state_command", {{"docKind", "show"}}, "Document:7-Pdf",
+       "Failed to get the document instance actor: No document instance found for ID 7"},
+      {"get_crdt_root_state_command", {{"docKind", "show"}}, "Nowhere", "Unknown window label: Nowhere"},
       {"set_document_window_state_command",
        {{"windowType", "Widgets"}, {"windowState", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"isOpen", true}}}},
        "Welcome", "Window does not have an associated document ID"},
@@ -135,6 +142,28 @@ TEST_F(CommandTest, FailuresAnswerTheirTexts) {
   }
   core.settle();
   EXPECT_TRUE(updates(kScript1, 1).empty());
+}
+
+// The whole document, read as its record: the show as the file holds it,
+// the session with what a window changed in it.
+TEST_F(CommandTest, TheRootStateIsTheWholeDocumentAsItsRecord) {
+  auto file = shw_file::read_shw_file(core.dir / "One.shw");
+  ASSERT_TRUE(file) << file.error().detail;
+  auto show = core.command("get_crdt_root_state_command", {{"docKind", "show"}}, kWidgets1);
+  ASSERT_FALSE(show.failed) << show.error;
+  EXPECT_EQ(show.value, file_struct::json_io::write_value(file->show_file));
+
+  auto page = load(kScript1, "session");
+  ASSERT_FALSE(core.command("process_internal_crdt_event_command",
+                            {{"docKind", "session"}, {"update", byte_array(set_standby(page, "c1", "standby"))},
+                             {"generation", 1}},
+                            kScript1)
+                   .failed);
+  core.settle();
+  auto session = core.command("get_crdt_root_state_command", {{"docKind", "session"}}, kScript1);
+  ASSERT_FALSE(session.failed) << session.error;
+  EXPECT_EQ(session.value["cueStandbyStates"], Json::parse(R"({"c1": "standby"})"));
+  EXPECT_EQ(session.value["root"]["timers"], Json::object());
 }
 
 TEST_F(CommandTest, TheScriptPageGetsItsPdfAndName) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "global_state_fixture.hpp"
+#include "pdf_import/pending_import.hpp"
 
 namespace global_state::testing {
 namespace {
@@ -301,6 +302,11 @@ TEST_F(GlobalStateFixture, TheExtensionDecidesWhatAFileBecomes) {
       EXPECT_TRUE(services->messages.empty());
     }
     EXPECT_EQ(services->pdf_imports.size(), c.pdf_import ? 1u : 0u);
+    // The import dialog takes a handed-over PDF's path once.
+    if (c.pdf_import) {
+      EXPECT_EQ(pdf_import::take_pending_pdf_import(), std::get<std::filesystem::path>(c.file).string());
+    }
+    EXPECT_EQ(pdf_import::take_pending_pdf_import(), std::nullopt);
   }
   EXPECT_TRUE(factory->opened.empty());
 }
