@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/app_info.hpp"
+#include "commands/file_commands.hpp"
 #include "platform/shell.hpp"
 
 namespace platform {
@@ -127,6 +128,8 @@ void dialog_save(const OpCall& call) {
     }
   }
   show_file_dialog(std::move(dialog), true, [resolve = call.resolve](std::optional<std::string> path) {
+    // The page may now write there (and only there) with the file commands.
+    if (path) commands::remember_chosen_save_path(*path);
     resolve(CommandReply::json(path ? Json(*path) : Json(nullptr)));
   });
 }

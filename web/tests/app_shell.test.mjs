@@ -1,6 +1,7 @@
 // The application as the desktop starts it (no automation, one instance per
 // session): files given at launch, files a second launch hands to the running
-// instance, a second launch without files, and the session's exit request.
+// instance, a second launch without files (the welcome window comes to the
+// front), and the session's exit request.
 // Windows are observed on the virtual display with xdotool.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -20,6 +21,11 @@ function shownWindows(title) {
   } catch {
     return []; // xdotool fails when nothing matches
   }
+}
+
+// The window holding the keyboard focus (there is no window manager).
+function focusedWindow() {
+  return execFileSync("xdotool", ["getwindowfocus"], { stdio: "pipe" }).toString().trim();
 }
 
 function isolatedHome() {
@@ -103,8 +109,18 @@ describe("launches from the desktop", () => {
     await waitFor(() => shownWindows("Orvelle").length === 1, "the welcome window did not open");
     const [welcome] = shownWindows("Orvelle");
 
+    // Another window of ours takes the focus: the refusal of a file handed over.
+    const notAShow = join(home, "notes.txt");
+    writeFileSync(notAShow, "not a show\n");
+    assert.deepEqual(await exitOf(start([notAShow], env), "the launch with a file did not end"), { code: 0, signal: null });
+    await waitFor(() => shownWindows(refusal).length === 1, "the file was not refused");
+    const [message] = shownWindows(refusal);
+    execFileSync("xdotool", ["windowfocus", "--sync", message]);
+    assert.equal(focusedWindow(), message);
+
     const second = start([], env);
     assert.deepEqual(await exitOf(second, "the second launch did not end"), { code: 0, signal: null });
+    await waitFor(() => focusedWindow() === welcome, "the welcome window did not come to the front");
     assert.deepEqual(shownWindows("Orvelle"), [welcome]);
 
     first.kill("SIGTERM");

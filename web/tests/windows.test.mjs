@@ -97,6 +97,15 @@ describe("dialogs", () => {
     assert.equal((await openDialogs())[0].kind, "save");
     await call(browser, "platform:automation.answer_dialog", { response: "accept", path: join(folder, "cues.csv") });
     assert.deepEqual(await settled(browser, "save"), { status: 200, body: join(folder, "cues.csv") });
+    // The chosen place may now be written; another place asks the user first.
+    const written = await call(browser, "save_string", { string: "1,Go\n", filePath: join(folder, "cues.csv") });
+    assert.equal(written.status, 200, JSON.stringify(written.body));
+    assert.equal(readFileSync(join(folder, "cues.csv"), "utf8"), "1,Go\n");
+    await startCall(browser, "elsewhere", "save_string", { string: "x", filePath: join(folder, "other.csv") });
+    await waitFor(browser, async () => (await openDialogs()).length === 1, "no save dialog for a place not chosen");
+    await call(browser, "platform:automation.answer_dialog", { response: "cancel" });
+    assert.deepEqual(await settled(browser, "elsewhere"), { status: 200, body: null });
+    assert.equal(existsSync(join(folder, "other.csv")), false);
 
     await startCall(browser, "cancelled", "platform:dialog.save", { title: "Export" });
     await waitFor(browser, async () => (await openDialogs()).length === 1, "no save dialog");
