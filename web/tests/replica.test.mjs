@@ -1,9 +1,10 @@
 // The page's replica in two real windows of one show, kept in step through
-// the core: an edit in one window reaches the other, an update lost on its
-// way to the core is repaired by the next version-vector exchange, and undo
-// in a window takes back only that window's own edit.
+// the core: the script and widgets pages load the show, an edit in one
+// window reaches the other, an update lost on its way to the core is
+// repaired by the next version-vector exchange, and undo in a window takes
+// back only that window's own edit.
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -13,7 +14,7 @@ import { build } from "vite";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { call } from "./support/core_calls.mjs";
-import { buildDir, webDist } from "./support/paths.mjs";
+import { buildDir } from "./support/paths.mjs";
 
 const web = fileURLToPath(new URL("..", import.meta.url));
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
@@ -89,6 +90,20 @@ function windowOf(app, handle) {
   };
 }
 
+// Whether a document page has loaded the core's documents into its replica.
+async function pageLoadedShow(browser, handle) {
+  await browser.switchToWindow(handle);
+  return browser
+    .waitUntil(() => browser.execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null), {
+      timeout: 15000,
+      interval: 100,
+    })
+    .then(
+      () => true,
+      () => false,
+    );
+}
+
 async function noteBecomes(app, page, id, note, timeout, what) {
   await app.browser.waitUntil(async () => (await page.cue(id))?.cueNotes === note, {
     timeout,
@@ -97,51 +112,28 @@ async function noteBecomes(app, page, id, note, timeout, what) {
   });
 }
 
-// A build whose core does not know the replica commands yet has nothing to
-// test here; any other answer (even a failure) means the core has them.
-async function coreWithoutReplicaCommands(browser) {
-  const answer = await call(browser, "get_crdt_snapshot_command", { docKind: "show" });
-  const unknown = answer.status !== 200 && JSON.stringify(answer.body).includes("get_crdt_snapshot_command not found");
-  return unknown ? "this build's core has no replica commands" : undefined;
-}
-
-// The core's stand-in for opening shows, until documents can be opened.
-async function coreThatCannotOpenShows(browser) {
-  const dialogs = (await call(browser, "platform:automation.dialogs")).body;
-  const refused = Array.isArray(dialogs) && dialogs.some((d) => d.message === "Opening shows is not available in this build.");
-  return refused ? "this build's core cannot open shows" : undefined;
-}
-
 describe("the page's replica in two windows of one show", () => {
   let app;
   let script;
   let widgets;
-  // Set when this build's core cannot serve a page's replica at all.
-  let missingCore;
+  // Whether each window's own page had loaded the show before the harness took over.
+  let pagesLoaded;
 
   before(async () => {
-    // The script and widgets windows need their own pages in the build.
-    const missingPage = [SCRIPT_PAGE, WIDGETS_PAGE].find((page) => !existsSync(join(webDist, page)));
-    if (missingPage) {
-      missingCore = `this build has no page ${missingPage}`;
-      return;
-    }
     const folder = mkdtempSync(join(tmpdir(), "orvelle-replica-"));
     const show = join(folder, "Storm.shw");
     copyFileSync(showFixture, show);
     app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
     const { browser } = app;
-    missingCore = await coreWithoutReplicaCommands(browser);
-    if (missingCore) return;
-    const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000).catch(async (error) => {
-      missingCore = await coreThatCannotOpenShows(browser);
-      if (!missingCore) throw error;
-    });
-    if (missingCore) return;
+    const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000);
     // The show's widgets window, opened as its script window would.
     const opened = await call(browser, "open_widgets_window_command");
     assert.equal(opened.status, 200, JSON.stringify(opened.body));
     const widgetsHandle = await switchToPage(browser, WIDGETS_PAGE, 15000);
+    pagesLoaded = {
+      script: await pageLoadedShow(browser, scriptHandle),
+      widgets: await pageLoadedShow(browser, widgetsHandle),
+    };
     const code = await harnessScript();
     const wasm = { common: wasmBase64("orvelle_common_wasm"), crdt: wasmBase64("orvelle_crdt_wasm") };
     await startReplicaIn(browser, scriptHandle, code, wasm);
@@ -154,13 +146,15 @@ describe("the page's replica in two windows of one show", () => {
     await app?.stop();
   });
 
-  it("both windows start from the show file", async (t) => {
-    if (missingCore) return t.skip(missingCore);
+  it("the script and widgets pages load the show's documents from the core", async () => {
+    assert.deepEqual(pagesLoaded, { script: true, widgets: true });
+  });
+
+  it("both windows start from the show file", async () => {
     for (const page of [script, widgets]) assert.equal((await page.cue(FIRST))?.cueNotes, 'Slow fade, "warm"');
   });
 
-  it("an edit in one window appears in the other, in either direction", async (t) => {
-    if (missingCore) return t.skip(missingCore);
+  it("an edit in one window appears in the other, in either direction", async () => {
     for (const [from, to, note] of [
       [script, widgets, "from the script"],
       [widgets, script, "from the widgets"],
@@ -170,8 +164,7 @@ describe("the page's replica in two windows of one show", () => {
     }
   });
 
-  it("a show update lost on its way to the core arrives with the next version-vector exchange", async (t) => {
-    if (missingCore) return t.skip(missingCore);
+  it("a show update lost on its way to the core arrives with the next version-vector exchange", async () => {
     await script.dropNextShowUpdate();
     const sentBefore = (await script.sent()).length;
     await script.setCueNote(FIRST, "lost once");
@@ -193,8 +186,7 @@ describe("the page's replica in two windows of one show", () => {
     assert.ok(repaired > exchange, `no repair followed the exchange: ${commands}`);
   });
 
-  it("undo in a window takes back only that window's own edit, in both windows", async (t) => {
-    if (missingCore) return t.skip(missingCore);
+  it("undo in a window takes back only that window's own edit, in both windows", async () => {
     const before = (await script.cue(FIRST))?.cueNotes;
     await script.setCueNote(FIRST, "script's edit");
     await noteBecomes(app, widgets, FIRST, "script's edit", 10000, "the widgets window");

@@ -1,17 +1,10 @@
-import { createRoot } from "react-dom/client";
-
-import { AppShell, SeamlessTitleBar } from "../../chrome";
-import { bootPage } from "../../shell/boot";
+import { SeamlessTitleBar } from "../../chrome";
+import { startPage } from "../../shell/start_page";
 import { WelcomePage } from "./WelcomePage";
 
-const root = document.getElementById("root")!;
-void bootPage(root).then((booted) => {
-  if (!booted) return;
-  root.textContent = "";
-  createRoot(root).render(
-    <AppShell>
-      <SeamlessTitleBar title="Orvelle" />
-      <WelcomePage />
-    </AppShell>,
-  );
-});
+startPage(
+  <>
+    <SeamlessTitleBar title="Orvelle" />
+    <WelcomePage />
+  </>,
+);

@@ -1,0 +1,50 @@
+// The part every document page (the script and widgets windows) starts
+// with: the page's replica behind the loader gate, kept in step with the
+// core, and the window's geometry reported to the core and kept in the show.
+import createCommonModule from "@wasm/orvelle_common_wasm.mjs";
+import createCrdtModule from "@wasm/orvelle_crdt_wasm.mjs";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
+
+import type { DocumentWindowState, DocumentWindowType } from "../bridge/payloads";
+import { DocumentWindowStateTracker } from "../chrome";
+import { createShowActions } from "./actions/show_actions";
+import { useReplica } from "./hooks";
+import { loadPageReplica } from "./page_replica";
+import { SharedLibraryGate } from "./SharedLibraryGate";
+import { CrdtSyncController } from "./sync/use_crdt_sync";
+
+const loadReplica = () => loadPageReplica({ common: createCommonModule, crdt: createCrdtModule });
+
+export interface DocumentPageProps {
+  windowType: DocumentWindowType;
+  // The page's content; `initialized` turns true once the core's documents are in.
+  children: (initialized: boolean) => ReactNode;
+}
+
+export function DocumentPage({ windowType, children }: DocumentPageProps) {
+  return (
+    <SharedLibraryGate load={loadReplica}>
+      <SyncedDocument windowType={windowType}>{children}</SyncedDocument>
+    </SharedLibraryGate>
+  );
+}
+
+function SyncedDocument({ windowType, children }: DocumentPageProps) {
+  const replica = useReplica();
+  const [initialized, setCrdtInitialized] = useState(false);
+  const actions = useMemo(() => createShowActions(replica), [replica]);
+  // Before the show is in, the replica would refuse the write; the core still hears.
+  const recordInReplica = useCallback(
+    (kind: DocumentWindowType, state: DocumentWindowState) => {
+      if (replica.writesEnabled) actions.setDocumentWindowState(kind, state);
+    },
+    [replica, actions],
+  );
+  return (
+    <>
+      <CrdtSyncController setCrdtInitialized={setCrdtInitialized} />
+      <DocumentWindowStateTracker windowType={windowType} recordInReplica={recordInReplica} />
+      {children(initialized)}
+    </>
+  );
+}
