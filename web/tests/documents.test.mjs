@@ -1,0 +1,134 @@
+// Show documents in the real application: a show given at launch opens in
+// its script window, an open file is focused instead of opened again, a save
+// writes what the page sent, and closing the last window of an edited show
+// asks first.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { pollUntil } from "./support/app_suite.mjs";
+import { call, openTestWindow, settled, startCall } from "./support/core_calls.mjs";
+
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+const SCRIPT_PAGE = "/pages/orvelle/index.html";
+
+describe("show documents in the application", () => {
+  let app;
+  let folder;
+  let storm;
+  let other;
+  let script;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "orvelle-documents-"));
+    storm = join(folder, "Storm.shw");
+    other = join(folder, "Other.shw");
+    copyFileSync(fixture, storm);
+    copyFileSync(fixture, other);
+    app = await startApp({
+      args: [storm],
+      env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
+    });
+    script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
+  });
+
+  after(async () => {
+    await app?.stop();
+  });
+
+  const from = async (handle, name, args) => {
+    await app.browser.switchToWindow(handle);
+    return call(app.browser, name, args);
+  };
+  // WebDriver may add a blank browsing context of its own ("Automation-…").
+  const labels = async () =>
+    (await from(script, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
+  const title = async (label) => (await from(script, "platform:window.title", { label })).body;
+  const dialogs = async () => (await from(script, "platform:automation.dialogs")).body;
+  const waitFor = (check, message) => pollUntil(check, message, 15000);
+  const windowLabelled = async (label) => {
+    for (const handle of await app.browser.getWindowHandles()) {
+      await app.browser.switchToWindow(handle);
+      if ((await app.browser.execute(() => globalThis.__orvelleShell?.label)) === label) return handle;
+    }
+    throw new Error(`no window ${label}`);
+  };
+
+  it("opens a show given at launch in its script window, titled with its name", async () => {
+    assert.deepEqual(await labels(), ["Document:1-Pdf"]);
+    assert.equal(await title("Document:1-Pdf"), "Storm.shw");
+  });
+
+  it("focuses an open file instead of opening it again, and opens another under the next number", async () => {
+    // The welcome page's recent-file list opens files this way.
+    const welcome = await openTestWindow(app.browser, "Welcome");
+    const again = await from(welcome, "new_window_with_file", { file: join(folder, ".", "Storm.shw") });
+    assert.equal(again.status, 200, JSON.stringify(again.body));
+    assert.deepEqual(await labels(), ["Document:1-Pdf", "Welcome"]);
+
+    // Not awaited: the calling window may be gone before the answer.
+    await app.browser.switchToWindow(welcome);
+    await startCall(app.browser, "open-other", "new_window_with_file", { file: other });
+    // The welcome window closes once a document has opened from it.
+    await waitFor(
+      async () => JSON.stringify(await labels()) === JSON.stringify(["Document:1-Pdf", "Document:2-Pdf"]),
+      "the second show did not open in place of the welcome window",
+    );
+    assert.equal(await title("Document:2-Pdf"), "Other.shw");
+  });
+
+  it("saves the show the page sends; the file reads back with it, saved only when the core holds nothing newer", async () => {
+    const state = await from(script, "get_crdt_root_state_command", { docKind: "show" });
+    assert.equal(state.status, 200, JSON.stringify(state.body));
+    const pdf = [...Buffer.from("%PDF-1.4\n%%EOF\n")];
+    const fileNotes = () => JSON.parse(readFileSync(storm, "utf8")).showFile.cues[0].cueNotes;
+
+    // A show the core's replica does not hold is written, but the document stays edited.
+    const changed = structuredClone(state.body);
+    changed.cues[0].cueNotes = "saved from the page";
+    const first = await from(script, "save_showfile_command", { showFile: changed, pdfData: pdf });
+    assert.equal(first.status, 200, JSON.stringify(first.body));
+    await waitFor(() => fileNotes() === "saved from the page", "the file never held the page's show");
+    await waitFor(async () => (await title("Document:1-Pdf")) === "Storm.shw - edited", "the title never said edited");
+
+    const second = await from(script, "save_showfile_command", { showFile: state.body, pdfData: pdf });
+    assert.equal(second.status, 200, JSON.stringify(second.body));
+    await waitFor(() => fileNotes() === state.body.cues[0].cueNotes, "the second save was not written");
+    await waitFor(async () => (await title("Document:1-Pdf")) === "Storm.shw", "the saved title did not come back");
+  });
+
+  it("asks before closing the last window of an edited show; Cancel keeps it open", async () => {
+    const second = await windowLabelled("Document:2-Pdf");
+    assert.equal((await from(second, "mark_document_edited_command")).status, 200);
+    await waitFor(async () => (await title("Document:2-Pdf")) === "Other.shw - edited", "the title never said edited");
+
+    // The show is in performance mode: that is asked first, then the unsaved changes.
+    const answerNext = async (title, response) => {
+      await waitFor(async () => (await dialogs())[0]?.title === title, `no "${title}" question`);
+      await from(script, "platform:automation.answer_dialog", { response });
+    };
+    for (const [answer, stays] of [
+      ["cancel", true],
+      ["ok", false],
+    ]) {
+      await app.browser.switchToWindow(second);
+      await startCall(app.browser, `close-${answer}`, "platform:window.close");
+      await answerNext("Performance Mode", "ok");
+      await answerNext("Close File", answer);
+      if (stays) {
+        await app.browser.switchToWindow(second);
+        assert.equal((await settled(app.browser, `close-${answer}`)).status, 200);
+        await waitFor(async () => (await dialogs()).length === 0, "the question stayed open");
+        assert.deepEqual(await labels(), ["Document:1-Pdf", "Document:2-Pdf"]);
+        assert.equal(await title("Document:2-Pdf"), "Other.shw - edited");
+      } else {
+        await waitFor(async () => !(await labels()).includes("Document:2-Pdf"), "the show did not close");
+      }
+    }
+    assert.deepEqual(await labels(), ["Document:1-Pdf"]);
+  });
+});
