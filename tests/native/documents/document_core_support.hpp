@@ -115,6 +115,11 @@ class Core {
     }
   }
 
+  // A listener of window `label` for `event` sent to that window.
+  void listen(const std::string& label, events::AppEvent event) {
+    (void)bus_.listen(label, std::string(events::as_ref(event)), 100 + static_cast<uint32_t>(event), label);
+  }
+
   void add_window(const std::string& label, std::int32_t document) {
     app::WindowOptions options;
     options.label = label;
