@@ -32,6 +32,7 @@ constexpr std::array kCommands{
                  {enum_arg("page", global_windows::kDocumentationWindowPages)}, set_documentation_last_page_command),
     // Settings and the application
     sync_command("get_username_command", {}, get_username_command),
+    sync_command("get_effective_username_command", {}, get_effective_username_command),
     sync_command("set_username_command", {optional_arg("username", T::Text)}, set_username_command),
     sync_command("get_theme_value", {}, get_theme_value),
     sync_command("set_theme_value", {enum_arg("systemTheme", kUserThemeNames)}, set_theme_value),
@@ -70,6 +71,10 @@ constexpr std::array kCommands{
     task_command("new_window_open_file", {}, new_window_open_file),
     task_command("new_blank_file", {}, new_blank_file),
     sync_command("take_pending_pdf_import_command", {}, take_pending_pdf_import_command),
+    task_command("new_document_from_pdf",
+                 {required_arg("importJobId", T::Text), optional_arg("pdfPath", T::Text),
+                  optional_arg("saveDirectory", T::Text)},
+                 new_document_from_pdf),
     task_command("new_window_with_file", {optional_arg("file", T::Text)}, new_window_with_file),
     task_command("get_recent_file_paths", {}, get_recent_file_paths),
     task_command("remove_recent_file_entry_command", {required_arg("path", T::Text)}, remove_recent_file_entry_command),

@@ -6,5 +6,7 @@ namespace commands {
 
 // The PDF path the desktop handed over for import, once; null afterwards.
 CommandResult take_pending_pdf_import_command(CommandCall& call);
+// A new, unsaved show around the import job's PDF; the job is used up.
+boost::asio::awaitable<CommandResult> new_document_from_pdf(CommandCall call);
 
 }  // namespace commands

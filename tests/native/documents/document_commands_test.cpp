@@ -8,6 +8,7 @@
 #include "document_core_support.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "commands/file_commands.hpp"
+#include "pdf_import/import_jobs.hpp"
 #include "shw_file/file_io.hpp"
 #include "shw_file/read_shw_file.hpp"
 
@@ -164,6 +165,26 @@ TEST_F(CommandTest, TheRootStateIsTheWholeDocumentAsItsRecord) {
   ASSERT_FALSE(session.failed) << session.error;
   EXPECT_EQ(session.value["cueStandbyStates"], Json::parse(R"({"c1": "standby"})"));
   EXPECT_EQ(session.value["root"]["timers"], Json::object());
+}
+
+// The import dialog's job becomes a new show once, and the welcome window
+// that asked gives way to it.
+TEST_F(CommandTest, AnImportJobBecomesOneNewShowAndClosesTheWelcomeWindow) {
+  core.add_window("Welcome", 0);
+  const std::string job = pdf_import::register_pdf_import({'%', 'P', 'D', 'F'});
+  const Json args = {{"importJobId", job}, {"pdfPath", "/scripts/Hamlet.pdf"}, {"saveDirectory", nullptr}};
+  auto created = core.command("new_document_from_pdf", args, "Welcome");
+  ASSERT_FALSE(created.failed) << created.error;
+  EXPECT_TRUE(created.value.is_null());
+  core.settle();
+  ASSERT_TRUE(core.desktop.windows.contains("Document:3-Pdf"));
+  EXPECT_EQ(core.desktop.windows.at("Document:3-Pdf").title, "Hamlet - unsaved");
+  EXPECT_FALSE(core.desktop.windows.contains("Welcome"));
+
+  auto again = core.command("new_document_from_pdf", args, "Document:3-Pdf");
+  EXPECT_TRUE(again.failed);
+  EXPECT_EQ(again.error, "PDF import job not found: " + job);
+  EXPECT_EQ(pdf_import::get_pdf_import(job), nullptr);
 }
 
 TEST_F(CommandTest, TheScriptPageGetsItsPdfAndName) {
