@@ -132,6 +132,8 @@ TEST(SettingsCommands, UserNamesAreTrimmedAndEmptyMeansNone) {
     app.write_file(R"({"username":"Old"})");
     EXPECT_EQ(app.value("set_username_command", c.args), c.stored);
     EXPECT_EQ(app.on_disk()["username"], c.stored);
+    // Without a collaboration, a document's pages edit under the same name.
+    EXPECT_EQ(app.value("get_effective_username_command"), c.stored);
   }
   SettingsApp app;
   app.write_file(R"({"username":"   "})");
