@@ -4,18 +4,16 @@
 // text. The caller's label comes from the webview, never from the page.
 #include <string>
 
-#include <sys/mman.h>
-
 #include "commands/bridge_codec.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/shell.hpp"
+#include "platform/socket_bridge.hpp"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kIpcPrefix = "/__ipc/";
 constexpr size_t kReadChunk = 1 << 20;
-constexpr goffset kMaxReserve = goffset(1) << 32;  // a declared length is a hint, not a promise
 
 std::string percent_decode(std::string_view text) {
   char* decoded = g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr);
@@ -24,27 +22,19 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-// Asks for huge pages for a large buffer before it is first touched: page
-// faults on fresh memory cost more than the copy itself.
-void prefer_huge_pages(commands::Bytes& buffer) {
-  constexpr uintptr_t kHuge = 2 << 20;
-  const auto begin = (reinterpret_cast<uintptr_t>(buffer.data()) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // Read in blocking 1 MiB steps (faster than small asynchronous reads) into
-// a buffer sized once from the declared length.
-commands::Bytes read_body(WebKitURISchemeRequest* request) {
+// a buffer sized once from the declared length; nothing past the limit.
+util::Expected<commands::Bytes, std::string> read_body(WebKitURISchemeRequest* request) {
   commands::Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const goffset declared = headers ? soup_message_headers_get_content_length(headers) : 0;
-  if (declared > 0 && declared <= kMaxReserve) {
+  if (declared > 0 && uint64_t(declared) <= kMaxRequestBody) {
     body.reserve(size_t(declared));
     prefer_huge_pages(body);
   }
+  bool too_large = false;
   for (;;) {
     const size_t start = body.size();
     body.resize(start + kReadChunk);
@@ -52,8 +42,13 @@ commands::Bytes read_body(WebKitURISchemeRequest* request) {
     if (!g_input_stream_read_all(stream, body.data() + start, kReadChunk, &got, nullptr, nullptr)) got = 0;
     body.resize(start + got);
     if (got < kReadChunk) break;
+    if (body.size() > kMaxRequestBody) {
+      too_large = true;
+      break;
+    }
   }
   g_object_unref(stream);
+  if (too_large) return util::unexpected(std::string(kRequestTooLargeText));
   return body;
 }
 
@@ -105,36 +100,36 @@ commands::Resolver resolver_for(WebKitURISchemeRequest* request) {
 
 }  // namespace
 
+void run_page_command(WebKitWebView* view, const std::string& name, std::string_view content_type,
+                      util::Expected<commands::Bytes, std::string> body, commands::Resolver resolve) {
+  const std::string label = label_of(view);
+  if (!shell().options.access.allows(name, label, from_own_pages(view)))
+    return resolve(commands::CommandReply::failure(app::refusal_text(name)));
+  if (!body) return resolve(commands::CommandReply::failure(std::move(body.error())));
+  auto payload = commands::decode_request(content_type, std::move(*body));
+  if (!payload) return resolve(commands::CommandReply::failure(std::move(payload.error())));
+  if (app::is_platform_operation(name)) {
+    static const commands::Json kNoArguments = commands::Json::object();
+    const auto* args = std::get_if<commands::Json>(&*payload);
+    // Both sides are lvalues, so the arguments (perhaps many megabytes) are not copied.
+    if (!run_platform_operation(name, args ? *args : kNoArguments, label, resolve))
+      resolve(commands::CommandReply::failure(app::refusal_text(name)));
+    return;
+  }
+  commands::CommandRequest command{name, std::move(*payload), label};
+  if (!shell().options.dispatch(command, resolve))
+    resolve(commands::CommandReply::failure(commands::unknown_command_text(name)));
+}
+
 void handle_ipc_request(WebKitURISchemeRequest* request) {
   const std::string name =
       percent_decode(std::string_view(webkit_uri_scheme_request_get_path(request)).substr(kIpcPrefix.size()));
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  const std::string label = label_of(view);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!method || std::string_view(method) != "POST") {
     answer(request, commands::CommandReply::failure("Page commands are sent with POST"));
     return;
   }
-  if (!shell().options.access.allows(name, label, from_own_pages(view))) {
-    answer(request, commands::CommandReply::failure(app::refusal_text(name)));
-    return;
-  }
-  auto payload = commands::decode_request(content_type_of(request), read_body(request));
-  if (!payload) {
-    answer(request, commands::CommandReply::failure(std::move(payload.error())));
-    return;
-  }
-  auto resolve = resolver_for(request);
-  if (app::is_platform_operation(name)) {
-    const auto* args = std::get_if<commands::Json>(&*payload);
-    if (!run_platform_operation(name, args ? *args : commands::Json::object(), label, resolve))
-      resolve(commands::CommandReply::failure(app::refusal_text(name)));
-    return;
-  }
-  commands::CommandRequest command{name, std::move(*payload), label};
-  if (!shell().options.dispatch(command, resolve)) {
-    resolve(commands::CommandReply::failure(commands::unknown_command_text(name)));
-  }
+  run_page_command(webkit_uri_scheme_request_get_web_view(request), name, content_type_of(request), read_body(request), resolver_for(request));
 }
 
 bool is_ipc_path(std::string_view path) { return path.substr(0, kIpcPrefix.size()) == kIpcPrefix; }

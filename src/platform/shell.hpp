@@ -56,6 +56,10 @@ inline constexpr const char* kOrigin = "orvelle://app";
 void register_app_scheme(WebKitWebContext* context);
 bool is_ipc_path(std::string_view path);
 void handle_ipc_request(WebKitURISchemeRequest* request);
+// One page command from the page shown in `view`, whichever way it came
+// (the scheme or the command socket): the label is the view's own.
+void run_page_command(WebKitWebView* view, const std::string& name, std::string_view content_type,
+                      util::Expected<commands::Bytes, std::string> body, commands::Resolver resolve);
 void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body);
 void finish_request(WebKitURISchemeRequest* request, int status, const char* mime, GInputStream* body,
                     gint64 length);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/shell.hpp"
+#include "platform/socket_bridge.hpp"
 #include "state/app_shell/disable_reload.hpp"
 
 namespace platform {
@@ -126,26 +127,31 @@ void hide_native_title_bar(GtkWindow* window) {
 // Run in every page of the window before the page's own scripts: what the
 // page is told about itself (docs/bridge.md; JSON-encoded, never spliced
 // raw), then the "disable-reload" script, which reads it.
-WebKitUserContentManager* page_scripts_for(const std::string& label) {
+void add_page_scripts(WebKitWebView* view, const std::string& label) {
   const nlohmann::ordered_json info = {{"label", label}, {"platform", "linux"}};
-  const std::string source = "window.__orvelleShell = Object.freeze(" + info.dump(-1, ' ', true) + ");\n" +
-                             app_shell::kDisableReloadScript;
-  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+  std::string shell_info = info.dump(-1, ' ', true);
+  // The command socket's secret is not enumerable, so that no JSON.stringify
+  // of the shell object (a log line, say) carries it.
+  if (auto socket = admit_to_command_socket(view); !socket.is_null())
+    shell_info = "Object.defineProperty(" + shell_info + ", \"socket\", {value: Object.freeze(" +
+                 socket.dump(-1, ' ', true) + ")})";
+  const std::string source =
+      "window.__orvelleShell = Object.freeze(" + shell_info + ");\n" + app_shell::kDisableReloadScript;
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   webkit_user_script_unref(script);
-  return scripts;
 }
 
 }  // namespace
 
 WebKitWebView* create_web_view(const std::string& label) {
-  WebKitUserContentManager* scripts = page_scripts_for(label);
+  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell().context,
                                             "user-content-manager", scripts, "is-controlled-by-automation",
                                             shell().automation, nullptr));
   g_object_unref(scripts);  // the view holds it
+  add_page_scripts(view, label);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

@@ -7,27 +7,38 @@ import { ByteValueError, replaceBytes, reviveBytes } from "./byte_values";
 export const MIXED_TYPE = "application/x-orvelle-mixed";
 
 export function encodeMixed(value: unknown): Uint8Array<ArrayBuffer> {
-  const parts: Uint8Array[] = [];
+  const parts = encodeMixedParts(value);
+  const body = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    body.set(part, at);
+    at += part.length;
+  }
+  return body;
+}
+
+// The same body as consecutive pieces: the byte values are the caller's own
+// arrays, not copies (the command socket sends them as they are).
+export function encodeMixedParts(value: unknown): Uint8Array[] {
+  const sections: Uint8Array[] = [];
   const json = new TextEncoder().encode(
     JSON.stringify(
       replaceBytes(value, (bytes) => {
-        parts.push(bytes);
-        return parts.length - 1;
+        sections.push(bytes);
+        return sections.length - 1;
       }),
     ),
   );
-  const size = 4 + json.length + parts.reduce((sum, part) => sum + 8 + part.length, 0);
-  const body = new Uint8Array(size);
-  const view = new DataView(body.buffer);
-  view.setUint32(0, json.length, true);
-  body.set(json, 4);
-  let at = 4 + json.length;
-  for (const part of parts) {
-    view.setBigUint64(at, BigInt(part.length), true);
-    body.set(part, at + 8);
-    at += 8 + part.length;
+  const head = new Uint8Array(4 + json.length);
+  new DataView(head.buffer).setUint32(0, json.length, true);
+  head.set(json, 4);
+  const parts: Uint8Array[] = [head];
+  for (const section of sections) {
+    const length = new Uint8Array(8);
+    new DataView(length.buffer).setBigUint64(0, BigInt(section.length), true);
+    parts.push(length, section);
   }
-  return body;
+  return parts;
 }
 
 // Decodes a mixed answer; byte values are views into `body`, not copies.

@@ -23,6 +23,16 @@ export function shellInfo(): ShellInfo | undefined {
   return { label, platform: platforms.find((known) => known === platform) };
 }
 
+// Where the command socket listens and this webview's secret for it, when the core offers one.
+export function socketInfo(): { port: number; secret: string } | undefined {
+  const info = (globalThis as { __orvelleShell?: { socket?: unknown } }).__orvelleShell;
+  const socket = info?.socket;
+  if (typeof socket !== "object" || socket === null) return undefined;
+  const { port, secret } = socket as Record<string, unknown>;
+  if (typeof port !== "number" || typeof secret !== "string") return undefined;
+  return { port, secret };
+}
+
 export function isAppShell(): boolean {
   return shellInfo() !== undefined;
 }

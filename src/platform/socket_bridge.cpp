@@ -1,0 +1,261 @@
+// The command socket (docs/bridge.md): a Boost.Beast WebSocket server on
+// 127.0.0.1, on its own thread. A connection must come from our origin and
+// name a webview's secret as its first message; after that each request
+// (a framed header and body) runs on the main thread like a scheme request,
+// and its answer goes back framed the same way.
+#include "platform/socket_bridge.hpp"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "commands/bridge_codec.hpp"
+#include "platform/shell.hpp"
+#include "platform/socket_frames.hpp"
+#include "platform/socket_peers.hpp"
+
+namespace platform {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+constexpr auto kAuthTimeout = std::chrono::seconds(10);
+constexpr size_t kMaxUpgradeHeader = 16 * 1024;
+
+// A restart re-executes the program: no socket of ours may outlive it.
+void close_on_exec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+class Session;
+
+struct Server {
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  SocketPeers peers;
+  std::map<uint64_t, std::vector<std::weak_ptr<Session>>> sessions;  // by peer; io thread only
+  std::thread thread;
+  uint16_t port = 0;
+
+  ~Server() {
+    io.stop();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+Server& server();
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  explicit Session(tcp::socket socket) : ws_(std::move(socket)), auth_timer_(ws_.get_executor()) {}
+
+  void start() {
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
+    close_on_exec(beast::get_lowest_layer(ws_).socket().native_handle());
+    beast::get_lowest_layer(ws_).expires_after(kAuthTimeout);
+    upgrade_.header_limit(kMaxUpgradeHeader);
+    upgrade_.body_limit(0);
+    http::async_read(beast::get_lowest_layer(ws_), buffer_, upgrade_,
+                     [self = shared_from_this()](beast::error_code error, size_t) { self->on_upgrade_request(error); });
+  }
+
+  // The messages of one answer go out back to back, never between another's.
+  void queue_answer(const std::shared_ptr<const FramedAnswer>& framed) {
+    for (const auto& message : framed->messages) {
+      std::vector<asio::const_buffer> buffers;
+      for (const auto& piece : message) buffers.emplace_back(piece.data(), piece.size());
+      outbox_.push_back({false, framed, std::move(buffers)});
+    }
+    write_next();
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).close();
+  }
+
+ private:
+  // Only pages of our own origin may connect; anything else is refused
+  // before the upgrade.
+  void on_upgrade_request(beast::error_code error) {
+    if (error) return close();
+    const auto& request = upgrade_.get();
+    if (!websocket::is_upgrade(request) || request[http::field::origin] != kOrigin) return refuse_upgrade();
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(kMaxSocketMessage);
+    ws_.auto_fragment(false);
+    auth_timer_.expires_after(kAuthTimeout);
+    auth_timer_.async_wait([weak = weak_from_this()](beast::error_code error) {
+      if (auto self = weak.lock(); self && !error && !self->peer_) self->close();
+    });
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+      if (error) return self->close();
+      self->read_next();
+    });
+  }
+
+  void refuse_upgrade() {
+    auto response = std::make_shared<http::response<http::empty_body>>(http::status::forbidden, 11);
+    response->keep_alive(false);
+    http::async_write(beast::get_lowest_layer(ws_), *response,
+                      [self = shared_from_this(), response](beast::error_code, size_t) { self->close(); });
+  }
+
+  void read_next() {
+    ws_.async_read(incoming_, [self = shared_from_this()](beast::error_code error, size_t) {
+      if (error) return self->close();
+      self->on_message();
+    });
+  }
+
+  void on_message() {
+    const auto data = incoming_.cdata();
+    const std::string_view message(static_cast<const char*>(data.data()), data.size());
+    const bool ok = peer_ ? take_request_part(message) : authenticate(message);
+    incoming_.consume(incoming_.size());
+    if (!ok) return close();
+    read_next();
+  }
+
+  // The first message is the webview's secret, as text.
+  bool authenticate(std::string_view message) {
+    if (!ws_.got_text()) return false;
+    peer_ = server().peers.peer_with(message);
+    if (!peer_) return false;
+    auth_timer_.cancel();
+    server().sessions[*peer_].push_back(weak_from_this());
+    send_text(std::string(kSocketReady));
+    return true;
+  }
+
+  bool take_request_part(std::string_view message) {
+    if (ws_.got_text()) return false;
+    switch (assembler_.take(std::span(reinterpret_cast<const uint8_t*>(message.data()), message.size()))) {
+      case RequestAssembler::Step::Violation: return false;
+      case RequestAssembler::Step::NeedMore: return true;
+      case RequestAssembler::Step::Complete: run(assembler_.finished()); return true;
+    }
+    return false;
+  }
+
+  // On the main thread, like a scheme request; the answer comes back here.
+  void run(SocketRequest request) {
+    run_on_main_thread([self = shared_from_this(), peer = *peer_, request = std::move(request)]() mutable {
+      WebKitWebView* view = server().peers.view_of(peer);
+      if (!view) return asio::post(self->ws_.get_executor(), [self] { self->close(); });
+      const uint64_t call = request.call;
+      commands::Resolver resolve = [self, call](commands::CommandReply reply) {
+        auto framed = frame_answer(call, commands::encode_reply(std::move(reply)));
+        asio::post(self->ws_.get_executor(), [self, framed = std::move(framed)] { self->queue_answer(framed); });
+      };
+      util::Expected<commands::Bytes, std::string> body = std::move(request.body);
+      if (request.too_large) body = util::unexpected(std::string(kRequestTooLargeText));
+      run_page_command(view, request.command, request.content_type, std::move(body), std::move(resolve));
+    });
+  }
+
+  void send_text(std::string text) {
+    auto owned = std::make_shared<std::string>(std::move(text));
+    outbox_.push_back({true, owned, {asio::buffer(*owned)}});
+    write_next();
+  }
+
+  struct Outgoing {
+    bool text;
+    std::shared_ptr<const void> owner;  // keeps the bytes alive until written
+    std::vector<asio::const_buffer> buffers;
+  };
+
+  void write_next() {
+    if (writing_ || outbox_.empty() || closed_) return;
+    writing_ = true;
+    ws_.text(outbox_.front().text);
+    ws_.async_write(outbox_.front().buffers, [self = shared_from_this()](beast::error_code error, size_t) {
+      self->writing_ = false;
+      self->outbox_.pop_front();
+      if (error) return self->close();
+      self->write_next();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  asio::steady_timer auth_timer_;
+  beast::flat_buffer buffer_;
+  http::request_parser<http::empty_body> upgrade_;
+  beast::flat_buffer incoming_;
+  std::optional<uint64_t> peer_;
+  RequestAssembler assembler_;
+  std::deque<Outgoing> outbox_;
+  bool writing_ = false;
+  bool closed_ = false;
+};
+
+void accept_next() {
+  server().acceptor.async_accept([](beast::error_code error, tcp::socket socket) {
+    if (!error) std::make_shared<Session>(std::move(socket))->start();
+    if (server().acceptor.is_open()) accept_next();
+  });
+}
+
+void close_sessions_of(uint64_t peer) {
+  asio::post(server().io, [peer] {
+    auto found = server().sessions.find(peer);
+    if (found == server().sessions.end()) return;
+    for (auto& weak : found->second)
+      if (auto session = weak.lock()) session->close();
+    server().sessions.erase(found);
+  });
+}
+
+void forget_view(WebKitWebView* view, gpointer) {
+  if (auto peer = server().peers.forget(view)) close_sessions_of(*peer);
+}
+
+bool start_listening(Server& s) {
+  beast::error_code error;
+  const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
+  s.acceptor.open(loopback.protocol(), error);
+  if (!error) s.acceptor.bind(loopback, error);
+  if (!error) s.acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) return false;
+  close_on_exec(s.acceptor.native_handle());
+  s.port = s.acceptor.local_endpoint().port();
+  accept_next();
+  s.thread = std::thread([&s] {
+    auto work = asio::make_work_guard(s.io);
+    s.io.run();
+  });
+  return true;
+}
+
+Server& server() {
+  static Server instance;
+  return instance;
+}
+
+}  // namespace
+
+nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view) {
+  static const bool listening = start_listening(server());
+  if (!listening) return nullptr;
+  auto admission = server().peers.admit(view);
+  if (!admission) return nullptr;
+  g_signal_connect(view, "destroy", G_CALLBACK(forget_view), nullptr);
+  return {{"port", server().port}, {"secret", std::move(admission->secret_hex)}};
+}
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// The command socket: a WebSocket on the loopback interface that carries page
+// commands exactly as the custom scheme does, at several times the scheme's
+// rate for large bodies (docs/bridge.md, "The command socket"). Each webview
+// proves which one it is with its own secret; the core maps the secret to
+// the webview and takes the label from there.
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
+
+#include "platform/socket_frames.hpp"
+
+namespace platform {
+
+// Starts the socket if needed and gives `view` a new secret, forgotten (and
+// its connections closed) when the view is destroyed. Answers what the page
+// is told, {"port": P, "secret": "<64 hex digits>"}, or null when the socket
+// cannot run (the page then keeps to the scheme). Main thread only.
+nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view);
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// How requests and answers travel over the command socket (docs/bridge.md):
+// binary messages of at most 1 MiB; a request or answer starts with a u32 LE
+// length N and N bytes of a JSON header, followed by its body, continued in
+// as many further messages as it takes. Free of GTK, so that it can be
+// tested alone.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/bridge_codec.hpp"
+
+namespace platform {
+
+// The largest request body the core accepts, by the scheme or the socket.
+inline constexpr uint64_t kMaxRequestBody = uint64_t(1) << 30;
+inline constexpr const char* kRequestTooLargeText = "Request body is larger than 1 GiB";
+
+inline constexpr size_t kMaxSocketMessage = size_t(1) << 20;
+inline constexpr size_t kMaxSocketHeader = size_t(64) << 10;
+// Sent (as text) once a connection has shown a known secret.
+inline constexpr std::string_view kSocketReady = "ready";
+
+// Asks for huge pages for a large buffer before it is first touched: page
+// faults on fresh memory cost more than the copy itself.
+void prefer_huge_pages(commands::Bytes& buffer);
+
+struct SocketRequest {
+  uint64_t call = 0;
+  std::string command;
+  std::string content_type;
+  commands::Bytes body;
+  bool too_large = false;  // the body was over the limit and not kept
+};
+
+// Collects requests, one after another, from a connection's messages.
+class RequestAssembler {
+ public:
+  enum class Step { NeedMore, Complete, Violation };
+
+  // A violation (a malformed header, more bytes than declared) ends the
+  // connection; after Complete, `finished()` hands over the request.
+  Step take(std::span<const uint8_t> message);
+  SocketRequest finished();
+
+ private:
+  Step start(std::span<const uint8_t> message);
+  Step append(std::span<const uint8_t> bytes);
+
+  bool collecting_ = false;
+  uint64_t remaining_ = 0;
+  SocketRequest request_;
+};
+
+// An answer cut into messages: each message is a list of pieces pointing
+// into `head` and the reply's own chunks, so nothing large is copied.
+struct FramedAnswer {
+  commands::EncodedReply reply;
+  commands::Bytes head;
+  std::vector<std::vector<std::span<const uint8_t>>> messages;
+};
+
+std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply);
+
+}  // namespace platform
