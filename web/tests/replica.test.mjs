@@ -90,10 +90,11 @@ function windowOf(app, handle) {
   };
 }
 
-// Whether a document page has loaded the core's documents into its replica.
-async function pageLoadedShow(browser, handle) {
+// Whether a document page has loaded the core's documents into its replica,
+// and the failure it shows then, if any.
+async function pageState(browser, handle) {
   await browser.switchToWindow(handle);
-  return browser
+  const loaded = await browser
     .waitUntil(() => browser.execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null), {
       timeout: 15000,
       interval: 100,
@@ -102,6 +103,8 @@ async function pageLoadedShow(browser, handle) {
       () => true,
       () => false,
     );
+  const failure = await browser.execute(() => document.querySelector(".failure-popup")?.textContent ?? null);
+  return { loaded, failure };
 }
 
 async function noteBecomes(app, page, id, note, timeout, what) {
@@ -116,8 +119,8 @@ describe("the page's replica in two windows of one show", () => {
   let app;
   let script;
   let widgets;
-  // Whether each window's own page had loaded the show before the harness took over.
-  let pagesLoaded;
+  // Each window's own page, before the harness took over.
+  let pages;
 
   before(async () => {
     const folder = mkdtempSync(join(tmpdir(), "orvelle-replica-"));
@@ -130,10 +133,7 @@ describe("the page's replica in two windows of one show", () => {
     const opened = await call(browser, "open_widgets_window_command");
     assert.equal(opened.status, 200, JSON.stringify(opened.body));
     const widgetsHandle = await switchToPage(browser, WIDGETS_PAGE, 15000);
-    pagesLoaded = {
-      script: await pageLoadedShow(browser, scriptHandle),
-      widgets: await pageLoadedShow(browser, widgetsHandle),
-    };
+    pages = { script: await pageState(browser, scriptHandle), widgets: await pageState(browser, widgetsHandle) };
     const code = await harnessScript();
     const wasm = { common: wasmBase64("orvelle_common_wasm"), crdt: wasmBase64("orvelle_crdt_wasm") };
     await startReplicaIn(browser, scriptHandle, code, wasm);
@@ -146,8 +146,9 @@ describe("the page's replica in two windows of one show", () => {
     await app?.stop();
   });
 
-  it("the script and widgets pages load the show's documents from the core", async () => {
-    assert.deepEqual(pagesLoaded, { script: true, widgets: true });
+  it("the script and widgets pages load the show's documents from the core without a failure", async () => {
+    const loaded = { loaded: true, failure: null };
+    assert.deepEqual(pages, { script: loaded, widgets: loaded });
   });
 
   it("both windows start from the show file", async () => {
