@@ -30,3 +30,33 @@ describe("welcome page in a browser", () => {
     await page.screenshot({ path: `${outDir}/welcome-chromium.png` });
   });
 });
+
+describe("document pages in a plain browser", () => {
+  let server;
+  let browser;
+  before(async () => {
+    server = await startPageServer(webDist, {});
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it("load both modules behind the loader and start their replica without a core", async () => {
+    for (const [path, className] of [
+      ["/pages/orvelle/index.html", "script-page"],
+      ["/pages/widgets/index.html", "widgets-page"],
+    ]) {
+      const page = await browser.context.newPage();
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(String(error)));
+      await page.goto(`${server.url}${path}`);
+      await page.waitForSelector(`main.${className}[data-crdt-initialized='true']`, { state: "attached" });
+      assert.equal(await page.locator("#root").textContent(), "", path);
+      assert.deepEqual(errors, [], path);
+      await page.close();
+    }
+    assert.deepEqual(server.calls, []);
+  });
+});
