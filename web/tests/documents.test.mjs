@@ -3,7 +3,7 @@
 // writes what the page sent, and closing the last window of an edited show
 // asks first.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -27,13 +27,21 @@ describe("show documents in the application", () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-documents-"));
     storm = join(folder, "Storm.shw");
     other = join(folder, "Other.shw");
-    copyFileSync(fixture, storm);
-    copyFileSync(fixture, other);
+    // The show's default user gets settings of its own, so that opening it
+    // in a page changes nothing and it stays saved.
+    const file = JSON.parse(readFileSync(fixture, "utf8"));
+    const users = file.showFile.userSettingsByUsername;
+    users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+    for (const path of [storm, other]) writeFileSync(path, JSON.stringify(file));
     app = await startApp({
       args: [storm],
       env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
     });
     script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
+    await app.browser.waitUntil(
+      () => app.browser.execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null),
+      { timeout: 30000, timeoutMsg: "the script page never loaded the show" },
+    );
   });
 
   after(async () => {
