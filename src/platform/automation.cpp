@@ -3,8 +3,12 @@
 // is served, and a few test-only platform operations open windows under any
 // label, list and answer native dialogs, and send events to a document.
 // None of this exists without the flag.
+#include <algorithm>
+#include <cstring>
+
 #include "app/app_info.hpp"
 #include "platform/shell.hpp"
+#include "platform/socket_frames.hpp"
 
 namespace platform {
 namespace {
@@ -115,8 +119,15 @@ void bytes_sink(const Json& args, commands::Resolver& resolve) {
 void bytes_source(const Json& args, commands::Resolver& resolve) {
   const uint64_t size = args.value("size", uint64_t(0));
   if (size > (uint64_t(1) << 30)) return resolve(CommandReply::failure("at most 1 GiB"));
-  commands::Bytes bytes(size);
-  for (uint64_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31);
+  // Byte i is i * 31 mod 256: one period written, then copied onward in
+  // doubling steps, so that making the bytes costs little of what is measured.
+  commands::Bytes bytes;
+  bytes.reserve(size);
+  prefer_huge_pages(bytes);
+  bytes.resize(size);
+  for (uint64_t i = 0; i < std::min<uint64_t>(size, 256); ++i) bytes[i] = static_cast<uint8_t>(i * 31);
+  for (uint64_t filled = 256; filled < size; filled *= 2)
+    std::memcpy(bytes.data() + filled, bytes.data(), std::min(filled, size - filled));
   Json result = Json::object();
   result["bytes"] = Json::binary(std::move(bytes));
   resolve(CommandReply::json(std::move(result)));

@@ -51,10 +51,12 @@ export function frameRequest(header: RequestHeader, parts: Uint8Array[]): Uint8A
 
 export class SocketProtocolError extends Error {}
 
-// Collects answers, one after another, from the core's messages.
+// Collects answers, one after another, from the core's messages. A body
+// longer than its first message is copied into place as each message comes,
+// so that little is left to do when the last one arrives.
 export class AnswerAssembler {
   private header: { id: number; status: number; type: string; length: number } | undefined;
-  private parts: Uint8Array[] = [];
+  private body: Uint8Array = new Uint8Array(0);
   private received = 0;
 
   // The answer this message completes, if any.
@@ -73,31 +75,33 @@ export class AnswerAssembler {
     if (typeof id !== "number" || typeof status !== "number" || typeof type !== "string" || typeof length !== "number") {
       throw new SocketProtocolError("Answer header lacks a field");
     }
+    const rest = message.subarray(4 + headLength);
+    if (rest.length > length) throw new SocketProtocolError("Answer longer than declared");
     this.header = { id, status, type, length };
-    return this.append(message.subarray(4 + headLength));
+    // A body that fits its first message stays a view of it.
+    this.body = rest.length === length ? rest : new Uint8Array(length);
+    this.received = 0;
+    return this.append(rest);
   }
 
   private append(bytes: Uint8Array): Answer | undefined {
     const header = this.header!;
     if (this.received + bytes.length > header.length) throw new SocketProtocolError("Answer longer than declared");
-    if (bytes.length > 0) this.parts.push(bytes);
+    if (this.body.buffer !== bytes.buffer) this.body.set(bytes, this.received);
     this.received += bytes.length;
     if (this.received < header.length) return undefined;
-    const body = joined(this.parts, header.length);
     this.header = undefined;
-    this.parts = [];
-    this.received = 0;
-    return { id: header.id, status: header.status, type: header.type, body };
+    return { id: header.id, status: header.status, type: header.type, body: this.body };
   }
 }
 
-function joined(parts: Uint8Array[], length = parts.reduce((sum, part) => sum + part.length, 0)): Uint8Array {
+function joined(parts: Uint8Array[]): Uint8Array {
   if (parts.length === 1) return parts[0]!;
-  const body = new Uint8Array(length);
+  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
-    body.set(part, at);
+    out.set(part, at);
     at += part.length;
   }
-  return body;
+  return out;
 }
