@@ -1,0 +1,187 @@
+// The socket transport against a fake core that reads and writes the wire
+// format with its own code (docs/bridge.md, "The command socket").
+import { describe, expect, it } from "vitest";
+
+import { SOCKET_CLOSED, socketTransport, type SocketLike } from "./socket_transport";
+import type { Transport } from "./transport";
+
+const SECRET = "ab".repeat(32);
+
+interface Request {
+  id: number;
+  command: string;
+  type: string;
+  body: Uint8Array;
+}
+
+// One connection as the core sees it.
+class FakeConnection implements SocketLike {
+  binaryType = "blob";
+  onopen: SocketLike["onopen"] = null;
+  onmessage: SocketLike["onmessage"] = null;
+  onclose: SocketLike["onclose"] = null;
+  onerror: SocketLike["onerror"] = null;
+  sent: (string | Uint8Array)[] = [];
+  messageSizes: number[] = [];
+  requests: Request[] = [];
+  closed = false;
+  private partial: (Request & { length: number; got: number }) | undefined;
+
+  send(data: string | Uint8Array): void {
+    this.sent.push(data);
+    if (typeof data === "string") return;
+    this.messageSizes.push(data.length);
+    let bytes = data;
+    if (!this.partial) {
+      const n = new DataView(bytes.buffer, bytes.byteOffset).getUint32(0, true);
+      const head = JSON.parse(Buffer.from(bytes.subarray(4, 4 + n)).toString("utf8"));
+      this.partial = { ...head, body: new Uint8Array(head.length), got: 0 };
+      bytes = bytes.subarray(4 + n);
+    }
+    const request = this.partial!;
+    request.body.set(bytes, request.got);
+    request.got += bytes.length;
+    if (request.got === request.length) {
+      this.requests.push({ id: request.id, command: request.command, type: request.type, body: request.body });
+      this.partial = undefined;
+    }
+  }
+
+  close(): void {
+    if (this.closed) return;
+    this.closed = true;
+    this.onclose?.({});
+  }
+
+  // The core's side.
+  open() {
+    this.onopen?.({});
+  }
+  say(data: string | Uint8Array) {
+    this.onmessage?.({ data: typeof data === "string" ? data : data.slice().buffer });
+  }
+  // The header and the first `cut` bytes of the body, then the rest `cut` bytes at a time.
+  answer(id: number, status: number, type: string, body: Uint8Array | string, cut = Infinity) {
+    const bytes = Buffer.from(body);
+    const head = Buffer.from(JSON.stringify({ id, status, type, length: bytes.length }));
+    const length = Buffer.alloc(4);
+    length.writeUInt32LE(head.length);
+    this.say(new Uint8Array(Buffer.concat([length, head, bytes.subarray(0, cut)])));
+    for (let at = cut; at < bytes.length; at += cut) this.say(new Uint8Array(bytes.subarray(at, at + cut)));
+  }
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function setUp() {
+  const connections: FakeConnection[] = [];
+  const fallbackCalls: string[] = [];
+  const fallback: Transport = {
+    invoke: async (command) => {
+      fallbackCalls.push(command);
+      return `scheme:${command}`;
+    },
+  };
+  const transport = socketTransport({ port: 4711, secret: SECRET }, fallback, (url) => {
+    expect(url).toBe("ws://127.0.0.1:4711/");
+    const connection = new FakeConnection();
+    connections.push(connection);
+    return connection;
+  });
+  return { transport, connections, fallbackCalls };
+}
+
+async function readyConnection() {
+  const setup = setUp();
+  const first = setup.transport.invoke("is_debug", {});
+  const connection = setup.connections[0]!;
+  connection.open();
+  connection.say("ready");
+  await settle();
+  connection.answer(connection.requests[0]!.id, 200, "application/json", "false");
+  expect(await first).toBe(false);
+  return { ...setup, connection };
+}
+
+describe("socket transport", () => {
+  it("shows its secret first, holds calls until the core is ready, then sends them over the socket", async () => {
+    const { transport, connections, fallbackCalls } = setUp();
+    const call = transport.invoke("get_recent_files", { limit: 3 });
+    const connection = connections[0]!;
+    connection.open();
+    expect(connection.sent).toEqual([SECRET]);
+    connection.say("ready");
+    await settle();
+    expect(connection.requests).toEqual([
+      { id: 1, command: "get_recent_files", type: "application/json", body: new TextEncoder().encode('{"limit":3}') },
+    ]);
+    connection.answer(1, 200, "application/json", '["a.shw"]');
+    expect(await call).toEqual(["a.shw"]);
+    expect(fallbackCalls).toEqual([]);
+    expect(connections).toHaveLength(1);
+  });
+
+  it("gives each answer to its own call, whatever the order, as JSON, bytes or the mixed form, and rejects with a failure's text", async () => {
+    const { transport, connection } = await readyConnection();
+    const calls = ["a", "b", "c", "d"].map((name) => transport.invoke(name, {}));
+    await settle();
+    const [a, b, c, d] = connection.requests.slice(1).map((r) => r.id);
+    connection.answer(d!, 400, "application/json", '"Command d not found"');
+    connection.answer(b!, 200, "application/octet-stream", new Uint8Array([1, 2, 3]), 1);
+    const section = Buffer.alloc(8);
+    section.writeBigUInt64LE(2n);
+    const json = Buffer.from('{"x":{"$bytes":0}}');
+    const head = Buffer.alloc(4);
+    head.writeUInt32LE(json.length);
+    connection.answer(c!, 200, "application/x-orvelle-mixed", new Uint8Array(Buffer.concat([head, json, section, Buffer.from([9, 8])])));
+    connection.answer(a!, 200, "application/json", "null");
+    await expect(calls[3]).rejects.toBe("Command d not found");
+    expect(await calls[1]).toEqual(new Uint8Array([1, 2, 3]));
+    expect(await calls[2]).toEqual({ x: new Uint8Array([9, 8]) });
+    expect(await calls[0]).toBeNull();
+  });
+
+  it("sends a large byte argument in messages of at most 1 MiB that the core reads back intact", async () => {
+    const { transport, connection } = await readyConnection();
+    const data = new Uint8Array(3 * (1 << 20) + 123);
+    for (let i = 0; i < data.length; i++) data[i] = (i * 13) & 255;
+    void transport.invoke("save_pdf", { pdf: data, name: "x" });
+    await settle();
+    const request = connection.requests[1]!;
+    expect(request.type).toBe("application/x-orvelle-mixed");
+    expect(Math.max(...connection.messageSizes)).toBeLessThanOrEqual(1 << 20);
+    const n = new DataView(request.body.buffer).getUint32(0, true);
+    expect(JSON.parse(Buffer.from(request.body.subarray(4, 4 + n)).toString())).toEqual({ pdf: { $bytes: 0 }, name: "x" });
+    const section = request.body.subarray(4 + n + 8);
+    expect(section.length === data.length && section.every((v, i) => v === data[i])).toBe(true);
+  });
+
+  it.each([
+    ["closes without a word", (c: FakeConnection) => c.close()],
+    ["answers something other than ready", (c: FakeConnection) => c.say("no")],
+  ])("goes by the scheme when the core %s, for that call and every later one", async (_name, refuse) => {
+    const { transport, connections, fallbackCalls } = setUp();
+    const first = transport.invoke("one", {});
+    connections[0]!.open();
+    refuse(connections[0]!);
+    expect(await first).toBe("scheme:one");
+    expect(await transport.invoke("two", {})).toBe("scheme:two");
+    expect(fallbackCalls).toEqual(["one", "two"]);
+    expect(connections).toHaveLength(1);
+  });
+
+  it.each([
+    ["the connection closes", (c: FakeConnection) => c.close()],
+    ["an answer is malformed", (c: FakeConnection) => c.say(new Uint8Array([200, 0, 0, 0, 1]))],
+    ["an answer comes as text", (c: FakeConnection) => c.say("surprise")],
+  ])("fails the calls under way when %s, and sends later ones by the scheme", async (_name, breakIt) => {
+    const { transport, connection, fallbackCalls } = await readyConnection();
+    const underWay = transport.invoke("long", {});
+    await settle();
+    breakIt(connection);
+    await expect(underWay).rejects.toThrow(SOCKET_CLOSED);
+    expect(connection.closed).toBe(true);
+    expect(await transport.invoke("later", {})).toBe("scheme:later");
+    expect(fallbackCalls).toEqual(["later"]);
+  });
+});
