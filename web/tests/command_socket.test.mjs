@@ -1,0 +1,148 @@
+// The command socket of the real application (docs/bridge.md): commands
+// answer as they do by the scheme, the window a connection speaks for is the
+// one whose secret it showed, and everything else is turned away.
+import assert from "node:assert/strict";
+import { request } from "node:http";
+import { after, before, describe, it } from "node:test";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { call } from "./support/core_calls.mjs";
+import { installSocketClient, openSocket, socketCall, socketClosed, socketOf } from "./support/socket_calls.mjs";
+
+const blankPage = (label) => `/__automation/blank.html?w=${encodeURIComponent(label)}`;
+
+// Opens a titled test window, installs the test client in it and answers its handle.
+async function openWindow(browser, label, title) {
+  const opened = await call(browser, "platform:automation.open_window", { label, title, page: blankPage(label) });
+  assert.equal(opened.status, 200, JSON.stringify(opened.body));
+  const handle = await switchToPage(browser, blankPage(label));
+  await installSocketClient(browser);
+  return handle;
+}
+
+// The status line of a WebSocket upgrade request sent straight from here.
+function upgradeStatus(port, origin) {
+  return new Promise((resolve, reject) => {
+    const headers = {
+      Connection: "Upgrade",
+      Upgrade: "websocket",
+      "Sec-WebSocket-Version": "13",
+      "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
+    };
+    if (origin) headers.Origin = origin;
+    const req = request({ host: "127.0.0.1", port, path: "/", headers });
+    req.on("upgrade", (res, socket) => {
+      socket.destroy();
+      resolve(res.statusCode);
+    });
+    req.on("response", (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+async function waitFor(browser, condition, message) {
+  await browser.waitUntil(condition, { timeout: 10000, timeoutMsg: message });
+}
+
+describe("the command socket", () => {
+  let app;
+  let seven;
+  let eight;
+  before(async () => {
+    app = await startApp();
+    await switchToPage(app.browser, "/pages/welcome/index.html");
+    await app.browser.setTimeout({ script: 60000 });
+    eight = await openWindow(app.browser, "Document:8-Pdf", "Eight");
+    seven = await openWindow(app.browser, "Document:7-Pdf", "Seven");
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("answers commands as the scheme does, for the window whose secret the connection showed", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:8-Pdf"));
+    const eightSecret = (await socketOf(browser)).secret;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    assert.equal(await openSocket(browser, "own"), "ready");
+    assert.deepEqual(await socketCall(browser, "own", "is_debug", {}), { status: 200, body: false });
+    assert.deepEqual(await socketCall(browser, "own", "Is_debug", {}), { status: 400, body: "Command Is_debug not found" });
+    assert.deepEqual(await socketCall(browser, "own", "open_external_url_command", { url: null }), {
+      status: 400,
+      body: "invalid args `url` for command `open_external_url_command`: invalid type: null, expected a string",
+    });
+    assert.deepEqual(await socketCall(browser, "own", "platform:window.title", {}), { status: 200, body: "Seven" });
+    // The label comes from the secret: window 7's page holding 8's secret speaks for 8.
+    assert.equal(await openSocket(browser, "borrowed", eightSecret), "ready");
+    assert.deepEqual(await socketCall(browser, "borrowed", "platform:window.title", {}), { status: 200, body: "Eight" });
+  });
+
+  it("carries bytes both ways across many messages intact", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    const result = await browser.executeAsync((done) => {
+      const size = 3 * (1 << 20) + 17;
+      const data = new Uint8Array(size);
+      for (let i = 0; i < size; i++) data[i] = (i * 31) & 255;
+      const socket = window.__sockets.own;
+      (async () => {
+        const up = await socket.call("platform:automation.bytes_sink", "application/octet-stream", data);
+        // A raw-bytes body is not an object: the sink counts only byte values inside one.
+        const json = new TextEncoder().encode('{"data":{"$bytes":0}}');
+        const mixed = new Uint8Array(4 + json.length + 8 + size);
+        const view = new DataView(mixed.buffer);
+        view.setUint32(0, json.length, true);
+        mixed.set(json, 4);
+        view.setBigUint64(4 + json.length, BigInt(size), true);
+        mixed.set(data, 4 + json.length + 8);
+        const counted = await socket.call("platform:automation.bytes_sink", "application/x-orvelle-mixed", mixed);
+        const down = await socket.call("platform:automation.bytes_source", "application/json",
+          new TextEncoder().encode(JSON.stringify({ size })));
+        const body = down.body;
+        const n = new DataView(body.buffer, body.byteOffset).getUint32(0, true);
+        const section = body.subarray(4 + n + 8);
+        let intact = section.length === size;
+        for (let i = 0; intact && i < size; i++) intact = section[i] === ((i * 31) & 255);
+        done({ up: up.status, counted: new TextDecoder().decode(counted.body), type: down.type, intact });
+      })().catch((error) => done({ error: String(error) }));
+    });
+    assert.deepEqual(result, { up: 200, counted: String(3 * (1 << 20) + 17), type: "application/x-orvelle-mixed", intact: true });
+  });
+
+  it("closes a connection that shows a wrong secret", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    const own = (await socketOf(browser)).secret;
+    const wrong = (own[0] === "0" ? "1" : "0") + own.slice(1);
+    for (const [name, secret] of [["one digit off", wrong], ["one digit short", own.slice(0, 63)],
+      ["one digit long", `${own}0`], ["empty", ""], ["not hex", "z".repeat(64)]]) {
+      assert.equal(await openSocket(browser, "wrong", secret), "closed", name);
+    }
+  });
+
+  it("refuses an upgrade from any origin but the application's own", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    const { port } = await socketOf(browser);
+    assert.equal(await upgradeStatus(port, "orvelle://app"), 101);
+    for (const origin of [null, "null", "http://127.0.0.1", "orvelle://app.example", "https://orvelle.example"]) {
+      assert.equal(await upgradeStatus(port, origin), 403, `origin ${origin}`);
+    }
+  });
+
+  it("forgets a window's secret when the window closes, and closes its connections", async () => {
+    const { browser } = app;
+    const nine = await openWindow(browser, "Document:9-Pdf", "Nine");
+    const nineSecret = (await socketOf(browser)).secret;
+    await browser.switchToWindow(seven);
+    assert.equal(await openSocket(browser, "nine", nineSecret), "ready");
+    await call(browser, "platform:window.close", { label: "Document:9-Pdf" });
+    await waitFor(browser, () => socketClosed(browser, "nine"), "the closed window's connection stayed open");
+    assert.equal(await openSocket(browser, "nine-again", nineSecret), "closed");
+    assert.ok(nine && eight);
+  });
+});
