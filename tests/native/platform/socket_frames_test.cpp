@@ -1,0 +1,137 @@
+#include "platform/socket_frames.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Bytes = commands::Bytes;
+using Step = RequestAssembler::Step;
+
+Bytes pattern(size_t size, uint8_t seed = 0) {
+  Bytes out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = uint8_t(i * 7 + seed);
+  return out;
+}
+
+// The first message of a request: u32 LE header length, the header, then `body`.
+Bytes first_message(const std::string& header, const Bytes& body = {}) {
+  const auto n = uint32_t(header.size());
+  Bytes out = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+std::string header_for(uint64_t length, uint64_t id = 5) {
+  return R"({"id":)" + std::to_string(id) + R"(,"command":"save_pdf","type":"application/octet-stream","length":)" +
+         std::to_string(length) + "}";
+}
+
+TEST(RequestAssemblerTest, ReadsRequestsWhateverHowTheirBodiesAreCut) {
+  const Bytes body = pattern(10000);
+  struct Case {
+    const char* name;
+    std::vector<size_t> cuts;  // body bytes in the first message, then in each later one
+  };
+  const Case cases[] = {
+      {"all in the first message", {10000}},
+      {"none in the first message", {0, 10000}},
+      {"cut in three", {1, 4999, 5000}},
+  };
+  for (const auto& c : cases) {
+    RequestAssembler assembler;
+    size_t at = 0;
+    Step step = Step::NeedMore;
+    for (size_t k = 0; k < c.cuts.size(); ++k) {
+      Bytes part(body.begin() + long(at), body.begin() + long(at + c.cuts[k]));
+      at += c.cuts[k];
+      step = assembler.take(k == 0 ? first_message(header_for(body.size()), part) : part);
+      EXPECT_EQ(step, k + 1 == c.cuts.size() ? Step::Complete : Step::NeedMore) << c.name << " message " << k;
+    }
+    ASSERT_EQ(step, Step::Complete) << c.name;
+    const SocketRequest request = assembler.finished();
+    EXPECT_EQ(request.call, 5u) << c.name;
+    EXPECT_EQ(request.command, "save_pdf") << c.name;
+    EXPECT_EQ(request.content_type, "application/octet-stream") << c.name;
+    EXPECT_EQ(request.body, body) << c.name;
+    EXPECT_FALSE(request.too_large) << c.name;
+  }
+}
+
+TEST(RequestAssemblerTest, ReadsAnEmptyBodyAndRequestsBackToBack) {
+  RequestAssembler assembler;
+  ASSERT_EQ(assembler.take(first_message(header_for(0, 1))), Step::Complete);
+  EXPECT_TRUE(assembler.finished().body.empty());
+  ASSERT_EQ(assembler.take(first_message(header_for(2, 2), {7, 8})), Step::Complete);
+  const SocketRequest second = assembler.finished();
+  EXPECT_EQ(second.call, 2u);
+  EXPECT_EQ(second.body, (Bytes{7, 8}));
+}
+
+TEST(RequestAssemblerTest, RefusesMalformedMessages) {
+  const std::string deep = R"({"id":1,"command":"a","type":"b","length":0,"x":[[[]]]})";
+  struct Case {
+    const char* name;
+    std::vector<Bytes> messages;  // the last one must be refused
+  };
+  const Case cases[] = {
+      {"shorter than a header length", {{1, 0, 0}}},
+      {"header length beyond the message", {{200, 0, 0, 0, '{', '}'}}},
+      {"header longer than 64 KiB", {first_message(std::string(kMaxSocketHeader + 1, ' '))}},
+      {"header not JSON", {first_message("{nope")}},
+      {"header nested", {first_message(deep)}},
+      {"header an array", {first_message("[1]")}},
+      {"no command", {first_message(R"({"id":1,"type":"b","length":0})")}},
+      {"negative id", {first_message(R"({"id":-1,"command":"a","type":"b","length":0})")}},
+      {"length as text", {first_message(R"({"id":1,"command":"a","type":"b","length":"9"})")}},
+      {"more bytes than declared in the first message", {first_message(header_for(1), {1, 2})}},
+      {"more bytes than declared later", {first_message(header_for(3), {1}), {2, 3, 4}}},
+  };
+  for (const auto& c : cases) {
+    RequestAssembler assembler;
+    for (size_t k = 0; k + 1 < c.messages.size(); ++k) ASSERT_EQ(assembler.take(c.messages[k]), Step::NeedMore) << c.name;
+    EXPECT_EQ(assembler.take(c.messages.back()), Step::Violation) << c.name;
+  }
+}
+
+// Such a body is read and dropped, then refused with the size text (not a
+// protocol violation, which would end the connection).
+TEST(RequestAssemblerTest, TakesAHeaderOverTheLimitForSkippingNotAsAViolation) {
+  RequestAssembler assembler;
+  EXPECT_EQ(assembler.take(first_message(header_for(kMaxRequestBody + 1), pattern(100))), Step::NeedMore);
+}
+
+TEST(FrameAnswerTest, CutsAnAnswerIntoMessagesOfAtMostOneMebibyteWithoutCopyingItsBytes) {
+  commands::EncodedReply reply{200, "application/x-orvelle-mixed", {pattern(10), pattern(2 * kMaxSocketMessage + 3, 1), {}}};
+  const std::vector<const uint8_t*> chunk_data = {reply.chunks[0].data(), reply.chunks[1].data()};
+  const auto framed = frame_answer(9, std::move(reply));
+  Bytes all;
+  for (const auto& message : framed->messages) {
+    size_t size = 0;
+    for (const auto& piece : message) {
+      size += piece.size();
+      all.insert(all.end(), piece.begin(), piece.end());
+    }
+    EXPECT_LE(size, kMaxSocketMessage);
+    EXPECT_GT(size, 0u);
+  }
+  EXPECT_EQ(framed->messages.size(), 3u);
+  const uint32_t n = uint32_t(all[0]) | uint32_t(all[1]) << 8 | uint32_t(all[2]) << 16 | uint32_t(all[3]) << 24;
+  EXPECT_EQ(std::string(all.begin() + 4, all.begin() + 4 + n),
+            R"({"id":9,"status":200,"type":"application/x-orvelle-mixed","length":)" +
+                std::to_string(10 + 2 * kMaxSocketMessage + 3) + "}");
+  Bytes expected = pattern(10);
+  const Bytes second = pattern(2 * kMaxSocketMessage + 3, 1);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(Bytes(all.begin() + 4 + n, all.end()), expected);
+  // The pieces after the header point into the reply's own chunks.
+  EXPECT_EQ(framed->messages[0][1].data(), framed->reply.chunks[0].data());
+  EXPECT_EQ(framed->messages[1][0].data(), framed->reply.chunks[1].data() + framed->messages[0][2].size());
+}
+
+}  // namespace
+}  // namespace platform
