@@ -137,7 +137,9 @@ class Session : public std::enable_shared_from_this<Session> {
     peer_ = server().peers.peer_with(message);
     if (!peer_) return false;
     auth_timer_.cancel();
-    server().sessions[*peer_].push_back(weak_from_this());
+    auto& sessions = server().sessions[*peer_];
+    std::erase_if(sessions, [](const std::weak_ptr<Session>& session) { return session.expired(); });
+    sessions.push_back(weak_from_this());
     send_text(std::string(kSocketReady));
     return true;
   }
