@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sodium.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -34,6 +35,16 @@ using tcp = asio::ip::tcp;
 constexpr auto kAuthTimeout = std::chrono::seconds(10);
 constexpr size_t kMaxUpgradeHeader = 16 * 1024;
 
+// Names a connection that other connections of the same page may ask to
+// carry part of their answers; it proves nothing, the secret does.
+std::string random_token() {
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
+}
+
 // A restart re-executes the program: no socket of ours may outlive it.
 void close_on_exec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
@@ -44,6 +55,7 @@ struct Server {
   tcp::acceptor acceptor{io};
   SocketPeers peers;
   std::map<uint64_t, std::vector<std::weak_ptr<Session>>> sessions;  // by peer; io thread only
+  std::map<std::string, std::weak_ptr<Session>> lanes;                // by lane token; io thread only
   std::thread thread;
   uint16_t port = 0;
 
@@ -69,9 +81,25 @@ class Session : public std::enable_shared_from_this<Session> {
                      [self = shared_from_this()](beast::error_code error, size_t) { self->on_upgrade_request(error); });
   }
 
-  // The messages of one answer go out back to back, never between another's.
-  void queue_answer(const std::shared_ptr<const FramedAnswer>& framed) {
-    for (const auto& message : framed->messages) {
+  // The messages of one answer go out back to back, never between another's;
+  // a long one is shared with the assisting connection the request named,
+  // whose share is queued at the same moment, so that both connections carry
+  // their shares in the same order.
+  void answer(uint64_t call, commands::EncodedReply reply, const std::string& assist) {
+    std::shared_ptr<Session> helper;
+    if (auto lane = server().lanes.find(assist); !assist.empty() && lane != server().lanes.end())
+      helper = lane->second.lock();
+    const uint64_t length = body_length(reply);
+    const bool shared = helper && helper.get() != this && helper->peer_ == peer_ && !helper->closed_ &&
+                        length >= kAssistMinimum;
+    auto framed = frame_answer(call, std::move(reply), shared ? length / 2 : 0);
+    queue(framed, framed->messages);
+    if (shared) helper->queue(framed, framed->assist_messages);
+  }
+
+  void queue(const std::shared_ptr<const FramedAnswer>& framed,
+             const std::vector<std::vector<std::span<const uint8_t>>>& messages) {
+    for (const auto& message : messages) {
       std::vector<asio::const_buffer> buffers;
       for (const auto& piece : message) buffers.emplace_back(piece.data(), piece.size());
       outbox_.push_back({false, framed, std::move(buffers)});
@@ -82,6 +110,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void close() {
     if (closed_) return;
     closed_ = true;
+    if (!lane_token_.empty()) server().lanes.erase(lane_token_);
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).close();
@@ -140,7 +169,9 @@ class Session : public std::enable_shared_from_this<Session> {
     auto& sessions = server().sessions[*peer_];
     std::erase_if(sessions, [](const std::weak_ptr<Session>& session) { return session.expired(); });
     sessions.push_back(weak_from_this());
-    send_text(std::string(kSocketReady));
+    lane_token_ = random_token();
+    server().lanes[lane_token_] = weak_from_this();
+    send_text(std::string(kSocketReady) + " " + lane_token_);
     return true;
   }
 
@@ -159,10 +190,10 @@ class Session : public std::enable_shared_from_this<Session> {
     run_on_main_thread([self = shared_from_this(), peer = *peer_, request = std::move(request)]() mutable {
       WebKitWebView* view = server().peers.view_of(peer);
       if (!view) return asio::post(self->ws_.get_executor(), [self] { self->close(); });
-      const uint64_t call = request.call;
-      commands::Resolver resolve = [self, call](commands::CommandReply reply) {
-        auto framed = frame_answer(call, commands::encode_reply(std::move(reply)));
-        asio::post(self->ws_.get_executor(), [self, framed = std::move(framed)] { self->queue_answer(framed); });
+      commands::Resolver resolve = [self, call = request.call, assist = request.assist](commands::CommandReply reply) {
+        auto encoded = std::make_shared<commands::EncodedReply>(commands::encode_reply(std::move(reply)));
+        asio::post(self->ws_.get_executor(),
+                   [self, call, assist, encoded] { self->answer(call, std::move(*encoded), assist); });
       };
       util::Expected<commands::Bytes, std::string> body = std::move(request.body);
       if (request.too_large) body = util::unexpected(std::string(kRequestTooLargeText));
@@ -200,6 +231,7 @@ class Session : public std::enable_shared_from_this<Session> {
   http::request_parser<http::empty_body> upgrade_;
   beast::flat_buffer incoming_;
   std::optional<uint64_t> peer_;
+  std::string lane_token_;
   RequestAssembler assembler_;
   std::deque<Outgoing> outbox_;
   bool writing_ = false;

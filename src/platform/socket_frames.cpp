@@ -53,6 +53,10 @@ RequestAssembler::Step RequestAssembler::start(std::span<const uint8_t> message)
       !read_field(header, "command", request_.command) || !read_field(header, "type", request_.content_type) ||
       !read_field(header, "length", length))
     return Step::Violation;
+  if (auto assist = header.find("assist"); assist != header.end()) {
+    if (!assist->is_string()) return Step::Violation;
+    request_.assist = assist->get<std::string>();
+  }
   request_.too_large = length > kMaxRequestBody;
   if (!request_.too_large) {
     request_.body.reserve(size_t(length));
@@ -74,33 +78,48 @@ RequestAssembler::Step RequestAssembler::append(std::span<const uint8_t> bytes) 
 
 SocketRequest RequestAssembler::finished() { return std::move(request_); }
 
-std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply) {
+uint64_t body_length(const commands::EncodedReply& reply) {
+  uint64_t length = 0;
+  for (const auto& chunk : reply.chunks) length += chunk.size();
+  return length;
+}
+
+std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted) {
   auto framed = std::make_shared<FramedAnswer>();
   framed->reply = std::move(reply);
-  uint64_t length = 0;
-  for (const auto& chunk : framed->reply.chunks) length += chunk.size();
-  const std::string header = nlohmann::ordered_json{{"id", call},
-                                                    {"status", framed->reply.status},
-                                                    {"type", framed->reply.content_type},
-                                                    {"length", length}}
-                                 .dump();
-  const auto header_length = uint32_t(header.size());
+  const uint64_t length = body_length(framed->reply);
+  assisted = std::min(assisted, length);
+  nlohmann::ordered_json header = {{"id", call},
+                                   {"status", framed->reply.status},
+                                   {"type", framed->reply.content_type},
+                                   {"length", length}};
+  if (assisted > 0) header["assisted"] = assisted;
+  const std::string text = header.dump();
+  const auto header_length = uint32_t(text.size());
   framed->head = {uint8_t(header_length), uint8_t(header_length >> 8), uint8_t(header_length >> 16),
                   uint8_t(header_length >> 24)};
-  framed->head.insert(framed->head.end(), header.begin(), header.end());
+  framed->head.insert(framed->head.end(), text.begin(), text.end());
 
   framed->messages.push_back({std::span<const uint8_t>(framed->head)});
+  auto* messages = &framed->messages;
   size_t room = kMaxSocketMessage - framed->head.size();
+  uint64_t to_switch = length - assisted;  // bytes before the assisting connection's share
   for (const auto& chunk : framed->reply.chunks) {
     for (size_t at = 0; at < chunk.size();) {
+      if (to_switch == 0 && messages == &framed->messages) {
+        messages = &framed->assist_messages;
+        room = 0;
+      }
       if (room == 0) {
-        framed->messages.emplace_back();
+        messages->emplace_back();
         room = kMaxSocketMessage;
       }
-      const size_t piece = std::min(room, chunk.size() - at);
-      framed->messages.back().emplace_back(chunk.data() + at, piece);
+      size_t piece = std::min(room, chunk.size() - at);
+      if (messages == &framed->messages) piece = size_t(std::min<uint64_t>(piece, to_switch));
+      messages->back().emplace_back(chunk.data() + at, piece);
       at += piece;
       room -= piece;
+      if (messages == &framed->messages) to_switch -= piece;
     }
   }
   return framed;

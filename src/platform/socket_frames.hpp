@@ -21,8 +21,13 @@ inline constexpr const char* kRequestTooLargeText = "Request body is larger than
 
 inline constexpr size_t kMaxSocketMessage = size_t(1) << 20;
 inline constexpr size_t kMaxSocketHeader = size_t(64) << 10;
-// Sent (as text) once a connection has shown a known secret.
+// Sent (as text, then a space and the connection's lane token) once a
+// connection has shown a known secret.
 inline constexpr std::string_view kSocketReady = "ready";
+// An answer at least this long is split with the assisting connection a
+// request names: per connection, WebKit hands messages to the page at well
+// under the rate two connections reach together.
+inline constexpr uint64_t kAssistMinimum = uint64_t(4) << 20;
 
 // Asks for huge pages for a large buffer before it is first touched: page
 // faults on fresh memory cost more than the copy itself.
@@ -34,6 +39,7 @@ struct SocketRequest {
   std::string content_type;
   commands::Bytes body;
   bool too_large = false;  // the body was over the limit and not kept
+  std::string assist;      // the lane token of a connection to carry part of the answer
 };
 
 // Collects requests, one after another, from a connection's messages.
@@ -56,13 +62,17 @@ class RequestAssembler {
 };
 
 // An answer cut into messages: each message is a list of pieces pointing
-// into `head` and the reply's own chunks, so nothing large is copied.
+// into `head` and the reply's own chunks, so nothing large is copied. The
+// last `assisted` bytes of the body go in `assist_messages`, for the
+// assisting connection, and the header says how many they are.
 struct FramedAnswer {
   commands::EncodedReply reply;
   commands::Bytes head;
   std::vector<std::vector<std::span<const uint8_t>>> messages;
+  std::vector<std::vector<std::span<const uint8_t>>> assist_messages;
 };
 
-std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply);
+uint64_t body_length(const commands::EncodedReply& reply);
+std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted = 0);
 
 }  // namespace platform

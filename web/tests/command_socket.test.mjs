@@ -113,6 +113,46 @@ describe("the command socket", () => {
     assert.deepEqual(result, { up: 200, counted: String(3 * (1 << 20) + 17), type: "application/x-orvelle-mixed", intact: true });
   });
 
+  it("shares a long answer with an assisting connection of the same window only", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:8-Pdf"));
+    const eightSecret = (await socketOf(browser)).secret;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    assert.equal(await openSocket(browser, "helper"), "ready");
+    assert.equal(await openSocket(browser, "foreign", eightSecret), "ready");
+    const result = await browser.executeAsync((done) => {
+      const size = 6 * (1 << 20) + 3;
+      const { own, helper, foreign } = window.__sockets;
+      helper.assisting = true;
+      foreign.assisting = true;
+      const ask = (assist) => own.call("platform:automation.bytes_source", "application/json",
+        new TextEncoder().encode(JSON.stringify({ size })), { assist });
+      const waitFor = async (check) => {
+        while (!check()) await new Promise((r) => setTimeout(r, 10));
+      };
+      (async () => {
+        const shared = await ask(helper.token);
+        const sharedBytes = () => helper.shares.reduce((n, s) => n + s.length, 0);
+        await waitFor(() => sharedBytes() === shared.assisted);
+        const body = new Uint8Array(shared.body.length + shared.assisted);
+        body.set(shared.body, 0);
+        let at = shared.body.length;
+        for (const share of helper.shares) {
+          body.set(share, at);
+          at += share.length;
+        }
+        const n = new DataView(body.buffer).getUint32(0, true);
+        const section = body.subarray(4 + n + 8);
+        let intact = section.length === size;
+        for (let i = 0; intact && i < size; i++) intact = section[i] === ((i * 31) & 255);
+        const notShared = await ask(foreign.token);
+        done({ assisted: shared.assisted > 0, intact, foreignAssisted: notShared.assisted, foreignShares: foreign.shares.length,
+          whole: notShared.body.length === body.length });
+      })().catch((error) => done({ error: String(error) }));
+    });
+    assert.deepEqual(result, { assisted: true, intact: true, foreignAssisted: 0, foreignShares: 0, whole: true });
+  });
+
   it("closes a connection that shows a wrong secret", async () => {
     const { browser } = app;
     await switchToPage(browser, blankPage("Document:7-Pdf"));

@@ -62,6 +62,13 @@ TEST(RequestAssemblerTest, ReadsRequestsWhateverHowTheirBodiesAreCut) {
   }
 }
 
+TEST(RequestAssemblerTest, ReadsTheAssistingConnectionsToken) {
+  RequestAssembler assembler;
+  ASSERT_EQ(assembler.take(first_message(R"({"id":1,"command":"a","type":"b","length":0,"assist":"lane"})")),
+            Step::Complete);
+  EXPECT_EQ(assembler.finished().assist, "lane");
+}
+
 TEST(RequestAssemblerTest, ReadsAnEmptyBodyAndRequestsBackToBack) {
   RequestAssembler assembler;
   ASSERT_EQ(assembler.take(first_message(header_for(0, 1))), Step::Complete);
@@ -88,6 +95,7 @@ TEST(RequestAssemblerTest, RefusesMalformedMessages) {
       {"no command", {first_message(R"({"id":1,"type":"b","length":0})")}},
       {"negative id", {first_message(R"({"id":-1,"command":"a","type":"b","length":0})")}},
       {"length as text", {first_message(R"({"id":1,"command":"a","type":"b","length":"9"})")}},
+      {"assist not text", {first_message(R"({"id":1,"command":"a","type":"b","length":0,"assist":1})")}},
       {"more bytes than declared in the first message", {first_message(header_for(1), {1, 2})}},
       {"more bytes than declared later", {first_message(header_for(3), {1}), {2, 3, 4}}},
   };
@@ -131,6 +139,34 @@ TEST(FrameAnswerTest, CutsAnAnswerIntoMessagesOfAtMostOneMebibyteWithoutCopyingI
   // The pieces after the header point into the reply's own chunks.
   EXPECT_EQ(framed->messages[0][1].data(), framed->reply.chunks[0].data());
   EXPECT_EQ(framed->messages[1][0].data(), framed->reply.chunks[1].data() + framed->messages[0][2].size());
+}
+
+TEST(FrameAnswerTest, PutsTheLastAssistedBytesInTheAssistingConnectionsMessages) {
+  const Bytes first = pattern(kMaxSocketMessage + 5);
+  const Bytes second = pattern(kMaxSocketMessage, 3);
+  const uint64_t assisted = kMaxSocketMessage + 100;
+  const auto framed = frame_answer(4, {200, "application/octet-stream", {first, second}}, assisted);
+  auto joined = [](const auto& messages) {
+    Bytes out;
+    for (const auto& message : messages) {
+      size_t size = 0;
+      for (const auto& piece : message) {
+        size += piece.size();
+        out.insert(out.end(), piece.begin(), piece.end());
+      }
+      EXPECT_LE(size, kMaxSocketMessage);
+    }
+    return out;
+  };
+  Bytes body = first;
+  body.insert(body.end(), second.begin(), second.end());
+  const Bytes main = joined(framed->messages);
+  const std::string header = R"({"id":4,"status":200,"type":"application/octet-stream","length":)" +
+                             std::to_string(body.size()) + R"(,"assisted":)" + std::to_string(assisted) + "}";
+  ASSERT_EQ(main.size(), 4 + header.size() + body.size() - assisted);
+  EXPECT_EQ(std::string(main.begin() + 4, main.begin() + 4 + long(header.size())), header);
+  EXPECT_EQ(Bytes(main.begin() + 4 + long(header.size()), main.end()), Bytes(body.begin(), body.end() - long(assisted)));
+  EXPECT_EQ(joined(framed->assist_messages), Bytes(body.end() - long(assisted), body.end()));
 }
 
 }  // namespace

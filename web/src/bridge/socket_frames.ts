@@ -11,6 +11,9 @@ export interface RequestHeader {
   id: number;
   command: string;
   type: string;
+  // The lane token of this page's assisting connection, which then carries
+  // the second half of a long answer.
+  assist?: string;
 }
 
 export interface Answer {
@@ -51,17 +54,27 @@ export function frameRequest(header: RequestHeader, parts: Uint8Array[]): Uint8A
 
 export class SocketProtocolError extends Error {}
 
-// Collects answers, one after another, from the core's messages. A body
-// longer than its first message is copied into place as each message comes,
-// so that little is left to do when the last one arrives.
-export class AnswerAssembler {
-  private header: { id: number; status: number; type: string; length: number } | undefined;
-  private body: Uint8Array = new Uint8Array(0);
-  private received = 0;
+interface Arriving {
+  answer: Answer;
+  primaryEnd: number; // bytes [0, primaryEnd) come on the main connection, the rest on the assisting one
+  primaryGot: number;
+  assistGot: number;
+}
 
-  // The answer this message completes, if any.
+// Collects answers, one after another, from the core's messages on the main
+// connection and on the assisting one. A body longer than its first message
+// is copied into place as each message comes, so that little is left to do
+// when the last one arrives.
+export class AnswerAssembler {
+  private current: Arriving | undefined;
+  // Answers (in order) whose assisting share is still due, and bytes of that
+  // connection that came before their answer's header.
+  private awaitingAssist: Arriving[] = [];
+  private early: Uint8Array[] = [];
+
+  // The answer this message of the main connection completes, if any.
   take(message: Uint8Array): Answer | undefined {
-    if (this.header) return this.append(message);
+    if (this.current) return this.appendPrimary(message);
     if (message.length < 4) throw new SocketProtocolError("Answer shorter than its header length");
     const headLength = new DataView(message.buffer, message.byteOffset, message.byteLength).getUint32(0, true);
     if (headLength > message.length - 4) throw new SocketProtocolError("Answer header runs past its message");
@@ -71,27 +84,60 @@ export class AnswerAssembler {
     } catch {
       throw new SocketProtocolError("Answer header is malformed");
     }
-    const { id, status, type, length } = (header ?? {}) as Record<string, unknown>;
-    if (typeof id !== "number" || typeof status !== "number" || typeof type !== "string" || typeof length !== "number") {
+    const { id, status, type, length, assisted = 0 } = (header ?? {}) as Record<string, unknown>;
+    if (
+      typeof id !== "number" ||
+      typeof status !== "number" ||
+      typeof type !== "string" ||
+      typeof length !== "number" ||
+      typeof assisted !== "number" ||
+      assisted > length
+    ) {
       throw new SocketProtocolError("Answer header lacks a field");
     }
     const rest = message.subarray(4 + headLength);
-    if (rest.length > length) throw new SocketProtocolError("Answer longer than declared");
-    this.header = { id, status, type, length };
+    const primaryEnd = length - assisted;
+    if (rest.length > primaryEnd) throw new SocketProtocolError("Answer longer than declared");
     // A body that fits its first message stays a view of it.
-    this.body = rest.length === length ? rest : new Uint8Array(length);
-    this.received = 0;
-    return this.append(rest);
+    const body = rest.length === length ? rest : new Uint8Array(length);
+    this.current = { answer: { id, status, type, body }, primaryEnd, primaryGot: 0, assistGot: 0 };
+    if (assisted > 0) {
+      this.awaitingAssist.push(this.current);
+      const early = this.early;
+      this.early = [];
+      for (const bytes of early) this.takeAssist(bytes);
+    }
+    return this.appendPrimary(rest);
   }
 
-  private append(bytes: Uint8Array): Answer | undefined {
-    const header = this.header!;
-    if (this.received + bytes.length > header.length) throw new SocketProtocolError("Answer longer than declared");
-    if (this.body.buffer !== bytes.buffer) this.body.set(bytes, this.received);
-    this.received += bytes.length;
-    if (this.received < header.length) return undefined;
-    this.header = undefined;
-    return { id: header.id, status: header.status, type: header.type, body: this.body };
+  // The answer this message of the assisting connection completes, if any.
+  takeAssist(message: Uint8Array): Answer | undefined {
+    const arriving = this.awaitingAssist[0];
+    if (!arriving) {
+      this.early.push(message);
+      return undefined;
+    }
+    const { body } = arriving.answer;
+    if (arriving.primaryEnd + arriving.assistGot + message.length > body.length) {
+      throw new SocketProtocolError("Assisting share longer than declared");
+    }
+    body.set(message, arriving.primaryEnd + arriving.assistGot);
+    arriving.assistGot += message.length;
+    if (arriving.primaryEnd + arriving.assistGot < body.length) return undefined;
+    this.awaitingAssist.shift();
+    return arriving.primaryGot === arriving.primaryEnd ? arriving.answer : undefined;
+  }
+
+  private appendPrimary(bytes: Uint8Array): Answer | undefined {
+    const arriving = this.current!;
+    const { body } = arriving.answer;
+    if (arriving.primaryGot + bytes.length > arriving.primaryEnd) throw new SocketProtocolError("Answer longer than declared");
+    if (body.buffer !== bytes.buffer) body.set(bytes, arriving.primaryGot);
+    arriving.primaryGot += bytes.length;
+    if (arriving.primaryGot < arriving.primaryEnd) return undefined;
+    this.current = undefined;
+    const assistDone = arriving.primaryEnd + arriving.assistGot === body.length;
+    return assistDone ? arriving.answer : undefined;
   }
 }
 

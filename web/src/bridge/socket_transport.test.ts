@@ -73,6 +73,20 @@ class FakeConnection implements SocketLike {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// The JSON headers of the requests sent on a connection.
+function sentHeaders(connection: FakeConnection): Record<string, unknown>[] {
+  return connection.sent
+    .filter((m): m is Uint8Array => typeof m !== "string")
+    .flatMap((m) => {
+      const n = new DataView(m.buffer, m.byteOffset).getUint32(0, true);
+      try {
+        return [JSON.parse(Buffer.from(m.subarray(4, 4 + n)).toString("utf8")) as Record<string, unknown>];
+      } catch {
+        return [];
+      }
+    });
+}
+
 function setUp() {
   const connections: FakeConnection[] = [];
   const fallbackCalls: string[] = [];
@@ -118,7 +132,10 @@ describe("socket transport", () => {
     connection.answer(1, 200, "application/json", '["a.shw"]');
     expect(await call).toEqual(["a.shw"]);
     expect(fallbackCalls).toEqual([]);
-    expect(connections).toHaveLength(1);
+    // Then the assisting connection, which shows the same secret.
+    expect(connections).toHaveLength(2);
+    connections[1]!.open();
+    expect(connections[1]!.sent).toEqual([SECRET]);
   });
 
   it("gives each answer to its own call, whatever the order, as JSON, bytes or the mixed form, and rejects with a failure's text", async () => {
@@ -156,6 +173,36 @@ describe("socket transport", () => {
     expect(section.length === data.length && section.every((v, i) => v === data[i])).toBe(true);
   });
 
+  it("names its accepted assisting connection in requests and joins an answer shared between the two, in either order", async () => {
+    const { transport, connection, connections } = await readyConnection();
+    const assist = connections[1]!;
+    assist.open();
+    assist.say("ready lane-7");
+    await settle();
+    const calls = [transport.invoke("first", {}), transport.invoke("second", {})];
+    await settle();
+    const [first, second] = connection.requests.slice(1);
+    expect([first!.body, second!.body].map((b) => Buffer.from(b).toString())).toEqual(["{}", "{}"]);
+    const body = new Uint8Array(10);
+    for (let i = 0; i < 10; i++) body[i] = i + 1;
+    const headerOf = (id: number) => {
+      const head = Buffer.from(JSON.stringify({ id, status: 200, type: "application/octet-stream", length: 10, assisted: 4 }));
+      const n = Buffer.alloc(4);
+      n.writeUInt32LE(head.length);
+      return Buffer.concat([n, head]);
+    };
+    // The first answer's share on the assisting connection comes before its header, the second's after.
+    assist.say(body.subarray(6));
+    connection.say(new Uint8Array(Buffer.concat([headerOf(first!.id), Buffer.from(body.subarray(0, 3))])));
+    connection.say(body.subarray(3, 6));
+    connection.say(new Uint8Array(Buffer.concat([headerOf(second!.id), Buffer.from(body.subarray(0, 6))])));
+    assist.say(body.subarray(6, 8));
+    assist.say(body.subarray(8));
+    expect(await calls[0]).toEqual(body);
+    expect(await calls[1]).toEqual(body);
+    expect(sentHeaders(connection).slice(1).map((h) => h.assist)).toEqual(["lane-7", "lane-7"]);
+  });
+
   it.each([
     ["closes without a word", (c: FakeConnection) => c.close()],
     ["answers something other than ready", (c: FakeConnection) => c.say("no")],
@@ -174,11 +221,14 @@ describe("socket transport", () => {
     ["the connection closes", (c: FakeConnection) => c.close()],
     ["an answer is malformed", (c: FakeConnection) => c.say(new Uint8Array([200, 0, 0, 0, 1]))],
     ["an answer comes as text", (c: FakeConnection) => c.say("surprise")],
+    ["the assisting connection closes", (_c: FakeConnection, assist: FakeConnection) => assist.close()],
   ])("fails the calls under way when %s, and sends later ones by the scheme", async (_name, breakIt) => {
-    const { transport, connection, fallbackCalls } = await readyConnection();
+    const { transport, connection, connections, fallbackCalls } = await readyConnection();
+    connections[1]!.open();
+    connections[1]!.say("ready lane-1");
     const underWay = transport.invoke("long", {});
     await settle();
-    breakIt(connection);
+    breakIt(connection, connections[1]!);
     await expect(underWay).rejects.toThrow(SOCKET_CLOSED);
     expect(connection.closed).toBe(true);
     expect(await transport.invoke("later", {})).toBe("scheme:later");

@@ -1,8 +1,9 @@
 // Commands over the command socket (docs/bridge.md): the same requests and
 // answers as the scheme's POSTs, several times faster for large bodies. The
 // page proves which webview it is with the secret the core gave it; calls
-// made before the core accepts the connection wait for it. When the socket
-// cannot be reached, or once it closes, calls go by the scheme instead.
+// made before the core accepts the connection wait for it. A second,
+// assisting connection carries half of each long answer. When the socket
+// cannot be reached, or once a connection closes, calls go by the scheme.
 import {
   AnswerAssembler,
   frameRequest,
@@ -42,16 +43,20 @@ export function socketTransport(
   open: (url: string) => SocketLike = (url) => new WebSocket(url) as unknown as SocketLike,
 ): Transport {
   let socket: SocketLike | undefined;
+  let assistToken: string | undefined;
   let gone = false;
   let connecting: Promise<boolean> | undefined;
   let nextId = 1;
   const calls = new Map<number, Call>();
   const answers = new AnswerAssembler();
 
-  function lose(which: SocketLike): void {
+  const connections: SocketLike[] = [];
+
+  function lose(): void {
     gone = true;
     socket = undefined;
-    which.close();
+    assistToken = undefined;
+    for (const connection of connections) connection.close();
     for (const call of calls.values()) call.reject(new Error(SOCKET_CLOSED));
     calls.clear();
   }
@@ -69,42 +74,63 @@ export function socketTransport(
     }
   }
 
-  function receive(which: SocketLike, data: unknown): void {
+  function receive(data: unknown, assisting: boolean): void {
     try {
       if (!(data instanceof ArrayBuffer)) throw new SocketProtocolError("Answers are binary");
-      const answer = answers.take(new Uint8Array(data));
+      const bytes = new Uint8Array(data);
+      const answer = assisting ? answers.takeAssist(bytes) : answers.take(bytes);
       if (answer) deliver(answer);
     } catch {
-      lose(which);
+      lose();
     }
   }
 
-  function connect(): Promise<boolean> {
-    connecting ??= new Promise<boolean>((settle) => {
+  // Resolves to the connection's lane token once the core has accepted it, or
+  // to undefined when it cannot be reached or is refused.
+  function openConnection(assisting: boolean): Promise<string | undefined> {
+    return new Promise((settle) => {
       let candidate: SocketLike;
       try {
         candidate = open(`ws://127.0.0.1:${info.port}/`);
       } catch {
-        gone = true;
-        settle(false);
+        settle(undefined);
         return;
       }
+      connections.push(candidate);
+      let accepted = false;
       const timer = setTimeout(() => candidate.close(), CONNECT_TIMEOUT_MS);
       candidate.binaryType = "arraybuffer";
       candidate.onopen = () => candidate.send(info.secret);
       candidate.onmessage = (event) => {
-        if (socket) return receive(candidate, event.data);
+        if (accepted) return receive(event.data, assisting);
         clearTimeout(timer);
-        if (event.data !== SOCKET_READY) return candidate.close();
-        socket = candidate;
-        settle(true);
+        const word = typeof event.data === "string" ? event.data.split(" ") : [];
+        if (word[0] !== SOCKET_READY) return candidate.close();
+        accepted = true;
+        settle(word[1] ?? "");
       };
       candidate.onerror = () => candidate.close();
       candidate.onclose = () => {
         clearTimeout(timer);
-        settle(false);
-        lose(candidate);
+        settle(undefined);
+        if (accepted) lose();
       };
+    });
+  }
+
+  function connect(): Promise<boolean> {
+    connecting ??= openConnection(false).then((token) => {
+      if (token === undefined || gone) {
+        gone = true;
+        return false;
+      }
+      socket = connections[0];
+      // Calls need not wait for the assisting connection; until it is
+      // accepted, answers come whole on the main one.
+      void openConnection(true).then((assist) => {
+        if (!gone && assist) assistToken = assist;
+      });
+      return true;
     });
     return connecting;
   }
@@ -115,7 +141,8 @@ export function socketTransport(
       const { type, parts } = requestParts(args);
       const id = nextId++;
       const answer = new Promise((resolve, reject) => calls.set(id, { resolve, reject }));
-      for (const message of frameRequest({ id, command, type }, parts)) socket.send(message);
+      const header = assistToken ? { id, command, type, assist: assistToken } : { id, command, type };
+      for (const message of frameRequest(header, parts)) socket.send(message);
       return answer;
     },
   };

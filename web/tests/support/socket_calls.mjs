@@ -20,7 +20,7 @@ export async function installSocketClient(browser) {
       for (let at = room; at < body.length; at += MAX) out.push(body.subarray(at, at + MAX));
       return out;
     };
-    const client = { closed: false, pending: new Map(), next: 1, current: null, socket: null };
+    const client = { closed: false, pending: new Map(), next: 1, current: null, socket: null, assisting: false, shares: [] };
     client.open = (secret, port = window.__orvelleShell.socket.port) =>
       new Promise((done) => {
         const socket = new WebSocket(`ws://127.0.0.1:${port}/`);
@@ -33,8 +33,14 @@ export async function installSocketClient(browser) {
           for (const resolve of client.pending.values()) resolve({ status: -1 });
         };
         socket.onmessage = (event) => {
-          if (typeof event.data === "string") return done(event.data);
+          // "ready <lane token>": the word is what the tests look at.
+          if (typeof event.data === "string") {
+            client.token = event.data.split(" ")[1];
+            return done(event.data.split(" ")[0]);
+          }
           let bytes = new Uint8Array(event.data);
+          // An assisting connection carries only shares of answers' bodies.
+          if (client.assisting) return client.shares.push(bytes);
           if (!client.current) {
             const n = new DataView(event.data).getUint32(0, true);
             const head = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + n)));
@@ -44,7 +50,7 @@ export async function installSocketClient(browser) {
           const answer = client.current;
           answer.parts.push(bytes);
           answer.got += bytes.length;
-          if (answer.got < answer.head.length) return;
+          if (answer.got < answer.head.length - (answer.head.assisted ?? 0)) return;
           client.current = null;
           const body = new Uint8Array(answer.got);
           let at = 0;
@@ -54,14 +60,14 @@ export async function installSocketClient(browser) {
           }
           const resolve = client.pending.get(answer.head.id);
           client.pending.delete(answer.head.id);
-          resolve?.({ status: answer.head.status, type: answer.head.type, body });
+          resolve?.({ status: answer.head.status, type: answer.head.type, assisted: answer.head.assisted ?? 0, body });
         };
       });
-    client.call = (command, type, body) =>
+    client.call = (command, type, body, extra = {}) =>
       new Promise((resolve) => {
         const id = client.next++;
         client.pending.set(id, resolve);
-        for (const message of frame({ id, command, type }, body)) client.socket.send(message);
+        for (const message of frame({ id, command, type, ...extra }, body)) client.socket.send(message);
       });
     // A JSON call; resolves to {status, body} like core_calls' call().
     client.callJson = async (command, args) => {
