@@ -86,6 +86,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // whose share is queued at the same moment, so that both connections carry
   // their shares in the same order.
   void answer(uint64_t call, commands::EncodedReply reply, const std::string& assist) {
+    if (closed_) return;  // nobody left to hear it; a helper's share would be stranded
     std::shared_ptr<Session> helper;
     if (auto lane = server().lanes.find(assist); !assist.empty() && lane != server().lanes.end())
       helper = lane->second.lock();
