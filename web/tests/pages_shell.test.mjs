@@ -1,40 +1,27 @@
 // The page shell of the built pages in headless Chromium: in a plain browser
 // (the web stub answers) and as an application window with a stand-in core.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 
-import { launchBrowser } from "./support/browser.mjs";
-import { webDist } from "./support/paths.mjs";
+import { pagesPerSuite } from "./support/app_suite.mjs";
 import { openAsAppWindow, standInEventBus } from "./support/standin_shell.mjs";
-import { startPageServer } from "./support/static_server.mjs";
 
 const WELCOME = "/pages/welcome/index.html";
 
 describe("the page shell in a plain browser", () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startPageServer(webDist, {});
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pagesPerSuite({});
 
   it("renders with the web stub, sends nothing to any core and draws no title bar", async () => {
-    const page = await browser.context.newPage();
-    await page.goto(`${server.url}${WELCOME}`);
+    const page = await suite.browser.context.newPage();
+    await page.goto(`${suite.server.url}${WELCOME}`);
     await page.waitForSelector("h1");
     assert.equal(await page.textContent("h1"), "Orvelle");
     assert.equal(await page.locator("header.title-bar").count(), 0);
-    assert.deepEqual(server.calls, []);
+    assert.deepEqual(suite.server.calls, []);
   });
 });
 
 describe("the page shell in an application window", () => {
-  let server;
-  let browser;
   let page;
   // Answers the stand-in core gives; each test sets what it needs.
   const core = {};
@@ -50,27 +37,20 @@ describe("the page shell in an application window", () => {
     "platform:window.start_dragging": () => null,
     ...bus.commands,
   };
-  const called = (name) => server.calls.filter((call) => call.name === name);
+  const called = (name) => suite.server.calls.filter((call) => call.name === name);
   const operationsCalled = () =>
-    server.calls.map((call) => call.name).filter((name) => /^(platform:window\.(?!is_max)|title_bar)/.test(name));
+    suite.server.calls.map((call) => call.name).filter((name) => /^(platform:window\.(?!is_max)|title_bar)/.test(name));
 
-  before(async () => {
-    server = await startPageServer(webDist, commands);
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pagesPerSuite(commands);
   beforeEach(async () => {
     await page?.close();
-    server.calls.length = 0;
+    suite.server.calls.length = 0;
     bus.reset();
     Object.assign(core, { theme: () => "system", doubleClick: () => null, maximized: false });
   });
 
   async function openWelcome(platform = "linux") {
-    page = await openAsAppWindow(browser.context, `${server.url}${WELCOME}`, { label: "Welcome", platform });
+    page = await openAsAppWindow(suite.browser.context, `${suite.server.url}${WELCOME}`, { label: "Welcome", platform });
     await page.waitForSelector("h1");
     // The shell has registered its listeners once the theme has been asked for.
     await waitFor(() => called("get_theme_value").length > 0 && called("platform:event.listen").length >= 3);

@@ -2,6 +2,9 @@
 import { after, before } from "node:test";
 
 import { startApp, switchToPage } from "./app_driver.mjs";
+import { launchBrowser } from "./browser.mjs";
+import { webDist } from "./paths.mjs";
+import { startPageServer } from "./static_server.mjs";
 
 // One application for the enclosing `describe`, started on its welcome page
 // before the first test and stopped after the last; `suite.app` holds it.
@@ -13,6 +16,22 @@ export function appPerSuite(options) {
   });
   after(async () => {
     await suite.app?.stop();
+  });
+  return suite;
+}
+
+// The built pages served with a stand-in core answering `commands`, and a
+// headless browser, for the enclosing `describe`; `suite.server` and
+// `suite.browser` hold them.
+export function pagesPerSuite(commands) {
+  const suite = {};
+  before(async () => {
+    suite.server = await startPageServer(webDist, commands);
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
   });
   return suite;
 }
