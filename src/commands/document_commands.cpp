@@ -121,10 +121,8 @@ boost::asio::awaitable<CommandResult> sync_crdt_vv_command(CommandCall call) {
 }
 
 boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall call) {
-  auto label = window_labels::parse_window_label(call.window_label);
-  if (!label) co_return command_failure(label.error().text());
-  auto number = window_labels::document_id_from_window(*label);
-  if (!number) co_return command_failure(number.error().text());
+  auto number = document_number_in_label(call);
+  if (!number) co_return command_failure(std::move(number.error()));
   auto actor = co_await document_number_road(call, *number);
   if (!actor) co_return command_failure(actor.error().text());
   const auto kind = doc_kind_of(call);
@@ -171,10 +169,8 @@ boost::asio::awaitable<CommandResult> save_as_showfile_command(CommandCall call)
 }
 
 boost::asio::awaitable<CommandResult> set_document_window_state_command(CommandCall call) {
-  auto label = window_labels::parse_window_label(call.window_label);
-  if (!label) co_return command_failure_from(label.error());
-  auto number = window_labels::document_id_from_window(*label);
-  if (!number) co_return command_failure_from(number.error());
+  auto number = document_number_in_label(call);
+  if (!number) co_return command_failure(std::move(number.error()));
   auto actor = co_await document_number_road(call, *number);
   if (!actor) co_return command_failure_from(actor.error());
   auto kind = window_labels::document_window_type_from_string(call.args.text("windowType"));

@@ -18,6 +18,14 @@ boost::asio::awaitable<document_state::DocumentActorLookup> document_number_road
                                                                  number);
 }
 
+util::Expected<std::int32_t, std::string> document_number_in_label(const CommandCall& call) {
+  auto label = window_labels::parse_window_label(call.window_label);
+  if (!label) return util::unexpected(label.error().text());
+  auto number = window_labels::document_id_from_window(*label);
+  if (!number) return util::unexpected(number.error().text());
+  return *number;
+}
+
 std::optional<global_state::GlobalStateRef> global_state_of(const CommandCall& call) {
   if (!call.app->managed) return std::nullopt;
   return call.app->managed->global_state();

@@ -17,6 +17,10 @@ document_of_window(const CommandCall& call);
 boost::asio::awaitable<document_state::DocumentActorLookup> document_number_road(const CommandCall& call,
                                                                                  std::int32_t number);
 
+// The document number the calling window's label names (MobileMain: 1), or
+// the text of why it names none.
+util::Expected<std::int32_t, std::string> document_number_in_label(const CommandCall& call);
+
 // None before set-up has registered it.
 std::optional<global_state::GlobalStateRef> global_state_of(const CommandCall& call);
 

@@ -229,10 +229,8 @@ runtime::Task<void> export_pdf(const app::AppHandle* app, std::string window, By
 }  // namespace
 
 boost::asio::awaitable<CommandResult> save_pdf_file(CommandCall call) {
-  auto label = window_labels::parse_window_label(call.window_label);
-  if (!label) co_return command_failure_from(label.error());
-  auto number = window_labels::document_id_from_window(*label);
-  if (!number) co_return command_failure_from(number.error());
+  auto number = document_number_in_label(call);
+  if (!number) co_return command_failure(std::move(number.error()));
   auto found = co_await document_number_road(call, *number);
   std::optional<document_state::DocumentActorRef> document;
   if (found) document = *found;
