@@ -54,6 +54,17 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
 }
 
 // Base64 without the 64 KiB argument limits of String.fromCharCode(...bytes).
+// The pieces one after another in one new array.
+export function concatBytes(parts: readonly Uint8Array[]): Uint8Array<ArrayBuffer> {
+  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
 export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";
   const chunk = 0x8000;

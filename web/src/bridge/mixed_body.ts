@@ -2,19 +2,12 @@
 // as real bytes. Layout: u32 LE length N, N bytes of JSON in which the k-th
 // byte value (in the order the JSON text meets them) is {"$bytes": k}, then
 // for each k a u64 LE length and the bytes.
-import { ByteValueError, replaceBytes, reviveBytes } from "./byte_values";
+import { ByteValueError, concatBytes, replaceBytes, reviveBytes } from "./byte_values";
 
 export const MIXED_TYPE = "application/x-orvelle-mixed";
 
 export function encodeMixed(value: unknown): Uint8Array<ArrayBuffer> {
-  const parts = encodeMixedParts(value);
-  const body = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    body.set(part, at);
-    at += part.length;
-  }
-  return body;
+  return concatBytes(encodeMixedParts(value));
 }
 
 // The same body as consecutive pieces: the byte values are the caller's own

@@ -1,16 +1,8 @@
 import { describe, expect, it } from "vitest";
 
+import { concatBytes } from "./byte_values";
 import { AnswerAssembler, frameRequest, MAX_SOCKET_MESSAGE, SocketProtocolError } from "./socket_frames";
 
-const concat = (parts: Uint8Array[]) => {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
-};
 const pattern = (n: number, seed = 0) => {
   const out = new Uint8Array(n);
   for (let i = 0; i < n; i++) out[i] = (i * 7 + seed) & 255;
@@ -21,7 +13,7 @@ const sameBytes = (a: Uint8Array, b: Uint8Array) => a.length === b.length && a.e
 
 // Reads a request back as docs/bridge.md lays it out.
 function readRequest(messages: Uint8Array[]) {
-  const all = concat(messages);
+  const all = concatBytes(messages);
   const n = new DataView(all.buffer).getUint32(0, true);
   return { header: JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + n))), body: all.subarray(4 + n) };
 }
@@ -30,7 +22,7 @@ function answerBytes(header: object, body: Uint8Array): Uint8Array {
   const text = new TextEncoder().encode(JSON.stringify(header));
   const head = new Uint8Array(4);
   new DataView(head.buffer).setUint32(0, text.length, true);
-  return concat([head, text, body]);
+  return concatBytes([head, text, body]);
 }
 
 describe("frameRequest", () => {
@@ -49,7 +41,7 @@ describe("frameRequest", () => {
     expect(messages.every((m) => m.length <= MAX_SOCKET_MESSAGE && m.length > 0)).toBe(true);
     const { header: read, body } = readRequest(messages);
     expect(read).toEqual({ ...header, length: body.length });
-    expect(sameBytes(body, concat(parts))).toBe(true);
+    expect(sameBytes(body, concatBytes(parts))).toBe(true);
   });
 
   it("sends the middle of a large part as views of the caller's bytes, not copies", () => {

@@ -2,6 +2,7 @@
 // messages of at most 1 MiB. A request or answer starts with a u32 LE length
 // N and N bytes of a JSON header, followed by its body, continued in as many
 // further messages as it takes.
+import { concatBytes } from "./byte_values";
 
 export const MAX_SOCKET_MESSAGE = 1 << 20;
 // The core's word (text) that the connection is accepted.
@@ -141,13 +142,7 @@ export class AnswerAssembler {
   }
 }
 
+// A lone piece is sent as it is, without a copy.
 function joined(parts: Uint8Array[]): Uint8Array {
-  if (parts.length === 1) return parts[0]!;
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
+  return parts.length === 1 ? parts[0]! : concatBytes(parts);
 }
