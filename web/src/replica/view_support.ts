@@ -1,18 +1,12 @@
 // What the script, table and performance views use of the replica besides
-// plain reads: the show as a record for saving, categories that must exist
-// to be drawn, and the repair of cue geometry against the loaded PDF.
-import { useEffect } from "react";
-
+// plain reads: the show as a record for saving and categories that must exist
+// to be drawn (their hooks are in document_page/view_hooks.ts).
 import { invoke } from "../bridge/invoke";
-import { appLogger } from "../shell/app_logger";
 import { missingCategoryMessage, placeholderCategory, showRecordOf } from "./actions/show_record";
 import type { ShowActions } from "./actions/show_actions";
-import { planCueGeometryRepair } from "./geometry_repair";
-import type { PageMetrics } from "./geometry";
-import { useReplica, useShow, useShowActions } from "./hooks";
 import { deepClone } from "./json";
 import type { DocumentReplica } from "./replica";
-import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "./selectors";
+import type { CategoryWithVisibility } from "./selectors";
 import type { ShowRecord } from "./shared_library";
 
 // The show as "save_showfile_command" and "save_as_showfile_command" carry it.
@@ -48,7 +42,8 @@ export class MissingCategoryReporter {
 
 const reporters = new WeakMap<DocumentReplica, MissingCategoryReporter>();
 
-function reporterFor(replica: DocumentReplica, actions: ShowActions): MissingCategoryReporter {
+// One reporter per replica, so that each missing id is reported once per page.
+export function missingCategoryReporterFor(replica: DocumentReplica, actions: ShowActions): MissingCategoryReporter {
   let reporter = reporters.get(replica);
   if (!reporter) {
     reporter = new MissingCategoryReporter(
@@ -58,28 +53,4 @@ function reporterFor(replica: DocumentReplica, actions: ShowActions): MissingCat
     reporters.set(replica, reporter);
   }
   return reporter;
-}
-
-export function useCategoryForDrawing(id: string): CategoryWithVisibility {
-  const replica = useReplica();
-  const actions = useShowActions();
-  const categories = useShow(selectCategoriesWithVisibility);
-  return reporterFor(replica, actions).categoryForDrawing(categories, id);
-}
-
-// Repairs cue positions and destinations whenever the cues, the cue scale or
-// the PDF's page metrics change, except while cues are dragged or an arrow
-// follows the pointer.
-export function useCueGeometryRepair(metrics: PageMetrics | undefined, paused: boolean): void {
-  const actions = useShowActions();
-  const cues = useShow((show) => show.cues);
-  const cueScale = useShow((show) => show.settings.cueScale);
-  useEffect(() => {
-    if (paused || !metrics) return;
-    try {
-      actions.sanitizeCueGeometry(planCueGeometryRepair(cues, metrics, typeof cueScale === "number" ? cueScale : 1));
-    } catch (error) {
-      appLogger.error("Cue geometry repair failed:", error);
-    }
-  }, [actions, cues, cueScale, metrics, paused]);
 }

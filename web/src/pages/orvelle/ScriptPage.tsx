@@ -1,7 +1,7 @@
 // The script window of an open show. Its script views render only once the
 // page's replica holds the core's documents.
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
-import { DocumentPage } from "../../replica/DocumentPage";
+import { DocumentPage } from "../../document_page/DocumentPage";
 
 export function ScriptPage() {
   const title = useWindowTitle("Orvelle");

@@ -1,7 +1,7 @@
 // The widgets window of an open show. Until the page's replica holds the
 // core's documents it shows a placeholder.
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
-import { DocumentPage } from "../../replica/DocumentPage";
+import { DocumentPage } from "../../document_page/DocumentPage";
 
 export function WidgetsPage() {
   const title = useWindowTitle("Widgets");

@@ -2,12 +2,12 @@
 import { render } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
-import { loadCommonModule, type CommonModule } from "../../common/module";
-import { setEventBus } from "../../bridge/events/bus";
-import { insideApp, outsideApp, fakeCore as fakeTransport } from "../../test-support/shell";
-import { loadWasmModule, wasmModuleExists } from "../../test-support/wasm";
-import { ReplicaContext } from "../hooks";
-import { skipReason, wasmAvailable, writableReplica } from "../testing/fixture";
+import { loadCommonModule, type CommonModule } from "../common/module";
+import { setEventBus } from "../bridge/events/bus";
+import { insideApp, outsideApp, fakeCore as fakeTransport } from "../test-support/shell";
+import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
+import { ReplicaContext } from "./hooks";
+import { skipReason, wasmAvailable, writableReplica } from "../replica/testing/fixture";
 import { CrdtSyncController, documentNumberOfLabel } from "./use_crdt_sync";
 
 const haveModules = wasmAvailable && wasmModuleExists("orvelle_common_wasm");

@@ -3,10 +3,10 @@
 // page when its replicas are ready to be shown.
 import { useEffect, useMemo, useRef } from "react";
 
-import { currentWindowLabel } from "../../bridge/shell_info";
-import { useReplica } from "../hooks";
-import { appSyncDeps, documentNumberOfLabel } from "./app_sync_deps";
-import { startCrdtSync } from "./sync_controller";
+import { currentWindowLabel } from "../bridge/shell_info";
+import { useReplica } from "./hooks";
+import { appSyncDeps, documentNumberOfLabel } from "../replica/sync/app_sync_deps";
+import { startCrdtSync } from "../replica/sync/sync_controller";
 
 export { documentNumberOfLabel };
 

@@ -7,11 +7,11 @@ import { useCallback, useMemo, useState, type ReactNode } from "react";
 
 import type { DocumentWindowState, DocumentWindowType } from "../bridge/payloads";
 import { DocumentWindowStateTracker } from "../chrome";
-import { createShowActions } from "./actions/show_actions";
+import { createShowActions } from "../replica/actions/show_actions";
 import { useReplica } from "./hooks";
-import { loadPageReplica } from "./page_replica";
+import { loadPageReplica } from "../replica/page_replica";
 import { SharedLibraryGate } from "./SharedLibraryGate";
-import { CrdtSyncController } from "./sync/use_crdt_sync";
+import { CrdtSyncController } from "./use_crdt_sync";
 
 const loadReplica = () => loadPageReplica({ common: createCommonModule, crdt: createCrdtModule });
 

@@ -2,13 +2,13 @@
 // its component only when its own slice really changed.
 import { createContext, useContext, useMemo, useRef, useSyncExternalStore } from "react";
 
-import type { Unsubscribe } from "./crdt_port";
-import { pageReplica } from "./page_replica";
-import type { DocumentReplica } from "./replica";
-import { createSessionActions, selectedCues, type SelectionActions } from "./session_actions";
-import { createShowActions } from "./actions/show_actions";
-import type { SessionState, ShowState } from "./types";
-import { lookupViewMode } from "./user_settings";
+import type { Unsubscribe } from "../replica/crdt_port";
+import { pageReplica } from "../replica/page_replica";
+import type { DocumentReplica } from "../replica/replica";
+import { createSessionActions, selectedCues, type SelectionActions } from "../replica/session_actions";
+import { createShowActions } from "../replica/actions/show_actions";
+import type { SessionState, ShowState } from "../replica/types";
+import { lookupViewMode } from "../replica/user_settings";
 
 // Tests and previews may give their own replica; pages use the loaded one.
 export const ReplicaContext = createContext<DocumentReplica | undefined>(undefined);

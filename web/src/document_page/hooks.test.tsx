@@ -5,9 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { ReplicaContext, selectionEqual, useSelection, useShow, useShowActions } from "./hooks";
 import { SharedLibraryGate } from "./SharedLibraryGate";
-import { cue, LX } from "./testing/builders";
-import { FAKE_DEFAULT_CATEGORIES } from "./testing/fake_shared_library";
-import { skipReason, wasmAvailable, writableReplica, type Fixture } from "./testing/fixture";
+import { cue, LX } from "../replica/testing/builders";
+import { FAKE_DEFAULT_CATEGORIES } from "../replica/testing/fake_shared_library";
+import { skipReason, wasmAvailable, writableReplica, type Fixture } from "../replica/testing/fixture";
 import { appLogger } from "../shell/app_logger";
 
 describe("selector equality", () => {
