@@ -15,8 +15,8 @@
 #include "settings/app_dirs.hpp"
 #include "state/app_shell/run_events.hpp"
 #include "state/app_shell/setup_hook.hpp"
-#include "state/document_app_link.hpp"
-#include "state/document_show_factory.hpp"
+#include "state/document/app_link.hpp"
+#include "state/document/show_factory.hpp"
 
 namespace {
 

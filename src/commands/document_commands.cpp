@@ -6,7 +6,7 @@
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/show_file.hpp"
 #include "runtime/actor_error.hpp"
-#include "state/document_show_data.hpp"
+#include "state/document/show_data.hpp"
 
 namespace commands {
 namespace {

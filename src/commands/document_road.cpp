@@ -1,7 +1,7 @@
 #include "commands/document_road.hpp"
 
 #include "state/app_shell/managed_state.hpp"
-#include "state/document_app_link.hpp"
+#include "state/document/app_link.hpp"
 
 namespace commands {
 

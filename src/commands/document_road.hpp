@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "commands/command_table.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/instance_actor.hpp"
 #include "state/global_state/global_state_actor.hpp"
 
 namespace commands {

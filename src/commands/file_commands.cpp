@@ -13,7 +13,7 @@
 #include "runtime/spawn.hpp"
 #include "shw_file/file_io.hpp"
 #include "state/app_shell/managed_state.hpp"
-#include "state/document_app_link.hpp"
+#include "state/document/app_link.hpp"
 #include "state/file_utils/file_names.hpp"
 
 namespace commands {

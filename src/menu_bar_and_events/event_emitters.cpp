@@ -1,8 +1,8 @@
 #include "menu_bar_and_events/event_emitters.hpp"
 
 #include "runtime/spawn.hpp"
-#include "state/document_app_link.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/app_link.hpp"
+#include "state/document/instance_actor.hpp"
 
 namespace event_emitters {
 namespace {

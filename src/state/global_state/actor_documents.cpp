@@ -3,7 +3,7 @@
 
 #include "pdf_import/pending_import.hpp"
 #include "runtime/actor_error.hpp"
-#include "state/document_names.hpp"
+#include "state/document/names.hpp"
 #include "state/file_utils/ascii_case.hpp"
 #include "state/global_state/global_state_actor.hpp"
 

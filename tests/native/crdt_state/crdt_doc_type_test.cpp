@@ -7,7 +7,7 @@
 #include "crdt_state/init_crdt_doc_error.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "shw_file/read_shw_file.hpp"
-#include "state/document_show_data.hpp"
+#include "state/document/show_data.hpp"
 
 namespace crdt_state {
 namespace {

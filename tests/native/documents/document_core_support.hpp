@@ -13,8 +13,8 @@
 #include "document_test_support.hpp"
 #include "shw_file/write_shw_file.hpp"
 #include "state/app_shell/managed_state.hpp"
-#include "state/document_app_link.hpp"
-#include "state/document_show_factory.hpp"
+#include "state/document/app_link.hpp"
+#include "state/document/show_factory.hpp"
 #include "state/global_state/global_state_actor.hpp"
 
 namespace document_test {

@@ -1,4 +1,4 @@
-#include "state/document_names.hpp"
+#include "state/document/names.hpp"
 
 #include <gtest/gtest.h>
 

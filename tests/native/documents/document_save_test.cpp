@@ -11,7 +11,7 @@
 #include "document_test_support.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "shw_file/read_shw_file.hpp"
-#include "state/document_file_errors.hpp"
+#include "state/document/file_errors.hpp"
 
 namespace document_test {
 namespace {

@@ -1,9 +1,9 @@
-#include "state/document_show_data.hpp"
+#include "state/document/show_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include "file_struct/json_io/json_io.hpp"
-#include "state/document_window_geometry.hpp"
+#include "state/document/window_geometry.hpp"
 
 namespace document_state {
 namespace {

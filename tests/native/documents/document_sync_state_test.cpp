@@ -1,4 +1,4 @@
-#include "state/document_sync_state.hpp"
+#include "state/document/sync_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_handle.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/instance_actor.hpp"
 #include "util/base64.hpp"
 
 namespace document_test {

@@ -8,8 +8,8 @@
 #include "file_struct/json_io/json_io.hpp"
 #include "runtime/blocking.hpp"
 #include "shw_file/write_shw_file.hpp"
-#include "state/document_file_errors.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/file_errors.hpp"
+#include "state/document/instance_actor.hpp"
 #include "util/utf8.hpp"
 
 namespace document_state {

@@ -1,6 +1,6 @@
 // The inputs of the document's menus: the recent files, the view mode and
 // the cue categories that the "Add Cue" items stand for.
-#include "state/document_instance_actor.hpp"
+#include "state/document/instance_actor.hpp"
 
 namespace document_state {
 

@@ -1,10 +1,10 @@
-#include "state/document_show_factory.hpp"
+#include "state/document/show_factory.hpp"
 
 #include "document_windows/new_document_aux_window.hpp"
 #include "runtime/blocking.hpp"
 #include "shw_file/read_shw_file.hpp"
-#include "state/document_app_link.hpp"
-#include "state/document_file_errors.hpp"
+#include "state/document/app_link.hpp"
+#include "state/document/file_errors.hpp"
 
 namespace document_state {
 namespace {

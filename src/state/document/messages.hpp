@@ -1,6 +1,6 @@
 #pragma once
 // The messages of the document actor, one struct each. The reply type of a
-// message is what its handler returns (see document_instance_actor.hpp).
+// message is what its handler returns (see instance_actor.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "crdt_state/crdt_doc_kind.hpp"
 #include "file_struct/show_file.hpp"
 #include "file_struct/view_settings.hpp"
-#include "state/document_recent_files.hpp"
+#include "state/document/recent_files.hpp"
 #include "window_labels/window_labels.hpp"
 
 namespace document_state {

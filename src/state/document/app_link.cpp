@@ -1,4 +1,4 @@
-#include "state/document_app_link.hpp"
+#include "state/document/app_link.hpp"
 
 #include "runtime/actor_error.hpp"
 #include "settings/setting_values.hpp"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/desktop.hpp"
-#include "state/document_show_data.hpp"
+#include "state/document/show_data.hpp"
 
 namespace document_state {
 

@@ -1,4 +1,4 @@
-#include "state/document_show_data.hpp"
+#include "state/document/show_data.hpp"
 
 #include <algorithm>
 

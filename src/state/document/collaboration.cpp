@@ -1,4 +1,4 @@
-#include "state/document_collaboration.hpp"
+#include "state/document/collaboration.hpp"
 
 namespace document_state {
 

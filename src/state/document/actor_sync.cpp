@@ -3,7 +3,7 @@
 // version vectors and sending repairs.
 #include "dialogues/popup_messages.hpp"
 #include "logging/log.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/instance_actor.hpp"
 
 namespace document_state {
 

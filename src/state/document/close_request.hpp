@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_handle.hpp"
-#include "state/document_lookup.hpp"
+#include "state/document/lookup.hpp"
 
 namespace document_state {
 

@@ -1,4 +1,4 @@
-#include "state/document_window_geometry.hpp"
+#include "state/document/window_geometry.hpp"
 
 #include <cmath>
 #include <cstdint>

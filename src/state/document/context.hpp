@@ -11,8 +11,8 @@
 
 #include "app/app_handle.hpp"
 #include "runtime/task.hpp"
-#include "state/document_lookup.hpp"
-#include "state/document_sync_state.hpp"
+#include "state/document/lookup.hpp"
+#include "state/document/sync_state.hpp"
 #include "util/expected.hpp"
 
 namespace document_state {

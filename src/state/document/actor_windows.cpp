@@ -1,9 +1,9 @@
 // The document's windows: the script window, the window-state map, counting,
 // finding and focusing the document's windows, and the widgets title.
 #include "app/await_callback.hpp"
-#include "state/document_close_request.hpp"
-#include "state/document_instance_actor.hpp"
-#include "state/document_window_geometry.hpp"
+#include "state/document/close_request.hpp"
+#include "state/document/instance_actor.hpp"
+#include "state/document/window_geometry.hpp"
 
 namespace document_state {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "document_windows/aux_window_document.hpp"
-#include "state/document_context.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/context.hpp"
+#include "state/document/instance_actor.hpp"
 #include "state/global_state/app_services.hpp"
 #include "state/global_state/document_handle.hpp"
 

@@ -1,4 +1,4 @@
-#include "state/document_file_errors.hpp"
+#include "state/document/file_errors.hpp"
 
 #include <cerrno>
 #include <charconv>

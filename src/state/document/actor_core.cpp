@@ -3,7 +3,7 @@
 #include "dialogues/popup_messages.hpp"
 #include "crdt_state/session_doc.hpp"
 #include "file_struct/json_io/json_io.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/instance_actor.hpp"
 
 namespace document_state {
 

@@ -1,6 +1,6 @@
-#include "state/document_lookup.hpp"
+#include "state/document/lookup.hpp"
 
-#include "state/document_instance_actor.hpp"
+#include "state/document/instance_actor.hpp"
 
 namespace document_state {
 

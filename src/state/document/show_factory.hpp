@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "shw_file/shw_file_errors.hpp"
-#include "state/document_context.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/context.hpp"
+#include "state/document/instance_actor.hpp"
 #include "state/global_state/document_factory.hpp"
 
 namespace document_state {

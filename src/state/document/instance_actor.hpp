@@ -6,10 +6,9 @@
 // creates it (`initialize_from_parts`) and stops it.
 //
 // The handlers live in the files named after their concern:
-// document_actor_core.cpp (state, names, saved flag, reading and stopping),
-// document_actor_save.cpp, document_actor_close.cpp,
-// document_actor_windows.cpp, document_actor_menus.cpp and
-// document_actor_sync.cpp.
+// actor_core.cpp (state, names, saved flag, reading and stopping),
+// actor_save.cpp, actor_close.cpp, actor_windows.cpp, actor_menus.cpp and
+// actor_sync.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,13 +21,13 @@
 #include "document_windows/script_window.hpp"
 #include "file_struct/container.hpp"
 #include "runtime/actor.hpp"
-#include "state/document_collaboration.hpp"
-#include "state/document_context.hpp"
-#include "state/document_file_reference.hpp"
-#include "state/document_messages.hpp"
-#include "state/document_names.hpp"
-#include "state/document_show_data.hpp"
-#include "state/document_sync_state.hpp"
+#include "state/document/collaboration.hpp"
+#include "state/document/context.hpp"
+#include "state/document/file_reference.hpp"
+#include "state/document/messages.hpp"
+#include "state/document/names.hpp"
+#include "state/document/show_data.hpp"
+#include "state/document/sync_state.hpp"
 
 namespace document_state {
 
@@ -164,13 +163,13 @@ class DocumentInstanceActor {
   std::string window_label(DocumentWindowType kind) const;
   std::optional<std::string> local_username() const;
 
-  // Core (document_actor_core.cpp).
+  // Core (actor_core.cpp).
   ShowFile show_file_or_default();
   // The show read from the show document, or the default show after telling
   // the user once per run of failures.
   ShowFile show_or_default(util::Expected<ShowFile, std::string> read);
 
-  // Windows (document_actor_windows.cpp).
+  // Windows (actor_windows.cpp).
   runtime::Task<util::Expected<Unit, document_windows::NewOrvelleWindowError>> build_orvelle_pdf_window();
   runtime::Task<util::Expected<Unit, document_windows::NewOrvelleWindowError>> new_orvelle_pdf_window_from_file_path(
       const FileReference& file);
@@ -183,16 +182,16 @@ class DocumentInstanceActor {
   runtime::Task<void> focus_document_window_unless_focused();
   runtime::Task<void> refresh_widgets_window_title();
 
-  // Saving (document_actor_save.cpp).
+  // Saving (actor_save.cpp).
   runtime::Task<void> open_save_dialog(ShowFile show, Bytes pdf);
   void release_save_guard_later();
   runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted);
 
-  // Closing (document_actor_close.cpp).
+  // Closing (actor_close.cpp).
   runtime::Task<bool> confirm_with_warning(WarningTexts warning);
   bool in_performance_mode();
 
-  // Synchronisation (document_actor_sync.cpp).
+  // Synchronisation (actor_sync.cpp).
   runtime::Task<void> follow_show_change(const std::string& before_json);
   void follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
   void emit_update(const std::optional<std::string>& to_window, const Bytes& update,

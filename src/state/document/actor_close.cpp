@@ -4,8 +4,8 @@
 #include <boost/asio/detached.hpp>
 
 #include "dialogues/message_dialogs.hpp"
-#include "state/document_close_request.hpp"
-#include "state/document_instance_actor.hpp"
+#include "state/document/close_request.hpp"
+#include "state/document/instance_actor.hpp"
 
 namespace document_state {
 
