@@ -1,0 +1,91 @@
+#include "osc/osc_logs.hpp"
+
+#include "osc/osc_text.hpp"
+
+namespace osc {
+
+Json OscMessageStatus::to_json() const {
+  switch (kind) {
+    case Kind::Success: return "success";
+    case Kind::Ignored: return "ignored";
+    case Kind::Error: return Json{{"error", error}};
+  }
+  return "success";
+}
+
+std::uint64_t timestamp_millis(WallClock::time_point time) {
+  const auto since_epoch = time.time_since_epoch();
+  if (since_epoch.count() < 0) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+}
+
+namespace {
+
+// The text of a sent error reply: "/orvelle/error" with a string first.
+Json error_reply_text(const Message& message) {
+  if (message.address != kErrorAddress || message.args.empty()) return nullptr;
+  if (const auto* text = std::get_if<std::string>(&message.args.front().value)) return *text;
+  return nullptr;
+}
+
+// The keys both logs share, with the address under its own key.
+Json entry_json(const Message& message, const char* address_key, const Endpoint& address,
+                WallClock::time_point time, const OscMessageStatus& status) {
+  Json out = Json::object();
+  out["message"] = format_osc_message(message);
+  out[address_key] = endpoint_text(address);
+  out["timestamp"] = timestamp_millis(time);
+  out["status"] = status.to_json();
+  return out;
+}
+
+}  // namespace
+
+Json log_entry_json(const ReceivedOscMessage& entry) {
+  return entry_json(entry.message, "sourceAddress", entry.sender, entry.handled_at, entry.status);
+}
+
+Json send_log_entry_json(const SentOscMessage& entry) {
+  Json out = entry_json(entry.message, "destination", entry.destination, entry.logged_at, entry.status);
+  out["errorMessage"] = error_reply_text(entry.message);
+  return out;
+}
+
+void OscMessageLogs::append(Ring& ring, Json entry) {
+  if (ring.size() >= kOscLogCapacity) ring.pop_front();
+  ring.push_back(std::move(entry));
+}
+
+Json OscMessageLogs::as_array(const Ring& ring) {
+  Json out = Json::array();
+  for (const auto& entry : ring) out.push_back(entry);
+  return out;
+}
+
+void OscMessageLogs::publish(std::string_view event, const Ring& ring) const {
+  if (bus_ == nullptr) return;
+  // A window that cannot be reached misses this update and catches up with the next.
+  (void)bus_->emit(std::string(event), events::EventTarget::of_document(document_), as_array(ring));
+}
+
+void OscMessageLogs::record_received(const ReceivedOscMessage& entry) {
+  append(received_, log_entry_json(entry));
+  publish(events::kOscLogMessage, received_);
+}
+
+void OscMessageLogs::record_sent(const SentOscMessage& entry) {
+  append(sent_, send_log_entry_json(entry));
+  publish(events::kOscSendLogMessage, sent_);
+}
+
+void OscMessageLogs::clear_received() {
+  received_.clear();
+  publish(events::kOscLogMessage, received_);
+}
+
+void OscMessageLogs::clear_sent() {
+  sent_.clear();
+  publish(events::kOscSendLogMessage, sent_);
+}
+
+}  // namespace osc

@@ -1,0 +1,89 @@
+#pragma once
+// The message logs of one show: the last 20 OSC messages it received and the
+// last 20 it sent, each with its outcome. After every change the whole log
+// goes to the show's windows ("osc_log_message", "osc_send_log_message"), so
+// a window that missed one update is complete again with the next.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "menu_bar_and_events/event_bus.hpp"
+#include "osc/osc_packet.hpp"
+#include "osc/osc_server.hpp"
+
+namespace osc {
+
+using Json = nlohmann::ordered_json;
+using WallClock = std::chrono::system_clock;
+
+inline constexpr std::size_t kOscLogCapacity = 20;
+// Where the OSC API sends the failures of requests that expected a reply.
+inline constexpr std::string_view kErrorAddress = "/orvelle/error";
+
+// "success", "ignored" or {"error": text} in the logs.
+struct OscMessageStatus {
+  enum class Kind { Success, Ignored, Error };
+  Kind kind = Kind::Success;
+  std::string error;
+
+  static OscMessageStatus success() { return {Kind::Success, {}}; }
+  static OscMessageStatus ignored() { return {Kind::Ignored, {}}; }
+  static OscMessageStatus failed(std::string text) { return {Kind::Error, std::move(text)}; }
+  Json to_json() const;
+  bool operator==(const OscMessageStatus&) const = default;
+};
+
+struct ReceivedOscMessage {
+  Message message;
+  Endpoint sender;
+  WallClock::time_point handled_at;
+  OscMessageStatus status;
+};
+
+struct SentOscMessage {
+  Message message;
+  Endpoint destination;
+  WallClock::time_point logged_at;
+  OscMessageStatus status;
+};
+
+// Whole milliseconds since 1970 (0 for an earlier clock).
+std::uint64_t timestamp_millis(WallClock::time_point time);
+
+// {"message", "sourceAddress", "timestamp", "status"}.
+Json log_entry_json(const ReceivedOscMessage& entry);
+// {"message", "destination", "timestamp", "status", "errorMessage"}; the
+// error message is the text of a sent error reply, else null.
+Json send_log_entry_json(const SentOscMessage& entry);
+
+class OscMessageLogs {
+ public:
+  // Events go to the windows of `document` through `bus` (none: no events).
+  OscMessageLogs(events::EventBus* bus, std::int32_t document) : bus_(bus), document_(document) {}
+
+  void record_received(const ReceivedOscMessage& entry);
+  void record_sent(const SentOscMessage& entry);
+  void clear_received();
+  void clear_sent();
+
+  // Oldest first.
+  Json received_json() const { return as_array(received_); }
+  Json sent_json() const { return as_array(sent_); }
+
+ private:
+  using Ring = std::deque<Json>;  // each entry's JSON, made once when it is recorded
+  static void append(Ring& ring, Json entry);
+  static Json as_array(const Ring& ring);
+  void publish(std::string_view event, const Ring& ring) const;
+
+  events::EventBus* bus_ = nullptr;
+  std::int32_t document_ = 0;
+  Ring received_;
+  Ring sent_;
+};
+
+}  // namespace osc

@@ -1,0 +1,64 @@
+#include "osc/osc_router.hpp"
+
+#include "logging/log.hpp"
+
+namespace osc {
+namespace {
+
+const logging::Target log_target("orvelle::osc::router");
+
+std::string unknown_address(const Message& message) { return "Unknown OSC API address: " + message.address; }
+
+}  // namespace
+
+bool message_requests_response(std::string_view address) {
+  if (address == "/orvelle/version" || address == "/orvelle/unsubscribe") return true;
+  if (!address.starts_with(kOrvellePrefix)) return false;
+  const std::string_view rest = address.substr(kOrvellePrefix.size());
+  const std::size_t slash = rest.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  return last == "get" || last == "subscribe";
+}
+
+runtime::Task<OscMessageStatus> route_message(const Message& message, const Endpoint& sender,
+                                              const RouteSteps& steps) {
+  if (!message.address.starts_with(kOrvellePrefix)) {
+    log_target.debug("Received unknown OSC message");
+    co_return OscMessageStatus::ignored();
+  }
+  const bool wants_reply = message_requests_response(message.address);
+  auto fail = [&](std::string error) {
+    if (wants_reply && steps.send_error) steps.send_error(sender, error);
+    return OscMessageStatus::failed(std::move(error));
+  };
+
+  if (steps.native_api) {
+    const NativeApiOutcome native = co_await steps.native_api(message, sender);
+    if (native.kind == NativeApiOutcome::Kind::Handled) co_return OscMessageStatus::success();
+    if (native.kind == NativeApiOutcome::Kind::Failed) co_return fail(native.error);
+  }
+
+  util::Expected<std::optional<Json>, std::string> behaviour =
+      steps.ui_behavior ? steps.ui_behavior(message) : std::optional<Json>{};
+  if (!behaviour) co_return fail(behaviour.error());
+  if (!behaviour->has_value()) co_return fail(unknown_address(message));
+
+  if (steps.dispatch_ui_behavior) {
+    if (auto error = steps.dispatch_ui_behavior(**behaviour)) {
+      log_target.error("Failed to dispatch OSC UI behaviour: {}", *error);
+      co_return OscMessageStatus::failed("Could not dispatch OSC UI behaviour");
+    }
+  }
+  co_return OscMessageStatus::success();
+}
+
+runtime::Task<void> handle_osc_packet(Packet packet, Endpoint sender, const RouteSteps& steps,
+                                      OscMessageLogs& logs) {
+  for (auto& message : flatten(std::move(packet))) {
+    OscMessageStatus status = co_await route_message(message, sender, steps);
+    ReceivedOscMessage entry{std::move(message), sender, WallClock::now(), std::move(status)};
+    logs.record_received(entry);
+  }
+}
+
+}  // namespace osc

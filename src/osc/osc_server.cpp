@@ -1,0 +1,244 @@
+#include "osc/osc_server.hpp"
+
+#include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "logging/log.hpp"
+#include "osc/osc_codec.hpp"
+#include "runtime/channel.hpp"
+#include "runtime/spawn.hpp"
+#include "runtime/timer.hpp"
+
+namespace osc {
+namespace {
+
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+const logging::Target log_target("orvelle::osc::server");
+
+// Drops and receive errors are logged at most this often.
+constexpr auto kReportInterval = std::chrono::seconds(1);
+
+struct Queued {
+  InboundPacket packet;
+  std::size_t bytes = 0;
+};
+
+// Counts events and says when a count is due for the log.
+struct ThrottledCount {
+  std::uint64_t since_report = 0;
+  std::optional<Clock::time_point> last_report;
+
+  // True when the count should be logged now (then call `reported`).
+  bool add() {
+    ++since_report;
+    return !last_report || Clock::now() - *last_report >= kReportInterval;
+  }
+  std::uint64_t reported() {
+    last_report = Clock::now();
+    return std::exchange(since_report, 0);
+  }
+};
+
+}  // namespace
+
+struct ServerClosed::State {
+  runtime::Channel<runtime::Unit> signal{0};  // closed with the socket
+};
+
+runtime::Task<bool> ServerClosed::wait(std::chrono::steady_clock::duration limit) const {
+  if (!state_ || state_->signal.is_closed()) co_return true;
+  using namespace asio::experimental::awaitable_operators;
+  auto signal = state_->signal;
+  auto outcome = co_await (signal.receive() || runtime::sleep_for(limit));
+  co_return outcome.index() == 0;
+}
+
+bool ServerClosed::is_closed() const { return !state_ || state_->signal.is_closed(); }
+
+struct OscServer::Shared {
+  Shared(asio::strand<runtime::Executor> strand_executor, ServerSettings s, ServerOwner o)
+      : settings(std::move(s)),
+        owner(std::move(o)),
+        strand(strand_executor),
+        closed(std::make_shared<ServerClosed::State>()),
+        socket(strand_executor),
+        queue(settings.queue_packets) {}
+
+  const ServerSettings settings;
+  const ServerOwner owner;
+  const asio::strand<runtime::Executor> strand;
+  const std::shared_ptr<ServerClosed::State> closed;
+
+  // On the strand only.
+  asio::ip::udp::socket socket;
+  bool stopping = false;
+  ThrottledCount drops;
+  ThrottledCount receive_errors;
+
+  runtime::Channel<Queued> queue;
+  std::atomic<std::size_t> queued_bytes{0};
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::uint64_t> undecodable{0};
+  std::atomic<std::uint64_t> dropped{0};
+
+  Endpoint listen_endpoint() const { return {settings.address, settings.port}; }
+
+  // On the strand: closes the socket (which wakes the receive loop) and
+  // drops what is queued (which ends the forwarder).
+  void stop() {
+    if (stopping) return;
+    stopping = true;
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    closed->signal.close();
+    auto dropped_items = queue.close_and_drain();
+    report_drops_now();
+  }
+
+  void report_drops_now() {
+    if (drops.since_report == 0) return;
+    const auto count = drops.reported();
+    log_target.warn("OSC server on {}: the queue to the show was full; dropped {} packet(s) ({} in all)",
+                    endpoint_text(listen_endpoint()), count, dropped.load());
+  }
+
+  void drop_one() {
+    ++dropped;
+    if (drops.add()) report_drops_now();
+  }
+
+  // One datagram, on the strand.
+  void take(std::span<const std::uint8_t> datagram, const Endpoint& sender) {
+    auto decoded = decode_packet(datagram);
+    if (!decoded) {
+      ++undecodable;
+      log_target.debug("Dropped a datagram from {} that is not OSC: {}", endpoint_text(sender), text(decoded.error()));
+      return;
+    }
+    ++received;
+    if (queued_bytes.load() + datagram.size() > settings.queue_bytes) {
+      drop_one();
+      return;
+    }
+    Queued item{InboundPacket{std::move(*decoded), sender}, datagram.size()};
+    queued_bytes += datagram.size();
+    if (queue.try_send(item) != runtime::TrySend::Sent) {
+      queued_bytes -= datagram.size();
+      if (!stopping) drop_one();
+    }
+  }
+
+  void log_receive_error(const boost::system::error_code& error) {
+    if (!receive_errors.add()) return;
+    const auto count = receive_errors.reported();
+    log_target.error("Error receiving from socket: {} ({} time(s) since the last report)", error.message(), count);
+  }
+
+  // Opens and binds the socket; the system's reason when it cannot.
+  std::optional<std::string> bind() {
+    if (settings.port == 0) return std::string(kPortZeroText);
+    boost::system::error_code error;
+    socket.open(asio::ip::udp::v4(), error);
+    if (!error) {
+      boost::system::error_code ignored;  // the system may cap or refuse the size; the default then stays
+      socket.set_option(asio::socket_base::receive_buffer_size(settings.socket_receive_buffer), ignored);
+      socket.bind(listen_endpoint(), error);
+    }
+    if (!error) socket.non_blocking(true, error);
+    if (!error) return std::nullopt;
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    return error.message();
+  }
+};
+
+namespace {
+
+// Reads every datagram that is ready, without waiting.
+void drain_socket(OscServer::Shared& s, std::vector<std::uint8_t>& buffer) {
+  while (!s.stopping) {
+    Endpoint sender;
+    boost::system::error_code error;
+    const std::size_t n = s.socket.receive_from(asio::buffer(buffer), sender, 0, error);
+    if (error == asio::error::would_block || error == asio::error::try_again) return;
+    if (error) {
+      s.log_receive_error(error);
+      return;
+    }
+    s.take(std::span<const std::uint8_t>(buffer.data(), n), sender);
+  }
+}
+
+runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
+  if (s->stopping) co_return;
+  if (auto failure = s->bind()) {
+    s->closed->signal.close();
+    co_await s->owner.report_status(OscServerActiveStatus::bind_failed(std::move(*failure)));
+    co_return;
+  }
+  log_target.info("Listening on {}", endpoint_text(s->listen_endpoint()));
+  co_await s->owner.report_status(OscServerActiveStatus::listening());
+  std::vector<std::uint8_t> buffer(kMaxDatagram);
+  while (!s->stopping) {
+    auto [error] = co_await s->socket.async_wait(asio::socket_base::wait_read, asio::as_tuple(asio::use_awaitable));
+    if (s->stopping) break;
+    if (error) {
+      s->log_receive_error(error);
+      co_await runtime::sleep_for(std::chrono::milliseconds(1));  // never spin on a lasting error
+      continue;
+    }
+    drain_socket(*s, buffer);
+  }
+  co_await s->owner.report_status(OscServerActiveStatus::stopped());
+}
+
+runtime::Task<void> forward_loop(std::shared_ptr<OscServer::Shared> s) {
+  for (;;) {
+    auto item = co_await s->queue.receive();
+    if (!item) break;
+    s->queued_bytes -= item->bytes;
+    InboundPacket packet = std::move(item->packet);
+    const bool owner_alive = co_await s->owner.deliver(std::move(packet));
+    if (!owner_alive) {
+      asio::post(s->strand, [s] { s->stop(); });
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+OscServer OscServer::start(runtime::Executor executor, ServerSettings settings, ServerOwner owner) {
+  auto strand = asio::make_strand(executor);
+  auto shared = std::make_shared<Shared>(strand, std::move(settings), std::move(owner));
+  runtime::CancellationSource source;
+  source.token().on_cancel([weak = std::weak_ptr<Shared>(shared)] {
+    if (auto s = weak.lock()) asio::post(s->strand, [s] { s->stop(); });
+  });
+  runtime::spawn(strand, receive_loop(shared), "osc server");
+  runtime::spawn(std::move(executor), forward_loop(shared), "osc server forwarder");
+  return OscServer(runtime::DropGuard(std::move(source)), std::move(shared));
+}
+
+ServerCounters OscServer::counters() const {
+  return {shared_->received.load(), shared_->undecodable.load(), shared_->dropped.load()};
+}
+
+ServerClosed OscServer::closed() const { return ServerClosed(shared_->closed); }
+
+std::string endpoint_text(const Endpoint& endpoint) {
+  const auto address = endpoint.address();
+  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+  return host + ":" + std::to_string(endpoint.port());
+}
+
+}  // namespace osc

@@ -1,0 +1,160 @@
+#include "osc/osc_router.hpp"
+
+#include <string>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include "menu_bar_and_events/event_bus.hpp"
+
+namespace osc {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A show's received and sent logs with a log window of document 1 listening.
+struct LogFixture {
+  events::EventBus bus;
+  std::vector<events::Delivery> deliveries;
+  OscMessageLogs logs{&bus, 1};
+  std::vector<std::pair<std::string, std::string>> errors_sent;  // sender, text
+  std::vector<Json> behaviours;
+  Endpoint sender{boost::asio::ip::make_address_v4("192.168.1.20"), 9000};
+
+  LogFixture() {
+    bus.set_sink([this](events::Delivery d) { deliveries.push_back(std::move(d)); });
+    (void)bus.listen("log", std::string(events::kOscLogMessage), 1, "Document:1-OscLog");
+    (void)bus.listen("log", std::string(events::kOscSendLogMessage), 2, "Document:1-OutgoingOscLog");
+    (void)bus.listen("other", std::string(events::kOscLogMessage), 3, "Document:2-OscLog");
+  }
+
+  RouteSteps steps() {
+    RouteSteps s;
+    s.send_error = [this](const Endpoint& to, const std::string& text) { errors_sent.emplace_back(endpoint_text(to), text); };
+    return s;
+  }
+
+  void handle(Packet packet, const RouteSteps& s) {
+    boost::asio::io_context io;
+    boost::asio::co_spawn(io, handle_osc_packet(std::move(packet), sender, s, logs), boost::asio::detached);
+    io.run();
+  }
+
+  Json last_payload() const { return Json::parse(deliveries.back().payload_json); }
+  std::vector<std::string> logged(const char* key) const {
+    std::vector<std::string> out;
+    for (const auto& entry : logs.received_json()) out.push_back(entry[key].dump());
+    return out;
+  }
+};
+
+Message msg(std::string address) { return {std::move(address), {}}; }
+
+TEST(OscRouting, BundlesAreHandledAndLoggedMessageByMessageInOrder) {
+  LogFixture f;
+  Packet packet = Bundle{TimeTag{}, {msg("/orvelle/a"), msg("/other/b"), Bundle{TimeTag{}, {msg("/orvelle/c/get")}}}};
+  f.handle(std::move(packet), f.steps());
+  std::vector<std::string> messages;
+  for (const auto& entry : f.logs.received_json()) messages.push_back(entry["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{"/orvelle/a", "/other/b", "/orvelle/c/get"}));
+  EXPECT_EQ(f.logged("status"),
+            (std::vector<std::string>{R"({"error":"Unknown OSC API address: /orvelle/a"})", R"("ignored")",
+                                      R"({"error":"Unknown OSC API address: /orvelle/c/get"})"}));
+  // One event per message, each with the whole log, to document 1's windows only.
+  ASSERT_EQ(f.deliveries.size(), 3u);
+  EXPECT_EQ(f.deliveries.back().webview, "log");
+  EXPECT_EQ(f.last_payload().size(), 3u);
+  // Only the message that asked for a reply got its error back.
+  EXPECT_EQ(f.errors_sent, (std::vector<std::pair<std::string, std::string>>{
+                               {"192.168.1.20:9000", "Unknown OSC API address: /orvelle/c/get"}}));
+}
+
+TEST(OscRouting, TheNativeApiComesFirstThenTheControlAddresses) {
+  LogFixture f;
+  RouteSteps s = f.steps();
+  s.native_api = [](const Message& m, const Endpoint&) -> runtime::Task<NativeApiOutcome> {
+    if (m.address == "/orvelle/cues/get") co_return NativeApiOutcome{NativeApiOutcome::Kind::Handled, {}};
+    if (m.address == "/orvelle/cue/x/get") co_return NativeApiOutcome{NativeApiOutcome::Kind::Failed, "Cue not found"};
+    if (m.address == "/orvelle/cues/set") co_return NativeApiOutcome{NativeApiOutcome::Kind::Failed, "Bad value"};
+    co_return NativeApiOutcome{};
+  };
+  s.ui_behavior = [](const Message& m) -> util::Expected<std::optional<Json>, std::string> {
+    if (m.address == "/orvelle/go" || m.address == "/orvelle/back") return std::optional<Json>(Json{{"behavior", m.address.substr(9)}});
+    if (m.address == "/orvelle/page") return util::unexpected(std::string("Expected 1 argument(s)"));
+    return std::optional<Json>{};
+  };
+  s.dispatch_ui_behavior = [&](const Json& b) -> std::optional<std::string> {
+    if (b["behavior"] == "back") return std::string("window closed");
+    f.behaviours.push_back(b);
+    return std::nullopt;
+  };
+  for (const char* address :
+       {"/orvelle/cues/get", "/orvelle/cue/x/get", "/orvelle/cues/set", "/orvelle/go", "/orvelle/back", "/orvelle/page"})
+    f.handle(msg(address), s);
+  EXPECT_EQ(f.logged("status"), (std::vector<std::string>{
+                                    R"("success")", R"({"error":"Cue not found"})", R"({"error":"Bad value"})",
+                                    R"("success")", R"({"error":"Could not dispatch OSC UI behaviour"})",
+                                    R"x({"error":"Expected 1 argument(s)"})x"}));
+  EXPECT_EQ(f.behaviours, (std::vector<Json>{Json{{"behavior", "go"}}}));
+  // Writes and control addresses fail silently on the network.
+  EXPECT_EQ(f.errors_sent,
+            (std::vector<std::pair<std::string, std::string>>{{"192.168.1.20:9000", "Cue not found"}}));
+}
+
+TEST(OscRouting, RepliesAreAskedForByVersionUnsubscribeGetAndSubscribe) {
+  for (const char* yes : {"/orvelle/cues/get", "/orvelle/cue/id/x/subscribe", "/orvelle/version", "/orvelle/unsubscribe",
+                          "/orvelle/get"})
+    EXPECT_TRUE(message_requests_response(yes)) << yes;
+  for (const char* no : {"/orvelle/version/", "/orvelle/cues/set", "/orvelle/go", "/orvelle/selected-cues/set/ids",
+                         "/other/get", "/orvelle/cues/getter"})
+    EXPECT_FALSE(message_requests_response(no)) << no;
+}
+
+TEST(OscLogs, KeepTheLatestTwentyEntriesAndSendTheWholeLogEachTime) {
+  LogFixture f;
+  for (int i = 1; i <= 21; ++i) f.handle(Message{"/other/m", {i}}, f.steps());
+  const Json log = f.logs.received_json();
+  ASSERT_EQ(log.size(), kOscLogCapacity);
+  EXPECT_EQ(log.front()["message"], "/other/m 2");
+  EXPECT_EQ(log.back()["message"], "/other/m 21");
+  EXPECT_EQ(f.last_payload(), log);
+
+  f.logs.clear_received();
+  EXPECT_EQ(f.last_payload(), Json::array());
+  EXPECT_EQ(f.logs.received_json(), Json::array());
+}
+
+TEST(OscLogs, EntriesHaveTheirKeysInOrder) {
+  const auto at = WallClock::time_point(std::chrono::milliseconds(1700000000123));
+  const Endpoint peer{boost::asio::ip::make_address_v4("10.0.0.5"), 53000};
+  const Json received = log_entry_json({Message{"/orvelle/go", {}}, peer, at, OscMessageStatus::success()});
+  EXPECT_EQ(received.dump(),
+            R"({"message":"/orvelle/go","sourceAddress":"10.0.0.5:53000","timestamp":1700000000123,"status":"success"})");
+
+  const Json error_reply = send_log_entry_json(
+      {Message{"/orvelle/error", {"Cue not found"}}, peer, at, OscMessageStatus::failed("Failed to bind to socket")});
+  EXPECT_EQ(error_reply.dump(),
+            R"({"message":"/orvelle/error \"Cue not found\"","destination":"10.0.0.5:53000","timestamp":1700000000123,)"
+            R"("status":{"error":"Failed to bind to socket"},"errorMessage":"Cue not found"})");
+  const Json other = send_log_entry_json({Message{"/orvelle/error", {1}}, peer, at, OscMessageStatus::success()});
+  EXPECT_TRUE(other["errorMessage"].is_null());
+
+  const Endpoint v6{boost::asio::ip::make_address_v6("::1"), 8006};
+  EXPECT_EQ(endpoint_text(v6), "[::1]:8006");
+  EXPECT_EQ(timestamp_millis(WallClock::time_point(std::chrono::milliseconds(-5))), 0u);
+}
+
+TEST(OscLogs, TheSentLogHasItsOwnEvent) {
+  LogFixture f;
+  f.logs.record_sent({Message{"/cue/go", {1}}, f.sender, WallClock::now(), OscMessageStatus::success()});
+  ASSERT_EQ(f.deliveries.size(), 1u);
+  EXPECT_EQ(f.deliveries.back().event, "osc_send_log_message");
+  EXPECT_EQ(f.last_payload()[0]["message"], "/cue/go 1");
+  EXPECT_TRUE(f.logs.received_json().empty());
+}
+
+}  // namespace
+}  // namespace osc

@@ -1,0 +1,198 @@
+// The server against real peers on loopback: liblo's oscsend and Python's
+// liblo binding send, the server hands packets over in order.
+#include "osc/osc_server.hpp"
+
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include "osc/osc_codec.hpp"
+#include "osc_test_support.hpp"
+#include "runtime/channel.hpp"
+#include "runtime/runtime.hpp"
+
+namespace osc {
+namespace {
+
+using testing_support::command_output;
+using testing_support::free_udp_port;
+using Kind = OscServerActiveStatus::Kind;
+
+// The owner's side: what it was handed and told, in order. Shared with the
+// server's tasks, which may report after the test has let go of the server.
+struct Recorder : std::enable_shared_from_this<Recorder> {
+  testing_support::Waiter waiter;
+  std::vector<InboundPacket> packets;
+  std::vector<OscServerActiveStatus> statuses;
+  // Closed to let deliveries through; open, each delivery waits.
+  runtime::Channel<runtime::Unit> gate{0};
+
+  explicit Recorder(bool open_gate = true) {
+    if (open_gate) gate.close();
+  }
+
+  ServerOwner owner() {
+    return {[self = shared_from_this()](InboundPacket packet) -> runtime::Task<bool> {
+              auto gate = self->gate;
+              co_await gate.receive();
+              self->waiter.change([&] { self->packets.push_back(std::move(packet)); });
+              co_return true;
+            },
+            [self = shared_from_this()](OscServerActiveStatus status) -> runtime::Task<void> {
+              self->waiter.change([&] { self->statuses.push_back(std::move(status)); });
+              co_return;
+            }};
+  }
+
+  bool wait_for_status(Kind kind) {
+    return waiter.wait_for([&] { return !statuses.empty() && statuses.back().kind == kind; });
+  }
+  bool wait_for_packets(std::size_t n) {
+    return waiter.wait_for([&] { return packets.size() >= n; });
+  }
+  std::vector<std::int32_t> sequence() {
+    std::lock_guard lock(waiter.mutex());
+    std::vector<std::int32_t> out;
+    for (const auto& p : packets) out.push_back(std::get<std::int32_t>(std::get<Message>(p.packet.content).args.at(0).value));
+    return out;
+  }
+};
+
+struct ServerFixture : ::testing::Test {
+  runtime::Runtime rt{runtime::RuntimeOptions{2, 1}};
+  std::uint16_t port = free_udp_port();
+
+  OscServer start(Recorder& recorder, ServerSettings settings = {}) {
+    settings.port = settings.port == 8006 ? port : settings.port;
+    return OscServer::start(rt.executor(), settings, recorder.owner());
+  }
+  std::string oscsend(const std::string& rest) {
+    return command_output("oscsend 127.0.0.1 " + std::to_string(port) + " " + rest + " 2>&1");
+  }
+  // Python's liblo sends `count` messages /orvelle/seq with 0, 1, 2, ... as fast as it can.
+  void python_burst(int count) {
+    const std::string script = "import liblo; a = liblo.Address('127.0.0.1', " + std::to_string(port) +
+                               ")\nfor i in range(" + std::to_string(count) + "): liblo.send(a, '/orvelle/seq', i)";
+    ASSERT_EQ(command_output("/usr/bin/python3 -c \"" + script + "\" 2>&1"), "");
+  }
+};
+
+TEST_F(ServerFixture, HandsOverWhatOscsendSendsWithItsSender) {
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  auto server = start(recorder);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  ASSERT_EQ(oscsend("/orvelle/test isf 1 'LX 1' 0.5"), "");
+  ASSERT_TRUE(recorder.wait_for_packets(1));
+  std::lock_guard lock(recorder.waiter.mutex());
+  EXPECT_EQ(recorder.packets[0].packet, Packet(Message{"/orvelle/test", {1, "LX 1", 0.5f}}));
+  EXPECT_EQ(recorder.packets[0].sender.address().to_string(), "127.0.0.1");
+}
+
+TEST_F(ServerFixture, ReceivesADatagramOf60000BytesWhole) {
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  auto server = start(recorder);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  const std::string big(59987, 'x');
+  ASSERT_EQ(encode_message(Message{"/big", {big}})->size(), 60000u);
+  ASSERT_EQ(oscsend("/big s " + big), "");
+  ASSERT_TRUE(recorder.wait_for_packets(1));
+  std::lock_guard lock(recorder.waiter.mutex());
+  EXPECT_EQ(recorder.packets[0].packet, Packet(Message{"/big", {big}}));
+}
+
+TEST_F(ServerFixture, ABurstOf10000PacketsArrivesInOrderWithNoneLost) {
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  auto server = start(recorder);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  python_burst(10000);
+  ASSERT_TRUE(recorder.wait_for_packets(10000)) << "received " << server.counters().received;
+  std::vector<std::int32_t> expected(10000);
+  for (int i = 0; i < 10000; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(recorder.sequence(), expected);
+  EXPECT_EQ(server.counters().dropped, 0u);
+}
+
+TEST_F(ServerFixture, AFullQueueDropsNewPacketsAndCountsThemKeepingTheOrderOfTheRest) {
+  auto recorder_ptr = std::make_shared<Recorder>(false);
+  Recorder& recorder = *recorder_ptr;
+  ServerSettings settings;
+  settings.queue_packets = 16;
+  auto server = start(recorder, settings);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  python_burst(100);
+  ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 100; }));
+  recorder.gate.close();
+  // One packet was already with the owner, sixteen waited in the queue.
+  ASSERT_TRUE(recorder.wait_for_packets(17));
+  std::vector<std::int32_t> expected(17);
+  for (int i = 0; i < 17; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(recorder.sequence(), expected);
+  EXPECT_EQ(server.counters().dropped, 83u);
+}
+
+TEST_F(ServerFixture, ATakenPortIsABindFailureWithTheSystemsReason) {
+  boost::asio::io_context io;
+  boost::asio::ip::udp::socket taken(io, {boost::asio::ip::address_v4::loopback(), port});
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  auto server = start(recorder);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::BindFailed));
+  std::lock_guard lock(recorder.waiter.mutex());
+  EXPECT_EQ(bind_failure_message(recorder.statuses.back()), "Failed to bind OSC server: Address already in use");
+  EXPECT_TRUE(server.closed().is_closed());
+}
+
+TEST_F(ServerFixture, PortZeroIsRefusedWithAClearText) {
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  ServerSettings settings;
+  settings.port = 0;
+  auto server = OscServer::start(rt.executor(), settings, recorder.owner());
+  ASSERT_TRUE(recorder.wait_for_status(Kind::BindFailed));
+  std::lock_guard lock(recorder.waiter.mutex());
+  EXPECT_EQ(bind_failure_message(recorder.statuses.back()),
+            "Failed to bind OSC server: port 0 cannot be used; choose a port from 1 to 65535");
+}
+
+TEST_F(ServerFixture, DroppingTheServerClosesItsSocketAndReportsStopped) {
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  std::optional<OscServer> server = start(recorder);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  ServerClosed closed = server->closed();
+  EXPECT_FALSE(closed.is_closed());
+  server.reset();
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Stopped));
+  EXPECT_TRUE(closed.is_closed());
+  // The port is free again at once.
+  boost::asio::io_context io;
+  boost::system::error_code error;
+  boost::asio::ip::udp::socket again(io);
+  again.open(boost::asio::ip::udp::v4());
+  again.bind({boost::asio::ip::address_v4::loopback(), port}, error);
+  EXPECT_FALSE(error) << error.message();
+}
+
+TEST_F(ServerFixture, DatagramsThatAreNotOscAreDroppedSilently) {
+  auto recorder_ptr = std::make_shared<Recorder>();
+  Recorder& recorder = *recorder_ptr;
+  auto server = start(recorder);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  boost::asio::io_context io;
+  boost::asio::ip::udp::socket peer(io, {boost::asio::ip::udp::v4(), 0});
+  peer.send_to(boost::asio::buffer(std::string("hello world!")), {boost::asio::ip::address_v4::loopback(), port});
+  ASSERT_EQ(oscsend("/after"), "");
+  ASSERT_TRUE(recorder.wait_for_packets(1));
+  EXPECT_EQ(server.counters().undecodable, 1u);
+  std::lock_guard lock(recorder.waiter.mutex());
+  EXPECT_EQ(recorder.packets.size(), 1u);
+  EXPECT_EQ(recorder.packets[0].packet, Packet(Message{"/after", {}}));
+}
+
+}  // namespace
+}  // namespace osc
