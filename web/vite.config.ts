@@ -1,7 +1,7 @@
 /// <reference types="vitest/config" />
-import { readdirSync, existsSync } from "node:fs";
+import { cpSync, readdirSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 
 // One page per window kind: every folder under pages/ with an index.html.
@@ -12,10 +12,26 @@ const pages = Object.fromEntries(
     .map((name) => [name, resolve(pagesDir, name, "index.html")]),
 );
 
+// The PDF viewer's data files (character maps, standard fonts, image
+// decoders), copied beside the pages so that nothing is fetched from elsewhere.
+function pdfjsDataFiles(): Plugin {
+  const library = resolve(__dirname, "node_modules/pdfjs-dist");
+  return {
+    name: "orvelle-pdfjs-data",
+    apply: "build",
+    writeBundle(options) {
+      for (const folder of ["cmaps", "standard_fonts", "wasm", "iccs"]) {
+        const from = resolve(library, folder);
+        if (existsSync(from)) cpSync(from, resolve(options.dir!, "pdfjs", folder), { recursive: true });
+      }
+    },
+  };
+}
+
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? resolve(__dirname, "../build/wasm-out"));
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), pdfjsDataFiles()],
   base: "./",
   resolve: { alias: { "@wasm": wasmDir } },
   define: {

@@ -12,7 +12,20 @@ export interface Palette {
   // Absent where the toolkit's defaults apply.
   action?: { disabledBackground: string; disabled: string };
   divider: string;
+  // Outcomes: messages, the selection outline, warnings.
+  status: { success: string; error: string; warning: string; info: string };
+  // What the script view draws while the pointer works on it.
+  interaction: {
+    // Covers the page outside the places a gesture may end on.
+    dimming: string;
+    // The outline of the cue an arrow or a new cue would land on.
+    target: string;
+    snapGuide: string;
+    standby: string;
+  };
 }
+
+const interaction = { target: "#f07818", snapGuide: "#2196f3", standby: "#f5c542" };
 
 export const lightPalette: Palette = {
   mode: "light",
@@ -23,6 +36,8 @@ export const lightPalette: Palette = {
   virtualCuePageBackground: "#D9D9D9",
   text: { primary: "#373044", secondary: "#333333" },
   divider: "#B0B5B5",
+  status: { success: "#2e7d32", error: "#d32f2f", warning: "#ed6c02", info: "#0277bd" },
+  interaction: { ...interaction, dimming: "rgba(71, 85, 105, 0.30)" },
 };
 
 export const darkPalette: Palette = {
@@ -35,6 +50,8 @@ export const darkPalette: Palette = {
   text: { primary: "#FFFFFF", secondary: "#aaaaaa" },
   action: { disabledBackground: "#38323D", disabled: "#666666" },
   divider: "#333333",
+  status: { success: "#66bb6a", error: "#f44336", warning: "#ffa726", info: "#29b6f6" },
+  interaction: { ...interaction, dimming: "rgba(15, 23, 42, 0.48)" },
 };
 
 export const overlayPalette: Palette = {
@@ -46,6 +63,8 @@ export const overlayPalette: Palette = {
   virtualCuePageBackground: "#D9D9D9",
   text: { primary: "#000000", secondary: "#000000" },
   divider: "#D4D4D4",
+  status: { success: "#2e7d32", error: "#d32f2f", warning: "#ed6c02", info: "#0277bd" },
+  interaction: { ...interaction, dimming: "rgba(71, 85, 105, 0.30)" },
 };
 
 // The palette as CSS custom properties ("--primary-main", "--text-secondary", ...).

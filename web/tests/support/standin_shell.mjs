@@ -12,6 +12,8 @@ export async function openAsAppWindow(context, url, { label, platform = "linux" 
   return page;
 }
 
+import { eventPayloadJson } from "./byte_bodies.mjs";
+
 // `currentPage()` is the one page the bus serves; it is asked at each send.
 export function standInEventBus(currentPage) {
   const listeners = new Map();
@@ -22,7 +24,7 @@ export function standInEventBus(currentPage) {
       .map(([id]) => id);
     return currentPage().evaluate(
       ([name, json, handlerIds]) => window.__orvelleDeliverEvent(name, json, handlerIds),
-      [event, JSON.stringify(payload), ids],
+      [event, eventPayloadJson(payload), ids],
     );
   };
   const relay = (args, to) => {

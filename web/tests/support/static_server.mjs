@@ -4,17 +4,22 @@ import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 
+import { answerBody, decodeMixed } from "./byte_bodies.mjs";
+
 const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".pdf": "application/pdf",
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".json": "application/json",
   ".svg": "image/svg+xml",
 };
 
-export async function startPageServer(root, commands = {}) {
+export async function startPageServer(root, initialCommands = {}) {
   const calls = [];
+  let commands = initialCommands;
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, "http://localhost");
     if (url.pathname.startsWith("/__ipc/")) {
@@ -25,8 +30,9 @@ export async function startPageServer(root, commands = {}) {
       calls.push({ name, args: readArgs(req.headers["content-type"], raw) });
       const handler = commands[name];
       const [status, value] = handler ? await answer(handler, calls.at(-1).args) : [400, `Command ${name} not found`];
-      res.writeHead(status, { "Content-Type": "application/json" });
-      res.end(JSON.stringify(value ?? null));
+      const [type, body] = status === 200 ? answerBody(value) : ["application/json", JSON.stringify(value ?? null)];
+      res.writeHead(status, { "Content-Type": type });
+      res.end(body);
       return;
     }
     const path = normalize(join(root, url.pathname));
@@ -44,13 +50,20 @@ export async function startPageServer(root, commands = {}) {
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}`, calls, close: () => new Promise((done) => server.close(done)) };
+  return {
+    url: `http://127.0.0.1:${port}`,
+    calls,
+    // Later requests are answered by `next`.
+    setCommands: (next) => (commands = next),
+    close: () => new Promise((done) => server.close(done)),
+  };
 }
 
-// JSON arguments as an object; any other body (raw bytes, the mixed form) as its bytes.
+// JSON arguments as an object, the mixed form as an object with byte values; raw bytes as bytes.
 function readArgs(type, raw) {
   if (raw.length === 0) return {};
   if ((type ?? "application/json").startsWith("application/json")) return JSON.parse(raw.toString("utf8"));
+  if (type.startsWith("application/x-orvelle-mixed")) return decodeMixed(raw);
   return raw;
 }
 

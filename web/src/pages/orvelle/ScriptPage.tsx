@@ -1,7 +1,11 @@
-// The script window of an open show. Its script views render only once the
-// page's replica holds the core's documents.
+// The script window of an open show: the document page, once the page's
+// replica holds the core's documents. Other views fill the page's slots.
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
+import { DocumentShell } from "../../document_page/shell/DocumentShell";
+import type { DocumentPageSlots } from "../../document_page/shell/slots";
+
+const scriptPageSlots: DocumentPageSlots = {};
 
 export function ScriptPage() {
   const title = useWindowTitle("Orvelle");
@@ -9,7 +13,7 @@ export function ScriptPage() {
     <>
       <SeamlessTitleBar title={title} height={28} backgroundColor="var(--additional-layers-layer1)" />
       <DocumentPage windowType="Pdf">
-        {(initialized) => <main className="script-page" data-crdt-initialized={initialized} />}
+        {(initialized) => <DocumentShell initialized={initialized} slots={scriptPageSlots} />}
       </DocumentPage>
     </>
   );

@@ -1,0 +1,99 @@
+// The cue column beside the pages: one virtual cue page per PDF page, at the
+// same height and of the same size, whose cue layer (page pixels scaled by
+// the zoom) holds the cues of that page. Only pages near the current page
+// draw their cues.
+import { createContext, memo, useContext, type ReactNode } from "react";
+
+import type { Cue } from "../../replica/types";
+import { useShow } from "../hooks";
+import type { Box, PageLayout } from "../viewer/page_layout";
+import type { CueFocusField } from "./CueBody";
+import { CueMarker } from "./CueMarker";
+import { EMPTY_CUES, isNearPage, selectDrawnCuesByPage } from "./cue_selectors";
+
+// The room left of the virtual cue pages, and what the column adds to the widest page.
+export const CUE_COLUMN_GUTTER = 20;
+export const CUE_COLUMN_EXTRA = 29;
+export const CUE_COLUMN_MIN = 300;
+
+export function cueColumnWidth(layout: PageLayout): number {
+  const widest = layout.pages.reduce((max, box) => Math.max(max, box.width), 0);
+  return Math.max(CUE_COLUMN_MIN, widest) + CUE_COLUMN_EXTRA;
+}
+
+// How cues on the script respond to the pointer; edit and performance mode give their own.
+export interface CueInteraction {
+  expandedCues: readonly string[];
+  onOpen?: (cueId: string, field: CueFocusField) => void;
+  onPointerDown?: (cueId: string, event: React.PointerEvent) => void;
+  renderEditor?: (cue: Cue) => ReactNode;
+}
+
+export const CueInteractionContext = createContext<CueInteraction>({ expandedCues: [] });
+
+interface VirtualCuePageProps {
+  page: number;
+  box: Box;
+  zoom: number;
+  heightPoints: number;
+  cues: readonly Cue[];
+  interaction: CueInteraction;
+}
+
+const VirtualCuePage = memo(function VirtualCuePage({ page, box, zoom, heightPoints, cues, interaction }: VirtualCuePageProps) {
+  const width = box.width / zoom;
+  // The expanded cue is drawn above the others.
+  const ordered = [...cues].sort(
+    (a, b) => Number(interaction.expandedCues.includes(a.id)) - Number(interaction.expandedCues.includes(b.id)),
+  );
+  return (
+    <div
+      id={`VirtualCuePage${page}`}
+      className="virtual-cue-page"
+      data-page={page}
+      style={{ left: CUE_COLUMN_GUTTER, top: box.top, width: box.width, height: box.height }}
+    >
+      <div
+        id={`VirtualCuePageCueLayer${page}`}
+        className="virtual-cue-page-layer"
+        style={{ width, height: box.height / zoom, transform: `scale(${zoom})` }}
+      >
+        {ordered.map((cue) => (
+          <CueMarker
+            key={cue.id}
+            cue={cue}
+            pageHeightPoints={heightPoints}
+            pageWidth={width}
+            expanded={interaction.expandedCues.includes(cue.id)}
+            onOpen={interaction.onOpen}
+            onPointerDown={interaction.onPointerDown}
+            renderEditor={interaction.renderEditor}
+          />
+        ))}
+      </div>
+    </div>
+  );
+});
+
+export function CueColumn({ layout, currentPage }: { layout: PageLayout; currentPage: number }) {
+  const byPage = useShow(selectDrawnCuesByPage);
+  const interaction = useContext(CueInteractionContext);
+  return (
+    <div className="cue-column" style={{ width: cueColumnWidth(layout) }}>
+      {layout.pages.map((box, index) => {
+        const page = index + 1;
+        return (
+          <VirtualCuePage
+            key={page}
+            page={page}
+            box={box}
+            zoom={layout.zoom}
+            heightPoints={layout.metrics.heights[index] ?? 0}
+            cues={isNearPage(page, currentPage) ? (byPage.get(page) ?? EMPTY_CUES) : EMPTY_CUES}
+            interaction={interaction}
+          />
+        );
+      })}
+    </div>
+  );
+}

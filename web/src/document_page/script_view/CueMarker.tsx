@@ -1,0 +1,62 @@
+// One cue on its cue page: the collapsed body (or, in edit mode, its open
+// editor) placed at the cue's position, scaled by the show's cue scale about
+// its left centre and kept inside the page's width.
+import { memo, useLayoutEffect, useRef, type ReactNode } from "react";
+
+import type { Cue } from "../../replica/types";
+import { useCategoryForDrawing } from "../view_hooks";
+import { CueBody, type CueFocusField } from "./CueBody";
+import { firesWithText, isDimmed, useCueDrawing } from "./cue_drawing";
+import { cuePagePixels, shiftIntoPage } from "./cue_placement";
+
+export interface CueMarkerProps {
+  cue: Cue;
+  pageHeightPoints: number;
+  // The cue page's width in page pixels.
+  pageWidth: number;
+  expanded: boolean;
+  onOpen?: (cueId: string, field: CueFocusField) => void;
+  onPointerDown?: (cueId: string, event: React.PointerEvent) => void;
+  renderEditor?: (cue: Cue) => ReactNode;
+}
+
+export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWidth, expanded, onOpen, onPointerDown, renderEditor }: CueMarkerProps) {
+  const drawing = useCueDrawing();
+  const category = useCategoryForDrawing(cue.cueCategory);
+  const slot = useRef<HTMLDivElement>(null);
+  const place = cuePagePixels(cue, pageHeightPoints);
+
+  useLayoutEffect(() => {
+    const element = slot.current;
+    if (!element || !place) return;
+    const width = element.offsetWidth * drawing.cueScale;
+    element.style.left = `${shiftIntoPage(place.left, width, pageWidth)}px`;
+  });
+
+  if (!place) return null;
+  return (
+    <div
+      ref={slot}
+      className="cue-slot"
+      data-cue-id={cue.id}
+      data-expanded={expanded || undefined}
+      style={{ left: place.left, top: place.top, transform: `translateY(-50%) scale(${drawing.cueScale})` }}
+      onPointerDown={onPointerDown && ((event) => onPointerDown(cue.id, event))}
+    >
+      {expanded && renderEditor ? (
+        renderEditor(cue)
+      ) : (
+        <CueBody
+          cue={cue}
+          category={category}
+          firesWith={firesWithText(cue, drawing)}
+          selected={drawing.selected.has(cue.id)}
+          target={drawing.targetCueId === cue.id}
+          dimmed={isDimmed(cue, drawing)}
+          standby={!drawing.editing && drawing.standbyStates[cue.id] === "standby"}
+          onOpen={onOpen && ((field) => onOpen(cue.id, field))}
+        />
+      )}
+    </div>
+  );
+});

@@ -1,0 +1,82 @@
+// The script view: the PDF viewer with the cue column beside its pages, the
+// page labels and highlights on them and the arrows between, under a slim
+// toolbar. Edit and performance mode add their gestures through the
+// interaction contexts; this component only lays the view out.
+import { useRef, type CSSProperties, type ReactNode } from "react";
+
+import { pdfContentIsDark, useAppTheme, usePdfContentThemePreference } from "../../chrome";
+import { selectZoomLevel } from "../../replica/selectors";
+import { useShow } from "../hooks";
+import { useViewContext, useWindowState } from "../page_services";
+import { useCueGeometryRepair } from "../view_hooks";
+import type { PageLayout } from "../viewer/page_layout";
+import { ArrowLayer, type ArrowLayerProps } from "./ArrowLayer";
+import { CueColumn } from "./CueColumn";
+import { CueDrawingContext, useCueDrawingValue } from "./cue_drawing";
+import { DestinationLayer } from "./DestinationLayer";
+import { useCurrentPage, usePageLayout } from "./use_page_layout";
+import { useScriptViewer } from "./use_script_viewer";
+import { useZoomSetting } from "./use_zoom_setting";
+import { useViewerGuards } from "./viewer_guards";
+import { ViewerToolbar } from "./ViewerToolbar";
+
+import "pdfjs-dist/web/pdf_viewer.css";
+import "./script_view.css";
+
+export interface ScriptViewLayers {
+  layout: PageLayout;
+  currentPage: number;
+}
+
+export interface ScriptViewProps {
+  bytes: Uint8Array | undefined;
+  hidden: boolean;
+  // What edit or performance mode draws over the content (guides, the dimming layer), and arrow state.
+  overlay?: (layers: ScriptViewLayers) => ReactNode;
+  arrows?: Pick<ArrowLayerProps, "placing" | "dragged" | "dragOffset" | "geometryVersion">;
+  toolbarEnd?: ReactNode;
+}
+
+export function ScriptView({ bytes, hidden, overlay, arrows, toolbarEnd }: ScriptViewProps) {
+  const frame = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const pages = useRef<HTMLDivElement>(null);
+  const zoom = useShow(selectZoomLevel);
+  const loadState = useScriptViewer({ frame, content, pages }, bytes, zoom);
+  const context = useViewContext();
+  const layout = usePageLayout(context);
+  const currentPage = useCurrentPage(context);
+  const drawing = useCueDrawingValue();
+  const darkContent = pdfContentIsDark(usePdfContentThemePreference(), useAppTheme());
+  const pausedRepair = useWindowState((state) => state.draggingCues.length > 0 || state.cueArrowFollowingCursor !== null);
+  useZoomSetting(context);
+  useViewerGuards(context);
+  useCueGeometryRepair(layout.pages.length > 0 ? layout.metrics : undefined, pausedRepair);
+
+  const variables = {
+    "--cue-scale": layout.zoom,
+    "--cue-inverse-scale": 1 / layout.zoom,
+    "--cue-arrow-stroke-width": `${2 * layout.zoom}px`,
+  } as CSSProperties;
+
+  return (
+    <section className="script-view" hidden={hidden} data-load-state={loadState}>
+      <ViewerToolbar context={context} layout={layout} currentPage={currentPage} end={toolbarEnd} />
+      <div className="viewer-frame">
+        <div id="viewerContainer" ref={frame} className="viewer-container" data-dark-content={darkContent || undefined} tabIndex={-1}>
+          <div id="customDocumentContainer" ref={content} className="document-content" style={variables}>
+            <div ref={pages} className="pdfViewer" />
+            <CueDrawingContext.Provider value={drawing}>
+              <ArrowLayer context={context} layout={layout} currentPage={currentPage} drawing={drawing} {...arrows} />
+              <CueColumn layout={layout} currentPage={currentPage} />
+              <DestinationLayer layout={layout} currentPage={currentPage} />
+              {overlay?.({ layout, currentPage })}
+            </CueDrawingContext.Provider>
+          </div>
+        </div>
+        {loadState === "loading" ? <div className="viewer-message">Opening the script…</div> : null}
+        {loadState === "failed" ? <div className="viewer-message">This script PDF could not be opened.</div> : null}
+      </div>
+    </section>
+  );
+}

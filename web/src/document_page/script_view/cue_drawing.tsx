@@ -1,0 +1,80 @@
+// What every drawn cue needs to know besides itself, computed once for the
+// whole script view: categories, link groups, selection, standby states and
+// the mode.
+import { createContext, useContext, useMemo } from "react";
+
+import { linkedCueId } from "../../replica/destinations";
+import { linkModel, type LinkModel } from "../../replica/links";
+import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
+import type { Cue } from "../../replica/types";
+import { useSelection, useSession, useShow, useViewMode } from "../hooks";
+import { useWindowState } from "../page_services";
+import { selectCueDestinationScale, selectCueScale } from "./cue_selectors";
+import { cueLabel, cueNumberText } from "./cue_text";
+
+export interface CueDrawing {
+  cues: readonly Cue[];
+  cueById: ReadonlyMap<string, Cue>;
+  categories: readonly CategoryWithVisibility[];
+  categoryById: ReadonlyMap<string, CategoryWithVisibility>;
+  links: LinkModel;
+  selected: ReadonlySet<string>;
+  standbyStates: Readonly<Record<string, unknown>>;
+  viewMode: string;
+  editing: boolean;
+  // The cue an arrow being drawn or a cue being added would land on.
+  targetCueId: string | null;
+  cueScale: number;
+  destinationScale: number;
+}
+
+export const CueDrawingContext = createContext<CueDrawing | undefined>(undefined);
+
+export function useCueDrawing(): CueDrawing {
+  const drawing = useContext(CueDrawingContext);
+  if (!drawing) throw new Error("Cues are drawn only inside the script view");
+  return drawing;
+}
+
+export function useCueDrawingValue(): CueDrawing {
+  const cues = useShow((show) => show.cues);
+  const categories = useShow(selectCategoriesWithVisibility);
+  const cueScale = useShow(selectCueScale);
+  const destinationScale = useShow(selectCueDestinationScale);
+  const viewMode = useViewMode();
+  const { selected } = useSelection();
+  const standbyStates = useSession((session) => session.cueStandbyStates);
+  const targetCueId = useWindowState((state) => state.cueArrowHoveredCueId);
+  return useMemo(() => {
+    const categoryById = new Map(categories.map((category) => [category.id, category]));
+    return {
+      cues,
+      cueById: new Map(cues.map((cue) => [cue.id, cue])),
+      categories,
+      categoryById,
+      links: linkModel(cues, categories),
+      selected: new Set(selected),
+      standbyStates: standbyStates ?? {},
+      viewMode,
+      editing: viewMode === "editMode",
+      targetCueId,
+      cueScale,
+      destinationScale,
+    };
+  }, [cues, categories, cueScale, destinationScale, viewMode, selected, standbyStates, targetCueId]);
+}
+
+// "LX-3" for the cue a cue is linked to (the number alone when its category is unknown).
+export function firesWithText(cue: Cue, drawing: CueDrawing): string | undefined {
+  const target = linkedCueId(cue.cueDestination);
+  const linked = target === undefined ? undefined : drawing.cueById.get(target);
+  if (!linked) return undefined;
+  const category = drawing.categoryById.get(linked.cueCategory);
+  return category ? cueLabel(category, linked) : cueNumberText(linked);
+}
+
+// In performance mode (and while arranging it) complete cues and skipped categories fade.
+export function isDimmed(cue: Cue, drawing: CueDrawing): boolean {
+  if (drawing.editing) return false;
+  return drawing.standbyStates[cue.id] === "complete" || drawing.categoryById.get(cue.cueCategory)?.visibility === "skipped";
+}

@@ -1,0 +1,37 @@
+// The texts a cue shows on the script, and the ink that reads on its colour.
+import type { Cue, CueCategory } from "../../replica/types";
+
+export const CUE_NUMBER_LIMIT = 20;
+export const CUE_NOTES_LIMIT = 100;
+
+// Longer texts are cut and end in "...".
+export function cutText(text: string, limit: number): string {
+  return text.length > limit ? `${text.slice(0, limit)}...` : text;
+}
+
+export function cueNumberText(cue: Pick<Cue, "cueNumber">): string {
+  return cutText(String(cue.cueNumber ?? ""), CUE_NUMBER_LIMIT);
+}
+
+// Short hand, "-", number ("LX-12").
+export function cueLabel(category: Pick<CueCategory, "shortHand"> | undefined, cue: Pick<Cue, "cueNumber">): string {
+  return `${category?.shortHand ?? "??"}-${cueNumberText(cue)}`;
+}
+
+export function cueNotesText(cue: Pick<Cue, "cueNotes">): string {
+  return typeof cue.cueNotes === "string" ? cutText(cue.cueNotes, CUE_NOTES_LIMIT) : "";
+}
+
+// Black or white, whichever contrasts more with a "#rrggbb" (or "#rgb") colour.
+export function inkOn(color: string): "#111111" | "#ffffff" {
+  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})/i.exec(color)?.[1];
+  if (!hex) return "#111111";
+  const full = hex.length === 3 ? [...hex].map((c) => c + c).join("") : hex;
+  const channel = (at: number) => {
+    const value = parseInt(full.slice(at, at + 2), 16) / 255;
+    return value <= 0.03928 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel(0) + 0.7152 * channel(2) + 0.0722 * channel(4);
+  // The luminance where black and white contrast equally.
+  return luminance > 0.179 ? "#111111" : "#ffffff";
+}

@@ -1,0 +1,95 @@
+// The document page of a show's script window: loads the script PDF, waits
+// for the page's replica, then lays out the app bar, the main view (script
+// or table), the widget layer, the add-cue column, the go-to-cue and Find
+// boxes, the full-screen modal slot and the pop-up messages.
+import { useMemo, useState } from "react";
+
+import { createSessionActions } from "../../replica/session_actions";
+import { selectCurrentWindow } from "../../replica/selectors";
+import { SlotsContext } from "../edit_mode/CueEditor";
+import { EditMode, useEditModeGestures } from "../edit_mode/EditMode";
+import { useReplica, useShow, useShowActions, useViewMode } from "../hooks";
+import { PageServicesContext, createPageServices, usePageServices } from "../page_services";
+import { FindBox } from "../script_view/FindBox";
+import { GoToCueBox } from "../script_view/GoToCueBox";
+import { ScriptView } from "../script_view/ScriptView";
+import { AppBar } from "./app_bar/AppBar";
+import { FullscreenModalSlot } from "./FullscreenModalSlot";
+import { MessagePopups } from "./MessagePopups";
+import { createPageActions } from "./page_actions";
+import type { DocumentPageSlots } from "./slots";
+import { useDocumentPdf } from "./use_document_pdf";
+import { oscBehaviours, useOscBehaviours } from "./use_osc_behaviours";
+import { usePageEvents } from "./use_page_events";
+import { usePageKeys } from "./use_page_keys";
+
+import "./document_shell.css";
+
+export interface DocumentShellProps {
+  initialized: boolean;
+  slots?: DocumentPageSlots;
+}
+
+function LoadingDocument() {
+  return (
+    <div className="loading-document" role="status">
+      <span className="loading-spinner" aria-hidden="true" />
+      <span>Loading document</span>
+    </div>
+  );
+}
+
+function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slots: DocumentPageSlots }) {
+  const replica = useReplica();
+  const services = usePageServices();
+  const show = useShowActions();
+  const actions = useMemo(
+    () => createPageActions({ replica, services, show, session: createSessionActions(replica) }),
+    [replica, services, show],
+  );
+  const gestures = useEditModeGestures(actions);
+  const mode = useViewMode();
+  const currentWindow = useShow(selectCurrentWindow);
+  const tableShown = currentWindow === "table" && slots.tableView !== undefined;
+  const TableView = slots.tableView;
+  const WidgetLayer = slots.widgetLayer;
+
+  usePageEvents(actions, { addCueFromMenu: gestures.addCueFromMenu });
+  useOscBehaviours(useMemo(() => oscBehaviours(actions, gestures.oscBehaviours), [actions, gestures.oscBehaviours]));
+  usePageKeys(actions, gestures);
+
+  return (
+    <>
+      <AppBar actions={actions} slots={slots} deleteSelectedCues={gestures.deleteSelectedCues} />
+      <div className="document-body">
+        <div className="document-main-view">
+          <EditMode gestures={gestures}>
+            <ScriptView bytes={bytes} hidden={tableShown} {...gestures.scriptView} />
+          </EditMode>
+          {tableShown && TableView ? <TableView /> : null}
+          {mode !== "editMode" && WidgetLayer ? <WidgetLayer arranging={mode === "customizeViewMode"} /> : null}
+        </div>
+        {mode === "editMode" ? gestures.addCueColumn : null}
+        <GoToCueBox actions={actions} />
+        <FindBox actions={actions} />
+      </div>
+      <FullscreenModalSlot modals={slots.modals} />
+    </>
+  );
+}
+
+export function DocumentShell({ initialized, slots = {} }: DocumentShellProps) {
+  const [services] = useState(createPageServices);
+  const pdf = useDocumentPdf(services.documentName);
+  const ready = initialized && pdf.status !== "loading";
+  return (
+    <PageServicesContext.Provider value={services}>
+      <SlotsContext.Provider value={slots}>
+        <main className="script-page document-page" data-crdt-initialized={initialized}>
+          {ready ? <DocumentContent bytes={pdf.status === "ready" ? pdf.bytes : undefined} slots={slots} /> : <LoadingDocument />}
+          <MessagePopups />
+        </main>
+      </SlotsContext.Provider>
+    </PageServicesContext.Provider>
+  );
+}

@@ -1,0 +1,269 @@
+// One PDF viewer over a script: the library's page viewer with its event
+// bus, link service, find controller and annotation editor, set up the way
+// the script view needs them, and the few notifications the view listens to.
+import { pdfjsAssets, pdfjsLib, type PDFDocumentProxy } from "./pdfjs";
+import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
+
+export type ViewerChange =
+  // The pages exist (with their sizes) or were laid out anew.
+  | "layout"
+  | "page"
+  | "zoom"
+  | "rendered"
+  | "annotations";
+
+// What the viewer's annotation editor offers the page's undo journal.
+export interface AnnotationEditor {
+  undo(): void;
+  redo(): void;
+  addCommands(params: { type?: number; overwriteIfSameType?: boolean; [key: string]: unknown }): void;
+  cleanUndoStack(type: number): void;
+}
+
+export interface AnnotationStates {
+  canUndo: boolean;
+  canRedo: boolean;
+}
+
+export interface ScriptViewerOptions {
+  container: HTMLDivElement;
+  viewer: HTMLDivElement;
+  // The zoom the pages first show at (1 = 100 %).
+  zoom: number;
+}
+
+// The viewer's own zoom limits.
+export const MIN_ZOOM = 0.1;
+export const MAX_ZOOM = 10;
+
+export class ScriptViewer {
+  readonly eventBus: EventBus;
+  readonly linkService: PDFLinkService;
+  readonly findController: PDFFindController;
+  readonly pdfViewer: PDFViewer;
+  readonly container: HTMLDivElement;
+  private document: PDFDocumentProxy | undefined;
+  private loaded: Uint8Array | undefined;
+  private editor: AnnotationEditor | undefined;
+  private states: AnnotationStates = { canUndo: false, canRedo: false };
+  private readonly listeners = new Set<(change: ViewerChange, detail?: number) => void>();
+  private readonly editorListeners = new Set<(editor: AnnotationEditor | undefined) => void>();
+  private scrollMatches = true;
+  private zoom: number;
+  private closed = false;
+
+  constructor(options: ScriptViewerOptions) {
+    this.container = options.container;
+    this.zoom = options.zoom;
+    this.eventBus = new EventBus();
+    // External links are drawn without a target; only the document's own remain.
+    this.linkService = new PDFLinkService({ eventBus: this.eventBus });
+    this.linkService.externalLinkEnabled = false;
+    this.findController = new PDFFindController({ eventBus: this.eventBus, linkService: this.linkService });
+    this.keepFindFromScrolling();
+    this.pdfViewer = new PDFViewer({
+      container: options.container,
+      viewer: options.viewer,
+      eventBus: this.eventBus,
+      linkService: this.linkService,
+      findController: this.findController,
+      annotationMode: pdfjsLib.AnnotationMode.ENABLE,
+      annotationEditorMode: pdfjsLib.AnnotationEditorType.NONE,
+      textLayerMode: 1,
+      removePageBorders: false,
+    });
+    this.linkService.setViewer(this.pdfViewer);
+    this.listen();
+  }
+
+  // Opens the script; the bytes are kept unchanged for saving.
+  async open(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+    this.loaded = bytes;
+    // The library takes its copy's buffer over to its worker.
+    const task = pdfjsLib.getDocument({ ...pdfjsAssets, data: bytes.slice(), isEvalSupported: false });
+    const document = await task.promise;
+    if (this.closed) {
+      void document.destroy();
+      throw new Error("The viewer was closed while the script loaded");
+    }
+    this.document = document;
+    this.pdfViewer.setDocument(document);
+    this.linkService.setDocument(document, null);
+    return document;
+  }
+
+  get pdfDocument(): PDFDocumentProxy | undefined {
+    return this.document;
+  }
+
+  get loadedBytes(): Uint8Array | undefined {
+    return this.loaded;
+  }
+
+  get pageCount(): number {
+    return this.document ? this.pdfViewer.pagesCount : 0;
+  }
+
+  get currentPage(): number {
+    return this.pdfViewer.currentPageNumber;
+  }
+
+  set currentPage(page: number) {
+    this.pdfViewer.currentPageNumber = page;
+  }
+
+  get currentZoom(): number {
+    return this.zoom;
+  }
+
+  setZoom(zoom: number): void {
+    const clamped = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom));
+    if (this.document) this.pdfViewer.currentScale = clamped;
+    else this.zoom = clamped;
+  }
+
+  zoomIn(): void {
+    if (this.document) this.pdfViewer.increaseScale();
+  }
+
+  zoomOut(): void {
+    if (this.document) this.pdfViewer.decreaseScale();
+  }
+
+  // The page's element (pages from 1), once the pages exist.
+  pageElement(page: number): HTMLElement | undefined {
+    if (!this.document || page < 1 || page > this.pageCount) return undefined;
+    return this.pdfViewer.getPageView(page - 1)?.div as HTMLElement | undefined;
+  }
+
+  // Whether the page's content is drawn.
+  pageRendered(page: number): boolean {
+    const view = this.pdfViewer.getPageView(page - 1) as { renderingState?: number } | undefined;
+    return view?.renderingState === 3;
+  }
+
+  // ---- annotation editing ----
+
+  get annotationEditor(): AnnotationEditor | undefined {
+    return this.editor;
+  }
+
+  get annotationStates(): AnnotationStates {
+    return this.states;
+  }
+
+  // Whether the viewer holds annotation edits that saving must write into the PDF.
+  get hasAnnotationEdits(): boolean {
+    return (this.document?.annotationStorage.size ?? 0) > 0;
+  }
+
+  // The script's bytes as saving writes them.
+  async savedBytes(): Promise<Uint8Array | undefined> {
+    if (!this.document || !this.loaded) return undefined;
+    if (!this.hasAnnotationEdits) return this.loaded;
+    return this.document.saveDocument();
+  }
+
+  // 0: no tool; other values are the library's editor types.
+  setAnnotationTool(mode: number): void {
+    if (!this.document) return;
+    if (this.annotationTool === mode) return;
+    try {
+      this.pdfViewer.annotationEditorMode = { mode };
+    } catch {
+      // The document forbids editing, or the editor is not ready yet.
+    }
+  }
+
+  get annotationTool(): number {
+    // The getter answers the mode number; its declared type is the setter's argument.
+    return this.pdfViewer.annotationEditorMode as unknown as number;
+  }
+
+  onEditor(listener: (editor: AnnotationEditor | undefined) => void): () => void {
+    this.editorListeners.add(listener);
+    return () => this.editorListeners.delete(listener);
+  }
+
+  // ---- find ----
+
+  // Highlights every match of the query on the pages without moving the view.
+  highlightAll(query: string): void {
+    this.scrollMatches = false;
+    this.eventBus.dispatch("find", {
+      source: this,
+      type: "",
+      query,
+      caseSensitive: false,
+      entireWord: false,
+      highlightAll: true,
+      findPrevious: false,
+      matchDiacritics: false,
+    });
+  }
+
+  clearHighlights(): void {
+    this.eventBus.dispatch("findbarclose", { source: this });
+  }
+
+  // ---- notifications ----
+
+  subscribe(listener: (change: ViewerChange, detail?: number) => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  close(): void {
+    this.closed = true;
+    this.listeners.clear();
+    this.editorListeners.clear();
+    this.pdfViewer.setDocument(null as unknown as PDFDocumentProxy);
+    this.linkService.setDocument(null, null);
+    void this.document?.destroy();
+    this.document = undefined;
+  }
+
+  private emit(change: ViewerChange, detail?: number): void {
+    for (const listener of [...this.listeners]) listener(change, detail);
+  }
+
+  private listen(): void {
+    const bus = this.eventBus;
+    bus.on("pagesinit", () => {
+      this.pdfViewer.currentScale = this.zoom;
+      this.emit("layout");
+    });
+    bus.on("pagechanging", (e: { pageNumber: number }) => this.emit("page", e.pageNumber));
+    bus.on("scalechanging", (e: { scale: number }) => {
+      this.zoom = e.scale;
+      this.emit("zoom", e.scale);
+    });
+    bus.on("pagerendered", (e: { pageNumber: number }) => this.emit("rendered", e.pageNumber));
+    bus.on("rotationchanging", () => this.emit("layout"));
+    bus.on("annotationeditoruimanager", (e: { uiManager: AnnotationEditor }) => {
+      this.editor = e.uiManager;
+      for (const listener of [...this.editorListeners]) listener(this.editor);
+    });
+    bus.on("annotationeditorstateschanged", (e: { details: Partial<AnnotationStates> & Record<string, unknown> }) => {
+      const details = e.details as { hasSomethingToUndo?: boolean; hasSomethingToRedo?: boolean };
+      this.states = {
+        canUndo: details.hasSomethingToUndo ?? this.states.canUndo,
+        canRedo: details.hasSomethingToRedo ?? this.states.canRedo,
+      };
+      this.emit("annotations");
+    });
+    bus.on("annotationeditormodechanged", () => this.emit("annotations"));
+  }
+
+  // The find controller scrolls to its selected match; the page's Find only
+  // highlights, and moves the view itself when a result is chosen.
+  private keepFindFromScrolling(): void {
+    const controller = this.findController as unknown as { _scrollMatches: boolean };
+    let value = false;
+    Object.defineProperty(controller, "_scrollMatches", {
+      configurable: true,
+      get: () => value && this.scrollMatches,
+      set: (next: boolean) => (value = next),
+    });
+  }
+}

@@ -1,0 +1,99 @@
+// The script page of one show in headless Chromium, as an application
+// window with a stand-in core: the core's replica of the show (real CRDT
+// documents, built from web/src/replica/testing/standin_document_core.ts),
+// the page's events, and plain answers for the rest of its commands.
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+import { build } from "vite";
+
+import { buildDir } from "./paths.mjs";
+import { openAsAppWindow, standInEventBus } from "./standin_shell.mjs";
+
+const web = fileURLToPath(new URL("../..", import.meta.url));
+const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
+
+export const SCRIPT_PAGE = "/pages/orvelle/index.html";
+export const SCRIPT_WINDOW = "Document:1-Pdf";
+
+let bundled;
+
+// The stand-in core's module, bundled once for node.
+async function standinModule() {
+  bundled ??= (async () => {
+    const output = await build({
+      configFile: false,
+      root: web,
+      logLevel: "warn",
+      build: {
+        write: false,
+        ssr: join(web, "src/replica/testing/standin_document_core.ts"),
+        target: "node20",
+        rollupOptions: { output: { format: "es" } },
+      },
+    });
+    const folder = mkdtempSync(join(tmpdir(), "orvelle-standin-"));
+    const file = join(folder, "standin_document_core.mjs");
+    writeFileSync(file, output.output[0].code);
+    return import(pathToFileURL(file).href);
+  })();
+  return bundled;
+}
+
+async function wasmFactory(name) {
+  // Emscripten's node loader reads the CommonJS folder variable.
+  globalThis.__dirname ??= wasmDir;
+  const module = await import(pathToFileURL(join(wasmDir, `${name}.mjs`)).href);
+  const wasmBinary = readFileSync(join(wasmDir, `${name}.wasm`));
+  return (options = {}) => module.default({ ...options, wasmBinary });
+}
+
+// Answers of the commands a script page asks besides its show.
+function plainAnswers(fileName, pdf) {
+  return {
+    is_debug: () => false,
+    get_theme_value: () => "light",
+    get_pdf_content_theme_value: () => "light",
+    get_collaboration_role_command: () => "none",
+    get_document_pdf: () => ({ pdfData: pdf, fileName }),
+    mark_document_edited_command: () => null,
+    log_frontend: () => null,
+    report_error: () => null,
+  };
+}
+
+// Commands with no answer of their own answer null, as a quiet core would.
+function withDefault(answers) {
+  return new Proxy(answers, {
+    get: (target, name) => (typeof name === "string" && !(name in target) ? () => null : target[name]),
+  });
+}
+
+export const viewports = { wide: { width: 1400, height: 900 } };
+
+// Opens the script page for `show` (a show file's "showFile") and `pdf` (bytes);
+// resolves once the page shows the script with its cues' replica loaded.
+export async function openScriptPage(suite, { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null }) {
+  const { startStandinDocumentCore } = await standinModule();
+  const core = await startStandinDocumentCore({
+    crdt: await wasmFactory("orvelle_crdt_wasm"),
+    common: await wasmFactory("orvelle_common_wasm"),
+    show,
+    username,
+  });
+  let page;
+  const bus = standInEventBus(() => page);
+  const answers = { ...plainAnswers(fileName, pdf), ...bus.commands, get_theme_value: () => theme };
+  for (const name of ["get_effective_username_command", "get_crdt_snapshot_command", "process_internal_crdt_event_command", "sync_crdt_vv_command"]) {
+    answers[name] = (args) => core.answer(SCRIPT_WINDOW, name, args);
+  }
+  suite.server.setCommands(withDefault(answers));
+  core.onUpdate((event, payload) => void bus.send(event, payload).catch(() => undefined));
+  page = await openAsAppWindow(suite.browser.context, `${suite.server.url}${SCRIPT_PAGE}`, { label: SCRIPT_WINDOW });
+  await page.setViewportSize(viewport);
+  await page.waitForSelector("main[data-crdt-initialized='true']", { timeout: 20000 });
+  await page.waitForSelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas", { timeout: 20000 });
+  return { page, core, bus };
+}
