@@ -34,7 +34,7 @@ describe("document pages in a plain browser", () => {
       page.on("pageerror", (error) => errors.push(String(error)));
       await page.goto(`${suite.server.url}${path}`);
       await page.waitForSelector(`main.${className}[data-crdt-initialized='true']`, { state: "attached" });
-      assert.equal(await page.locator("#root").textContent(), "", path);
+      assert.doesNotMatch(await page.locator("#root").textContent(), /Initializing|Failed/, path);
       assert.deepEqual(errors, [], path);
       await page.close();
     }

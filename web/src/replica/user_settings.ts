@@ -131,7 +131,8 @@ function viewModeOf(entry: unknown): string | undefined {
 export function lookupViewMode(show: UserSettingsHolder, username: string | null): string {
   const entries = isObject(show.userSettingsByUsername) ? show.userSettingsByUsername : {};
   const root = isObject(show.root) ? show.root : {};
-  const keys = [username ?? DEFAULT_USER_KEY, root.defaultUsername, DEFAULT_USER_KEY];
+  // Without a user name the page acts as the show's default user (see activeUserKey).
+  const keys = [activeUserKey(username, show), root.defaultUsername, DEFAULT_USER_KEY];
   for (const key of keys) {
     if (typeof key !== "string") continue;
     const mode = viewModeOf(entries[key]);

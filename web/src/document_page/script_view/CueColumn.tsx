@@ -76,7 +76,8 @@ const VirtualCuePage = memo(function VirtualCuePage({ page, box, zoom, heightPoi
 });
 
 export function CueColumn({ layout, currentPage }: { layout: PageLayout; currentPage: number }) {
-  const byPage = useShow(selectDrawnCuesByPage);
+  // A new map per show state; compared by identity (a map has no members to compare).
+  const byPage = useShow(selectDrawnCuesByPage, Object.is);
   const interaction = useContext(CueInteractionContext);
   return (
     <div className="cue-column" style={{ width: cueColumnWidth(layout) }}>

@@ -17,6 +17,9 @@ export const pdfjsAssets = {
   cMapUrl: assetFolder("cmaps"),
   cMapPacked: true,
   standardFontDataUrl: assetFolder("standard_fonts"),
+  // Decoders of JPEG 2000 images and colour profiles, as WebAssembly.
+  wasmUrl: assetFolder("wasm"),
+  iccUrl: assetFolder("iccs"),
 };
 
 export { pdfjsLib };

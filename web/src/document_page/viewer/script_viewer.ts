@@ -43,6 +43,7 @@ export class ScriptViewer {
   readonly pdfViewer: PDFViewer;
   readonly container: HTMLDivElement;
   private document: PDFDocumentProxy | undefined;
+  private loading: ReturnType<typeof pdfjsLib.getDocument> | undefined;
   private loaded: Uint8Array | undefined;
   private editor: AnnotationEditor | undefined;
   private states: AnnotationStates = { canUndo: false, canRedo: false };
@@ -80,10 +81,11 @@ export class ScriptViewer {
   async open(bytes: Uint8Array): Promise<PDFDocumentProxy> {
     this.loaded = bytes;
     // The library takes its copy's buffer over to its worker.
-    const task = pdfjsLib.getDocument({ ...pdfjsAssets, data: bytes.slice(), isEvalSupported: false });
+    const task = pdfjsLib.getDocument({ ...pdfjsAssets, data: bytes.slice() });
+    this.loading = task;
     const document = await task.promise;
     if (this.closed) {
-      void document.destroy();
+      void task.destroy();
       throw new Error("The viewer was closed while the script loaded");
     }
     this.document = document;
@@ -219,7 +221,8 @@ export class ScriptViewer {
     this.editorListeners.clear();
     this.pdfViewer.setDocument(null as unknown as PDFDocumentProxy);
     this.linkService.setDocument(null, null);
-    void this.document?.destroy();
+    void this.loading?.destroy();
+    this.loading = undefined;
     this.document = undefined;
   }
 
@@ -244,11 +247,10 @@ export class ScriptViewer {
       this.editor = e.uiManager;
       for (const listener of [...this.editorListeners]) listener(this.editor);
     });
-    bus.on("annotationeditorstateschanged", (e: { details: Partial<AnnotationStates> & Record<string, unknown> }) => {
-      const details = e.details as { hasSomethingToUndo?: boolean; hasSomethingToRedo?: boolean };
+    bus.on("editingstateschanged", (e: { details: { hasSomethingToUndo?: boolean; hasSomethingToRedo?: boolean } }) => {
       this.states = {
-        canUndo: details.hasSomethingToUndo ?? this.states.canUndo,
-        canRedo: details.hasSomethingToRedo ?? this.states.canRedo,
+        canUndo: e.details.hasSomethingToUndo ?? this.states.canUndo,
+        canRedo: e.details.hasSomethingToRedo ?? this.states.canRedo,
       };
       this.emit("annotations");
     });

@@ -23,7 +23,7 @@ describe.skipIf(!wasmAvailable)(`show actions on the replica ${skipReason}`, () 
     ["a cue note", (a) => a.updateCueNote("a", "x"), true],
     ["a category colour", (a) => a.updateCueCategoryColor(LX, "#123456"), true],
     ["the cue scale", (a) => a.setCueScale(2), true],
-    ["a category's visibility", (a) => a.setCueCategoryVisibility(LX, "hidden"), true],
+    ["a category's visibility", (a) => a.setCueCategoryVisibility(LX, "hidden"), false],
     ["the independent numbering switch", (a) => a.setIndependantNumbersForCueCategories(false), false],
     ["the view mode", (a) => a.setShowViewMode("performanceMode"), false],
     ["a timer definition", (a) => a.addTimerDefinition(), false],

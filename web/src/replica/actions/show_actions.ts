@@ -99,7 +99,7 @@ export function createShowActions(replica: DocumentReplica, newId: RandomUuid = 
     updateCueCategorySettings: undoable(categories.updateCueCategorySettings),
     updateCueCategoryShortName: undoable(categories.updateCueCategoryShortName),
     addCueCategory: withEnv(undefined, categories.addCueCategory),
-    setCueCategoryVisibility: withEnv(undefined, categories.setCueCategoryVisibility),
+    setCueCategoryVisibility: userSetting("cueCategoryVisibility", categories.setCueCategoryVisibility),
     updateCueCategory: undoable((draft, cueId: string, categoryId: string) =>
       categories.updateCueCategories(draft, [cueId], categoryId),
     ),
