@@ -5,29 +5,6 @@
 
 namespace file_struct {
 
-const json_io::UnitEnum<CsvExportFormat>& describe(json_io::Type<CsvExportFormat>) {
-  static constexpr std::string_view tags[] = {"standardTable", "etcEos"};
-  static constexpr json_io::UnitEnum<CsvExportFormat> e{tags};
-  return e;
-}
-
-const json_io::UnitEnum<CsvVisbilityOption>& describe(json_io::Type<CsvVisbilityOption>) {
-  static constexpr std::string_view tags[] = {"allCues", "onlyVisibleCues"};
-  static constexpr json_io::UnitEnum<CsvVisbilityOption> e{tags};
-  return e;
-}
-
-const json_io::UnitEnum<CsvColumn>& describe(json_io::Type<CsvColumn>) {
-  static constexpr std::string_view tags[] = {"cueNumber", "category", "notes", "description", "pageNumber"};
-  static constexpr json_io::UnitEnum<CsvColumn> e{tags};
-  return e;
-}
-
-std::vector<CsvColumn> all_csv_columns() {
-  return {CsvColumn::cueNumber, CsvColumn::category, CsvColumn::notes, CsvColumn::description,
-          CsvColumn::pageNumber};
-}
-
 const json_io::Record<StandardTableCsvExportSettings>& describe(json_io::Type<StandardTableCsvExportSettings>) {
   using F = json_io::Field<StandardTableCsvExportSettings>;
   static constexpr F fields[] = {

@@ -5,22 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "csv_export/csv_options.hpp"
 #include "file_struct/json_io/enumeration.hpp"
 #include "util/expected.hpp"
 
 namespace file_struct {
 
-enum class CsvExportFormat : uint8_t { standardTable, etcEos };
-const json_io::UnitEnum<CsvExportFormat>& describe(json_io::Type<CsvExportFormat>);
-
-// The spelling "Visbility" is the type's name elsewhere in the system.
-enum class CsvVisbilityOption : uint8_t { allCues, onlyVisibleCues };
-const json_io::UnitEnum<CsvVisbilityOption>& describe(json_io::Type<CsvVisbilityOption>);
-
-enum class CsvColumn : uint8_t { cueNumber, category, notes, description, pageNumber };
-const json_io::UnitEnum<CsvColumn>& describe(json_io::Type<CsvColumn>);
-// The five columns in the order above.
-std::vector<CsvColumn> all_csv_columns();
+// The option types live with the CSV export's rules.
+using csv_export::all_csv_columns;
+using csv_export::CsvColumn;
+using csv_export::CsvExportFormat;
+using csv_export::CsvVisbilityOption;
 
 struct StandardTableCsvExportSettings {
   std::vector<CsvColumn> selected_columns = all_csv_columns();  // any order, repeats allowed

@@ -81,4 +81,50 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
+namespace {
+
+// The code point at `at`; an invalid byte counts as one, and as no space.
+CodePoint code_point_or_byte(std::string_view text, size_t at) {
+  const CodePoint point = code_point_at(text, at);
+  return point.length == 0 ? CodePoint{0xFFFD, 1} : point;
+}
+
+// The start of the code point that ends just before `end`.
+size_t previous_start(std::string_view text, size_t end) {
+  size_t start = end - 1;
+  while (start > 0 && end - start < 4 && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+  return start + code_point_or_byte(text, start).length == end ? start : end - 1;
+}
+
+}  // namespace
+
+std::string_view utf8_prefix(std::string_view text, size_t count) {
+  size_t at = 0;
+  for (; count > 0 && at < text.size(); --count) at += code_point_or_byte(text, at).length;
+  return text.substr(0, at);
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const CodePoint point = code_point_or_byte(text, begin);
+    if (!is_white_space(point.code)) break;
+    begin += point.length;
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    const size_t start = previous_start(text, end);
+    if (!is_white_space(code_point_or_byte(text, start).code)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
+
 }  // namespace util
