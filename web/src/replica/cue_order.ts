@@ -1,36 +1,64 @@
-// The order the cue list is kept in: by page, then down the page (page
-// coordinates grow upwards, so the larger y comes first), and cues at about
-// the same height from left to right.
+// The order the cue list is kept in, by the same rule as the shared
+// library's (src-common transforms/show_state/cue_order.hpp; both are checked
+// against tests/cases/cue_order.json):
+// 1. Pages ascend; a cue without a position or whose page is not a finite
+//    number comes after every cue that has one.
+// 2. On one page the cues form rows from the top down (page coordinates grow
+//    upwards, so the larger y is higher): the highest cue not yet placed opens
+//    a row, and every cue at most 15 points below it joins that row. An x or
+//    y that is not a finite number counts as 0.
+// 3. Rows come from the top down; within a row the smaller x comes first;
+//    cues still equal keep their previous order.
+// Unlike a pairwise "same row within 15" comparison, which is not transitive
+// for cues chained less than 15 apart, this gives every cue one place.
 import { isFiniteNumber, isObject } from "./json";
 
-// Cues whose heights differ by at most this many page units count as one row.
+// Cues whose heights differ by at most this many page units share a row.
 export const SAME_ROW_TOLERANCE = 15;
 
 interface Positioned {
   cuePosition?: unknown;
 }
 
-function pageOf(cue: Positioned): number {
+interface Placement {
+  page: number;
+  x: number;
+  y: number;
+}
+
+function placementOf(cue: Positioned): Placement {
   const position = cue.cuePosition;
-  return isObject(position) && isFiniteNumber(position.page) ? position.page : Number.POSITIVE_INFINITY;
+  const number = (value: unknown, otherwise: number) => (isFiniteNumber(value) ? value : otherwise);
+  if (!isObject(position)) return { page: Number.POSITIVE_INFINITY, x: 0, y: 0 };
+  return { page: number(position.page, Number.POSITIVE_INFINITY), x: number(position.x, 0), y: number(position.y, 0) };
 }
 
-function coordinate(cue: Positioned, axis: "x" | "y"): number {
-  const position = cue.cuePosition;
-  return isObject(position) && isFiniteNumber(position[axis]) ? (position[axis] as number) : 0;
+const ascending = (a: number, b: number) => (a < b ? -1 : a > b ? 1 : 0);
+
+// The cue order of `cues` as indices into it.
+export function cueOrder(cues: readonly Positioned[]): number[] {
+  const places = cues.map(placementOf);
+  const indices = places.map((_, index) => index);
+  const downThePages = [...indices].sort(
+    (a, b) => ascending(places[a]!.page, places[b]!.page) || ascending(places[b]!.y, places[a]!.y) || a - b,
+  );
+  const rows: number[] = new Array<number>(places.length).fill(0);
+  let row = 0;
+  let anchor: Placement | undefined;
+  for (const index of downThePages) {
+    const place = places[index]!;
+    if (anchor === undefined || place.page !== anchor.page || anchor.y - place.y > SAME_ROW_TOLERANCE) {
+      if (anchor !== undefined) row += 1;
+      anchor = place;
+    }
+    rows[index] = row;
+  }
+  return indices.sort((a, b) => rows[a]! - rows[b]! || ascending(places[a]!.x, places[b]!.x) || a - b);
 }
 
-export function compareCueOrder(a: Positioned, b: Positioned): number {
-  const pageA = pageOf(a);
-  const pageB = pageOf(b);
-  if (pageA !== pageB) return pageA < pageB ? -1 : 1;
-  const ya = coordinate(a, "y");
-  const yb = coordinate(b, "y");
-  if (Math.abs(ya - yb) <= SAME_ROW_TOLERANCE) return coordinate(a, "x") - coordinate(b, "x");
-  return yb - ya;
-}
-
-// Sorts in place (stable) and returns the list.
+// Sorts in place and returns the list.
 export function sortCues<T extends Positioned>(cues: T[]): T[] {
-  return cues.sort(compareCueOrder);
+  const sorted = cueOrder(cues).map((index) => cues[index]!);
+  cues.splice(0, cues.length, ...sorted);
+  return cues;
 }

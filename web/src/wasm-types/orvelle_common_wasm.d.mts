@@ -1,7 +1,14 @@
 // Types of the shared library's WebAssembly module (built by emscripten).
+// Every function takes JSON texts and answers one JSON text, {"ok": value}
+// or {"error": text} (see common/module.ts).
 export interface CommonModule {
   parse_window_label(text: string): string;
   stringify_window_label(recordJson: string): string;
+  // (name, session document, arguments), each as JSON text.
+  apply_session_state_transform(nameJson: string, stateJson: string, argsJson: string): string;
+  get_csv_export_options(): string;
+  parse_csv_columns(valueJson: string): string;
+  read_csv_export_settings(valueJson: string): string;
   [name: string]: unknown;
 }
 export interface ModuleOptions {

@@ -1,0 +1,33 @@
+// The options of the CSV export (columns, formats, which cues) as the shared
+// library names and reads them.
+import { callBinding, commonModule, type CommonModule, type Result } from "./module";
+import type { CsvColumn, CsvExportSettings, CsvVisbilityOption } from "./file_struct";
+
+export type CsvExportFormat = "standardTable" | "etcEos";
+
+export interface CsvExportOptions {
+  columns: CsvColumn[];
+  formats: CsvExportFormat[];
+  visibilityOptions: CsvVisbilityOption[];
+}
+
+// Every value of each option, in declaration order (the first is the default).
+export function csvExportOptions(module: CommonModule = commonModule()): CsvExportOptions {
+  const answer = callBinding<CsvExportOptions>(module.get_csv_export_options());
+  if (!answer.ok) throw answer.error;
+  return answer.value;
+}
+
+// The columns of a list that name one, in order and with repeats; anything
+// that is not a list gives none.
+export function parseCsvColumns(value: unknown, module: CommonModule = commonModule()): CsvColumn[] {
+  const answer = callBinding<CsvColumn[]>(module.parse_csv_columns(JSON.stringify(value ?? null)));
+  if (!answer.ok) throw answer.error;
+  return answer.value;
+}
+
+// Stored CSV export settings of the current or the older single-table form,
+// in the current form; the reader's message when they do not read.
+export function readCsvExportSettings(value: unknown, module: CommonModule = commonModule()): Result<CsvExportSettings> {
+  return callBinding<CsvExportSettings>(module.read_csv_export_settings(JSON.stringify(value ?? null)));
+}
