@@ -1,42 +1,65 @@
-import { describe, expect, it } from "vitest";
+// The page's cue order against the shared table of cases, and against the
+// shared library's own order (in its WebAssembly test module) on random
+// positions, so the table view and the core list cues alike.
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { beforeAll, describe, expect, it } from "vitest";
 
-import { sortCues } from "./cue_order";
+import type { CommonTestingModule } from "@wasm/orvelle_common_testing_wasm.mjs";
+import { callBinding } from "../common/module";
+import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
+import { cueOrder, sortCues } from "./cue_order";
 
-const at = (id: string, position: unknown) => ({ id, cuePosition: position });
+interface Cue {
+  id: string;
+  cuePosition?: unknown;
+}
+const cases = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/cases/cue_order.json"), "utf8")) as {
+  title: string;
+  cues: Cue[];
+  order: string[];
+}[];
 
 describe("cue order", () => {
-  it.each([
-    {
-      name: "on one row (y within 15) the smaller x comes first",
-      cues: [at("a", { x: 300, y: 500, page: 1 }), at("b", { x: 100, y: 490, page: 1 })],
-      order: ["b", "a"],
-    },
-    {
-      name: "further apart the larger y (higher on the page) comes first",
-      cues: [at("b", { x: 300, y: 480, page: 1 }), at("a", { x: 100, y: 500, page: 1 })],
-      order: ["a", "b"],
-    },
-    {
-      name: "exactly 15 apart still counts as one row",
-      cues: [at("a", { x: 9, y: 500, page: 1 }), at("b", { x: 1, y: 485, page: 1 })],
-      order: ["b", "a"],
-    },
-    {
-      name: "pages ascend before anything else",
-      cues: [at("p2", { x: 0, y: 900, page: 2 }), at("p1", { x: 0, y: 10, page: 1 })],
-      order: ["p1", "p2"],
-    },
-    {
-      name: "a missing position or a page that is not a finite number sorts last",
-      cues: [at("none", undefined), at("nan", { x: 0, y: 0, page: Number.NaN }), at("p9", { x: 0, y: 0, page: 9 })],
-      order: ["p9", "none", "nan"],
-    },
-    {
-      name: "a missing x counts as 0",
-      cues: [at("x5", { x: 5, y: 100, page: 1 }), at("nox", { y: 100, page: 1 })],
-      order: ["nox", "x5"],
-    },
-  ])("$name", ({ cues, order }) => {
-    expect(sortCues(cues).map((cue) => cue.id)).toEqual(order);
+  it.each(cases)("$title", ({ cues, order }) => {
+    expect(sortCues(structuredClone(cues)).map((cue) => cue.id)).toEqual(order);
+  });
+
+  it("sorts in place and keeps a sorted list as it is", () => {
+    const cues = structuredClone(cases[0]!.cues);
+    const sorted = sortCues(cues);
+    expect(sorted).toBe(cues);
+    expect(cueOrder(sorted)).toEqual(sorted.map((_, index) => index));
+  });
+});
+
+describe.skipIf(!wasmModuleExists("orvelle_common_testing_wasm"))("cue order alike in the page and the core", () => {
+  let testing: CommonTestingModule;
+  beforeAll(async () => {
+    testing = await loadWasmModule<CommonTestingModule>("orvelle_common_testing_wasm");
+  });
+  const coreOrder = (cues: unknown[]) => {
+    const answer = callBinding<number[]>(testing.cue_order(JSON.stringify(cues)));
+    if (!answer.ok) throw new Error(answer.error);
+    return answer.value;
+  };
+
+  it.each(cases)("$title", ({ cues }) => {
+    expect(coreOrder(cues)).toEqual(cueOrder(cues));
+  });
+
+  it("on random positions, crowded and fractional", () => {
+    let seed = 7;
+    const next = () => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed / 2147483648;
+    };
+    for (let round = 0; round < 300; round++) {
+      const cues = Array.from({ length: Math.floor(next() * 30) }, (_, n) => ({
+        id: String(n),
+        cuePosition: { x: Math.floor(next() * 40) / 4, y: Math.floor(next() * 120) / 4, page: 1 + Math.floor(next() * 2) },
+      }));
+      expect(coreOrder(cues)).toEqual(cueOrder(cues));
+    }
   });
 });

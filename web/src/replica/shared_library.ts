@@ -3,6 +3,7 @@
 // text, {"ok": value} or {"error": text}; here a failure is thrown as its
 // text, as callers of these operations expect.
 import { callBinding, commonModule, type CommonModule } from "../common/module";
+import { applySessionStateTransform } from "../common/session_transforms";
 
 import type { CueCategory, CueCategorySettings, WidgetInstance } from "./types";
 
@@ -61,7 +62,11 @@ function call<T>(module: CommonModule, name: string, ...args: unknown[]): T {
 
 export function sharedLibraryOf(module: CommonModule): SharedLibrary {
   return {
-    applySessionTransform: (name, state, args) => call(module, "apply_session_state_transform", name, state, args),
+    applySessionTransform: (name, state, args) => {
+      const answer = applySessionStateTransform(name, state, args, module);
+      if (!answer.ok) throw answer.error;
+      return answer.value;
+    },
     sanitizeShowFileReferences: (show) => call(module, "sanitize_show_file_references", show),
     validateCueState: (cue) => void call(module, "validate_cue_state", cue),
     defaultCueCategories: () => call(module, "get_default_cue_categories"),
