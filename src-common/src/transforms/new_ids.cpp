@@ -1,43 +1,21 @@
 #include "transforms/new_ids.hpp"
 
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <random>
 
 #include "file_struct/uuid.hpp"
+#include "util/random_bits.hpp"
 
 namespace transforms {
 namespace {
 
 thread_local std::function<std::string()> replaced_source;
 
-// splitmix64 over a seed from the entropy device: ids only need to differ,
-// not to be secret.
-uint64_t mix(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-uint64_t initial_seed() {
-  uint64_t seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  seed ^= reinterpret_cast<uintptr_t>(&seed);
-  try {
-    std::random_device device;
-    seed ^= (static_cast<uint64_t>(device()) << 32) ^ device();
-  } catch (...) {
-    // No entropy device: the clock and the stack address still differ per run.
-  }
-  return seed;
-}
-
 std::string random_uuid_v4() {
-  thread_local uint64_t state = initial_seed();
+  thread_local uint64_t state = util::entropy_seed();
   file_struct::Uuid uuid;
   for (size_t half = 0; half < 2; ++half) {
-    const uint64_t bits = mix(state);
+    const uint64_t bits = util::splitmix64(state);
     for (size_t i = 0; i < 8; ++i) uuid.bytes[half * 8 + i] = static_cast<uint8_t>(bits >> (8 * i));
   }
   uuid.bytes[6] = static_cast<uint8_t>(0x40 | (uuid.bytes[6] & 0x0F));

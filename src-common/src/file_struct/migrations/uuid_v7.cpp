@@ -1,36 +1,16 @@
 #include "file_struct/migrations/uuid_v7.hpp"
 
 #include <chrono>
-#include <random>
+
+#include "util/random_bits.hpp"
 
 namespace file_struct::id_migration {
 namespace {
 
 thread_local std::function<std::string()> replaced_source;
 
-// splitmix64: spreads a seed over all bits; enough for ids that only need to
-// differ, not to be secret.
-uint64_t mix(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-uint64_t initial_seed() {
-  uint64_t seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  seed ^= reinterpret_cast<uintptr_t>(&seed);
-  try {
-    std::random_device device;
-    seed ^= (static_cast<uint64_t>(device()) << 32) ^ device();
-  } catch (...) {
-    // No entropy device: the clock and the stack address still differ per run.
-  }
-  return seed;
-}
-
 struct Generator {
-  uint64_t state = initial_seed();
+  uint64_t state = util::entropy_seed();
   uint64_t last_millis = 0;
   uint16_t sequence = 0;
 
@@ -46,10 +26,10 @@ struct Generator {
         sequence = 0;
       }
     } else {
-      sequence = static_cast<uint16_t>(mix(state) & 0x3FF);  // leaves room to count
+      sequence = static_cast<uint16_t>(util::splitmix64(state) & 0x3FF);  // leaves room to count
     }
     last_millis = millis;
-    return format_uuid_v7(millis, sequence, mix(state));
+    return format_uuid_v7(millis, sequence, util::splitmix64(state));
   }
 };
 
