@@ -1,7 +1,7 @@
 // Numbers for new cues: the next or previous number of a cue number, a
 // dotted number between two others, and the number a new cue gets from the
 // cues around the place it is added.
-import { compareCueOrder } from "./cue_order";
+import { cueOrder } from "./cue_order";
 import { isFiniteNumber, isObject } from "./json";
 import type { Cue, PagePoint } from "./types";
 
@@ -81,12 +81,11 @@ export function nextCueNumber(cues: readonly Cue[], cue: NewCuePlace, independen
   if (!placed(cue)) return incrementCueNumber(String(cues.at(-1)!.cueNumber));
   const counted = independentPerCategory && cue.cueCategory ? cues.filter((other) => other.cueCategory === cue.cueCategory) : cues;
   const probe = { cuePosition: { x: cue.cuePosition.x ?? 0, y: cue.cuePosition.y, page: cue.cuePosition.page } };
-  let before: Cue | undefined;
-  let after: Cue | undefined;
-  for (const other of counted) {
-    if (compareCueOrder(other, probe) <= 0) before = other;
-    else if (!after) after = other;
-  }
+  // Its neighbours in the order the list takes with it (after cues at the same place).
+  const order = cueOrder([...counted, probe]);
+  const at = order.indexOf(counted.length);
+  const before: Cue | undefined = at > 0 ? counted[order[at - 1]!] : undefined;
+  const after: Cue | undefined = at + 1 < order.length ? counted[order[at + 1]!] : undefined;
   if (!before && !after) return "1";
   if (!before) return decrementCueNumber(String(after!.cueNumber));
   const previous = String(before.cueNumber);
