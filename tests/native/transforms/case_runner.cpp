@@ -81,6 +81,8 @@ util::Expected<std::vector<CaseInput>, std::string> read_cases(const Json& table
   }
 }
 
+Json table_document(const Json& table, const std::string& name) { return Documents(table.at("documents")).get(name); }
+
 std::string answer(const CaseInput& input) {
   transforms::ScopedIdSource ids(transforms::counting_id_source(input.first_id));
   const auto args = args_of(input.args);

@@ -35,6 +35,9 @@ struct CaseInput {
 
 util::Expected<std::vector<CaseInput>, std::string> read_cases(const Json& table);
 
+// One document of the table, built from its definition.
+Json table_document(const Json& table, const std::string& name);
+
 // {"ok": new document} or {"error": text}, as the pages' module answers.
 std::string answer(const CaseInput& input);
 
