@@ -1,10 +1,12 @@
 #include "shw_file/file_io.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -72,6 +74,32 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& target)
   return target.parent_path() / name;
 }
 
+// ".<name>.tmp-<pid>-<n>" of a process that no longer runs: a save that was
+// killed before it could remove its temporary file.
+bool is_stale_temporary_of(const std::string& entry, const std::string& prefix) {
+  if (!entry.starts_with(prefix)) return false;
+  const std::string_view rest = std::string_view(entry).substr(prefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
+  const auto all_digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!all_digits(rest.substr(0, dash)) || !all_digits(rest.substr(dash + 1)) || dash > 9) return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void remove_stale_temporaries(const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!is_stale_temporary_of(name, prefix)) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(entry.path().c_str());
+  }
+}
+
 void sync_folder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -92,19 +120,29 @@ std::unique_ptr<char, FileBytes::Free> FileBytes::allocate(size_t capacity) {
   return std::unique_ptr<char, Free>(data);
 }
 
-util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, size_t max_bytes) {
+  // Opened without blocking: opening a FIFO for reading would otherwise wait
+  // for a writer that may never come. Only regular files are read at all.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return util::unexpected(system_error_text(errno));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return util::unexpected(system_error_text(errno));
-  // The size is a hint: the file may change while it is read.
+  if (S_ISDIR(info.st_mode)) return util::unexpected(system_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return util::unexpected(path.string() + " is not a regular file");
+  const auto too_large = [&] {
+    return util::unexpected(path.string() + " is larger than the limit of " + std::to_string(max_bytes >> 20) + " MiB");
+  };
+  if (static_cast<unsigned long long>(info.st_size) > max_bytes) return too_large();
+  // The size is a hint: the file may change while it is read, but never
+  // past the limit.
   size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024;
   FileBytes bytes;
   bytes.data_ = FileBytes::allocate(capacity);
   for (;;) {
     if (!bytes.data_) return util::unexpected(system_error_text(ENOMEM));
     if (bytes.size_ == capacity) {
-      const size_t larger = capacity * 2;
+      if (bytes.size_ > max_bytes) return too_large();
+      const size_t larger = std::min(capacity * 2, max_bytes + 1);
       auto grown = FileBytes::allocate(larger);
       if (!grown) return util::unexpected(system_error_text(ENOMEM));
       std::memcpy(grown.get(), bytes.data_.get(), bytes.size_);
@@ -119,6 +157,7 @@ util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::pa
     if (got == 0) break;
     bytes.size_ += static_cast<size_t>(got);
   }
+  if (bytes.size_ > max_bytes) return too_large();
   return bytes;
 }
 
@@ -145,6 +184,7 @@ util::Expected<std::monostate, std::string> replace_file(const std::filesystem::
   if (fd.close() != 0) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   sync_folder(target.parent_path());
+  remove_stale_temporaries(target);
   return std::monostate{};
 }
 

@@ -21,7 +21,7 @@ class FileBytes {
   std::string_view view() const { return {data_.get(), size_}; }
 
  private:
-  friend util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path);
+  friend util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path, size_t max_bytes);
   struct Free {
     void operator()(char* data) const { std::free(data); }
   };
@@ -30,13 +30,24 @@ class FileBytes {
   size_t size_ = 0;
 };
 
-// The error is the system's text, e.g. "No such file or directory (os error 2)".
-util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path);
+// The largest show file we read: far above any real show (a script PDF of a
+// few hundred scanned pages is tens of megabytes), and low enough that a
+// damaged or hostile file cannot take the memory every open show needs.
+inline constexpr size_t kMaxShowFileBytes = size_t{2} << 30;
+
+// Reads a regular file (links followed) of at most `max_bytes`. Anything else
+// (a FIFO, a device, a folder) is refused without reading, so a read cannot
+// wait forever or grow without end. The error is the system's text, e.g.
+// "No such file or directory (os error 2)", or names the file and why it was
+// refused.
+util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path,
+                                                       size_t max_bytes = kMaxShowFileBytes);
 
 // Writes a temporary file in the target's folder, flushes it to disk and
 // renames it over the target, keeping an existing target's permission bits
 // (a new file gets read and write for everyone, less the umask). On failure
-// the target is untouched and the temporary file removed.
+// the target is untouched and the temporary file removed. After a success,
+// temporary files that killed saves of the same target left behind go too.
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace shw_file

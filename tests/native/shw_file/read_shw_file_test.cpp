@@ -1,7 +1,10 @@
 // Reading show files of the current schema, and every way reading fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "logging/log.hpp"
+#include "shw_file/file_io.hpp"
 #include "shw_file/read_shw_file.hpp"
 #include "temp_folder.hpp"
 
@@ -193,6 +196,40 @@ TEST(ReadShwFile, FileSystemFailuresAreIoErrors) {
   auto directory = read_shw_file(folder.path());
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error().text(), "IO error: Is a directory (os error 21)");
+}
+
+// What is not a regular file is refused before it is read: a FIFO would wait
+// for a writer forever, a device or a huge sparse file would be read without
+// end.
+TEST(ReadShwFile, RefusesWhatIsNotARegularFileOrIsTooLarge) {
+  TempFolder folder;
+  const auto fifo = folder / "fifo.shw";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto zero = folder / "zero.shw";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const auto sparse = folder / "sparse.shw";
+  write_bytes(sparse, "");
+  std::filesystem::resize_file(sparse, std::uintmax_t{16} << 30);
+  struct Case {
+    std::filesystem::path path;
+    std::string text;
+  };
+  for (const Case& c : {Case{fifo, "IO error: " + fifo.string() + " is not a regular file"},
+                        Case{zero, "IO error: " + zero.string() + " is not a regular file"},
+                        Case{sparse, "IO error: " + sparse.string() + " is larger than the limit of 2048 MiB"}}) {
+    auto read = read_shw_file(c.path);
+    ASSERT_FALSE(read) << c.path;
+    EXPECT_EQ(read.error().text(), c.text);
+  }
+}
+
+TEST(ReadWholeFile, StopsAtTheLimitWhateverTheSizeSaidAtFirst) {
+  TempFolder folder;
+  write_bytes(folder / "a", std::string(64, 'x'));
+  EXPECT_EQ(read_whole_file(folder / "a", 64)->view().size(), 64u);
+  auto over = read_whole_file(folder / "a", 63);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), (folder / "a").string() + " is larger than the limit of 0 MiB");
 }
 
 TEST(ParseShwFileInternal, KeepsOnlyTheShowOrPrefixesTheError) {

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "file_struct/json_io/json_io.hpp"
 #include "shw_file/read_shw_file.hpp"
@@ -123,6 +125,26 @@ TEST(WriteShwFile, ADirectoryInTheWayIsAnIoErrorAndLeavesNothingBehind) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, WriteShwFileError::Kind::Io);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A save killed half-way leaves its temporary file; the next good save of the
+// same file clears those of processes that no longer run, and nothing else.
+TEST(WriteShwFile, ASuccessfulSaveRemovesTemporariesOfKilledSaves) {
+  TempFolder folder;
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const std::string stale = ".show.shw.tmp-" + std::to_string(gone) + "-3";
+  const std::string running = ".show.shw.tmp-" + std::to_string(::getppid()) + "-0";
+  const std::string other_file = ".other.shw.tmp-" + std::to_string(gone) + "-0";
+  for (const auto& name : {stale, running, other_file}) write_bytes(folder / name, "partial");
+  ASSERT_TRUE(write_shw_file(folder / "show.shw", sample(), "0.13.2"));
+  EXPECT_FALSE(std::filesystem::exists(folder / stale));
+  EXPECT_TRUE(std::filesystem::exists(folder / running));
+  EXPECT_TRUE(std::filesystem::exists(folder / other_file));
 }
 
 }  // namespace
