@@ -1,9 +1,9 @@
 #include "settings/settings_store.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "file_struct/json_io/json_io.hpp"
+#include "file_struct/json_io/messages.hpp"
 #include "logging/log.hpp"
 #include "shw_file/file_io.hpp"
 
@@ -14,21 +14,28 @@ const logging::Target log_target("orvelle::settings");
 
 using Json = nlohmann::ordered_json;
 
+// Far above what a settings file of a few keys and five recent files needs.
+constexpr size_t kMaxSettingsFileBytes = size_t{16} << 20;
+
 util::Expected<Json, SettingsError> read_object(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     if (ec) return util::unexpected(SettingsError{SettingsError::Kind::Unreadable, path, ec.message()});
     return Json::object();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return util::unexpected(SettingsError{SettingsError::Kind::Unreadable, path, "it cannot be opened"});
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return util::unexpected(SettingsError{SettingsError::Kind::Unreadable, path, "reading it failed"});
-  Json parsed = Json::parse(content.str(), nullptr, false);
-  if (parsed.is_discarded()) {
-    return util::unexpected(SettingsError{SettingsError::Kind::Corrupt, path, "it is not valid JSON"});
+  // Only a regular file of sensible size is read: a FIFO or device named like
+  // the settings file must not hold up the start.
+  auto content = shw_file::read_whole_file(path, kMaxSettingsFileBytes);
+  if (!content) return util::unexpected(SettingsError{SettingsError::Kind::Unreadable, path, content.error()});
+  // The show reader's parser: the same nesting limit, so a hostile file
+  // cannot exhaust the stack or make every later save huge.
+  auto read = file_struct::json_io::parse_json_text(content->view());
+  if (!read) {
+    const bool too_deep = read.error().message == file_struct::json_io::messages::kRecursionLimit;
+    return util::unexpected(
+        SettingsError{SettingsError::Kind::Corrupt, path, too_deep ? "it is nested too deeply" : "it is not valid JSON"});
   }
+  Json parsed = std::move(*read);
   if (!parsed.is_object()) {
     return util::unexpected(SettingsError{SettingsError::Kind::Corrupt, path, "it does not hold a JSON object"});
   }

@@ -95,6 +95,36 @@ TEST(SettingsStartup, ACorruptFileGivesOneClearErrorAndIsNotOverwritten) {
   }
 }
 
+// Deep nesting is damage too: the parser has the show reader's limit, so
+// 100,000 levels neither exhaust the stack nor become a huge save.
+TEST(SettingsStartup, AFileNestedTooDeeplyIsDamagedAndLeftAlone) {
+  testing_support::TempFolder folder;
+  const auto path = folder.path() / "orvelle-settings.json";
+  const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::ofstream(path) << deep;
+  SettingsStore store(folder.path());
+  Startup startup;
+  initialize_persistent_store(store, startup.hooks());
+  ASSERT_EQ(startup.errors.size(), 1u);
+  EXPECT_EQ(startup.errors[0], "The settings file " + path.string() +
+                                   " is damaged: it is nested too deeply. Settings are not saved until the file is "
+                                   "repaired or removed.");
+  EXPECT_EQ(read_text(path), deep);
+}
+
+// A FIFO in the settings file's place is refused at once instead of waiting
+// for a writer.
+TEST(SettingsStartup, AFifoInPlaceOfTheFileIsUnreadable) {
+  testing_support::TempFolder folder;
+  const auto path = folder.path() / "orvelle-settings.json";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  SettingsStore store(folder.path());
+  auto opened = store.open();
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().text(),
+            "The settings file " + path.string() + " cannot be read: " + path.string() + " is not a regular file.");
+}
+
 TEST(SettingsStore, AFailedSaveIsReportedAndTheValueStaysInMemory) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   testing_support::TempFolder folder;
