@@ -1,5 +1,9 @@
 #include "logging/dated_rotating_sink.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <system_error>
@@ -9,6 +13,8 @@
 
 namespace logging {
 namespace {
+
+constexpr auto kRotationRetry = std::chrono::minutes(1);
 
 std::string local_time_stamp() {
   const std::time_t now = std::time(nullptr);
@@ -29,25 +35,73 @@ DatedRotatingFileSink::DatedRotatingFileSink(std::filesystem::path folder, std::
       dated_files_kept_(dated_files_kept) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
-  if (std::filesystem::file_size(active_path(), ec) > 0 && !ec) rotate();
-  file_.open(active_path().string());
-  current_size_ = file_.size();
+  if (take_rotation_lock() && std::filesystem::file_size(active_path(), ec) > 0 && !ec) {
+    std::filesystem::rename(active_path(), next_dated_path(), ec);
+    delete_surplus_dated_files();
+  }
+  file_ = open_active();
+  if (!file_) throw spdlog::spdlog_ex("Cannot open log file " + active_path().string(), errno);
+  current_size_ = static_cast<std::size_t>(std::max<long>(0, std::ftell(file_)));
+}
+
+DatedRotatingFileSink::~DatedRotatingFileSink() {
+  if (file_) std::fclose(file_);
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+// The lock file is never removed: removing it would let a later process lock
+// a new file while this one still holds the old one.
+bool DatedRotatingFileSink::take_rotation_lock() {
+  const auto path = folder_ / ("." + base_name_ + "-rotation.lock");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  lock_fd_ = fd;
+  return true;
+}
+
+std::FILE* DatedRotatingFileSink::open_active() {
+  // "e": not inherited by a restarted program.
+  std::FILE* file = std::fopen(active_path().c_str(), "ae");
+  if (file) std::fseek(file, 0, SEEK_END);
+  return file;
 }
 
 void DatedRotatingFileSink::sink_it_(const spdlog::details::log_msg& message) {
   spdlog::memory_buf_t formatted;
   formatter_->format(message, formatted);
-  if (current_size_ > 0 && current_size_ + formatted.size() > max_bytes_) {
-    file_.close();
-    rotate();
-    file_.open(active_path().string(), true);
-    current_size_ = 0;
-  }
-  file_.write(formatted);
+  if (owns_rotation() && current_size_ > 0 && current_size_ + formatted.size() > max_bytes_) rotate_by_size();
+  if (!file_) return;
+  std::fwrite(formatted.data(), 1, formatted.size(), file_);
   current_size_ += formatted.size();
 }
 
-void DatedRotatingFileSink::flush_() { file_.flush(); }
+void DatedRotatingFileSink::flush_() {
+  if (file_) std::fflush(file_);
+}
+
+// The open file moves with the rename; only once the new active file is open
+// does writing switch to it. Until then records go on into the file this
+// sink had, past the size limit, and a new attempt waits a while.
+void DatedRotatingFileSink::rotate_by_size() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_rotation_attempt_) return;
+  std::fflush(file_);
+  std::error_code ec;
+  std::filesystem::rename(active_path(), next_dated_path(), ec);
+  std::FILE* fresh = ec ? nullptr : open_active();
+  if (!fresh) {
+    next_rotation_attempt_ = now + kRotationRetry;
+    return;
+  }
+  std::fclose(file_);
+  file_ = fresh;
+  current_size_ = 0;
+  delete_surplus_dated_files();
+}
 
 std::filesystem::path DatedRotatingFileSink::next_dated_path() const {
   const std::string stamp = local_time_stamp();
@@ -58,12 +112,6 @@ std::filesystem::path DatedRotatingFileSink::next_dated_path() const {
     candidate = folder_ / fmt::format("{}_{}_{:04d}.log", base_name_, stamp, n);
   }
   return candidate;
-}
-
-void DatedRotatingFileSink::rotate() {
-  std::error_code ec;
-  std::filesystem::rename(active_path(), next_dated_path(), ec);
-  delete_surplus_dated_files();
 }
 
 void DatedRotatingFileSink::delete_surplus_dated_files() const {

@@ -1,6 +1,9 @@
 #include "logging/log.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include <spdlog/sinks/dist_sink.h>
@@ -38,7 +41,45 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view name) {
   return it->second;
 }
 
+// Records below warning level are buffered; this flushes them every second
+// and once more when the program ends, so a killed run loses at most a
+// second of them.
+class PeriodicFlush {
+ public:
+  PeriodicFlush() : thread_([this] { run(); }) {}
+  ~PeriodicFlush() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    registry().sinks->flush();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      lock.unlock();
+      registry().sinks->flush();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
+
+void flush_periodically() {
+  // Made after the registry, so destroyed (and flushed) before it.
+  registry();
+  static PeriodicFlush flusher;
+}
 
 Target::Target(std::string_view name) : logger_(logger_for(name)) {}
 

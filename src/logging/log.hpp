@@ -44,6 +44,9 @@ void replace_sinks(std::shared_ptr<spdlog::sinks::sink> sink);
 // Adds a sink beside the present ones (tests capture records this way).
 void add_sink(std::shared_ptr<spdlog::sinks::sink> sink);
 void remove_sink(const std::shared_ptr<spdlog::sinks::sink>& sink);
+// From now on, buffered records reach their sinks within a second, and at
+// the latest when the program exits.
+void flush_periodically();
 // The least severe level written by every target.
 void set_level(spdlog::level::level_enum level);
 

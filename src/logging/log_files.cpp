@@ -16,6 +16,7 @@ util::Expected<std::monostate, std::string> install_log_file(const LogFileSettin
   sink->set_pattern(kRecordPattern);
   replace_sinks(std::move(sink));
   set_level(spdlog::level::info);
+  flush_periodically();
   return std::monostate{};
 }
 
