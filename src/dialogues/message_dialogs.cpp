@@ -1,6 +1,8 @@
 #include "dialogues/message_dialogs.hpp"
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "app/await_callback.hpp"
 
@@ -61,8 +63,20 @@ boost::asio::awaitable<void> error_message_with_title(const app::AppHandle& app,
   co_await show_and_wait(app, error_dialog(std::move(title), std::move(message)));
 }
 
+// A damaged settings file is met by everything that reads a setting, often
+// at the same moment (start-up, the first page): while one dialog says so,
+// the same text is not shown again.
 void store_error(const app::AppHandle& app, std::string store_error_text) {
-  show_without_waiting(app, error_dialog(kStoreErrorTitle, std::move(store_error_text)));
+  static std::mutex mutex;
+  static std::set<std::string> showing;
+  {
+    std::lock_guard lock(mutex);
+    if (!showing.insert(store_error_text).second) return;
+  }
+  app.desktop->show_message(error_dialog(kStoreErrorTitle, store_error_text), [text = store_error_text](bool) {
+    std::lock_guard lock(mutex);
+    showing.erase(text);
+  });
 }
 
 boost::asio::awaitable<Answer> warning_ok_cancel(const app::AppHandle& app, std::string title, std::string message,

@@ -79,6 +79,22 @@ TEST(StoreError, ShowsTheFixedTitleWithoutWaiting) {
   ASSERT_EQ(app.desktop.dialogs.size(), 1u);
   EXPECT_EQ(app.desktop.dialogs[0].title, "Error: Could not read from settings on disk");
   EXPECT_EQ(app.desktop.dialogs[0].message, "expected value at line 1 column 1");
+  app.desktop.answer_dialog(true);
+}
+
+// Everything that reads a damaged settings file reports it; while its dialog
+// is open the same text is not shown a second time.
+TEST(StoreError, TheSameTextIsShownOnceWhileItsDialogIsOpen) {
+  FakeApp app;
+  store_error(app.handle, "damaged");
+  store_error(app.handle, "damaged");
+  store_error(app.handle, "unreadable");
+  ASSERT_EQ(app.desktop.dialogs.size(), 2u);
+  app.desktop.answer_dialog(true);
+  app.desktop.answer_dialog(true);
+  store_error(app.handle, "damaged");
+  EXPECT_EQ(app.desktop.dialogs.size(), 3u);
+  app.desktop.answer_dialog(true);
 }
 
 TEST(PopupMessages, FailureToOneWindowIsPrefixedToADocumentIsNot) {

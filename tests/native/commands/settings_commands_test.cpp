@@ -150,10 +150,12 @@ TEST(SettingsCommands, UnreadableStoreShowsTheErrorAndAnswersTheFallback) {
   EXPECT_EQ(app.value("set_theme_value", {{"systemTheme", "light"}}), Json("light"));
   EXPECT_EQ(app.delivered.size(), 1u);  // the event still goes out
   EXPECT_EQ(app.desktop.appearances, std::vector<app::Appearance>{app::Appearance::Light});
-  ASSERT_EQ(app.desktop.dialogs.size(), 4u);
-  for (const auto& dialog : app.desktop.dialogs) EXPECT_EQ(dialog.title, "Error: Could not read from settings on disk");
+  // Every call meets the damage; one dialog says so while it is open.
+  ASSERT_EQ(app.desktop.dialogs.size(), 1u);
+  EXPECT_EQ(app.desktop.dialogs[0].title, "Error: Could not read from settings on disk");
   std::ifstream in(app.file());
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{not json");  // never overwritten
+  app.desktop.answer_dialog(true);
 }
 
 TEST(SettingsCommands, DocumentationLastPageTakesOnlyHelpPageIds) {
