@@ -32,8 +32,14 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-constexpr auto kAuthTimeout = std::chrono::seconds(10);
-constexpr size_t kMaxUpgradeHeader = 16 * 1024;
+// Before a connection has shown a secret it may hold little: any local
+// process can connect, and a flood of such connections must not take the
+// descriptors, memory or time the application needs for its own work.
+constexpr auto kAuthTimeout = std::chrono::seconds(5);
+constexpr size_t kMaxUpgradeHeader = 8 * 1024;
+constexpr size_t kMaxSecretMessage = 256;
+constexpr int kMaxPendingConnections = 16;
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 
 // Names a connection that other connections of the same page may ask to
 // carry part of their answers; it proves nothing, the secret does.
@@ -53,6 +59,9 @@ class Session;
 struct Server {
   asio::io_context io;
   tcp::acceptor acceptor{io};
+  asio::steady_timer accept_pause{io};
+  int pending = 0;  // connections that have not shown a secret yet; io thread only
+  std::deque<std::weak_ptr<Session>> pending_order;  // oldest first; io thread only
   SocketPeers peers;
   std::map<uint64_t, std::vector<std::weak_ptr<Session>>> sessions;  // by peer; io thread only
   std::map<std::string, std::weak_ptr<Session>> lanes;                // by lane token; io thread only
@@ -69,7 +78,10 @@ Server& server();
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  explicit Session(tcp::socket socket) : ws_(std::move(socket)), auth_timer_(ws_.get_executor()) {}
+  explicit Session(tcp::socket socket) : ws_(std::move(socket)), auth_timer_(ws_.get_executor()) {
+    ++server().pending;
+  }
+  ~Session() { leave_pending(); }
 
   void start() {
     beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
@@ -108,9 +120,12 @@ class Session : public std::enable_shared_from_this<Session> {
     write_next();
   }
 
+  bool is_pending() const { return pending_; }
+
   void close() {
     if (closed_) return;
     closed_ = true;
+    leave_pending();
     if (!lane_token_.empty()) server().lanes.erase(lane_token_);
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -126,7 +141,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!websocket::is_upgrade(request) || request[http::field::origin] != kOrigin) return refuse_upgrade();
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws_.read_message_max(kMaxSocketMessage);
+    ws_.read_message_max(kMaxSecretMessage);
     ws_.auto_fragment(false);
     auth_timer_.expires_after(kAuthTimeout);
     auth_timer_.async_wait([weak = weak_from_this()](beast::error_code error) {
@@ -167,6 +182,8 @@ class Session : public std::enable_shared_from_this<Session> {
     peer_ = server().peers.peer_with(message);
     if (!peer_) return false;
     auth_timer_.cancel();
+    leave_pending();
+    ws_.read_message_max(kMaxSocketMessage);
     auto& sessions = server().sessions[*peer_];
     std::erase_if(sessions, [](const std::weak_ptr<Session>& session) { return session.expired(); });
     sessions.push_back(weak_from_this());
@@ -226,7 +243,14 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
+  void leave_pending() {
+    if (!pending_) return;
+    pending_ = false;
+    --server().pending;
+  }
+
   websocket::stream<beast::tcp_stream> ws_;
+  bool pending_ = true;
   asio::steady_timer auth_timer_;
   beast::flat_buffer buffer_;
   http::request_parser<http::empty_body> upgrade_;
@@ -239,10 +263,37 @@ class Session : public std::enable_shared_from_this<Session> {
   bool closed_ = false;
 };
 
+// At the pending limit the oldest connection that has not shown a secret
+// makes room: a page connects and shows its secret within milliseconds, so
+// idle connections held open by someone else cannot keep it out.
+void make_room_for_one_more() {
+  auto& order = server().pending_order;
+  while (server().pending >= kMaxPendingConnections && !order.empty()) {
+    auto oldest = order.front().lock();
+    order.pop_front();
+    if (oldest && oldest->is_pending()) oldest->close();
+  }
+  std::erase_if(order, [](const std::weak_ptr<Session>& session) {
+    auto alive = session.lock();
+    return !alive || !alive->is_pending();
+  });
+}
+
+// A failed accept (no descriptor left, say) pauses accepting instead of
+// spinning.
 void accept_next() {
   server().acceptor.async_accept([](beast::error_code error, tcp::socket socket) {
-    if (!error) std::make_shared<Session>(std::move(socket))->start();
-    if (server().acceptor.is_open()) accept_next();
+    if (!server().acceptor.is_open()) return;
+    if (error) {
+      server().accept_pause.expires_after(kAcceptBackoff);
+      server().accept_pause.async_wait([](beast::error_code) { accept_next(); });
+      return;
+    }
+    make_room_for_one_more();
+    auto session = std::make_shared<Session>(std::move(socket));
+    server().pending_order.push_back(session);
+    session->start();
+    accept_next();
   });
 }
 

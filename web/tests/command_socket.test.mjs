@@ -2,7 +2,10 @@
 // answer as they do by the scheme, the window a connection speaks for is the
 // one whose secret it showed, and everything else is turned away.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readdirSync } from "node:fs";
 import { request } from "node:http";
+import { connect } from "node:net";
 import { after, before, describe, it } from "node:test";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
@@ -43,6 +46,38 @@ function upgradeStatus(port, origin) {
     req.end();
   });
 }
+
+// A raw connection that upgrades with our origin and then waits: answers the
+// socket once the upgrade is through.
+function upgradedConnection(port) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, "127.0.0.1", () => {
+      socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n" +
+        "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: orvelle://app\r\n\r\n");
+    });
+    socket.once("data", (data) => (String(data).startsWith("HTTP/1.1 101") ? resolve(socket) : reject(new Error(String(data)))));
+    socket.on("error", () => {});
+  });
+}
+
+// A masked text frame of `size` bytes (the mask is zero, so the text is as sent).
+function textFrame(size) {
+  const head = Buffer.from([0x81, 0x80 | 126, size >> 8, size & 255, 0, 0, 0, 0]);
+  return Buffer.concat([head, Buffer.alloc(size, 0x61)]);
+}
+
+function closedWithin(socket, ms) {
+  return new Promise((resolve) => {
+    if (socket.destroyed) return resolve(true);
+    const timer = setTimeout(() => resolve(false), ms);
+    socket.once("close", () => {
+      clearTimeout(timer);
+      resolve(true);
+    });
+  });
+}
+
+const openDescriptors = (pid) => readdirSync(`/proc/${pid}/fd`).length;
 
 async function waitFor(browser, condition, message) {
   await browser.waitUntil(condition, { timeout: 10000, timeoutMsg: message });
@@ -172,6 +207,39 @@ describe("the command socket", () => {
     for (const origin of [null, "null", "http://127.0.0.1", "orvelle://app.example", "https://orvelle.example"]) {
       assert.equal(await upgradeStatus(port, origin), 403, `origin ${origin}`);
     }
+  });
+
+  it("holds few connections that have not shown a secret, and keeps serving its pages through a flood", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    const { port } = await socketOf(browser);
+    const pid = Number(execFileSync("pgrep", ["-P", String(app.driverPid)]).toString().trim().split("\n")[0]);
+    const before = openDescriptors(pid);
+    const flood = [];
+    for (let i = 0; i < 1000; i++) {
+      const socket = connect(port, "127.0.0.1");
+      socket.on("error", () => {});
+      flood.push(socket);
+    }
+    await new Promise((r) => setTimeout(r, 1000));
+    try {
+      assert.ok(openDescriptors(pid) - before < 64, `descriptors grew from ${before} to ${openDescriptors(pid)}`);
+      assert.equal(await openSocket(browser, "during-flood"), "ready");
+      assert.deepEqual(await socketCall(browser, "during-flood", "is_debug", {}), { status: 200, body: false });
+    } finally {
+      for (const socket of flood) socket.destroy();
+    }
+  });
+
+  it("closes a connection that sends more than a secret, or nothing, before showing one", async () => {
+    const { browser } = app;
+    await switchToPage(browser, blankPage("Document:7-Pdf"));
+    const { port } = await socketOf(browser);
+    const talkative = await upgradedConnection(port);
+    talkative.write(textFrame(60000));
+    assert.ok(await closedWithin(talkative, 2000), "a 60,000-byte first message was taken");
+    const silent = await upgradedConnection(port);
+    assert.ok(await closedWithin(silent, 8000), "a silent connection outlived its deadline");
   });
 
   it("forgets a window's secret when the window closes, and closes its connections", async () => {

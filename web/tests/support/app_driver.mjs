@@ -43,6 +43,8 @@ export async function startApp({ args = [], env = {} } = {}) {
   });
   return {
     browser,
+    // The driver starts the application as its own child.
+    driverPid: driver.pid,
     async stop() {
       await browser.deleteSession().catch(() => {});
       driver.kill();
