@@ -47,7 +47,15 @@ async function wasmFactory(name) {
   globalThis.__dirname ??= wasmDir;
   const module = await import(pathToFileURL(join(wasmDir, `${name}.mjs`)).href);
   const wasmBinary = readFileSync(join(wasmDir, `${name}.wasm`));
-  return (options = {}) => module.default({ ...options, wasmBinary });
+  return async (options = {}) => {
+    // Emscripten's loader makes every stray error of the process fatal; the test runner reports them instead.
+    const before = new Set([...process.listeners("uncaughtException"), ...process.listeners("unhandledRejection")]);
+    const loaded = await module.default({ ...options, wasmBinary });
+    for (const event of ["uncaughtException", "unhandledRejection"]) {
+      for (const listener of process.listeners(event)) if (!before.has(listener)) process.off(event, listener);
+    }
+    return loaded;
+  };
 }
 
 // Answers of the commands a script page asks besides its show.
@@ -76,6 +84,8 @@ export const viewports = { wide: { width: 1400, height: 900 } };
 // Opens the script page for `show` (a show file's "showFile") and `pdf` (bytes);
 // resolves once the page shows the script with its cues' replica loaded.
 export async function openScriptPage(suite, { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null }) {
+  // One script page at a time: an earlier page would keep syncing with the new core.
+  await suite.scriptPage?.close();
   const { startStandinDocumentCore } = await standinModule();
   const core = await startStandinDocumentCore({
     crdt: await wasmFactory("orvelle_crdt_wasm"),
@@ -92,6 +102,7 @@ export async function openScriptPage(suite, { show, pdf, fileName = "Storm.shw",
   suite.server.setCommands(withDefault(answers));
   core.onUpdate((event, payload) => void bus.send(event, payload).catch(() => undefined));
   page = await openAsAppWindow(suite.browser.context, `${suite.server.url}${SCRIPT_PAGE}`, { label: SCRIPT_WINDOW });
+  suite.scriptPage = page;
   await page.setViewportSize(viewport);
   await page.waitForSelector("main[data-crdt-initialized='true']", { timeout: 20000 });
   await page.waitForSelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas", { timeout: 20000 });

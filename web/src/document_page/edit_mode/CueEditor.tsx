@@ -42,7 +42,7 @@ export function CueEditor({ cue, focus, onStartArrow, onDragHandle }: CueEditorP
   useEffect(() => {
     const field = autofocus === cue.id ? "notes" : focus;
     const target = field === "number" ? number.current : (notes.current ?? number.current);
-    target?.focus();
+    target?.focus({ preventScroll: true });
     target?.select?.();
     if (autofocus === cue.id) services.window.update((state) => setAutofocusCue(state, null));
   }, [autofocus, cue.id, focus, services]);

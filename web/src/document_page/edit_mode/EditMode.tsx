@@ -173,7 +173,12 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
         deleteSelectedCues();
         return true;
       }
-      return selectionKey(deps, event);
+      try {
+        return selectionKey(deps, event);
+      } catch {
+        // The selection could not change; the key is still the edit mode's.
+        return true;
+      }
     },
     [editing, deps, deleteSelectedCues],
   );

@@ -229,7 +229,15 @@ export function useCueDrag(deps: EditDeps) {
           current.pointer = at;
           update(current);
         },
-        onEnd: (at, cancelled) => finish(cancelled, at.shiftKey),
+        onEnd: (at, cancelled) => {
+          // The release point counts, even when its last move was never delivered.
+          const current = session.current;
+          if (current && !cancelled) {
+            current.pointer = at;
+            update(current);
+          }
+          finish(cancelled, at.shiftKey);
+        },
         onClick: () => onClick?.(),
       });
     },

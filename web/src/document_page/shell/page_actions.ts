@@ -3,6 +3,7 @@
 // Actions that need the viewer read the view context when they run and do
 // nothing without it.
 import { appInvoke } from "../../bridge/app_invoke";
+import { appLogger } from "../../shell/app_logger";
 import type { ShowActions } from "../../replica/actions/show_actions";
 import { cuesMatchingNumber } from "../../replica/cue_lookup";
 import type { DocumentReplica } from "../../replica/replica";
@@ -38,6 +39,14 @@ export function createPageActions({ replica, services, show, session }: PageActi
   const viewMode = () => lookupViewMode(replica.readShow(), replica.username());
   const inPdfView = () => selectCurrentWindow(replica.readShow(), replica.activeUserKey()) !== "table";
   const categories = () => selectCategoriesWithVisibility(replica.readShow(), replica.activeUserKey());
+  // Selections live in the session document; a failed session change leaves the page as it was.
+  const selecting = (change: () => void) => {
+    try {
+      change();
+    } catch (error) {
+      appLogger.warn("Could not change the selection:", error);
+    }
+  };
 
   // The scrolling element of the view shown: the viewer, or the table view's scroll area.
   const visibleScrollArea = (): HTMLElement | undefined =>
@@ -121,10 +130,10 @@ export function createPageActions({ replica, services, show, session }: PageActi
     selectAll(): void {
       const visible = new Set(categories().filter((category) => category.visible).map((category) => category.id));
       const ids = replica.readShow().cues.filter((cue) => visible.has(cue.cueCategory)).map((cue) => cue.id);
-      session.forViewMode().setSelectedCues(ids);
+      selecting(() => session.forViewMode().setSelectedCues(ids));
     },
     clearSelection(): void {
-      session.forViewMode().setSelectedCues([]);
+      selecting(() => session.forViewMode().setSelectedCues([]));
     },
 
     zoomIn(): void {
@@ -163,7 +172,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
         scrollTableToCue(cueId);
       }
       if (options.closeBox) rule(rules.setGoToCuePopover, false);
-      if (options.select && viewMode() === "performanceMode") session.performance.setSelectedCues([cueId]);
+      if (options.select && viewMode() === "performanceMode") selecting(() => session.performance.setSelectedCues([cueId]));
       return 1;
     },
     // The cues a typed number names (see cuesMatchingNumber), in cue order.
