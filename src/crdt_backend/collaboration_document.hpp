@@ -1,0 +1,75 @@
+#pragma once
+// What the collaboration tasks ask of the document they serve. The document
+// layer implements these over its document actor, which it finds again by
+// number at each call: the tasks never hold the actor, and once the
+// document is closed every call answers "gone" (nothing, false).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crdt_backend/wire_protocol.hpp"
+#include "crdt_backend/ws_message.hpp"
+#include "crdt_state/crdt_doc_type.hpp"
+#include "runtime/cancellation.hpp"
+#include "runtime/task.hpp"
+
+namespace crdt_backend {
+
+using runtime::Task;
+
+// Both sides: the replicas and where a peer's data goes.
+class PeerDocument {
+ public:
+  virtual ~PeerDocument() = default;
+  // The document's number, which names its windows (and log lines).
+  virtual std::int32_t document_number() const = 0;
+  // The replica of that kind, shared with the document; nothing when gone.
+  virtual Task<std::optional<crdt_state::SharedCrdtDoc>> replica(CrdtDocKind kind) = 0;
+  // A peer's update and its version vector; the document imports it and
+  // passes it to its pages, never back to a peer. Waits only for room in
+  // the document's mailbox.
+  virtual Task<void> deliver_update(std::string peer, CrdtUpdateFrame frame) = 0;
+  // A peer's version vector: the document sends the peer what it lacks.
+  virtual Task<void> deliver_vv(std::string peer, VersionVectorFrame frame) = 0;
+};
+
+// Who asks to join, as the host's user sees it before admitting them.
+struct JoinRequest {
+  std::string client_name;  // the joining computer's name
+  std::string username;
+  std::string address;  // the peer's IP address
+};
+
+class HostDocument : public PeerDocument {
+ public:
+  // Asks the host's user whether to admit the client; true to admit. The
+  // caller gives up after its own limit and counts that as a refusal.
+  virtual Task<bool> approve_join(JoinRequest request) = 0;
+  virtual Task<std::vector<std::string>> active_usernames() = 0;
+  // The script PDF as the document holds it now; nothing once it no longer
+  // hosts.
+  virtual Task<std::optional<Bytes>> bootstrap_pdf() = 0;
+  // Records an admitted client; false when it could not (the guard is then
+  // released, which ends the client's tasks).
+  virtual Task<bool> add_client(std::string client_id, std::string username, runtime::DropGuard guard) = 0;
+  virtual Task<void> remove_client(std::string client_id) = 0;
+  // Pop-up messages in the document's windows.
+  virtual void notify_success(std::string text) = 0;
+  virtual void notify_failure(std::string text) = 0;
+};
+
+class ClientDocument : public PeerDocument {
+ public:
+  // Makes the document a client whose frames leave through `sender`;
+  // releasing the guard ends the connection's tasks. False when the
+  // document could not take it (the guard is then released).
+  virtual Task<bool> become_client(CollaborationSender sender, runtime::DropGuard guard) = 0;
+  virtual Task<void> set_active_usernames(std::vector<std::string> usernames) = 0;
+  // Tells the user why the session ended; completes once they dismissed it.
+  virtual Task<void> show_session_end(std::string message) = 0;
+  // The document leaves the client role (when it still has it).
+  virtual Task<void> end_client() = 0;
+};
+
+}  // namespace crdt_backend

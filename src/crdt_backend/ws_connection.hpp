@@ -1,0 +1,88 @@
+#pragma once
+// One collaboration WebSocket connection (Boost.Beast over TCP) on a strand
+// of its own. Every operation must be awaited from a task running on
+// `executor()`; at most one read and one write are in flight at a time (the
+// receive loop reads, the send task writes). Reads come back as events
+// rather than errors. Keep-alive pings detect a peer that went silent: a
+// connection that hears nothing for `idle_timeout` ends as lost.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "crdt_backend/ws_message.hpp"
+#include "runtime/task.hpp"
+
+namespace crdt_backend {
+
+using runtime::Task;
+using Clock = std::chrono::steady_clock;
+
+struct Incoming {
+  enum class Kind {
+    Text,
+    Binary,
+    Closed,    // the peer's close message; `text` holds its reason, if any
+    Ended,     // the connection ended without a close message
+    Failed,    // the connection failed; `text` holds the error
+    TimedOut,  // a deadline of ours ran out first
+  };
+  Kind kind = Kind::Ended;
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+};
+
+class WsConnection : public std::enable_shared_from_this<WsConnection> {
+ public:
+  using Stream = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+
+  static std::shared_ptr<WsConnection> create(Stream stream, Clock::duration idle_timeout);
+
+  runtime::Executor executor() { return stream_.get_executor(); }
+  std::string remote_address() const { return remote_address_; }
+  void set_read_limit(std::size_t bytes) { stream_.read_message_max(bytes); }
+
+  Task<Incoming> read();
+  // Ends with TimedOut when no message came within `limit`; the connection
+  // is then closed with `reason` (none: a close without a status code).
+  Task<Incoming> read_within(Clock::duration limit, std::string reason = {});
+  // False when the message could not be written (`last_error()` says why);
+  // a write that does not finish within a limit that grows with its size
+  // tears the connection down.
+  Task<bool> write(const WsMessage& message);
+  Task<bool> write_text(std::string text) { return write(WsMessage::text_message(std::move(text))); }
+  Task<bool> write_binary(std::vector<std::uint8_t> bytes) { return write(WsMessage::binary(std::move(bytes))); }
+  // Sends a close message: without a status code when `reason` is empty,
+  // otherwise with the normal code and the reason for the peer to show.
+  // The error text on failure, empty on success.
+  Task<std::string> close(std::string reason = {});
+  // Closes the socket at once; pending operations end.
+  void tear_down();
+
+  // This side sent a close message (and why), e.g. after falling behind.
+  bool closed_by_us() const { return closing_; }
+  const std::string& our_close_reason() const { return our_close_reason_; }
+  const std::string& last_error() const { return last_error_; }
+
+ private:
+  WsConnection(Stream stream, Clock::duration idle_timeout);
+  Stream stream_;
+  std::string remote_address_;
+  bool closing_ = false;
+  std::string our_close_reason_;
+  std::string last_error_;
+};
+
+// The keep-alive and handshake limits both sides set on their streams.
+void apply_collaboration_timeouts(WsConnection::Stream& stream, Clock::duration idle_timeout);
+
+// What the peer's close reason says, for users: empty reasons stay empty.
+std::string close_reason_text(const WsConnection::Stream& stream);
+
+}  // namespace crdt_backend
