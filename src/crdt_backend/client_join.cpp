@@ -93,7 +93,8 @@ Task<JoinStep<std::string>> settle_username(WsConnection& connection, const Join
     }
     const WsTextMessageStruct resolution = UsernameResolutionMessage{
         *choice == UsernameChoice::Mirror ? conflict->username : conflict->suggested_collaborator_username};
-    const bool sent = co_await connection.write_text(to_text(resolution));
+    const WsMessage outgoing = WsMessage::text_message(to_text(resolution));
+    const bool sent = co_await connection.write(outgoing);
     if (!sent) co_return join_error(Kind::WebSocketError, connection.last_error());
   }
 }
@@ -171,7 +172,8 @@ Task<std::optional<JoinCollaborationServerError>> join_on_strand(JoinSettings se
 
   const WsTextMessageStruct introduction =
       generate_introduction_message(settings.client_name, settings.username, settings.version);
-  const bool introduced = co_await connection->write_text(to_text(introduction));
+  const WsMessage message = WsMessage::text_message(to_text(introduction));
+  const bool introduced = co_await connection->write(message);
   if (!introduced) co_return JoinCollaborationServerError{Kind::WebSocketError, connection->last_error()};
 
   auto accepted = co_await settle_username(*connection, settings, *services);

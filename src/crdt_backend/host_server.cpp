@@ -134,7 +134,8 @@ Task<std::optional<std::string>> settle_username(HostShared& shared, WsConnectio
   taken.insert(taken.end(), active.begin(), active.end());
   const std::string suggestion = next_available_collaborator_username(introduction.username, taken);
   const WsTextMessageStruct conflict = UsernameConflictMessage{introduction.username, suggestion};
-  const bool sent = co_await connection.write_text(to_text(conflict));
+  const WsMessage message = WsMessage::text_message(to_text(conflict));
+  const bool sent = co_await connection.write(message);
   if (!sent) {
     connection.tear_down();
     co_return std::nullopt;
@@ -173,7 +174,8 @@ Task<bool> send_bootstrap(HostDocument& document, WsConnection& connection, Byte
   frames.push_back(encode_version_vector_frame(CrdtDocKind::Show, (*show)->state_vv()));
   frames.push_back(encode_version_vector_frame(CrdtDocKind::Session, (*session)->state_vv()));
   for (auto& frame : frames) {
-    const bool sent = co_await connection.write_binary(std::move(frame));
+    const WsMessage message = WsMessage::binary(std::move(frame));
+    const bool sent = co_await connection.write(message);
     if (!sent) {
       connection.tear_down();
       co_return false;
@@ -221,7 +223,8 @@ Task<bool> handle_connection(std::shared_ptr<HostShared> shared, tcp::socket soc
   auto username = co_await settle_username(*shared, *connection, *introduction);
   if (!username) co_return false;
   const WsTextMessageStruct accepted = UsernameAcceptedMessage{*username};
-  const bool sent = co_await connection->write_text(to_text(accepted));
+  const WsMessage message = WsMessage::text_message(to_text(accepted));
+  const bool sent = co_await connection->write(message);
   if (!sent) {
     connection->tear_down();
     co_return false;

@@ -52,12 +52,11 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   // Ends with TimedOut when no message came within `limit`; the connection
   // is then closed with `reason` (none: a close without a status code).
   Task<Incoming> read_within(Clock::duration limit, std::string reason = {});
+  // The message must outlive the write: callers pass a named value.
   // False when the message could not be written (`last_error()` says why);
   // a write that does not finish within a limit that grows with its size
   // tears the connection down.
   Task<bool> write(const WsMessage& message);
-  Task<bool> write_text(std::string text) { return write(WsMessage::text_message(std::move(text))); }
-  Task<bool> write_binary(std::vector<std::uint8_t> bytes) { return write(WsMessage::binary(std::move(bytes))); }
   // Sends a close message: without a status code when `reason` is empty,
   // otherwise with the normal code and the reason for the peer to show.
   // The error text on failure, empty on success.

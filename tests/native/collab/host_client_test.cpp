@@ -1,0 +1,249 @@
+// A host and its clients over real loopback WebSockets, with documents that
+// keep real replicas but no actor.
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket.hpp>
+#include <gtest/gtest.h>
+
+#include "crdt_backend/session_tasks.hpp"
+#include "fake_documents.hpp"
+#include "runtime/spawn.hpp"
+#include "runtime/timer.hpp"
+
+namespace crdt_backend::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using JoinResult = util::Expected<std::monostate, JoinCollaborationServerError>;
+
+CollaborationLimits quick_limits() {
+  CollaborationLimits limits;
+  limits.vv_interval = 100ms;
+  limits.idle = 3s;
+  limits.approval = 2s;
+  limits.introduction = 1s;
+  limits.resolution = 2s;
+  return limits;
+}
+
+class CollaborationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_hosting(); }
+  void TearDown() override {
+    hosting.reset();
+    host->stop_hosting();
+    runtime.shutdown();
+  }
+
+  void start_hosting() {
+    HostSettings settings{host, "1.0.0", runtime.executor(), limits, "127.0.0.1"};
+    auto started = start_collaboration_server(std::move(settings));
+    ASSERT_TRUE(started) << started.error().text();
+    hosting.emplace(std::move(*started));
+    host->attach(hosting->broadcast);
+  }
+
+  JoinResult join(const std::shared_ptr<FakeJoinServices>& services, const std::string& username,
+                  const std::string& version = "1.0.0") {
+    JoinSettings settings{"127.0.0.1", hosting->port, "pc-" + username, username, version, runtime.executor(), limits};
+    return run_on(runtime.executor(), join_collaboration_server(std::move(settings), services));
+  }
+
+  std::shared_ptr<FakeClientDocument> joined(const std::string& username) {
+    auto services = std::make_shared<FakeJoinServices>();
+    auto result = join(services, username);
+    EXPECT_TRUE(result) << result.error().text();
+    return services->document;
+  }
+
+  static bool converged(FakeReplicas& a, FakeReplicas& b) {
+    return a.doc(CrdtDocKind::Show)->to_json() == b.doc(CrdtDocKind::Show)->to_json() &&
+           a.doc(CrdtDocKind::Session)->to_json() == b.doc(CrdtDocKind::Session)->to_json();
+  }
+
+  CollaborationLimits limits = quick_limits();
+  runtime::Runtime runtime{{.scheduler_threads = 3, .blocking_threads = 1}};
+  std::shared_ptr<FakeHostDocument> host = std::make_shared<FakeHostDocument>("Zoe");
+  std::optional<HostingSession> hosting;
+};
+
+TEST_F(CollaborationTest, AJoiningClientGetsTheShowAsTheHostHasItAndEditsFlowBothWays) {
+  host->edit(CrdtDocKind::Show, "cue", "unsaved change");
+  auto services = std::make_shared<FakeJoinServices>();
+  ASSERT_TRUE(join(services, "Ann"));
+  auto ann = services->document;
+  EXPECT_EQ(services->pdf, host->pdf);
+  EXPECT_EQ(ann->username, "Ann");
+  EXPECT_TRUE(ann->is_client());
+  EXPECT_EQ(ann->replicas.value(CrdtDocKind::Show, "cue"), "unsaved change");
+  EXPECT_TRUE(eventually([&] { return host->presence() == std::vector<std::string>{"Ann", "Zoe"}; }));
+  EXPECT_TRUE(eventually([&] { return ann->presence() == std::vector<std::string>{"Ann", "Zoe"}; }));
+  EXPECT_EQ(host->successes(), std::vector<std::string>{"New client pc-Ann has joined server"});
+  ASSERT_EQ(host->join_requests().size(), 1u);
+  EXPECT_EQ(host->join_requests()[0].address, "127.0.0.1");
+  EXPECT_EQ(host->join_requests()[0].username, "Ann");
+
+  host->edit(CrdtDocKind::Show, "cue", "from the host");
+  ann->edit(CrdtDocKind::Session, "standby", "from Ann");
+  EXPECT_TRUE(eventually([&] { return ann->replicas.value(CrdtDocKind::Show, "cue") == "from the host"; }));
+  EXPECT_TRUE(eventually([&] { return host->replicas.value(CrdtDocKind::Session, "standby") == "from Ann"; }));
+
+  // A second client learns the first one's change through the host's
+  // version-vector exchange, and everyone ends equal.
+  auto bea = joined("Bea");
+  ann->edit(CrdtDocKind::Show, "note", "Ann again");
+  bea->edit(CrdtDocKind::Show, "other", "Bea");
+  EXPECT_TRUE(eventually([&] { return bea->replicas.value(CrdtDocKind::Show, "note") == "Ann again"; }));
+  EXPECT_TRUE(eventually([&] { return converged(ann->replicas, host->replicas) && converged(bea->replicas, host->replicas); }));
+  EXPECT_TRUE(eventually([&] { return host->client_ids() == std::vector<std::string>{"Client-1", "Client-2"}; }));
+}
+
+TEST_F(CollaborationTest, ATakenUsernameIsSettledWithTheUsersChoice) {
+  // "Zoe 2" has settings in the show already, so the suggestion skips it.
+  host->replicas.doc(CrdtDocKind::Show)->with_document([](crdt::Document& d) {
+    (void)d.get_map("userSettingsByUsername").set_map("Zoe 2");
+    d.commit();
+  });
+  const struct {
+    util::Expected<UsernameChoice, std::string> choice;
+    std::optional<std::string> accepted;
+    std::string error;
+  } cases[] = {
+      {UsernameChoice::Collaborator, "Zoe 3", ""},
+      {UsernameChoice::Mirror, "Zoe", ""},
+      {UsernameChoice::Cancelled, std::nullopt,
+       "Failed to receive collaboration bootstrap: Joining the collaboration session was cancelled"},
+      {util::unexpected(std::string("no display")), std::nullopt,
+       "Failed to receive collaboration bootstrap: Could not show username choice: no display"},
+  };
+  for (const auto& c : cases) {
+    auto services = std::make_shared<FakeJoinServices>();
+    services->choice = c.choice;
+    auto result = join(services, "Zoe");
+    ASSERT_TRUE(services->conflict_seen);
+    EXPECT_EQ(services->conflict_seen->suggested_collaborator_username, "Zoe 3");
+    if (c.accepted) {
+      ASSERT_TRUE(result) << result.error().text();
+      EXPECT_EQ(services->document->username, *c.accepted);
+      services->document->leave();
+      ASSERT_TRUE(eventually([&] { return host->client_count() == 0; }));
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().text(), c.error);
+    }
+  }
+  // A name known only from the show's settings joins without a conflict.
+  auto services = std::make_shared<FakeJoinServices>();
+  ASSERT_TRUE(join(services, "Zoe 2"));
+  EXPECT_FALSE(services->conflict_seen);
+}
+
+TEST_F(CollaborationTest, ClientsTheHostDoesNotAdmitAreToldWhyAndGetNothing) {
+  host->approval = [](JoinRequest) -> Task<bool> { co_return false; };
+  auto refused = std::make_shared<FakeJoinServices>();
+  auto result = join(refused, "Ann");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), std::string("Failed to receive collaboration bootstrap: ") + kJoinRefusedReason);
+  EXPECT_FALSE(refused->document);
+
+  host->approval = [](JoinRequest) -> Task<bool> {
+    co_await runtime::sleep_for(std::chrono::hours(1));
+    co_return true;
+  };
+  auto unanswered = std::make_shared<FakeJoinServices>();
+  result = join(unanswered, "Ann");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), std::string("Failed to receive collaboration bootstrap: ") + kJoinUnansweredReason);
+  EXPECT_EQ(host->client_count(), 0u);
+}
+
+TEST_F(CollaborationTest, AClientOfAnotherVersionIsClosedWithoutAWord) {
+  auto services = std::make_shared<FakeJoinServices>();
+  auto result = join(services, "Ann", "1.0.0-beta");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "Failed to receive collaboration bootstrap: Host sent an invalid username handshake");
+  EXPECT_TRUE(host->join_requests().empty());
+}
+
+TEST_F(CollaborationTest, NothingListeningIsAConnectionError) {
+  const auto port = hosting->port;
+  hosting.reset();  // the listener closes
+  ASSERT_TRUE(eventually([&] {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket probe(io);
+    boost::system::error_code error;
+    probe.connect({boost::asio::ip::make_address_v4("127.0.0.1"), port}, error);
+    return bool(error);
+  }));
+  JoinSettings settings{"127.0.0.1", port, "pc", "Ann", "1.0.0", runtime.executor(), limits};
+  auto result = run_on(runtime.executor(), join_collaboration_server(std::move(settings), std::make_shared<FakeJoinServices>()));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "Failed to connect to signaling server: Connection refused");
+}
+
+TEST_F(CollaborationTest, StoppingTheHostEndsEachClientsSessionWithAMessage) {
+  auto ann = joined("Ann");
+  auto bea = joined("Bea");
+  hosting.reset();
+  host->stop_hosting();  // releases every client's guard
+  for (const auto& client : {ann, bea}) {
+    EXPECT_TRUE(eventually([&] { return !client->is_client(); }));
+    EXPECT_EQ(client->session_ends(), std::vector<std::string>{kServerClosedText});
+  }
+}
+
+TEST_F(CollaborationTest, AClientThatLeavesEndsOnlyItsOwnSession) {
+  auto ann = joined("Ann");
+  auto bea = joined("Bea");
+  ann->leave();
+  EXPECT_TRUE(eventually([&] { return host->presence() == std::vector<std::string>{"Bea", "Zoe"}; }));
+  EXPECT_TRUE(eventually([&] { return bea->presence() == std::vector<std::string>{"Bea", "Zoe"}; }));
+  EXPECT_TRUE(ann->session_ends().empty());
+  host->edit(CrdtDocKind::Show, "after", "Ann left");
+  EXPECT_TRUE(eventually([&] { return bea->replicas.value(CrdtDocKind::Show, "after") == "Ann left"; }));
+  EXPECT_TRUE(bea->is_client());
+  // Client ids are not reused while the host runs.
+  auto cy = joined("Cy");
+  EXPECT_TRUE(eventually([&] { return host->client_ids() == std::vector<std::string>{"Client-2", "Client-3"}; }));
+}
+
+// A host that admits a client and then goes silent: it neither reads nor
+// answers pings, as when the network drops away under it.
+Task<void> silent_host(boost::asio::ip::tcp::acceptor& acceptor, FakeHostDocument& document) {
+  namespace websocket = boost::beast::websocket;
+  auto socket = co_await acceptor.async_accept(boost::asio::use_awaitable);
+  websocket::stream<boost::beast::tcp_stream> ws(std::move(socket));
+  co_await ws.async_accept(boost::asio::use_awaitable);
+  boost::beast::flat_buffer introduction;
+  co_await ws.async_read(introduction, boost::asio::use_awaitable);
+  const WsTextMessageStruct accepted = UsernameAcceptedMessage{"Ann"};
+  ws.text(true);
+  co_await ws.async_write(boost::asio::buffer(to_text(accepted)), boost::asio::use_awaitable);
+  ws.binary(true);
+  const std::vector<Bytes> frames{
+      encode_pdf_frame(document.pdf),
+      encode_network_crdt_update_v2(CrdtDocKind::Show, {}, *document.replicas.doc(CrdtDocKind::Show)->export_snapshot()),
+      encode_network_crdt_update_v2(CrdtDocKind::Session, {},
+                                    *document.replicas.doc(CrdtDocKind::Session)->export_snapshot()),
+  };
+  for (const auto& frame : frames) co_await ws.async_write(boost::asio::buffer(frame), boost::asio::use_awaitable);
+  co_await runtime::sleep_for(std::chrono::hours(1));
+}
+
+TEST_F(CollaborationTest, AClientNoticesAHostThatWentSilentAndEndsItsSessionWithAMessage) {
+  limits.idle = 600ms;
+  boost::asio::ip::tcp::acceptor acceptor(runtime.executor(), {boost::asio::ip::make_address_v4("127.0.0.1"), 0});
+  runtime::spawn(runtime.executor(), silent_host(acceptor, *host), "silent host");
+  auto services = std::make_shared<FakeJoinServices>();
+  JoinSettings settings{"127.0.0.1", acceptor.local_endpoint().port(), "pc", "Ann", "1.0.0", runtime.executor(), limits};
+  auto result = run_on(runtime.executor(), join_collaboration_server(std::move(settings), services));
+  ASSERT_TRUE(result) << result.error().text();
+  auto ann = services->document;
+  EXPECT_TRUE(eventually([&] { return !ann->is_client(); }));
+  EXPECT_EQ(ann->session_ends(), std::vector<std::string>{kConnectionLostText});
+}
+
+}  // namespace
+}  // namespace crdt_backend::testing
