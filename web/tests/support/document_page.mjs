@@ -83,7 +83,11 @@ export const viewports = { wide: { width: 1400, height: 900 } };
 
 // Opens the script page for `show` (a show file's "showFile") and `pdf` (bytes);
 // resolves once the page shows the script with its cues' replica loaded.
-export async function openScriptPage(suite, { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null }) {
+// With `waitForScript` false it resolves as soon as the page is asked for.
+export async function openScriptPage(
+  suite,
+  { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null, waitForScript = true },
+) {
   // One script page at a time: an earlier page would keep syncing with the new core.
   await suite.scriptPage?.close();
   const { startStandinDocumentCore } = await standinModule();
@@ -101,9 +105,9 @@ export async function openScriptPage(suite, { show, pdf, fileName = "Storm.shw",
   }
   suite.server.setCommands(withDefault(answers));
   core.onUpdate((event, payload) => void bus.send(event, payload).catch(() => undefined));
-  page = await openAsAppWindow(suite.browser.context, `${suite.server.url}${SCRIPT_PAGE}`, { label: SCRIPT_WINDOW });
+  page = await openAsAppWindow(suite.browser.context, `${suite.server.url}${SCRIPT_PAGE}`, { label: SCRIPT_WINDOW, viewport });
   suite.scriptPage = page;
-  await page.setViewportSize(viewport);
+  if (!waitForScript) return { page, core, bus };
   await page.waitForSelector("main[data-crdt-initialized='true']", { timeout: 20000 });
   await page.waitForSelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas", { timeout: 20000 });
   return { page, core, bus };

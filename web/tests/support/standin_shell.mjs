@@ -3,8 +3,9 @@
 // define, and an event bus that keeps the page's listeners and hands the
 // events the page sends back to it (docs/bridge.md).
 
-export async function openAsAppWindow(context, url, { label, platform = "linux" }) {
+export async function openAsAppWindow(context, url, { label, platform = "linux", viewport }) {
   const page = await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
   await page.addInitScript((info) => {
     window.__orvelleShell = info;
   }, { label, platform });

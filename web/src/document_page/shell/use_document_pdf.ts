@@ -6,6 +6,7 @@ import { useEffect, useState } from "react";
 import { appInvoke } from "../../bridge/app_invoke";
 import { isAppShell } from "../../bridge/shell_info";
 import { appLogger } from "../../shell/app_logger";
+import { pdfWorker } from "../viewer/pdfjs";
 import type { Store } from "../window_state/store";
 import { documentFileName } from "./document_name";
 import sampleScriptUrl from "./sample_script.pdf?url";
@@ -24,11 +25,10 @@ export function pdfBytesOf(value: unknown): Uint8Array | undefined {
   return undefined;
 }
 
-async function loadFromCore(documentName: Store<string>): Promise<Uint8Array | undefined> {
+async function loadFromCore(): Promise<PdfAnswer> {
   const answer = await appInvoke<DocumentPdfAnswer | null>("get_document_pdf");
-  if (!answer) return undefined;
-  if (typeof answer.fileName === "string") documentName.update(() => documentFileName(answer.fileName as string));
-  return pdfBytesOf(answer.pdfData);
+  if (!answer) return { bytes: undefined };
+  return { bytes: pdfBytesOf(answer.pdfData), fileName: typeof answer.fileName === "string" ? answer.fileName : undefined };
 }
 
 async function loadSample(): Promise<Uint8Array> {
@@ -36,12 +36,33 @@ async function loadSample(): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
+interface PdfAnswer {
+  bytes: Uint8Array | undefined;
+  fileName?: string;
+}
+
+let request: Promise<PdfAnswer> | undefined;
+
+// Asks for the script PDF (once per page) and starts the PDF worker; the page
+// calls it as early as it can, so that both load while the rest of it starts.
+export function requestDocumentPdf(): Promise<PdfAnswer> {
+  pdfWorker();
+  request ??= (isAppShell() ? loadFromCore() : loadSample().then((bytes) => ({ bytes }))).then((answer) => {
+    performance.mark("script-page:pdf-received");
+    return answer;
+  });
+  return request;
+}
+
 export function useDocumentPdf(documentName: Store<string>): DocumentPdf {
   const [state, setState] = useState<DocumentPdf>({ status: "loading" });
   useEffect(() => {
     let live = true;
-    (isAppShell() ? loadFromCore(documentName) : loadSample()).then(
-      (bytes) => live && setState(bytes ? { status: "ready", bytes } : { status: "none" }),
+    requestDocumentPdf().then(
+      ({ bytes, fileName }) => {
+        if (fileName !== undefined) documentName.update(() => documentFileName(fileName));
+        if (live) setState(bytes ? { status: "ready", bytes } : { status: "none" });
+      },
       (error: unknown) => {
         appLogger.error("Could not load the script PDF:", error);
         if (live) setState({ status: "none" });

@@ -22,5 +22,13 @@ export const pdfjsAssets = {
   iccUrl: assetFolder("iccs"),
 };
 
+let worker: InstanceType<typeof pdfjsLib.PDFWorker> | undefined;
+
+// The page's one PDF worker; starting it early lets it load while the script's bytes arrive.
+export function pdfWorker(): InstanceType<typeof pdfjsLib.PDFWorker> {
+  worker ??= new pdfjsLib.PDFWorker();
+  return worker;
+}
+
 export { pdfjsLib };
 export type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";

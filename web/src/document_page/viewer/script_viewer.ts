@@ -1,7 +1,7 @@
 // One PDF viewer over a script: the library's page viewer with its event
 // bus, link service, find controller and annotation editor, set up the way
 // the script view needs them, and the few notifications the view listens to.
-import { pdfjsAssets, pdfjsLib, type PDFDocumentProxy } from "./pdfjs";
+import { pdfjsAssets, pdfjsLib, pdfWorker, type PDFDocumentProxy } from "./pdfjs";
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
 
 export type ViewerChange =
@@ -79,15 +79,17 @@ export class ScriptViewer {
 
   // Opens the script; the bytes are kept unchanged for saving.
   async open(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+    performance.mark("script-viewer:open");
     this.loaded = bytes;
     // The library takes its copy's buffer over to its worker.
-    const task = pdfjsLib.getDocument({ ...pdfjsAssets, data: bytes.slice() });
+    const task = pdfjsLib.getDocument({ ...pdfjsAssets, data: bytes.slice(), worker: pdfWorker() });
     this.loading = task;
     const document = await task.promise;
     if (this.closed) {
       void task.destroy();
       throw new Error("The viewer was closed while the script loaded");
     }
+    performance.mark("script-viewer:document-loaded");
     this.document = document;
     this.pdfViewer.setDocument(document);
     this.linkService.setDocument(document, null);
@@ -241,7 +243,13 @@ export class ScriptViewer {
       this.zoom = e.scale;
       this.emit("zoom", e.scale);
     });
-    bus.on("pagerendered", (e: { pageNumber: number }) => this.emit("rendered", e.pageNumber));
+    bus.on("pagerendered", (e: { pageNumber: number }) => {
+      // The first render of page 1, for the script view's benchmark.
+      if (e.pageNumber === 1 && performance.getEntriesByName("script-viewer:page-1-rendered").length === 0) {
+        performance.mark("script-viewer:page-1-rendered");
+      }
+      this.emit("rendered", e.pageNumber);
+    });
     bus.on("rotationchanging", () => this.emit("layout"));
     bus.on("annotationeditoruimanager", (e: { uiManager: AnnotationEditor }) => {
       this.editor = e.uiManager;

@@ -1,0 +1,140 @@
+// The script view on a 300-page scanned script with 2,000 cues, in headless
+// Chromium with the built pages and a stand-in core: time until the first
+// page is drawn with its cues, frame times while scrolling end to end with
+// the cue overlay, and what stays in memory afterwards. Run from web/ (see run).
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { launchBrowser } from "../../web/tests/support/browser.mjs";
+import { openScriptPage } from "../../web/tests/support/document_page.mjs";
+import { buildDir, webDist } from "../../web/tests/support/paths.mjs";
+import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
+import { LX, SX, scriptShow } from "../../web/tests/support/script_show.mjs";
+import { startPageServer } from "../../web/tests/support/static_server.mjs";
+
+const PAGES = Number(process.env.SCRIPT_BENCH_PAGES ?? 300);
+const CUES = Number(process.env.SCRIPT_BENCH_CUES ?? 2000);
+const SCROLL_STEP = Number(process.env.SCRIPT_BENCH_STEP ?? 120);
+const ZOOM = 0.75;
+
+// 2,000 cues over the pages, top to bottom; every third points at its page,
+// every tenth fires with the cue before it.
+function benchShow() {
+  const show = scriptShow({ zoom: ZOOM });
+  const numbers = { [LX]: 0, [SX]: 0 };
+  show.cues = Array.from({ length: CUES }, (_, i) => {
+    const page = Math.floor((i * PAGES) / CUES) + 1;
+    const onPage = i - Math.ceil(((page - 1) * CUES) / PAGES);
+    const category = i % 3 === 2 ? SX : LX;
+    numbers[category] += 1;
+    const id = `0190a1b2-0000-7000-8000-${String(i + 1).padStart(12, "0")}`;
+    const previous = `0190a1b2-0000-7000-8000-${String(i).padStart(12, "0")}`;
+    const y = 740 - onPage * 95;
+    return {
+      id,
+      cueNumber: String(numbers[category]),
+      cueCategory: category,
+      cueNotes: `Cue ${i + 1}: fade over ${(i % 9) + 1} seconds`,
+      cueDestination:
+        i % 10 === 9
+          ? { cueId: previous }
+          : i % 3 === 0
+            ? { pagePosition: { x: 100 + (i % 5) * 60, y: y - 20, page }, highlightPosition: { x: 300 + (i % 5) * 30, y: y - 20, page } }
+            : null,
+      cuePosition: { x: (i % 2) * 120 + 10, y, page },
+      cueDescription: "",
+      cueExtensions: i % 4 === 0 ? [{ flag: { flagged: false, note: null } }] : [],
+      ignoredWarningTypes: [],
+      cueDestinationShape: i % 6 === 0 ? "circle" : "none",
+      cueDestinationStrikethrough: false,
+    };
+  });
+  return show;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const mb = (bytes) => (bytes / 1048576).toFixed(1);
+
+async function main() {
+  const folder = join(buildDir, "bench", "script_view");
+  mkdirSync(folder, { recursive: true });
+  const pdf = new Uint8Array(readFileSync(await scannedScriptPdf(folder, PAGES)));
+  const server = await startPageServer(webDist, {});
+  // Frames as fast as the page can make them, so that their times measure the page's work.
+  const browser = await launchBrowser(["--disable-gpu-vsync", "--disable-frame-rate-limit"]);
+  const suite = { server, browser };
+  try {
+    const { page } = await openScriptPage(suite, { show: benchShow(), pdf, waitForScript: false, viewport: { width: 1400, height: 900 } });
+    const cdp = await browser.context.newCDPSession(page);
+    await cdp.send("Performance.enable");
+
+    // From navigation until page 1 shows its canvas and its cues.
+    await page.waitForFunction(
+      () => {
+        const canvas = document.querySelector(".pdfViewer .page[data-page-number='1'] canvas");
+        const cues = document.querySelectorAll("#VirtualCuePage1 .cue-slot").length;
+        const done = canvas && canvas.width > 0 && document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") && cues > 0;
+        if (done) window.__firstPage ??= performance.now();
+        return done;
+      },
+      null,
+      { polling: "raf", timeout: 60000 },
+    );
+    const firstPage = await page.evaluate(() => window.__firstPage);
+    if (process.env.SCRIPT_BENCH_TIMINGS) console.log(await page.evaluate(() => performance.getEntriesByType("resource").filter((e) => /get_document_pdf|snapshot|wasm/.test(e.name)).map((e) => `${e.name.replace(/^.*\//, "")} ${e.startTime.toFixed(0)}-${e.responseStart.toFixed(0)}-${e.responseEnd.toFixed(0)}`).join("\n")));
+    const marks = await page.evaluate(() =>
+      Object.fromEntries(performance.getEntriesByType("mark").map((mark) => [mark.name, Math.round(mark.startTime)])),
+    );
+    const cuesOnPage1 = await page.evaluate(() => document.querySelectorAll("#VirtualCuePage1 .cue-slot").length);
+
+    // Scroll end to end, one step per frame, timing each frame.
+    const frames = await page.evaluate(
+      (step) =>
+        new Promise((done) => {
+          const frame = document.getElementById("viewerContainer");
+          const times = [];
+          let last = performance.now();
+          const tick = (now) => {
+            times.push(now - last);
+            last = now;
+            if (frame.scrollTop + frame.clientHeight >= frame.scrollHeight - 1) return done(times.slice(2));
+            frame.scrollTop += step;
+            requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+        }),
+      SCROLL_STEP,
+    );
+    await page.waitForTimeout(1500);
+    await cdp.send("HeapProfiler.collectGarbage");
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const heap = metrics.find((metric) => metric.name === "JSHeapUsedSize").value;
+    const canvases = await page.evaluate(() => {
+      const live = [...document.querySelectorAll(".pdfViewer canvas")].filter((canvas) => canvas.width > 0 && canvas.height > 0);
+      return { count: live.length, pixels: live.reduce((sum, canvas) => sum + canvas.width * canvas.height, 0) };
+    });
+    const drawnCues = await page.evaluate(() => document.querySelectorAll(".cue-slot").length);
+
+    const rows = [
+      ["script", `${PAGES} scanned pages, ${CUES} cues, zoom ${ZOOM * 100} %`, ""],
+      ["first page with its cues painted", `${firstPage.toFixed(0)} ms (${cuesOnPage1} cues)`, "< 1000 ms"],
+      [
+        "  of which",
+        `PDF received ${marks["script-page:pdf-received"]} ms, opened ${marks["script-viewer:document-loaded"]} ms, page 1 drawn ${marks["script-viewer:page-1-rendered"]} ms`,
+        "",
+      ],
+      ["frames while scrolling end to end", `median ${median(frames).toFixed(1)} ms, p95 ${percentile(frames, 0.95).toFixed(1)} ms, ${frames.length} frames`, "median < 16 ms"],
+      ["canvases kept after scrolling", `${canvases.count} (${mb(canvases.pixels * 4)} MB of pixels)`, "bounded"],
+      ["cues drawn at the end", `${drawnCues}`, "pages near the view only"],
+      ["JS heap after scrolling (after GC)", `${mb(heap)} MB`, ""],
+    ];
+    const width = Math.max(...rows.map((row) => row[0].length));
+    for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+await main();
