@@ -245,6 +245,34 @@ const gestures = [
   },
 ];
 
+// Selects cues with the check box of their editors, then closes the last editor.
+async function select(page, ...ids) {
+  for (const id of ids) {
+    await openEditor(page, id);
+    await clickAt(page, `[data-cue-editor="${id}"] .cue-editor-select`);
+  }
+  await page.mouse.click(5, 300);
+}
+
+const editSelection = (core) => Object.values(core.session().selectedCuesEditByUsername ?? {}).flat();
+
+// The clipboard events the page acts on, with their own data.
+async function copySelection(page) {
+  return page.evaluate(() => {
+    const data = new DataTransfer();
+    document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    return data.getData("text/plain");
+  });
+}
+
+async function paste(page, text) {
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
 describe("edit mode's gestures on the script", () => {
   const suite = pagesPerSuite({});
   const open = async (options = {}) =>
@@ -260,6 +288,41 @@ describe("edit mode's gestures on the script", () => {
       await gesture.after?.(opened);
     });
   }
+
+  it("selected cues go with Delete, and links to them go with them", async () => {
+    const { page, core } = await open();
+    await select(page, CUE_IDS.sx1);
+    await pollUntil(() => editSelection(core).includes(CUE_IDS.sx1), "SX 1 was never selected");
+    assert.equal(await page.getByRole("button", { name: "Delete Cue (1)" }).count(), 1);
+    await page.keyboard.press("Delete");
+    await pollUntil(() => !cueOf(core.show(), CUE_IDS.sx1), "SX 1 was not deleted");
+    assert.equal(cueOf(core.show(), CUE_IDS.lx2).cueDestination, null);
+    await pollUntil(() => editSelection(core).length === 0, "the deleted cue stayed selected");
+  });
+
+  it("Shift+ArrowDown adds the next visible cue to the selection, and steps back with Shift+ArrowUp", async () => {
+    const { page, core } = await open();
+    await select(page, CUE_IDS.lx1);
+    await pollUntil(() => editSelection(core).length === 1, "LX 1 was never selected");
+    await page.keyboard.press("Shift+ArrowDown");
+    await pollUntil(() => editSelection(core).join() === [CUE_IDS.lx1, CUE_IDS.sx1].join(), "SX 1 did not join");
+    await page.keyboard.press("Shift+ArrowUp");
+    await pollUntil(() => editSelection(core).join() === CUE_IDS.lx1, "SX 1 did not leave");
+  });
+
+  it("copy then paste of two cues adds two new cues in view, a page apart as before, and selects them", async () => {
+    const { page, core } = await open();
+    await select(page, CUE_IDS.lx1, CUE_IDS.sx1);
+    await pollUntil(() => editSelection(core).length === 2, "the two cues were never selected");
+    const text = await copySelection(page);
+    assert.deepEqual(JSON.parse(text).map((cue) => cue.cueCategory), ["Lighting", "Sound"]);
+    await paste(page, text);
+    await pollUntil(() => added(core.show()).length === 2, "the pasted cues never arrived");
+    const [first, second] = added(core.show()).sort((a, b) => b.cuePosition.y - a.cuePosition.y);
+    assert.ok(close(first.cuePosition.y - second.cuePosition.y, 280, 0.01), JSON.stringify([first.cuePosition, second.cuePosition]));
+    assert.deepEqual([first.cueCategory, second.cueCategory], [LX, SX]);
+    await pollUntil(() => editSelection(core).sort().join() === [first.id, second.id].sort().join(), "the pasted cues were not selected");
+  });
 
   it("Escape while drawing an arrow keeps the destination", async () => {
     const { page, core } = await open();

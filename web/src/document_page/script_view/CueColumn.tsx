@@ -42,10 +42,8 @@ interface VirtualCuePageProps {
 
 const VirtualCuePage = memo(function VirtualCuePage({ page, box, zoom, heightPoints, cues, interaction }: VirtualCuePageProps) {
   const width = box.width / zoom;
-  // The expanded cue is drawn above the others.
-  const ordered = [...cues].sort(
-    (a, b) => Number(interaction.expandedCues.includes(a.id)) - Number(interaction.expandedCues.includes(b.id)),
-  );
+  // An expanded cue is drawn above the others by its z-index; the DOM order
+  // stays put, so that a press on a cue survives another cue closing.
   return (
     <div
       id={`VirtualCuePage${page}`}
@@ -58,7 +56,7 @@ const VirtualCuePage = memo(function VirtualCuePage({ page, box, zoom, heightPoi
         className="virtual-cue-page-layer"
         style={{ width, height: box.height / zoom, transform: `scale(${zoom})` }}
       >
-        {ordered.map((cue) => (
+        {cues.map((cue) => (
           <CueMarker
             key={cue.id}
             cue={cue}
