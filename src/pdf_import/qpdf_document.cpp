@@ -1,0 +1,115 @@
+#include "pdf_import/qpdf_document.hpp"
+
+#include <exception>
+#include <set>
+
+#include <fmt/format.h>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace pdf_import {
+namespace {
+
+// Object streams hold dictionaries and arrays, never page images: a few
+// megabytes in a large script. QPDF unpacks each one whole in memory, so a
+// small compressed stream that expands without end is refused first.
+constexpr std::size_t kObjectStreamCap = std::size_t{64} << 20;
+constexpr std::size_t kObjectStreamsTotalCap = std::size_t{256} << 20;
+
+// Counts what passes and throws once the budget is spent; the bytes go
+// nowhere.
+class ExpansionLimit final : public Pipeline {
+ public:
+  ExpansionLimit(std::size_t limit) : Pipeline("expansion limit", nullptr), left_(limit) {}
+  void write(unsigned char const*, size_t length) override {
+    if (length > left_) {
+      exceeded_ = true;
+      throw std::length_error("expansion limit");
+    }
+    left_ -= length;
+    used_ += length;
+  }
+  void finish() override {}
+  bool exceeded() const { return exceeded_; }
+  std::size_t used() const { return used_; }
+
+ private:
+  std::size_t left_;
+  std::size_t used_ = 0;
+  bool exceeded_ = false;
+};
+
+class AppendTo final : public Pipeline {
+ public:
+  explicit AppendTo(PdfBytes& out) : Pipeline("output", nullptr), out_(out) {}
+  void write(unsigned char const* data, size_t length) override { out_.insert(out_.end(), data, data + length); }
+  void finish() override {}
+
+ private:
+  PdfBytes& out_;
+};
+
+std::set<int> object_stream_numbers(QPDF& qpdf) {
+  std::set<int> numbers;
+  for (const auto& [id, entry] : qpdf.getXRefTable())
+    if (entry.getType() == 2) numbers.insert(entry.getObjStreamNumber());
+  return numbers;
+}
+
+// An error text when an object stream expands too far, nothing otherwise.
+std::optional<std::string> check_object_streams(QPDF& qpdf) {
+  std::size_t total = 0;
+  for (int number : object_stream_numbers(qpdf)) {
+    auto stream = qpdf.getObjectByID(number, 0);
+    if (!stream.isStream()) continue;  // QPDF reports the damage when it resolves the objects
+    const std::size_t limit = std::min(kObjectStreamCap, kObjectStreamsTotalCap - total);
+    ExpansionLimit counter(limit);
+    try {
+      stream.pipeStreamData(&counter, 0, qpdf_dl_generalized, true);
+    } catch (const std::exception&) {
+      // Damaged data: QPDF says so itself when it resolves the objects.
+    }
+    if (counter.exceeded())
+      return fmt::format("object stream {} expands beyond {} MiB", number, limit >> 20);
+    total += counter.used();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedPdf::ParsedPdf(SharedPdf bytes, std::unique_ptr<QPDF> qpdf) : bytes_(std::move(bytes)), qpdf_(std::move(qpdf)) {}
+ParsedPdf::ParsedPdf(ParsedPdf&&) noexcept = default;
+ParsedPdf& ParsedPdf::operator=(ParsedPdf&&) noexcept = default;
+ParsedPdf::~ParsedPdf() = default;
+
+util::Expected<ParsedPdf, std::string> ParsedPdf::parse(SharedPdf bytes) {
+  try {
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->setSuppressWarnings(true);
+    qpdf->processMemoryFile("PDF", reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (auto refused = check_object_streams(*qpdf)) return util::unexpected(std::move(*refused));
+    return ParsedPdf(std::move(bytes), std::move(qpdf));
+  } catch (const std::exception& error) {
+    return util::unexpected(std::string(error.what()));
+  }
+}
+
+util::Expected<PdfBytes, std::string> ParsedPdf::write() {
+  try {
+    PdfBytes out;
+    out.reserve(bytes_->size());
+    AppendTo sink(out);
+    QPDFWriter writer(*qpdf_);
+    writer.setOutputPipeline(&sink);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(true);
+    writer.write();
+    return out;
+  } catch (const std::exception& error) {
+    return util::unexpected(std::string(error.what()));
+  }
+}
+
+}  // namespace pdf_import
