@@ -13,7 +13,7 @@ namespace {
 
 // What one document may allocate, and the part of it MuPDF may keep in its
 // cache of decoded resources.
-constexpr std::size_t kAllocationCap = std::size_t{512} << 20;
+constexpr std::size_t kAllocationCap = std::size_t{256} << 20;
 constexpr std::size_t kStoreCap = std::size_t{64} << 20;
 
 // Each block carries its size in front of it, so that frees and

@@ -8,35 +8,34 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "pdf_import/bounded_stream_filters.hpp"
+
 namespace pdf_import {
 namespace {
 
 // Object streams hold dictionaries and arrays, never page images: a few
-// megabytes in a large script. QPDF unpacks each one whole in memory, so a
-// small compressed stream that expands without end is refused first.
-constexpr std::size_t kObjectStreamCap = std::size_t{64} << 20;
+// megabytes in a large script. Each is unpacked once up front, so that one
+// expanding beyond reason (each stream is cut at the filters' cap, all of
+// them together here) is refused before QPDF makes objects of it.
 constexpr std::size_t kObjectStreamsTotalCap = std::size_t{256} << 20;
 
 // Counts what passes and throws once the budget is spent; the bytes go
 // nowhere.
-class ExpansionLimit final : public Pipeline {
+class TotalLimit final : public Pipeline {
  public:
-  ExpansionLimit(std::size_t limit) : Pipeline("expansion limit", nullptr), left_(limit) {}
+  explicit TotalLimit(std::size_t limit) : Pipeline("total limit", nullptr), left_(limit) {}
   void write(unsigned char const*, size_t length) override {
     if (length > left_) {
       exceeded_ = true;
-      throw std::length_error("expansion limit");
+      throw std::length_error("total limit");
     }
     left_ -= length;
-    used_ += length;
   }
   void finish() override {}
   bool exceeded() const { return exceeded_; }
-  std::size_t used() const { return used_; }
 
  private:
   std::size_t left_;
-  std::size_t used_ = 0;
   bool exceeded_ = false;
 };
 
@@ -59,20 +58,19 @@ std::set<int> object_stream_numbers(QPDF& qpdf) {
 
 // An error text when an object stream expands too far, nothing otherwise.
 std::optional<std::string> check_object_streams(QPDF& qpdf) {
-  std::size_t total = 0;
+  TotalLimit total(kObjectStreamsTotalCap);
   for (int number : object_stream_numbers(qpdf)) {
     auto stream = qpdf.getObjectByID(number, 0);
     if (!stream.isStream()) continue;  // QPDF reports the damage when it resolves the objects
-    const std::size_t limit = std::min(kObjectStreamCap, kObjectStreamsTotalCap - total);
-    ExpansionLimit counter(limit);
     try {
-      stream.pipeStreamData(&counter, 0, qpdf_dl_generalized, true);
+      stream.pipeStreamData(&total, 0, qpdf_dl_generalized, true);
     } catch (const std::exception&) {
       // Damaged data: QPDF says so itself when it resolves the objects.
     }
-    if (counter.exceeded())
-      return fmt::format("object stream {} expands beyond {} MiB", number, limit >> 20);
-    total += counter.used();
+    if (take_stream_expansion_refused())
+      return fmt::format("object stream {} expands beyond {} MiB", number, kDecodedStreamCap >> 20);
+    if (total.exceeded())
+      return fmt::format("object streams expand beyond {} MiB together", kObjectStreamsTotalCap >> 20);
   }
   return std::nullopt;
 }
@@ -86,9 +84,14 @@ ParsedPdf::~ParsedPdf() = default;
 
 util::Expected<ParsedPdf, std::string> ParsedPdf::parse(SharedPdf bytes) {
   try {
+    install_bounded_stream_filters();
+    take_stream_expansion_refused();
     auto qpdf = std::make_unique<QPDF>();
     qpdf->setSuppressWarnings(true);
     qpdf->processMemoryFile("PDF", reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (take_stream_expansion_refused())
+      return util::unexpected(
+          fmt::format("cross-reference data expands beyond {} MiB", kDecodedStreamCap >> 20));
     if (auto refused = check_object_streams(*qpdf)) return util::unexpected(std::move(*refused));
     return ParsedPdf(std::move(bytes), std::move(qpdf));
   } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -71,18 +72,23 @@ void require(const ToolRun& run, const std::string& what) {
 
 Bytes ppm(const ScanImage& image) {
   const std::uint32_t channels = image.grey ? 1 : 3;
-  std::string header = fmt::format("{}\n{} {}\n255\n", image.grey ? "P5" : "P6", image.width, image.height);
+  const std::string header = fmt::format("{}\n{} {}\n255\n", image.grey ? "P5" : "P6", image.width, image.height);
   Bytes out(header.begin(), header.end());
-  out.reserve(out.size() + std::size_t{image.width} * image.height * channels);
-  std::minstd_rand noise(image.seed);
+  const std::size_t stride = std::size_t{image.width} * channels;
+  out.resize(out.size() + stride * image.height);
+  std::uint8_t* pixel = out.data() + header.size();
+  // Noise from a table, so that making a large page stays quick.
+  std::minstd_rand random(image.seed);
+  std::vector<std::uint8_t> noise(65536);
+  for (auto& n : noise) n = std::uint8_t(random() % 32);
   const std::uint32_t line_height = std::max<std::uint32_t>(8, image.height / 60);
   for (std::uint32_t y = 0; y < image.height; ++y) {
     const bool text_row = (y / line_height) % 2 == 1 && (y % line_height) > line_height / 4;
     for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t n = noise[(x * 31u + y * 977u + image.seed) & 0xffff];
       const bool ink = text_row && ((x / 23 + y / line_height + image.seed) % 7) < 5 && (x * 7 + y) % 11 < 8;
-      const int paper = 236 + int(noise() % 12);
-      const int value = ink ? 40 + int(noise() % 30) : paper;
-      for (std::uint32_t c = 0; c < channels; ++c) out.push_back(std::uint8_t(c == 2 ? value - 6 : value));
+      const std::uint8_t value = ink ? std::uint8_t(40 + n) : std::uint8_t(230 + n / 2);
+      for (std::uint32_t c = 0; c < channels; ++c) *pixel++ = c == 2 ? std::uint8_t(value - 6) : value;
     }
   }
   return out;
@@ -179,6 +185,41 @@ Bytes RawPdf::bytes() const {
   return Bytes(out.begin(), out.end());
 }
 
+Bytes RawPdf::bytes_with_xref_stream(const std::map<int, int>& compressed,
+                                     const std::function<Bytes(Bytes)>& xref_data,
+                                     const std::string& xref_filter) const {
+  Bytes full = bytes();
+  // Everything before the classic table stays; the table gives way.
+  const std::string text(full.begin(), full.end());
+  const std::size_t table = text.rfind("xref\n");
+  std::string out = text.substr(0, table);
+  const int xref_object = int(objects_.size()) + 1;
+  Bytes entries;
+  auto put = [&entries](int type, std::uint32_t field2, std::uint16_t field3) {
+    entries.push_back(std::uint8_t(type));
+    for (int shift = 24; shift >= 0; shift -= 8) entries.push_back(std::uint8_t(field2 >> shift));
+    entries.push_back(std::uint8_t(field3 >> 8));
+    entries.push_back(std::uint8_t(field3));
+  };
+  put(0, 0, 65535);
+  for (int number = 1; number < xref_object; ++number) {
+    auto in_stream = compressed.find(number);
+    if (in_stream != compressed.end()) {
+      put(2, std::uint32_t(in_stream->second), 0);
+    } else {
+      put(1, std::uint32_t(offsets_.at(number)), 0);
+    }
+  }
+  put(1, std::uint32_t(out.size()), 0);
+  const Bytes stored = xref_data(entries);
+  const std::size_t start = out.size();
+  out += fmt::format("{} 0 obj\n<< /Type /XRef /Size {} /W [1 4 2] /Root 1 0 R {} /Length {} >>\nstream\n",
+                     xref_object, xref_object + 1, xref_filter, stored.size());
+  out.append(stored.begin(), stored.end());
+  out += fmt::format("\nendstream\nendobj\nstartxref\n{}\n%%EOF\n", start);
+  return Bytes(out.begin(), out.end());
+}
+
 int add_image_page(RawPdf& pdf, int image_object) {
   return pdf.add_page("q 612 0 0 792 0 0 cm /Im0 Do Q", fmt::format("<< /XObject << /Im0 {} 0 R >> >>", image_object));
 }
@@ -207,6 +248,71 @@ int pdf_page_count(const Bytes& pdf) {
   auto run = run_tool({"qpdf", "--show-npages", input.string()});
   require(run, "qpdf --show-npages");
   return std::stoi(run.output);
+}
+
+}  // namespace pdf_fixtures
+
+#include <qpdf/QPDF.hh>
+
+namespace pdf_fixtures {
+
+std::vector<StoredImage> stored_images(const Bytes& pdf) {
+  QPDF qpdf;
+  qpdf.setSuppressWarnings(true);
+  qpdf.processMemoryFile("test", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+  std::vector<StoredImage> images;
+  for (auto object : qpdf.getAllObjects()) {
+    if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) continue;
+    auto dict = object.getDict();
+    StoredImage image;
+    image.object = object.getObjectID();
+    image.width = dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : -1;
+    image.height = dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : -1;
+    image.bits = dict.getKey("/BitsPerComponent").isInteger() ? dict.getKey("/BitsPerComponent").getIntValue() : -1;
+    image.colour_space = dict.getKey("/ColorSpace").isName() ? dict.getKey("/ColorSpace").getName() : "";
+    image.filter = dict.getKey("/Filter").isName() ? dict.getKey("/Filter").getName() : "";
+    image.has_decode_parms = dict.hasKey("/DecodeParms");
+    for (const auto& key : dict.getKeys())
+      if (key != "/Width" && key != "/Height" && key != "/BitsPerComponent" && key != "/ColorSpace" &&
+          key != "/Filter" && key != "/DecodeParms" && key != "/Length")
+        image.other_entries[key] = dict.getKey(key).unparse();
+    auto data = object.getRawStreamData();
+    image.data.assign(data->getBuffer(), data->getBuffer() + data->getSize());
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+std::string djpeg_header(const Scratch& scratch, const Bytes& jpeg) {
+  const auto input = scratch.file("image.jpg");
+  const auto output = scratch.file("image.pnm");
+  write_file(input, jpeg);
+  require(run_tool({"djpeg", "-pnm", "-outfile", output.string(), input.string()}), "djpeg");
+  const Bytes pnm = read_file(output);
+  std::string text(pnm.begin(), pnm.begin() + long(std::min<std::size_t>(pnm.size(), 32)));
+  std::string kind, width, height;
+  std::istringstream fields(text);
+  fields >> kind >> width >> height;
+  return kind + " " + width + " " + height;
+}
+
+Bytes merge_pdfs(const Scratch& scratch, const std::vector<Bytes>& pdfs) {
+  std::vector<std::string> argv{"qpdf", "--empty", "--pages"};
+  for (std::size_t i = 0; i < pdfs.size(); ++i) {
+    const auto path = scratch.file(fmt::format("part-{}.pdf", i));
+    write_file(path, pdfs[i]);
+    argv.push_back(path.string());
+  }
+  const auto output = scratch.file("merged.pdf");
+  argv.insert(argv.end(), {"--", output.string()});
+  require(run_tool(argv), "qpdf --pages");
+  return read_file(output);
+}
+
+ToolRun qpdf_check(const Scratch& scratch, const Bytes& pdf) {
+  const auto input = scratch.file("check.pdf");
+  write_file(input, pdf);
+  return run_tool({"qpdf", "--check", input.string()});
 }
 
 }  // namespace pdf_fixtures

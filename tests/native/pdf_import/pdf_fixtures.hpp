@@ -5,6 +5,7 @@
 // decides (image dictionaries, broken cross-references, lying lengths).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ class RawPdf {
   // A page that draws the content stream with the resources dictionary.
   int add_page(const std::string& content, const std::string& resources);
   Bytes bytes() const;
+  // The same objects behind a cross-reference stream: each object named in
+  // `compressed` is entry 0 of the object stream given with it; `xref_data`
+  // turns the stream's table (7 bytes per object) into what is stored,
+  // under the filter entries given.
+  Bytes bytes_with_xref_stream(const std::map<int, int>& compressed, const std::function<Bytes(Bytes)>& xref_data,
+                               const std::string& xref_filter) const;
   // Byte offset of each object, by number.
   const std::map<int, std::size_t>& offsets() const { return offsets_; }
 
@@ -90,5 +97,31 @@ Bytes padded_jpeg(std::size_t length, bool grey = false);
 // The text MuPDF's command-line tool extracts (independent of our scan).
 std::string pdf_text(const Scratch& scratch, const Bytes& pdf);
 int pdf_page_count(const Bytes& pdf);
+
+}  // namespace pdf_fixtures
+
+namespace pdf_fixtures {
+
+// What an image object of a PDF holds, read with QPDF.
+struct StoredImage {
+  int object = 0;
+  long long width = 0;
+  long long height = 0;
+  long long bits = 0;
+  std::string colour_space;  // the name, or "" when it is no name
+  std::string filter;        // likewise
+  bool has_decode_parms = false;
+  std::map<std::string, std::string> other_entries;  // unparsed
+  Bytes data;                                        // as stored
+};
+std::vector<StoredImage> stored_images(const Bytes& pdf);
+
+// What djpeg makes of a JPEG: "P6 1067 1600" (colour) or "P5 ..." (grey).
+std::string djpeg_header(const Scratch& scratch, const Bytes& jpeg);
+
+// Merges PDFs page by page with qpdf.
+Bytes merge_pdfs(const Scratch& scratch, const std::vector<Bytes>& pdfs);
+// qpdf --check's exit status and report.
+ToolRun qpdf_check(const Scratch& scratch, const Bytes& pdf);
 
 }  // namespace pdf_fixtures
