@@ -2,23 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace pdf_import {
 namespace {
 
-// For each source column (or row), the target column (or row) it falls into;
-// `counts` gets how many sources each target takes.
-std::vector<std::uint32_t> bins(std::uint32_t source, std::uint32_t target, std::vector<std::uint32_t>& counts) {
-  std::vector<std::uint32_t> bin(source);
-  counts.assign(target, 0);
-  for (std::uint32_t t = 0; t < target; ++t) {
-    const auto first = static_cast<std::uint32_t>(std::uint64_t{t} * source / target);
-    const auto end = static_cast<std::uint32_t>(std::uint64_t{t + 1} * source / target);
-    for (std::uint32_t s = first; s < end; ++s) bin[s] = t;
-    counts[t] = end - first;
+// Where each target column (or row) starts in the source; one more entry
+// closes the last.
+std::vector<std::uint32_t> starts(std::uint32_t source, std::uint32_t target) {
+  std::vector<std::uint32_t> first(std::size_t{target} + 1);
+  for (std::uint32_t t = 0; t <= target; ++t) first[t] = static_cast<std::uint32_t>(std::uint64_t{t} * source / target);
+  return first;
+}
+
+template <std::uint32_t kChannels, class Sum>
+void add_pixels(const std::uint8_t* row, const std::vector<std::uint32_t>& column_start, Sum* sum) {
+  const std::uint8_t* pixel = row;
+  const std::size_t width = column_start.size() - 1;
+  for (std::size_t tx = 0; tx < width; ++tx, sum += kChannels) {
+    const std::uint8_t* end = row + std::size_t{column_start[tx + 1]} * kChannels;
+    for (; pixel < end; pixel += kChannels)
+      for (std::uint32_t c = 0; c < kChannels; ++c) sum[c] += pixel[c];
   }
-  return bin;
 }
 
 }  // namespace
@@ -33,37 +37,74 @@ ImageSize fit_within(std::uint32_t width, std::uint32_t height, std::uint32_t bo
   return {side(width), side(height)};
 }
 
-Pixels box_downscale(const Pixels& source, ImageSize target) {
-  const std::uint32_t channels = source.channels;
-  if (target.width == source.width && target.height == source.height) return source;
-  std::vector<std::uint32_t> column_counts, row_counts;
-  const auto column_bin = bins(source.width, target.width, column_counts);
-  const auto row_bin = bins(source.height, target.height, row_counts);
+BoxDownscaler::BoxDownscaler(std::uint32_t source_width, std::uint32_t source_height, std::uint32_t channels,
+                             ImageSize target)
+    : channels_(channels),
+      column_start_(starts(source_width, target.width)),
+      row_start_(starts(source_height, target.height)),
+      out_{target.width, target.height, channels, {}} {
+  // 32-bit sums unless one target pixel can gather more than 2^32 / 255
+  // samples.
+  const std::uint64_t widest = (source_width + target.width - 1) / target.width;
+  const std::uint64_t tallest = (source_height + target.height - 1) / target.height;
+  wide_sums_ = widest * tallest * 255 >= (std::uint64_t{1} << 32);
+  const std::size_t row_samples = std::size_t{target.width} * channels;
+  if (wide_sums_) {
+    wide_.assign(row_samples, 0);
+  } else {
+    sums_.assign(row_samples, 0);
+  }
+  out_.data.resize(row_samples * target.height);
+}
 
-  Pixels out{target.width, target.height, channels, {}};
-  out.data.resize(std::size_t{target.width} * target.height * channels);
-  std::vector<std::uint64_t> sums(std::size_t{target.width} * channels);
-  const std::size_t source_stride = std::size_t{source.width} * channels;
-  std::uint32_t y = 0;
-  for (std::uint32_t ty = 0; ty < target.height; ++ty) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (; y < source.height && row_bin[y] == ty; ++y) {
-      const std::uint8_t* row = source.data.data() + source_stride * y;
-      for (std::uint32_t x = 0; x < source.width; ++x) {
-        std::uint64_t* sum = sums.data() + std::size_t{column_bin[x]} * channels;
-        for (std::uint32_t c = 0; c < channels; ++c) sum[c] += row[std::size_t{x} * channels + c];
-      }
-    }
-    std::uint8_t* out_row = out.data.data() + std::size_t{target.width} * channels * ty;
-    for (std::uint32_t tx = 0; tx < target.width; ++tx) {
-      const std::uint64_t area = std::uint64_t{column_counts[tx]} * row_counts[ty];
-      for (std::uint32_t c = 0; c < channels; ++c) {
-        const std::size_t i = std::size_t{tx} * channels + c;
-        out_row[i] = static_cast<std::uint8_t>((sums[i] + area / 2) / area);
-      }
+template <class Sum>
+void BoxDownscaler::accumulate(const std::uint8_t* row, std::vector<Sum>& sums) {
+  if (channels_ == 1) {
+    add_pixels<1>(row, column_start_, sums.data());
+  } else {
+    add_pixels<3>(row, column_start_, sums.data());
+  }
+}
+
+template <class Sum>
+void BoxDownscaler::emit_row(std::vector<Sum>& sums) {
+  const std::uint32_t rows = row_start_[target_row_ + 1] - row_start_[target_row_];
+  std::uint8_t* out = out_.data.data() + sums.size() * target_row_;
+  const Sum* sum = sums.data();
+  for (std::size_t tx = 0; tx + 1 < column_start_.size(); ++tx) {
+    // A multiplication instead of a division per sample; a double holds
+    // the sums exactly.
+    const double inverse = 1.0 / (double(column_start_[tx + 1] - column_start_[tx]) * rows);
+    for (std::uint32_t c = 0; c < channels_; ++c)
+      *out++ = static_cast<std::uint8_t>(double(*sum++) * inverse + 0.5);
+  }
+  std::fill(sums.begin(), sums.end(), Sum{0});
+  ++target_row_;
+}
+
+void BoxDownscaler::add_row(const std::uint8_t* row) {
+  if (target_row_ >= out_.height) return;
+  if (wide_sums_) {
+    accumulate(row, wide_);
+  } else {
+    accumulate(row, sums_);
+  }
+  ++source_row_;
+  if (source_row_ == row_start_[target_row_ + 1]) {
+    if (wide_sums_) {
+      emit_row(wide_);
+    } else {
+      emit_row(sums_);
     }
   }
-  return out;
+}
+
+Pixels box_downscale(const Pixels& source, ImageSize target) {
+  if (target.width == source.width && target.height == source.height) return source;
+  BoxDownscaler scaler(source.width, source.height, source.channels, target);
+  const std::size_t stride = std::size_t{source.width} * source.channels;
+  for (std::uint32_t y = 0; y < source.height; ++y) scaler.add_row(source.data.data() + stride * y);
+  return scaler.take();
 }
 
 }  // namespace pdf_import

@@ -1,16 +1,11 @@
 #include "pdf_import/import_jobs.hpp"
 
-#include <map>
-#include <mutex>
+#include "pdf_import/job_registry.hpp"
 
 namespace pdf_import {
 namespace {
 
-struct Registry {
-  std::mutex lock;
-  std::map<std::string, std::shared_ptr<PdfBytes>> jobs;
-  std::uint64_t next = 0;
-};
+using Registry = JobRegistry<std::shared_ptr<PdfBytes>>;
 
 Registry& registry() {
   static Registry instance;
@@ -23,23 +18,23 @@ std::string register_pdf_import(PdfBytes bytes) {
   auto shared = std::make_shared<PdfBytes>(std::move(bytes));
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  std::string id = "pdf-import-" + std::to_string(r.next++);
-  r.jobs[id] = std::move(shared);
+  std::string id = r.new_id("pdf-import-");
+  r.entries[id] = std::move(shared);
   return id;
 }
 
 SharedPdf get_pdf_import(const std::string& id) {
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  auto found = r.jobs.find(id);
-  return found == r.jobs.end() ? nullptr : found->second;
+  auto found = r.entries.find(id);
+  return found == r.entries.end() ? nullptr : found->second;
 }
 
 void store_pdf_import(const std::string& id, PdfBytes bytes) {
   auto shared = std::make_shared<PdfBytes>(std::move(bytes));
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  r.jobs[id] = std::move(shared);
+  r.entries[id] = std::move(shared);
 }
 
 std::optional<PdfBytes> take_pdf_import(const std::string& id) {
@@ -47,10 +42,10 @@ std::optional<PdfBytes> take_pdf_import(const std::string& id) {
   {
     auto& r = registry();
     std::lock_guard hold(r.lock);
-    auto found = r.jobs.find(id);
-    if (found == r.jobs.end()) return std::nullopt;
+    auto found = r.entries.find(id);
+    if (found == r.entries.end()) return std::nullopt;
     taken = std::move(found->second);
-    r.jobs.erase(found);
+    r.entries.erase(found);
   }
   // Moved out when nobody else still reads them, copied otherwise.
   if (taken.use_count() == 1) return std::move(*taken);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
-#include <mutex>
+
+#include "pdf_import/job_registry.hpp"
 
 namespace pdf_import {
 namespace {
@@ -12,11 +12,8 @@ namespace {
 // first, so a page cannot make the list grow without bound.
 constexpr std::size_t kEarlyCancelsKept = 64;
 
-struct Registry {
-  std::mutex lock;
-  std::map<std::string, SharedCancelFlag> running;
+struct Registry : JobRegistry<SharedCancelFlag> {
   std::deque<std::string> early_cancels;
-  std::uint64_t next_generated = 0;
 };
 
 Registry& registry() {
@@ -41,24 +38,24 @@ PdfInspectionJob::PdfInspectionJob(std::optional<std::string> id) : flag_(std::m
     id_ = std::move(*id);
     if (take_early_cancel(r, id_)) flag_->store(true);
   } else {
-    id_ = "pdf-inspection-" + std::to_string(r.next_generated++);
+    id_ = r.new_id("pdf-inspection-");
   }
-  r.running[id_] = flag_;
+  r.entries[id_] = flag_;
 }
 
 PdfInspectionJob::~PdfInspectionJob() {
   auto& r = registry();
   std::lock_guard hold(r.lock);
   // A newer inspection may have taken the id over; its registration stays.
-  auto found = r.running.find(id_);
-  if (found != r.running.end() && found->second == flag_) r.running.erase(found);
+  auto found = r.entries.find(id_);
+  if (found != r.entries.end() && found->second == flag_) r.entries.erase(found);
 }
 
 void cancel_pdf_inspection(const std::string& id) {
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  auto found = r.running.find(id);
-  if (found != r.running.end()) {
+  auto found = r.entries.find(id);
+  if (found != r.entries.end()) {
     found->second->store(true);
     return;
   }

@@ -75,20 +75,15 @@ unsigned covering_eighths(const JpegHeader& header, std::uint32_t min_width, std
 
 std::uint32_t output_channels(const JpegHeader& header) { return header.grey ? 1 : 3; }
 
-// CMYK as Adobe writes it (inverted) or plain, to RGB.
-void cmyk_to_rgb(Pixels& image, bool inverted) {
-  const std::size_t count = std::size_t{image.width} * image.height;
-  std::uint8_t* in = image.data.data();
-  std::uint8_t* out = image.data.data();
-  for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) {
+// One row of CMYK, as Adobe writes it (inverted) or plain, to RGB.
+void cmyk_row_to_rgb(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width, bool inverted) {
+  for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
     const unsigned k = inverted ? in[3] : 255u - in[3];
     for (int c = 0; c < 3; ++c) {
       const unsigned ink = inverted ? in[c] : 255u - in[c];
       out[c] = static_cast<std::uint8_t>((ink * k + 127) / 255);
     }
   }
-  image.channels = 3;
-  image.data.resize(count * 3);
 }
 
 struct DecodeJob {
@@ -96,14 +91,16 @@ struct DecodeJob {
   std::uint32_t min_width;
   std::uint32_t min_height;
   std::size_t full_size_limit;
-  Pixels* out;
-  bool cmyk = false;
-  bool adobe = false;
+  RowSink* sink;
   bool too_large = false;
   JpegHeader header;
+  ImageDimensions decoded;
+  std::vector<std::uint8_t>* row;      // as libjpeg writes it
+  std::vector<std::uint8_t>* rgb_row;  // after CMYK conversion
 };
 
-// Fills job.out; false with the trap's message on a libjpeg error.
+// Feeds the sink; false with the trap's message on a libjpeg error. Calls
+// into the sink may throw: the decoder is released and the error goes on.
 bool run_decode(DecodeJob& job, Trap& trap) {
   jpeg_decompress_struct info;
   ScanLimit limit{};
@@ -113,41 +110,63 @@ bool run_decode(DecodeJob& job, Trap& trap) {
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, job.jpeg.data(), static_cast<unsigned long>(job.jpeg.size()));
-  jpeg_read_header(&info, TRUE);
-  job.header = header_of(info);
-  const std::uint64_t full_bytes =
-      std::uint64_t{info.image_width} * info.image_height * (info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3);
-  if (full_bytes > job.full_size_limit) {
-    job.too_large = true;
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  job.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  job.adobe = info.saw_Adobe_marker != 0;
-  info.out_color_space = job.header.grey ? JCS_GRAYSCALE : job.cmyk ? JCS_CMYK : JCS_RGB;
-  info.scale_num = covering_eighths(job.header, job.min_width, job.min_height);
-  info.scale_denom = 8;
-  info.mem->max_memory_to_use = static_cast<long>(std::min<std::size_t>(job.full_size_limit * 2, LONG_MAX));
-  limit.progress.progress_monitor = limit_scans;
-  limit.trap = &trap;
-  info.progress = &limit.progress;
-  jpeg_start_decompress(&info);
+  try {
+    jpeg_mem_src(&info, job.jpeg.data(), static_cast<unsigned long>(job.jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    job.header = header_of(info);
+    const std::uint64_t full_bytes =
+        std::uint64_t{info.image_width} * info.image_height * (info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3);
+    if (full_bytes > job.full_size_limit) {
+      job.too_large = true;
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = job.header.grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    info.scale_num = covering_eighths(job.header, job.min_width, job.min_height);
+    info.scale_denom = 8;
+    info.mem->max_memory_to_use = static_cast<long>(std::min<std::size_t>(job.full_size_limit * 2, LONG_MAX));
+    limit.progress.progress_monitor = limit_scans;
+    limit.trap = &trap;
+    info.progress = &limit.progress;
+    jpeg_start_decompress(&info);
 
-  Pixels& out = *job.out;
-  out.width = info.output_width;
-  out.height = info.output_height;
-  out.channels = static_cast<std::uint32_t>(info.output_components);
-  out.data.resize(std::size_t{out.width} * out.height * out.channels);
-  const std::size_t stride = std::size_t{out.width} * out.channels;
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.data.data() + stride * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
+    job.decoded = {info.output_width, info.output_height};
+    const std::uint32_t channels = cmyk ? 3 : static_cast<std::uint32_t>(info.output_components);
+    job.sink->begin(info.output_width, info.output_height, channels);
+    job.row->resize(std::size_t{info.output_width} * static_cast<std::size_t>(info.output_components));
+    if (cmyk) job.rgb_row->resize(std::size_t{info.output_width} * 3);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = job.row->data();
+      if (jpeg_read_scanlines(&info, &row, 1) != 1) continue;
+      if (cmyk) {
+        cmyk_row_to_rgb(job.row->data(), job.rgb_row->data(), info.output_width, info.saw_Adobe_marker != 0);
+        job.sink->row(job.rgb_row->data());
+      } else {
+        job.sink->row(job.row->data());
+      }
+    }
+    jpeg_finish_decompress(&info);
+  } catch (...) {
+    jpeg_destroy_decompress(&info);
+    throw;
   }
-  jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return true;
 }
+
+// Keeps every row.
+class Collect final : public RowSink {
+ public:
+  void begin(std::uint32_t width, std::uint32_t height, std::uint32_t channels) override {
+    image = {width, height, channels, {}};
+    image.data.reserve(std::size_t{width} * height * channels);
+  }
+  void row(const std::uint8_t* pixels) override {
+    image.data.insert(image.data.end(), pixels, pixels + std::size_t{image.width} * image.channels);
+  }
+  Pixels image;
+};
 
 bool run_header(std::span<const std::uint8_t> jpeg, JpegHeader& header, Trap& trap) {
   jpeg_decompress_struct info;
@@ -211,29 +230,37 @@ util::Expected<JpegHeader, std::string> read_jpeg_header(std::span<const std::ui
   return header;
 }
 
-std::size_t decode_memory_estimate(const JpegHeader& header, std::uint32_t min_width, std::uint32_t min_height) {
-  const unsigned eighths = covering_eighths(header, min_width, min_height);
-  const std::size_t pixels =
-      std::size_t{scaled(header.width, eighths)} * scaled(header.height, eighths) * output_channels(header);
+std::size_t decode_memory_estimate(const JpegHeader& header, std::uint32_t target_width, std::uint32_t target_height) {
+  const std::size_t channels = output_channels(header);
+  const unsigned eighths = covering_eighths(header, target_width, target_height);
+  const std::size_t row = std::size_t{scaled(header.width, eighths)} * 4;
+  const std::size_t target = std::size_t{target_width} * target_height * channels;
   // A progressive image keeps 2 bytes per coefficient of every channel.
-  const std::size_t coefficients =
-      header.progressive ? std::size_t{header.width} * header.height * 2 * output_channels(header) : 0;
-  return pixels + coefficients;
+  const std::size_t coefficients = header.progressive ? std::size_t{header.width} * header.height * 2 * channels : 0;
+  return target + row + coefficients;
 }
 
-util::Expected<Pixels, std::string> decode_jpeg_covering(std::span<const std::uint8_t> jpeg, std::uint32_t min_width,
-                                                         std::uint32_t min_height, std::size_t full_size_limit) {
-  Pixels out;
+util::Expected<ImageDimensions, std::string> decode_jpeg_rows(std::span<const std::uint8_t> jpeg,
+                                                              std::uint32_t min_width, std::uint32_t min_height,
+                                                              std::size_t full_size_limit, RowSink& sink) {
   Trap trap;
-  DecodeJob job{jpeg, min_width, min_height, full_size_limit, &out, false, false, false, {}};
+  std::vector<std::uint8_t> row, rgb_row;
+  DecodeJob job{jpeg, min_width, min_height, full_size_limit, &sink, false, {}, {}, &row, &rgb_row};
   if (!run_decode(job, trap)) {
     if (job.too_large)
       return util::unexpected(fmt::format("a {}x{} image needs more than {} MiB when decoded", job.header.width,
                                           job.header.height, full_size_limit >> 20));
     return util::unexpected(std::string(trap.message));
   }
-  if (out.channels == 4) cmyk_to_rgb(out, job.adobe);
-  return out;
+  return job.decoded;
+}
+
+util::Expected<Pixels, std::string> decode_jpeg_covering(std::span<const std::uint8_t> jpeg, std::uint32_t min_width,
+                                                         std::uint32_t min_height, std::size_t full_size_limit) {
+  Collect collect;
+  auto decoded = decode_jpeg_rows(jpeg, min_width, min_height, full_size_limit, collect);
+  if (!decoded) return util::unexpected(std::move(decoded.error()));
+  return std::move(collect.image);
 }
 
 util::Expected<std::vector<std::uint8_t>, std::string> encode_baseline_jpeg(const Pixels& image, int quality) {

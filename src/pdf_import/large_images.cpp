@@ -1,9 +1,6 @@
 #include "pdf_import/large_images.hpp"
 
 #include <chrono>
-#include <exception>
-
-#include <qpdf/QPDF.hh>
 
 #include "logging/log.hpp"
 #include "pdf_import/elapsed.hpp"
@@ -17,80 +14,51 @@ const logging::Target log_target("orvelle::pdf_import::large_images");
 constexpr std::uint64_t kAlwaysLargePixels = 15'000'000;
 constexpr std::uint64_t kLargePixels = 8'000'000;
 constexpr std::uint64_t kLargeEncodedBytes = 750'000;
-constexpr std::size_t kCancelPollEvery = 256;
 
-std::optional<std::uint32_t> pixel_side(QPDFObjectHandle value) {
-  if (!value.isInteger()) return std::nullopt;
-  const long long side = value.getIntValue();
-  if (side < 0 || side > 0xffffffffLL) return std::nullopt;
-  return static_cast<std::uint32_t>(side);
+// What the dictionary alone decides: an image of at least 8,000,000 pixels
+// in a baseline colour space, one DCT filter, no decode array or masks.
+bool may_be_large(const StreamFacts& facts) {
+  return facts.image && facts.width && facts.height && facts.filter == "/DCTDecode" &&
+         (facts.colour_space == "/DeviceGray" || facts.colour_space == "/DeviceRGB") && !facts.decode_or_mask &&
+         std::uint64_t{*facts.width} * *facts.height >= kLargePixels;
 }
 
-bool is_baseline_colour_space(QPDFObjectHandle value) {
-  return value.isNameAndEquals("/DeviceGray") || value.isNameAndEquals("/DeviceRGB");
-}
-
-// The image when the object is one of the large ones.
-std::optional<LargeImage> large_image(QPDFObjectHandle object, QPDFObjGen id) {
-  if (!object.isStream()) return std::nullopt;
-  auto dict = object.getDict();
-  if (!dict.getKey("/Subtype").isNameAndEquals("/Image")) return std::nullopt;
-  const auto width = pixel_side(dict.getKey("/Width"));
-  const auto height = pixel_side(dict.getKey("/Height"));
-  if (!width || !height) return std::nullopt;
-  if (!dict.getKey("/Filter").isNameAndEquals("/DCTDecode")) return std::nullopt;
-  if (!is_baseline_colour_space(dict.getKey("/ColorSpace"))) return std::nullopt;
-  if (dict.hasKey("/Decode") || dict.hasKey("/Mask") || dict.hasKey("/SMask")) return std::nullopt;
-  const std::uint64_t pixels = std::uint64_t{*width} * *height;
-  if (pixels < kLargePixels) return std::nullopt;
-  // Only now the data: its length decides between the two sizes, and it
-  // must open as a JPEG.
-  auto data = object.getRawStreamData();
-  if (pixels < kAlwaysLargePixels && data->getSize() < kLargeEncodedBytes) return std::nullopt;
-  if (!read_jpeg_header({data->getBuffer(), data->getSize()})) return std::nullopt;
-  return LargeImage{static_cast<std::uint32_t>(id.getObj()), static_cast<std::uint16_t>(id.getGen()), *width,
-                    *height};
-}
-
-// Damaged objects are skipped: they cannot be images worth shrinking.
-std::optional<LargeImage> checked_large_image(QPDF& qpdf, QPDFObjGen id) {
-  try {
-    return large_image(qpdf.getObject(id), id);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+// The data decides the rest: below 15,000,000 pixels it must be long, and
+// it must open as a JPEG.
+bool data_is_large_jpeg(const StreamFacts& facts, const PdfBytes& data) {
+  const std::uint64_t pixels = std::uint64_t{*facts.width} * *facts.height;
+  if (pixels < kAlwaysLargePixels && data.size() < kLargeEncodedBytes) return false;
+  return static_cast<bool>(read_jpeg_header(data));
 }
 
 }  // namespace
 
 util::Expected<ImageInspection, std::string> inspect_large_images(SharedPdf pdf, const CancelFlag* cancel) {
   const auto started = std::chrono::steady_clock::now();
-  const std::size_t input_size = pdf->size();
   auto parsed = ParsedPdf::parse(std::move(pdf));
   if (!parsed) return util::unexpected("Unable to inspect PDF: " + parsed.error());
   ImageInspection inspection{std::move(*parsed), {}};
-  QPDF& qpdf = inspection.document.qpdf();
-  try {
-    // Streams are never inside object streams, so only plain objects count.
-    const auto table = qpdf.getXRefTable();
-    log_target.debug("[pdf-optimization] PDF parsed in {}; bytes={}, objects={}", elapsed_text(started), input_size,
-                     table.size());
-    const auto scan_started = std::chrono::steady_clock::now();
-    std::size_t visited = 0;
-    for (const auto& [id, entry] : table) {
-      if (visited++ % kCancelPollEvery == 0 && is_cancelled(cancel)) {
-        log_target.info("[pdf-optimization] Image scan cancelled");
-        inspection.images.clear();
-        return inspection;
-      }
-      if (entry.getType() != 1 || id.getObj() < 0 || id.getGen() < 0 || id.getGen() > 0xffff) continue;
-      if (auto image = checked_large_image(qpdf, id)) inspection.images.push_back(*image);
-    }
-    log_target.debug("[pdf-optimization] Image metadata scan completed in {}; candidates={}",
-                     elapsed_text(scan_started), inspection.images.size());
-  } catch (const std::exception& error) {
-    return util::unexpected("Unable to inspect PDF: " + std::string(error.what()));
+  ParsedPdf& document = inspection.document;
+  log_target.debug("[pdf-optimization] PDF parsed in {}; bytes={}, objects={}", elapsed_text(started),
+                   document.input_size(), document.plain_object_count());
+
+  const auto scan_started = std::chrono::steady_clock::now();
+  auto visited = document.visit_streams([cancel] { return is_cancelled(cancel); },
+                                        [&](const StreamFacts& facts) {
+                                          if (!may_be_large(facts)) return;
+                                          auto data = document.stored_data(facts.object, facts.generation);
+                                          if (!data || !*data || !data_is_large_jpeg(facts, **data)) return;
+                                          inspection.images.push_back(
+                                              {facts.object, facts.generation, *facts.width, *facts.height});
+                                        });
+  if (!visited) return util::unexpected("Unable to inspect PDF: " + visited.error());
+  if (*visited) {
+    log_target.info("[pdf-optimization] Image scan cancelled");
+    inspection.images.clear();
+    return inspection;
   }
+  log_target.debug("[pdf-optimization] Image metadata scan completed in {}; candidates={}",
+                   elapsed_text(scan_started), inspection.images.size());
   return inspection;
 }
 

@@ -95,7 +95,7 @@ util::Expected<MupdfPdf, std::string> MupdfPdf::open(std::span<const std::uint8_
   fz_set_warning_callback(ctx, quiet, nullptr);
   fz_set_error_callback(ctx, quiet, nullptr);
 
-  const char* failure = nullptr;
+  const char* volatile failure = nullptr;
   State* s = state.get();
   fz_try(ctx) {
     s->stream = fz_open_memory(ctx, pdf.data(), pdf.size());
@@ -108,8 +108,8 @@ util::Expected<MupdfPdf, std::string> MupdfPdf::open(std::span<const std::uint8_
 
 util::Expected<std::uint32_t, std::string> MupdfPdf::page_count() {
   fz_context* ctx = state_->ctx;
-  int count = 0;
-  const char* failure = nullptr;
+  volatile int count = 0;
+  const char* volatile failure = nullptr;
   fz_try(ctx) { count = pdf_count_pages(ctx, state_->document); }
   fz_catch(ctx) { failure = fz_caught_message(ctx); }
   if (failure) return util::unexpected(std::string(failure));
@@ -121,7 +121,7 @@ util::Expected<std::vector<std::vector<int>>, std::string> MupdfPdf::page_text_l
   fz_context* ctx = state_->ctx;
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
-  const char* failure = nullptr;
+  const char* volatile failure = nullptr;
   fz_var(page);
   fz_var(text);
   fz_try(ctx) {

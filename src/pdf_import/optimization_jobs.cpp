@@ -1,7 +1,6 @@
 #include "pdf_import/optimization_jobs.hpp"
 
-#include <map>
-#include <mutex>
+#include "pdf_import/job_registry.hpp"
 
 namespace pdf_import {
 namespace {
@@ -11,11 +10,7 @@ struct Registered {
   SharedCancelFlag flag;
 };
 
-struct Registry {
-  std::mutex lock;
-  std::map<std::string, Registered> running;
-  std::uint64_t next = 0;
-};
+using Registry = JobRegistry<Registered>;
 
 Registry& registry() {
   static Registry instance;
@@ -42,14 +37,14 @@ OptimizationJob::OptimizationJob(std::string window_label, std::string file_name
       flag_(std::make_shared<CancelFlag>(false)) {
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  id_ = "pdf-optimization-" + std::to_string(r.next++);
-  r.running.emplace(id_, Registered{this, flag_});
+  id_ = r.new_id("pdf-optimization-");
+  r.entries.emplace(id_, Registered{this, flag_});
 }
 
 OptimizationJob::~OptimizationJob() {
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  r.running.erase(id_);
+  r.entries.erase(id_);
 }
 
 PdfOptimizationProgress OptimizationJob::progress(OptimizationPhase phase, std::uint64_t completed,
@@ -61,8 +56,8 @@ std::optional<std::string> cancel_pdf_optimization(const std::string& job_id, co
                                                    const AnnounceCancel& announce) {
   auto& r = registry();
   std::lock_guard hold(r.lock);
-  auto found = r.running.find(job_id);
-  if (found == r.running.end()) return "PDF optimization is no longer running";
+  auto found = r.entries.find(job_id);
+  if (found == r.entries.end()) return "PDF optimization is no longer running";
   const OptimizationJob& job = *found->second.job;
   if (job.window_label() != window_label) return "PDF optimization belongs to a different window";
   found->second.flag->store(true);

@@ -8,9 +8,6 @@
 
 #include <fmt/format.h>
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-
 #include "logging/log.hpp"
 #include "pdf_import/elapsed.hpp"
 #include "pdf_import/image_downscale.hpp"
@@ -44,8 +41,8 @@ std::string object_name(const LargeImage& image) { return fmt::format("({}, {})"
 // What the workers share: the parsed document behind one lock (QPDF is not
 // safe for two threads), the budget, the count of images done.
 struct Run {
-  QPDF& qpdf;
-  std::mutex qpdf_lock;
+  ParsedPdf& document;
+  std::mutex document_lock;
   const OptimizationHooks& hooks;
   DecodedBytesBudget budget{kDecodedBytesInFlight};
   std::atomic<std::uint64_t> completed{0};
@@ -54,27 +51,37 @@ struct Run {
   bool cancelled() const { return is_cancelled(hooks.cancel); }
 };
 
-// The image's stored bytes, or nothing when its object is gone or is no
-// stream.
-std::shared_ptr<Buffer> stored_bytes(Run& run, const LargeImage& image) {
-  std::lock_guard hold(run.qpdf_lock);
-  auto object = run.qpdf.getObjectByID(static_cast<int>(image.object), image.generation);
-  if (!object.isStream()) return nullptr;
-  return object.getRawStreamData();
+util::Expected<std::optional<PdfBytes>, std::string> stored_bytes(Run& run, const LargeImage& image) {
+  std::lock_guard hold(run.document_lock);
+  return run.document.stored_data(image.object, image.generation);
 }
+
+// Decoded rows go straight into the downscale, so the full decoded image is
+// never held.
+class DownscaleRows final : public RowSink {
+ public:
+  explicit DownscaleRows(ImageSize target) : target_(target) {}
+  void begin(std::uint32_t width, std::uint32_t height, std::uint32_t channels) override {
+    scaler_.emplace(width, height, channels, target_);
+  }
+  void row(const std::uint8_t* pixels) override { scaler_->add_row(pixels); }
+  Pixels take() { return scaler_->take(); }
+
+ private:
+  ImageSize target_;
+  std::optional<BoxDownscaler> scaler_;
+};
 
 ImageResult reencode(Run& run, const LargeImage& image, std::span<const std::uint8_t> old_bytes) {
   const auto header = read_jpeg_header(old_bytes);
   if (!header) return "Unable to decode embedded PDF image: " + header.error();
   const ImageSize target = fit_within(header->width, header->height, kOptimizedImageBox);
-  Pixels scaled;
-  {
-    auto lease = run.budget.acquire(decode_memory_estimate(*header, target.width, target.height));
-    auto decoded = decode_jpeg_covering(old_bytes, target.width, target.height, kDecodedImageLimit);
-    if (!decoded) return "Unable to decode embedded PDF image: " + decoded.error();
-    if (run.cancelled()) return Unchanged{};
-    scaled = box_downscale(*decoded, target);
-  }
+  auto lease = run.budget.acquire(decode_memory_estimate(*header, target.width, target.height));
+  DownscaleRows rows(target);
+  auto decoded = decode_jpeg_rows(old_bytes, target.width, target.height, kDecodedImageLimit, rows);
+  if (!decoded) return "Unable to decode embedded PDF image: " + decoded.error();
+  if (run.cancelled()) return Unchanged{};
+  const Pixels scaled = rows.take();
   auto encoded = encode_baseline_jpeg(scaled, kOptimizedJpegQuality);
   if (!encoded) return "Unable to encode optimized PDF image: " + encoded.error();
   return OptimizedImage{image.object, image.generation, std::move(*encoded), scaled.width, scaled.height,
@@ -83,21 +90,18 @@ ImageResult reencode(Run& run, const LargeImage& image, std::span<const std::uin
 
 ImageResult process_image(Run& run, const LargeImage& image) {
   if (run.cancelled()) return Unchanged{};
-  std::shared_ptr<Buffer> old_data;
-  try {
-    old_data = stored_bytes(run, image);
-  } catch (const std::exception& error) {
-    return "Unable to decode embedded PDF image: " + std::string(error.what());
-  }
-  if (!old_data) return Unchanged{};
+  auto stored = stored_bytes(run, image);
+  if (!stored) return "Unable to decode embedded PDF image: " + stored.error();
+  if (!*stored) return Unchanged{};
+  std::optional<PdfBytes> old_data = std::move(*stored);
   const auto started = std::chrono::steady_clock::now();
-  const std::uint64_t old_length = old_data->getSize();
+  const std::uint64_t old_length = old_data->size();
   log_target.debug("[pdf-optimization] Optimizing image {}: {}x{}, {} bytes", object_name(image), image.width,
                    image.height, old_length);
 
   ImageResult result;
   try {
-    result = reencode(run, image, {old_data->getBuffer(), old_data->getSize()});
+    result = reencode(run, image, *old_data);
   } catch (const std::exception& error) {
     return "Unable to decode embedded PDF image: " + std::string(error.what());
   }
@@ -123,22 +127,14 @@ ImageResult process_image(Run& run, const LargeImage& image) {
 // Writes the kept images into their objects; the first error among the
 // results (in list order) ends the run. Answers how many were replaced. The
 // results keep owning the new bytes until the document is written.
-std::variant<std::size_t, Failure> write_back(QPDF& qpdf, std::vector<ImageResult>& results) {
+std::variant<std::size_t, Failure> write_back(ParsedPdf& document, const std::vector<ImageResult>& results) {
   std::size_t replaced = 0;
-  for (auto& result : results) {
+  for (const auto& result : results) {
     if (auto* error = std::get_if<std::string>(&result)) return Failure{*error};
     auto* image = std::get_if<OptimizedImage>(&result);
-    if (!image) continue;
-    auto object = qpdf.getObjectByID(static_cast<int>(image->object), image->generation);
-    if (!object.isStream()) continue;
-    object.replaceStreamData(std::make_shared<Buffer>(image->jpeg.data(), image->jpeg.size()),
-                             QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
-    auto dict = object.getDict();
-    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image->width));
-    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image->height));
-    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(image->grey ? "/DeviceGray" : "/DeviceRGB"));
-    ++replaced;
+    if (image && document.replace_with_jpeg(image->object, image->generation, image->jpeg, image->width,
+                                            image->height, image->grey))
+      ++replaced;
   }
   return replaced;
 }
@@ -174,7 +170,7 @@ OptimizationResult optimize_pdf_for_import_blocking(SharedPdf pdf, const Optimiz
   const unsigned threads = image_worker_count(hooks.logical_processors);
   log_target.debug("[pdf-optimization] Starting image worker pool with {} threads (available logical cores={})",
                    threads, hooks.logical_processors);
-  Run run{inspection->document.qpdf(), {}, hooks};
+  Run run{inspection->document, {}, hooks};
   run.total = images.size();
   std::vector<ImageResult> results(images.size());
   auto pool_failed = run_on_worker_threads(threads, images.size(),
@@ -184,7 +180,7 @@ OptimizationResult optimize_pdf_for_import_blocking(SharedPdf pdf, const Optimiz
 
   std::size_t replaced = 0;
   try {
-    auto written = write_back(run.qpdf, results);
+    auto written = write_back(run.document, results);
     if (auto* failure = std::get_if<Failure>(&written)) return fail(hooks, failure->text);
     replaced = std::get<std::size_t>(written);
   } catch (const std::exception& error) {

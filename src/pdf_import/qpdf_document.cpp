@@ -1,9 +1,13 @@
 #include "pdf_import/qpdf_document.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <set>
+#include <stdexcept>
 
 #include <fmt/format.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -97,6 +101,92 @@ util::Expected<ParsedPdf, std::string> ParsedPdf::parse(SharedPdf bytes) {
   } catch (const std::exception& error) {
     return util::unexpected(std::string(error.what()));
   }
+}
+
+std::size_t ParsedPdf::plain_object_count() {
+  std::size_t count = 0;
+  for (const auto& entry : qpdf_->getXRefTable())
+    if (entry.second.getType() == 1) ++count;
+  return count;
+}
+
+namespace {
+
+std::optional<std::uint32_t> pixel_side(QPDFObjectHandle value) {
+  if (!value.isInteger()) return std::nullopt;
+  const long long side = value.getIntValue();
+  if (side < 0 || side > 0xffffffffLL) return std::nullopt;
+  return static_cast<std::uint32_t>(side);
+}
+
+std::string name_or_empty(QPDFObjectHandle value) { return value.isName() ? value.getName() : std::string(); }
+
+StreamFacts facts_of(QPDFObjectHandle stream, QPDFObjGen id) {
+  auto dict = stream.getDict();
+  StreamFacts facts;
+  facts.object = static_cast<std::uint32_t>(id.getObj());
+  facts.generation = static_cast<std::uint16_t>(id.getGen());
+  facts.image = dict.getKey("/Subtype").isNameAndEquals("/Image");
+  facts.width = pixel_side(dict.getKey("/Width"));
+  facts.height = pixel_side(dict.getKey("/Height"));
+  facts.filter = name_or_empty(dict.getKey("/Filter"));
+  facts.colour_space = name_or_empty(dict.getKey("/ColorSpace"));
+  facts.decode_or_mask = dict.hasKey("/Decode") || dict.hasKey("/Mask") || dict.hasKey("/SMask");
+  return facts;
+}
+
+constexpr std::size_t kStopAskedEvery = 256;
+
+}  // namespace
+
+util::Expected<bool, std::string> ParsedPdf::visit_streams(const std::function<bool()>& stop,
+                                                           const std::function<void(const StreamFacts&)>& visit) {
+  try {
+    std::size_t index = 0;
+    for (const auto& [id, entry] : qpdf_->getXRefTable()) {
+      if (entry.getType() != 1) continue;
+      if (index++ % kStopAskedEvery == 0 && stop()) return true;
+      if (id.getObj() < 0 || id.getGen() < 0 || id.getGen() > 0xffff) continue;
+      std::optional<StreamFacts> facts;
+      try {
+        auto object = qpdf_->getObject(id);
+        if (object.isStream()) facts = facts_of(object, id);
+      } catch (const std::exception&) {
+        // A damaged object is no image worth shrinking.
+      }
+      if (facts) visit(*facts);
+    }
+    return false;
+  } catch (const std::exception& error) {
+    return util::unexpected(std::string(error.what()));
+  }
+}
+
+util::Expected<std::optional<PdfBytes>, std::string> ParsedPdf::stored_data(std::uint32_t object,
+                                                                            std::uint16_t generation) {
+  try {
+    auto stream = qpdf_->getObjectByID(static_cast<int>(object), generation);
+    if (!stream.isStream()) return std::optional<PdfBytes>();
+    auto data = stream.getRawStreamData();
+    return std::optional<PdfBytes>(PdfBytes(data->getBuffer(), data->getBuffer() + data->getSize()));
+  } catch (const std::exception& error) {
+    return util::unexpected(std::string(error.what()));
+  }
+}
+
+bool ParsedPdf::replace_with_jpeg(std::uint32_t object, std::uint16_t generation, const PdfBytes& jpeg,
+                                  std::uint32_t width, std::uint32_t height, bool grey) {
+  auto stream = qpdf_->getObjectByID(static_cast<int>(object), generation);
+  if (!stream.isStream()) return false;
+  // The buffer points into the caller's bytes rather than copying them.
+  auto data = std::make_shared<Buffer>(const_cast<unsigned char*>(jpeg.data()), jpeg.size());
+  stream.replaceStreamData(data, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+  auto dict = stream.getDict();
+  dict.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
+  dict.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
+  dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+  dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(grey ? "/DeviceGray" : "/DeviceRGB"));
+  return true;
 }
 
 util::Expected<PdfBytes, std::string> ParsedPdf::write() {
