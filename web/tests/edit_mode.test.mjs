@@ -226,6 +226,18 @@ const gestures = [
     check: (show) => cueOf(show, CUE_IDS.lx1).cueDestination === null,
   },
   {
+    name: "dragging a highlight moves it with its destination's point",
+    act: async ({ page }) => {
+      const from = await pdfPoint(page, 1, 210, 620);
+      await drag(page, from, { x: from.x + 30, y: from.y + 60 });
+    },
+    check: (show) => {
+      const { pagePosition, highlightPosition } = cueOf(show, CUE_IDS.lx1).cueDestination;
+      return close(pagePosition.x, 120 + 30 / SCALE) && close(pagePosition.y, 640 - 60 / SCALE) &&
+        close(highlightPosition.x, 300 + 30 / SCALE) && close(highlightPosition.y, 600 - 60 / SCALE);
+    },
+  },
+  {
     name: "the highlight handle drawn out sideways sets a highlight; released on the point it is removed",
     act: async ({ page }) => {
       // SX 2's destination on page 4 has no highlight: its handle sits on the point.

@@ -19,6 +19,7 @@ const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", i
 const SCRIPT_PAGE = "/pages/orvelle/index.html";
 const WINDOW = "Document:1-Pdf";
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
+const SECOND_CUE = "0190a1b2-0000-7000-8000-000000000002";
 
 // The fixture show on the generated five-page script, opened in edit mode by its default user.
 async function writeShow(path) {
@@ -83,6 +84,9 @@ describe("the script window in the application", () => {
 
   it("keeps screenshots of edit mode in the light and dark themes", async () => {
     mkdirSync(outDir, { recursive: true });
+    // With one cue open in place.
+    await browser().execute((id) => document.querySelector(`.cue-slot[data-cue-id="${id}"] .cue-label`)?.click(), SECOND_CUE);
+    await pollUntil(() => browser().execute(() => document.querySelector(".cue-editor") !== null), "the editor never opened", 5000);
     for (const theme of ["light", "dark"]) {
       assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
       await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
@@ -90,6 +94,8 @@ describe("the script window in the application", () => {
       writeFileSync(join(outDir, `script-edit-${theme}.png`), Buffer.from(await browser().takeScreenshot(), "base64"));
     }
     await call(browser(), "set_theme_value", { systemTheme: "light" });
+    await browser().keys("Escape");
+    await pollUntil(() => browser().execute(() => document.querySelector(".cue-editor") === null), "the editor stayed open", 5000);
   });
 
   it("an edit marks the window edited, and Save writes a file that reads back with it", async () => {

@@ -1,7 +1,7 @@
 // A cue opened in place on the script (edit mode): the arrow button, the
 // category, the number, the selection box, the notes, the extension editors
 // and a drag handle. Every change is an ordinary, undoable show edit.
-import { createContext, useContext, useEffect, useRef, type CSSProperties } from "react";
+import { useContext, useEffect, useRef, type CSSProperties } from "react";
 
 import type { Cue, CueCategorySettings } from "../../replica/types";
 import { useSelection, useShow, useShowActions } from "../hooks";
@@ -10,10 +10,8 @@ import type { CueFocusField } from "../script_view/CueBody";
 import { inkOn } from "../script_view/cue_text";
 import { ArrowIcon, DragHandleIcon } from "../script_view/icons";
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
-import type { DocumentPageSlots } from "../shell/slots";
+import { SlotsContext } from "../shell/slots_context";
 import { collapseCue, setAutofocusCue } from "../window_state/window_state";
-
-export const SlotsContext = createContext<DocumentPageSlots>({});
 
 export interface CueEditorProps {
   cue: Cue;

@@ -25,6 +25,7 @@ import { selectionKey } from "./selection_keys";
 import { useArrowDrawing } from "./use_arrow_drawing";
 import { useCueDrag } from "./use_cue_drag";
 import { useEditDeps } from "./use_edit_deps";
+import { moveHighlight } from "./move_highlight";
 
 export interface EditGestures {
   editing: boolean;
@@ -148,6 +149,11 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
               event.stopPropagation();
               arrow.start(cueId);
             },
+            onHighlightPointerDown: (cueId, event) => {
+              if (event.button !== 0 || services.window.get().pdfInteractionMode !== "none") return;
+              event.stopPropagation();
+              moveHighlight(deps, services.view.current, cueId, event);
+            },
           }
         : { alwaysDrawn: [] },
     [editing, expandedCues, arrow, services],
@@ -221,10 +227,12 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
   };
 }
 
-// Hands the script view edit mode's ways with cues and labels, and draws the dimming layer.
-export function EditMode({ gestures, children }: { gestures: EditGestures; children: ReactNode }) {
+// Hands the script view edit mode's ways with cues and labels (another mode's
+// in that mode), and draws the dimming layer.
+export function EditMode({ gestures, otherModes, children }: { gestures: EditGestures; otherModes?: CueInteraction; children: ReactNode }) {
+  const interaction = gestures.editing ? gestures.cueInteraction : (otherModes ?? gestures.cueInteraction);
   return (
-    <CueInteractionContext.Provider value={gestures.cueInteraction}>
+    <CueInteractionContext.Provider value={interaction}>
       <DestinationInteractionContext.Provider value={gestures.destinationInteraction}>
         {children}
         {gestures.editing ? <DimmingLayer /> : null}

@@ -1,9 +1,11 @@
 // One cue on its cue page: the collapsed body (or, in edit mode, its open
 // editor) placed at the cue's position, scaled by the show's cue scale about
 // its left centre and kept inside the page's width.
-import { memo, useLayoutEffect, useRef, type ReactNode } from "react";
+import { memo, useContext, useLayoutEffect, useRef, type ReactNode } from "react";
 
 import type { Cue } from "../../replica/types";
+import { SlotsContext } from "../shell/slots_context";
+import { useWindowState } from "../page_services";
 import { useCategoryForDrawing } from "../view_hooks";
 import { CueBody, type CueFocusField } from "./CueBody";
 import { firesWithText, isDimmed, useCueDrawing } from "./cue_drawing";
@@ -25,6 +27,10 @@ export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWi
   const category = useCategoryForDrawing(cue.cueCategory);
   const slot = useRef<HTMLDivElement>(null);
   const place = cuePagePixels(cue, pageHeightPoints);
+  const { cuePopover: Popover } = useContext(SlotsContext);
+  const popover = useWindowState((state) =>
+    state.flagPopoverTrigger === cue.id ? "flag" : state.warningPopoverTrigger === cue.id ? "warning" : undefined,
+  );
 
   useLayoutEffect(() => {
     const element = slot.current;
@@ -57,6 +63,7 @@ export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWi
           onOpen={onOpen && ((field) => onOpen(cue.id, field))}
         />
       )}
+      {Popover && popover ? <Popover cue={cue} kind={popover} /> : null}
     </div>
   );
 });

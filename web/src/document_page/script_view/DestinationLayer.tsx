@@ -19,11 +19,13 @@ export interface DestinationInteraction {
   // Destinations drawn wherever their page is (being edited or just added).
   alwaysDrawn: readonly string[];
   onLabelPointerDown?: (cueId: string, event: React.PointerEvent) => void;
+  onHighlightPointerDown?: (cueId: string, event: React.PointerEvent) => void;
 }
 
 export const DestinationInteractionContext = createContext<DestinationInteraction>({ alwaysDrawn: [] });
 
 function Highlight({ drawn, heightPoints }: { drawn: DrawnDestination; heightPoints: number }) {
+  const interaction = useContext(DestinationInteractionContext);
   const { pagePosition: from, highlightPosition: to } = drawn.destination;
   if (!to || to.page !== from.page || !drawn.highlightColor) return null;
   const x1 = from.x * PAGE_TO_SCREEN;
@@ -39,7 +41,16 @@ function Highlight({ drawn, heightPoints }: { drawn: DrawnDestination; heightPoi
     opacity: drawn.faded ? 0.5 : 1,
     ["--highlight-color" as string]: drawn.highlightColor,
   };
-  return <div className={vertical ? "destination-highlight destination-highlight-line" : "destination-highlight"} data-highlight-of={drawn.cueId} style={style} />;
+  const press = interaction.onHighlightPointerDown;
+  return (
+    <div
+      className={vertical ? "destination-highlight destination-highlight-line" : "destination-highlight"}
+      data-highlight-of={drawn.cueId}
+      data-movable={press ? "" : undefined}
+      style={style}
+      onPointerDown={press && ((event) => press(drawn.cueId, event))}
+    />
+  );
 }
 
 function Label({ drawn, heightPoints, scale }: { drawn: DrawnDestination; heightPoints: number; scale: number }) {

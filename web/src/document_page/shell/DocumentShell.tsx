@@ -6,7 +6,6 @@ import { useMemo, useState } from "react";
 
 import { createSessionActions } from "../../replica/session_actions";
 import { selectCurrentWindow } from "../../replica/selectors";
-import { SlotsContext } from "../edit_mode/CueEditor";
 import { EditMode, useEditModeGestures } from "../edit_mode/EditMode";
 import { useReplica, useShow, useShowActions, useViewMode } from "../hooks";
 import { PageServicesContext, createPageServices, usePageServices } from "../page_services";
@@ -17,7 +16,8 @@ import { AppBar } from "./app_bar/AppBar";
 import { FullscreenModalSlot } from "./FullscreenModalSlot";
 import { MessagePopups } from "./MessagePopups";
 import { createPageActions } from "./page_actions";
-import type { DocumentPageSlots } from "./slots";
+import type { DocumentPageSlots, ModeBehaviour } from "./slots";
+import { SlotsContext } from "./slots_context";
 import { useDocumentPdf } from "./use_document_pdf";
 import { oscBehaviours, useOscBehaviours } from "./use_osc_behaviours";
 import { usePageEvents } from "./use_page_events";
@@ -29,6 +29,8 @@ export interface DocumentShellProps {
   initialized: boolean;
   slots?: DocumentPageSlots;
 }
+
+const NO_MODE: ModeBehaviour = {};
 
 function LoadingDocument() {
   return (
@@ -48,22 +50,28 @@ function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slot
     [replica, services, show],
   );
   const gestures = useEditModeGestures(actions);
+  const performance = slots.usePerformanceMode?.(actions) ?? NO_MODE;
   const mode = useViewMode();
   const currentWindow = useShow(selectCurrentWindow);
   const tableShown = currentWindow === "table" && slots.tableView !== undefined;
   const TableView = slots.tableView;
   const WidgetLayer = slots.widgetLayer;
 
-  usePageEvents(actions, { addCueFromMenu: gestures.addCueFromMenu });
-  useOscBehaviours(useMemo(() => oscBehaviours(actions, gestures.oscBehaviours), [actions, gestures.oscBehaviours]));
-  usePageKeys(actions, gestures);
+  usePageEvents(actions, { addCueFromMenu: gestures.addCueFromMenu, externalCommand: performance.externalCommand });
+  useOscBehaviours(
+    useMemo(
+      () => oscBehaviours(actions, { ...gestures.oscBehaviours, ...performance.oscBehaviours }),
+      [actions, gestures.oscBehaviours, performance.oscBehaviours],
+    ),
+  );
+  usePageKeys(actions, mode === "editMode" ? gestures : performance);
 
   return (
     <>
       <AppBar actions={actions} slots={slots} deleteSelectedCues={gestures.deleteSelectedCues} />
       <div className="document-body">
         <div className="document-main-view">
-          <EditMode gestures={gestures}>
+          <EditMode gestures={gestures} otherModes={performance.cueInteraction}>
             <ScriptView bytes={bytes} hidden={tableShown} {...gestures.scriptView} />
           </EditMode>
           {tableShown && TableView ? <TableView /> : null}

@@ -64,6 +64,7 @@ function EditControls({ actions, deleteSelectedCues, width, slots }: AppBarProps
         type="button"
         className="bar-button bar-button-text"
         title="Delete Cue"
+        aria-label={selected.length > 0 ? `Delete Cue (${selected.length})` : "Delete Cue"}
         disabled={selected.length === 0}
         onClick={deleteSelectedCues}
       >
@@ -80,6 +81,8 @@ function EditControls({ actions, deleteSelectedCues, width, slots }: AppBarProps
           <button
             type="button"
             className="bar-button bar-button-text"
+            title="Add Cues"
+            aria-label="Add Cues"
             aria-pressed={columnOpen}
             onClick={() => rule(setAddCueColumnOpen, !columnOpen)}
           >
@@ -111,6 +114,7 @@ export function AppBar(props: AppBarProps) {
           <button
             type="button"
             className="bar-button bar-button-text"
+            title={currentWindow === "table" ? "Switch to PDF View" : "Switch to Table View"}
             onClick={() => actions.setCurrentWindow(currentWindow === "table" ? "pdf" : "table")}
           >
             {currentWindow === "table" ? <PageIcon size={18} /> : <TableIcon size={18} />}
