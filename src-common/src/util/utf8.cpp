@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/unicode_tables.hpp"
+
 namespace util {
 
 size_t utf8_sequence_length(std::string_view text, size_t at) {
@@ -104,10 +106,7 @@ std::string_view utf8_prefix(std::string_view text, size_t count) {
   return text.substr(0, at);
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+bool is_white_space(char32_t c) { return unicode::is_white_space(c); }
 
 std::string_view trim_white_space(std::string_view text) {
   size_t begin = 0;

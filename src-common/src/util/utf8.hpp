@@ -27,7 +27,8 @@ void append_utf8(std::string& out, char32_t code);
 std::string_view utf8_prefix(std::string_view text, size_t count);
 
 // Unicode's White_Space property (the ASCII blanks, NEL, NBSP, the
-// typographic spaces, the line and paragraph separators...).
+// typographic spaces, the line and paragraph separators...), from the
+// generated table of unicode_tables.hpp.
 bool is_white_space(char32_t code_point);
 // `text` without white space at either end; invalid bytes are no white space.
 std::string_view trim_white_space(std::string_view text);
