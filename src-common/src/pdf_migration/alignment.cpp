@@ -1,6 +1,8 @@
 #include "pdf_migration/alignment.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -51,10 +53,15 @@ struct PreparedLine {
 };
 
 // Decides "the normalised texts are equal, or similar by at least 0.9" for
-// every pair of old and new lines. The similarity test is exact: for each
-// longer length it knows the largest distance whose 32-bit similarity still
-// reaches the threshold, and cheap bounds rule most pairs out before the
-// banded distance is computed.
+// every pair of old and new lines, as the aligner asks row by row.
+//
+// Equal texts share an id. The similarity test is exact: for each longer
+// length it knows the largest distance whose 32-bit similarity still
+// reaches the threshold. Lines of an old line's row that could be similar
+// are found among the new lines of nearby length only, cheap bounds rule
+// most of them out before the banded distance is computed, and the similar
+// ones are kept per row (within a budget), so a second pass over the rows
+// costs little.
 class LineMatcher {
  public:
   LineMatcher(LineRefs old_lines, LineRefs new_lines, bool fuzzy) : fuzzy_(fuzzy) {
@@ -71,23 +78,38 @@ class LineMatcher {
     for (const std::string& t : texts_) longest = std::max(longest, t.size());
     allowed_.resize(longest + 1);
     for (size_t length = 1; length <= longest; ++length) allowed_[length] = largest_allowed_distance(length);
+    for (const PreparedLine& line : new_) new_ids_.push_back(line.text_id);
+    by_length_.resize(new_.size());
+    for (uint32_t j = 0; j < by_length_.size(); ++j) by_length_[j] = j;
+    std::stable_sort(by_length_.begin(), by_length_.end(),
+                     [&](uint32_t a, uint32_t b) { return new_[a].text.size() < new_[b].text.size(); });
+    similar_rows_.resize(old_.size());
+    row_known_.resize(old_.size(), false);
   }
 
-  bool operator()(size_t i, size_t j) const {
-    const PreparedLine& a = old_[i];
-    const PreparedLine& b = new_[j];
-    if (a.text_id == b.text_id) return true;
-    if (!fuzzy_) return false;
-    const size_t longer = std::max(a.text.size(), b.text.size());
-    const size_t limit = allowed_[longer];
-    const size_t length_gap = a.text.size() > b.text.size() ? a.text.size() - b.text.size()
-                                                            : b.text.size() - a.text.size();
-    if (length_gap > limit) return false;
-    if (distance_lower_bound(a.signature, b.signature) > limit) return false;
-    return byte_edit_distance_at_most(a.text, b.text, limit);
+  // New line j matches old line i when its text is the same, or one of the
+  // similar ones.
+  struct RowMatches {
+    const uint32_t* new_ids;
+    uint32_t id;
+    const uint32_t* similar_begin;
+    const uint32_t* similar_end;
+    bool operator()(size_t j) const {
+      if (new_ids[j] == id) return true;
+      return similar_begin != similar_end &&
+             std::binary_search(similar_begin, similar_end, static_cast<uint32_t>(j));
+    }
+  };
+
+  RowMatches row(size_t i) {
+    if (!fuzzy_) return {new_ids_.data(), old_[i].text_id, nullptr, nullptr};
+    const std::vector<uint32_t>& similar = similar_new_lines(i);
+    return {new_ids_.data(), old_[i].text_id, similar.data(), similar.data() + similar.size()};
   }
 
  private:
+  static constexpr size_t kept_budget = size_t{4} << 20;  // similar pairs kept across passes
+
   static size_t largest_allowed_distance(size_t length) {
     // similarity_of falls as the distance grows; start near 10 % and step.
     size_t d = length / 10;
@@ -106,11 +128,63 @@ class LineMatcher {
     }
   }
 
+  bool similar(const PreparedLine& a, const PreparedLine& b) const {
+    const size_t longer = std::max(a.text.size(), b.text.size());
+    const size_t limit = allowed_[longer];
+    const size_t length_gap = a.text.size() > b.text.size() ? a.text.size() - b.text.size()
+                                                            : b.text.size() - a.text.size();
+    if (length_gap > limit) return false;
+    if (distance_lower_bound(a.signature, b.signature) > limit) return false;
+    return byte_edit_distance_at_most(a.text, b.text, limit);
+  }
+
+  // The new lines similar to old line i (its equals left out), ascending.
+  const std::vector<uint32_t>& similar_new_lines(size_t i) {
+    if (i == current_row_) return *current_;
+    current_row_ = i;
+    if (row_known_[i]) return *(current_ = &similar_rows_[i]);
+    scratch_.clear();
+    collect_similar(old_[i], scratch_);
+    if (kept_ + scratch_.size() > kept_budget) return *(current_ = &scratch_);
+    kept_ += scratch_.size();
+    row_known_[i] = true;
+    similar_rows_[i] = scratch_;
+    return *(current_ = &similar_rows_[i]);
+  }
+
+  // A longer new line of length L can be similar only while L - length is
+  // within the distance allowed at L, a shorter one only while length - L is
+  // within the distance allowed at length; both bounds only grow apart.
+  void collect_similar(const PreparedLine& line, std::vector<uint32_t>& out) const {
+    const size_t length = line.text.size();
+    auto start = std::lower_bound(by_length_.begin(), by_length_.end(), length,
+                                  [&](uint32_t j, size_t value) { return new_[j].text.size() < value; });
+    for (auto k = start; k != by_length_.end(); ++k) {
+      const PreparedLine& other = new_[*k];
+      if (other.text.size() - length > allowed_[other.text.size()]) break;
+      if (other.text_id != line.text_id && similar(line, other)) out.push_back(*k);
+    }
+    for (auto k = start; k != by_length_.begin();) {
+      const PreparedLine& other = new_[*--k];
+      if (length - other.text.size() > allowed_[length]) break;
+      if (similar(line, other)) out.push_back(*k);
+    }
+    std::sort(out.begin(), out.end());
+  }
+
   bool fuzzy_;
   std::unordered_map<std::string, uint32_t> ids_;
   std::vector<std::string> texts_;
   std::vector<PreparedLine> old_, new_;
   std::vector<size_t> allowed_;
+  std::vector<uint32_t> new_ids_;
+  std::vector<uint32_t> by_length_;  // new lines by the length of their text
+  std::vector<std::vector<uint32_t>> similar_rows_;
+  std::vector<bool> row_known_;
+  size_t kept_ = 0;
+  std::vector<uint32_t> scratch_;
+  size_t current_row_ = SIZE_MAX;
+  const std::vector<uint32_t>* current_ = nullptr;
 };
 
 }  // namespace

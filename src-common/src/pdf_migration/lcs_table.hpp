@@ -118,9 +118,10 @@ class LcsAligner {
 
   // `row` is row i; `below` is row i + 1, already filled.
   void fill_row(Counter* row, const Counter* below, std::size_t i) {
+    const auto matches = matches_.row(i);
     row[m_] = 0;
     for (std::size_t j = m_; j-- > 0;) {
-      row[j] = matches_(i, j) ? static_cast<Counter>(below[j + 1] + 1) : std::max(below[j], row[j + 1]);
+      row[j] = matches(j) ? static_cast<Counter>(below[j + 1] + 1) : std::max(below[j], row[j + 1]);
     }
   }
 
@@ -129,7 +130,7 @@ class LcsAligner {
   void trace(const Counter* rows, std::size_t top, std::size_t bottom, std::size_t& i, std::size_t& j,
              IndexMap& out) {
     while (i < bottom && i < n_ && j < m_) {
-      if (matches_(i, j)) {
+      if (matches_.row(i)(j)) {
         out.add(i, j);
         ++i;
         ++j;
@@ -168,8 +169,9 @@ LcsOutcome align_with(std::size_t n, std::size_t m, Matches& matches, const Prog
 
 }  // namespace detail
 
-// `matches(i, j)` says whether old item i matches new item j; it is asked
-// again during the trace and must answer the same.
+// `matches.row(i)` gives a test of the new items j against old item i
+// (`matches.row(i)(j)`); it is asked again during the trace and must answer
+// the same.
 template <class Matches>
 LcsOutcome align_sequences(std::size_t n, std::size_t m, Matches& matches, const Progress& progress,
                            const CancelFlag* cancel, const LcsLimits& limits, IndexMap& out) {
@@ -181,5 +183,14 @@ LcsOutcome align_sequences(std::size_t n, std::size_t m, Matches& matches, const
   if (outcome != LcsOutcome::aligned) out = IndexMap(n);  // a cut-off trace leaves nothing
   return outcome;
 }
+
+// Matches for align_sequences from a plain test of (i, j).
+template <class Test>
+struct PairMatches {
+  Test& test;
+  auto row(std::size_t i) {
+    return [this, i](std::size_t j) { return test(i, j); };
+  }
+};
 
 }  // namespace pdf_migration

@@ -33,7 +33,8 @@ IndexMap WordAlignmentStrategy::align(std::span<const ExtractedWord> old_words,
   // comparison.
   const std::vector<std::string> old_texts = normalised_texts(old_words);
   const std::vector<std::string> new_texts = normalised_texts(new_words);
-  auto matches = [&](size_t i, size_t j) { return normalised_words_match(old_texts[i], new_texts[j], threshold_); };
+  auto test = [&](size_t i, size_t j) { return normalised_words_match(old_texts[i], new_texts[j], threshold_); };
+  PairMatches<decltype(test)> matches{test};
   IndexMap map;
   align_sequences(old_words.size(), new_words.size(), matches, Progress{}, nullptr, LcsLimits{}, map);
   return map;

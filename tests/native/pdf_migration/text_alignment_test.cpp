@@ -143,6 +143,49 @@ TEST(LineAlignment, InPiecesGivesTheWholeTablesPairs) {
   }
 }
 
+// The aligner's shortcuts (lines of nearby length only, bounds before the
+// distance, rows kept between passes) decide exactly as the definition.
+TEST(LineAlignment, MatchesLinesExactlyAsTheSimilarityDefinitionSays) {
+  std::mt19937 random(23);
+  auto edited = [&](std::string s) {
+    for (int k = static_cast<int>(random() % 9); k > 0; --k) {
+      const size_t at = s.empty() ? 0 : random() % s.size();
+      switch (random() % 3) {
+        case 0: s.insert(at, 1, "abe "[random() % 4]); break;
+        case 1: if (!s.empty()) s.erase(at, 1); break;
+        default: if (!s.empty()) s[at] = "xyE"[random() % 3];
+      }
+    }
+    return s;
+  };
+  std::vector<std::string> bases;
+  for (int k = 0; k < 12; ++k) {
+    std::string s(4 + random() % 60, 'a');
+    for (char& c : s) c = "abcdefgh "[random() % 9];
+    bases.push_back(s);
+  }
+  size_t fuzzy_pairs = 0;
+  for (int round = 0; round < 8; ++round) {
+    std::vector<std::string> a(30 + random() % 30), b(30 + random() % 30);
+    for (auto& t : a) t = edited(bases[random() % bases.size()]);
+    for (auto& t : b) t = edited(bases[random() % bases.size()]);
+    std::vector<std::string> na, nb;
+    for (const auto& t : a) na.push_back(normalize(t));
+    for (const auto& t : b) nb.push_back(normalize(t));
+    auto by_definition = [&](size_t i, size_t j) {
+      const bool similar = normalized_line_similarity(na[i], nb[j]) >= 0.9f;
+      fuzzy_pairs += similar && na[i] != nb[j];
+      return similar;
+    };
+    PairMatches<decltype(by_definition)> matches{by_definition};
+    IndexMap expected;
+    align_sequences(a.size(), b.size(), matches, {}, nullptr, LcsLimits{}, expected);
+    EXPECT_EQ(align_lines(a, b), expected.pairs()) << "round " << round;
+    EXPECT_EQ(align_lines(a, b, true, LcsLimits{0, std::size_t{1} << 30}), expected.pairs()) << "round " << round;
+  }
+  EXPECT_GT(fuzzy_pairs, 100u);  // the cases exercise similar, not only equal, lines
+}
+
 TEST(LineAlignment, RefusesInputTooLongForItsMemoryWithAMessage) {
   const auto lines = lines_of(std::vector<std::string>(50, "A"));
   auto map = SequenceLineAlignmentStrategy(true, LcsLimits{0, 64}).align(refs(lines), refs(lines), {}, nullptr);
