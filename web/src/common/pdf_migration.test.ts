@@ -54,6 +54,7 @@ function expectReport(report: MigrationReport, c: Case): void {
   expect(report.cues.map((cue) => cue.cueNumber)).toEqual(expected.map((cue) => cue.cueNumber));
   expected.forEach((want, k) => {
     const got = report.cues[k];
+    if (got === undefined) throw new Error(`no cue ${k} in the report`);
     expectPosition(got.cuePosition, want.cuePosition);
     expectPosition(got.pagePosition, want.pagePosition);
     expectPosition(got.pagePosition2, want.pagePosition2);
