@@ -322,11 +322,13 @@ util::Expected<HostingSession, StartCollaborationServerError> start_collaboratio
   host_log().info("WebSocket server listening on ws://{}", session.address_text);
   runtime::CancellationSource server;
   auto shared = std::make_shared<HostShared>(HostShared{std::move(settings), session.broadcast, server.token()});
-  runtime::spawn(shared->settings.executor, collaboration_connection_manager_loop(shared, acceptor),
+  // Each task on a strand of its own: the racing halves of `||` must not
+  // run on two threads at once.
+  runtime::spawn(asio::make_strand(shared->settings.executor), collaboration_connection_manager_loop(shared, acceptor),
                  "collaboration accept loop");
   runtime::CancellationToken vv_token = server.token();
   CollaborationSender vv_channel = session.broadcast;
-  runtime::spawn(shared->settings.executor,
+  runtime::spawn(asio::make_strand(shared->settings.executor),
                  run_version_vector_task(shared->settings.document, std::move(vv_channel), std::move(vv_token),
                                          shared->settings.limits.vv_interval),
                  "collaboration host version vectors");

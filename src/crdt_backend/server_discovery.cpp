@@ -1,6 +1,8 @@
 #include "crdt_backend/server_discovery.hpp"
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/ip/address_v4.hpp>
 
 #include "logging/log.hpp"
@@ -37,15 +39,26 @@ Task<void> find_mdns_servers(mdns::MdnsBrowse& browse, ReportServer report) {
   }
 }
 
-Task<void> discover_collaboration_servers(runtime::Executor executor, ReportServer report, DiscoveryTimes times) {
-  auto browse = mdns::browse(std::move(executor), kCollaborationServiceName, times.query_interval);
-  if (!browse) co_return;
-  (void)mdns::send_mdns_query(kCollaborationServiceName);
-  auto ended = co_await (find_mdns_servers(**browse, std::move(report)) || runtime::sleep_for(times.length));
+namespace {
+
+// On a strand: the racing halves of `||` must not run on two threads at once.
+Task<void> discover_on_strand(std::unique_ptr<mdns::MdnsBrowse> browse, ReportServer report, DiscoveryTimes times) {
+  auto ended = co_await (find_mdns_servers(*browse, std::move(report)) || runtime::sleep_for(times.length));
   if (ended.index() == 1) {
     discovery_log().info("Discovery terminated after {} seconds",
                          std::chrono::duration_cast<std::chrono::seconds>(times.length).count());
   }
+}
+
+}  // namespace
+
+Task<void> discover_collaboration_servers(runtime::Executor executor, ReportServer report, DiscoveryTimes times) {
+  auto browse = mdns::browse(executor, kCollaborationServiceName, times.query_interval);
+  if (!browse) co_return;
+  (void)mdns::send_mdns_query(kCollaborationServiceName);
+  co_await boost::asio::co_spawn(boost::asio::make_strand(executor),
+                                 discover_on_strand(std::move(*browse), std::move(report), times),
+                                 boost::asio::use_awaitable);
 }
 
 }  // namespace crdt_backend

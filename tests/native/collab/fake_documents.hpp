@@ -18,8 +18,6 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
-#include <gtest/gtest.h>
-
 #include "crdt_backend/client_join.hpp"
 #include "crdt_backend/collaboration_document.hpp"
 #include "crdt_backend/host_server.hpp"
@@ -111,6 +109,10 @@ class FakeHostDocument : public HostDocument {
     });
     refresh_presence_locked();
   }
+  FakeHostDocument(std::string host_username, SharedCrdtDoc show, SharedCrdtDoc session, Bytes script)
+      : replicas(std::move(show), std::move(session)), pdf(std::move(script)), host_username_(std::move(host_username)) {
+    refresh_presence_locked();
+  }
 
   // Set once hosting started.
   void attach(CollaborationSender channel) {
@@ -154,15 +156,18 @@ class FakeHostDocument : public HostDocument {
     return ids;
   }
 
+  FakeReplicas replicas;
+  Bytes pdf;
   // How the host's user answers; admits at once unless told otherwise.
   std::function<Task<bool>(JoinRequest)> approval = [](JoinRequest) -> Task<bool> { co_return true; };
-  Bytes pdf;
-  FakeReplicas replicas;
+  // Called after each update a peer sent was imported.
+  std::function<void(const CrdtUpdateFrame&)> on_update;
 
   std::int32_t document_number() const override { return 1; }
   Task<std::optional<SharedCrdtDoc>> replica(CrdtDocKind kind) override { co_return replicas.doc(kind); }
   Task<void> deliver_update(std::string, CrdtUpdateFrame frame) override {
     replicas.import(frame);
+    if (on_update) on_update(frame);
     co_return;
   }
   Task<void> deliver_vv(std::string, VersionVectorFrame frame) override {
@@ -240,6 +245,8 @@ class FakeClientDocument : public ClientDocument {
 
   FakeReplicas replicas;
   const std::string username;
+  // Called after each update the host sent was imported.
+  std::function<void(const CrdtUpdateFrame&)> on_update;
 
   void edit(CrdtDocKind kind, const std::string& key, const std::string& value) {
     auto frame = replicas.edit(kind, key, value);
@@ -271,6 +278,7 @@ class FakeClientDocument : public ClientDocument {
   Task<std::optional<SharedCrdtDoc>> replica(CrdtDocKind kind) override { co_return replicas.doc(kind); }
   Task<void> deliver_update(std::string, CrdtUpdateFrame frame) override {
     replicas.import(frame);
+    if (on_update) on_update(frame);
     co_return;
   }
   Task<void> deliver_vv(std::string, VersionVectorFrame frame) override {
@@ -317,6 +325,8 @@ class FakeJoinServices : public JoinServices {
   util::Expected<UsernameChoice, std::string> choice = UsernameChoice::Collaborator;
   std::optional<UsernameConflictMessage> conflict_seen;
   std::shared_ptr<FakeClientDocument> document;
+  // Given to the document before its tasks start.
+  std::function<void(const CrdtUpdateFrame&)> on_update;
 
   Task<util::Expected<UsernameChoice, std::string>> choose_username(UsernameConflictMessage conflict) override {
     conflict_seen = std::move(conflict);
@@ -330,6 +340,7 @@ class FakeJoinServices : public JoinServices {
     if (!session) co_return util::unexpected("Failed to import collaboration CRDT snapshot: " + session.error());
     pdf = std::move(bootstrap.pdf);
     document = std::make_shared<FakeClientDocument>(*show, *session, std::move(username));
+    document->on_update = on_update;
     co_return std::shared_ptr<ClientDocument>(document);
   }
   Bytes pdf;

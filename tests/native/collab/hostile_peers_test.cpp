@@ -57,7 +57,7 @@ class Peer {
 class HostilePeerTest : public CollaborationTest {
  protected:
   // Long enough that a slow reader answers the host's pings in time.
-  HostilePeerTest() { limits.idle = std::chrono::seconds(10); }
+  HostilePeerTest() { limits.idle = std::chrono::seconds(30); }
 
   void SetUp() override {
     if (!peers_available()) GTEST_SKIP() << "python3-websockets is not installed";
