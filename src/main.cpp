@@ -17,6 +17,7 @@
 #include "state/app_shell/setup_hook.hpp"
 #include "state/document/app_link.hpp"
 #include "state/document/show_factory.hpp"
+#include "updates/check_updates.hpp"
 
 namespace {
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         "open welcome window");
   };
   const int status = platform::run_desktop_app(argc, argv, std::move(options));
+  updates::stop_update_transfers();
   runtime.shutdown();
   return status;
 }

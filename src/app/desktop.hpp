@@ -60,7 +60,8 @@ struct WindowOptions {
 enum class OpenOutcome { Built, Focused };
 using OpenResult = util::Expected<OpenOutcome, std::string>;
 
-enum class WindowAction { Minimize, Maximize, Unmaximize, ToggleMaximize, Lower, Focus };
+// RequestAttention marks the window as wanting the user's attention once.
+enum class WindowAction { Minimize, Maximize, Unmaximize, ToggleMaximize, Lower, Focus, RequestAttention };
 
 enum class DialogKind { Info, Warning, Error };
 

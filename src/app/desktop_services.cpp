@@ -4,6 +4,8 @@
 #include "dialogues/message_dialogs.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log.hpp"
+#include "runtime/spawn.hpp"
+#include "updates/check_updates.hpp"
 
 namespace app {
 namespace {
@@ -72,8 +74,9 @@ class DesktopServices final : public global_state::AppServices {
     co_await dialogues::error_message_report(app_, std::move(text));
   }
 
-  // The self-update flow comes with the updates.
-  void start_update_check() override {}
+  void start_update_check() override {
+    runtime::spawn(app_.executor, updates::check_updates_startup_task(app_), "update check at start-up");
+  }
 
   util::Expected<Unit, std::string> exit_app(int) override {
     app_.desktop->quit();

@@ -4,6 +4,7 @@
 #include "runtime/actor_error.hpp"
 #include "runtime/spawn.hpp"
 #include "state/app_shell/managed_state.hpp"
+#include "updates/check_updates.hpp"
 
 namespace commands {
 namespace {
@@ -35,6 +36,11 @@ std::optional<app::WindowAction> double_click_action(const std::optional<std::st
 
 CommandResult restart_app(CommandCall& call) {
   runtime::spawn(call.app->executor, request_restart(*call.app), "restart");
+  return Json(nullptr);
+}
+
+CommandResult check_for_updates_command(CommandCall& call) {
+  updates::check_updates(*call.app, true);
   return Json(nullptr);
 }
 

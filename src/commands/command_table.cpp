@@ -42,6 +42,7 @@ constexpr std::array kCommands{
     sync_command("get_autoupdate", {}, get_autoupdate),
     sync_command("set_autoupdate", {required_arg("autoUpdate", T::Bool)}, set_autoupdate),
     sync_command("restart_app", {}, restart_app),
+    sync_command("check_for_updates_command", {}, check_for_updates_command),
     sync_command("title_bar_double_click", {}, title_bar_double_click),
     sync_command("log_frontend", {required_arg("level", T::Text), required_arg("message", T::Text)}, log_frontend),
     task_command("report_error", {required_arg("message", T::Text)}, report_error),

@@ -8,6 +8,7 @@
 
 #include "app/app_info.hpp"
 #include "platform/shell.hpp"
+#include "updates/install_location.hpp"
 
 namespace platform {
 namespace {
@@ -104,12 +105,14 @@ void release_bus_name() {
   if (reply) g_variant_unref(reply);
 }
 
-// Replaces this process with a fresh start of the same program.
+// Replaces this process with a fresh start of the program at the path it
+// was started from, which is the new version after an update.
 void re_execute() {
   std::vector<char*> arguments;
   for (auto& argument : g_shell.launch_arguments) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
-  execv("/proc/self/exe", arguments.data());
+  const auto& program = updates::launched_executable();
+  execv(program.empty() ? "/proc/self/exe" : program.c_str(), arguments.data());
   g_printerr("Could not restart: %s\n", g_strerror(errno));
 }
 

@@ -228,6 +228,7 @@ void apply_window_action(GtkWindow* window, app::WindowAction action) {
       if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_lower(gdk);
       break;
     case app::WindowAction::Focus: gtk_window_present(window); break;
+    case app::WindowAction::RequestAttention: gtk_window_set_urgency_hint(window, TRUE); break;
   }
 }
 

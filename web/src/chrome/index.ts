@@ -17,3 +17,4 @@ export {
 } from "./theme";
 export { darkPalette, lightPalette, overlayPalette, type Palette } from "./palettes";
 export { useAppEvent } from "./use_app_event";
+export { ProgressBar, type ProgressBarProps } from "./ProgressBar";
