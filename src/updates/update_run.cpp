@@ -9,6 +9,15 @@ namespace {
 
 const logging::Target log_target("orvelle::updates");
 
+// The network and file work, on the updater's own thread.
+template <class Fn>
+runtime::Task<std::invoke_result_t<Fn&>> blocking(const UpdateRunSettings& settings, Fn fn) {
+  // The runtime's hand-over needs a default value; the work's result has none.
+  auto result = co_await runtime::run_blocking(
+      settings.blocking, [&fn] { return std::optional<std::invoke_result_t<Fn&>>(fn()); });
+  co_return std::move(*result);
+}
+
 runtime::Task<void> report_check_failure(UpdateUi& ui, const UpdaterConfig& config, const CheckError& error) {
   switch (error.kind) {
     case CheckError::Kind::NoReleaseFound:
@@ -53,7 +62,7 @@ runtime::Task<void> install_release(UpdateUi& ui, const UpdateRunSettings& setti
     co_await ui.error_report(texts::kWindowMissing);
     co_return;
   }
-  auto installed = co_await runtime::run_blocking(settings.blocking, [&] {
+  auto installed = co_await blocking(settings, [&] {
     return download_and_install(config, settings.transfer, release,
                                 [&ui](const ChunkProgress& progress) { ui.send_progress(progress); });
   });
@@ -76,8 +85,7 @@ runtime::Task<void> run_update(UpdateUi& ui, UpdateRunSettings settings, const s
     co_return;
   }
   const UpdaterConfig& config = *settings.config;
-  auto checked = co_await runtime::run_blocking(settings.blocking,
-                                                [&] { return check_for_update(config, settings.transfer); });
+  auto checked = co_await blocking(settings, [&] { return check_for_update(config, settings.transfer); });
   if (!checked) {
     if (user_initiated) co_await report_check_failure(ui, config, checked.error());
     co_return;

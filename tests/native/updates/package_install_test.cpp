@@ -86,7 +86,9 @@ TEST_F(PackageInstall, ReadsTheTarFormatsReleaseToolsWrite) {
     ASSERT_TRUE(installed) << format << ": " << installed.error().text;
     EXPECT_EQ(read_text(app / "orvelle"), format);
     EXPECT_EQ(fs::file_size(app / "share/big.bin"), 16u * 70000);
-    if (std::string(format) != "ustar") EXPECT_EQ(read_text(app / long_name), "long");
+    if (std::string(format) != "ustar") {
+      EXPECT_EQ(read_text(app / long_name), "long");
+    }
   }
 }
 

@@ -36,7 +36,7 @@ inline std::string quoted(const std::string& text) {
 }
 
 inline void run(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
+  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command.substr(0, 300));
 }
 
 inline std::string read_text(const fs::path& path) {

@@ -94,7 +94,7 @@ class UpdateRun : public ::testing::Test {
   std::string publish_package(const std::string& name, const std::string& signed_version,
                               const SigningKey& key) {
     make_package(site / name, Json::array({{{"name", "orvelle"}, {"data", "version " + signed_version}, {"mode", 0755}},
-                                           {{"name", "notices.txt"}, {"data", std::string(300000, 'n')}}}));
+                                           {{"name", "notices.txt"}, {"data", "n"}, {"repeat", 300000}}}));
     return key.sign(site / name, "timestamp:1700000000\tfile:" + name + "\tversion:" + signed_version);
   }
 
@@ -113,7 +113,13 @@ class UpdateRun : public ::testing::Test {
     server->set_routes({{"/updater.json", {{"status", 200}, {"file", "feed.json"}}}, {"/" + package, package_route}});
   }
 
-  RecordingUi run(bool user_initiated, bool accept = true) {
+  // What one run showed and reported.
+  struct Outcome {
+    std::vector<std::string> shown;
+    std::vector<ChunkProgress> progress;
+  };
+
+  Outcome run(bool user_initiated, bool accept = true) {
     RecordingUi ui;
     ui.accept_offer = accept;
     boost::asio::io_context io;
@@ -122,7 +128,8 @@ class UpdateRun : public ::testing::Test {
       auto it = environment.find(name);
       return it == environment.end() ? std::nullopt : std::optional(it->second);
     };
-    UpdateRunSettings settings{build_updater_config(context, lookup, app / "orvelle"), {"Orvelle-test"}, {}};
+    UpdateRunSettings settings{build_updater_config(context, lookup, app / "orvelle"), {}, {}};
+    settings.transfer.user_agent = "Orvelle-test";
     if (settings.config) settings.transfer.ca_file = settings.config->ca_file;
     settings.blocking = pool.get_executor();
     std::atomic<bool> user{user_initiated};
@@ -131,7 +138,7 @@ class UpdateRun : public ::testing::Test {
     io.run();
     pool.join();
     if (failure) std::rethrow_exception(failure);
-    return ui;
+    return {ui.shown, ui.progress};
   }
 
   std::vector<std::string> leftovers() const {
@@ -203,7 +210,7 @@ TEST_F(UpdateRun, EveryFailedDownloadLeavesTheInstalledApplicationAsItWas) {
        },
        "report: `Download request failed with status: 404 Not Found`"},
       {"a connection dropped part way",
-       [&] { publish_feed("0.14.0", "p.tar.gz", publish_package("p.tar.gz", "0.14.0", release_key), {{"drop_after", 1000}}); },
+       [&] { publish_feed("0.14.0", "p.tar.gz", publish_package("p.tar.gz", "0.14.0", release_key), {{"drop_after", 50}}); },
        "error: Error installing update: Request Error. | Please check your network connection and ensure that you "
        "can access the orvelle.example website, then try again"},
       {"a signature that cannot be read",
