@@ -1,6 +1,7 @@
 // The tree of help pages: an entry shows its page; an entry with children
 // has its own button that opens or closes them.
 import { buildTree, type TreeEntry } from "./catalogue";
+import { HelpIcon } from "./HelpIcon";
 
 interface HelpTreeProps {
   current: string;
@@ -29,9 +30,7 @@ function TreeItem({ entry, level, current, expanded, onShow, onToggle }: HelpTre
     <li role="treeitem" aria-selected={selected} aria-expanded={children.length > 0 ? open : undefined}>
       <div className={selected ? "help-tree-row help-tree-selected" : "help-tree-row"} style={{ paddingLeft: 8 + level * 16 }}>
         <button type="button" className="help-tree-entry" onClick={() => onShow(page.id)} aria-current={selected ? "page" : undefined}>
-          <span className="help-tree-icon" aria-hidden="true">
-            {page.icon}
-          </span>
+          <HelpIcon name={page.icon} />
           {page.title}
         </button>
         {children.length > 0 && (

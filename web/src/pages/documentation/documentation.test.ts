@@ -61,7 +61,7 @@ describe("the help search", () => {
     expect(snippet.endsWith("...")).toBe(true);
     expect(snippetOf(`${"a ".repeat(100)}needle`, "needle").startsWith("...")).toBe(true);
     expect(snippetOf("short text", "absent")).toBe("short text");
-    expect(plainText("## Title\n\n**bold** [link](#Cues)")).toBe("Title bold linkCues");
+    expect(plainText("## Title\n\n**bold** [link](#Cues)\n\n| a | b |\n|---|---|\n| c | d |")).toBe("Title bold link a b c d");
     expect([resultCountText(1, null), resultCountText(3, null), resultCountText(3, 1)]).toEqual([
       "1 result",
       "3 results",

@@ -36,6 +36,10 @@ export function buildIndex(pages: HelpPage[]) {
 // breaks and white space collapsed.
 export function plainText(markdown: string): string {
   return markdown
+    // Link targets and table rules are not text anyone reads.
+    .replace(/\]\([^)]*\)/g, "]")
+    .replace(/^\s*\|?[\s|:-]+\|[\s|:-]*$/gm, "")
+    .replace(/\|/g, " ")
     .replace(/[#*_`~>[\]()!]/g, "")
     .replace(/[\r\n]+/g, " ")
     .replace(/\s+/g, " ")
