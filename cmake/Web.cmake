@@ -8,6 +8,7 @@ file(GLOB_RECURSE web_inputs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/pages/*
   ${PROJECT_SOURCE_DIR}/web/*.html
   ${PROJECT_SOURCE_DIR}/web/vite.config.ts
+  ${PROJECT_SOURCE_DIR}/web/build-tools/*
   ${PROJECT_SOURCE_DIR}/web/package.json)
 list(FILTER web_inputs EXCLUDE REGEX "\\.test\\.tsx?$")
 
@@ -38,11 +39,25 @@ add_custom_command(
   COMMENT "Checking the WebAssembly modules")
 add_custom_target(orvelle_web DEPENDS ${web_stamp})
 
+# The open-source notices of the native libraries the application is built
+# with, read from the build itself once the core's objects exist.
+set(core_notices)
+if(ORVELLE_APP)
+  set(core_notices ${ORVELLE_WEB_DIST}/notices/core-libraries.html)
+  add_custom_command(
+    OUTPUT ${core_notices} ${ORVELLE_WEB_DIST}/notices/core-libraries.json
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/core_notices.py ${CMAKE_BINARY_DIR} orvelle
+            ${core_notices} ${ORVELLE_WEB_DIST}/notices/core-libraries.json
+    DEPENDS ${web_stamp} orvelle_core orvelle_platform orvelle_common orvelle_crdt
+            ${PROJECT_SOURCE_DIR}/scripts/core_notices.py
+    COMMENT "Writing the notices of the native libraries")
+endif()
+
 set(asset_out ${CMAKE_BINARY_DIR}/assets)
 add_custom_command(
   OUTPUT ${asset_out}/assets_blob.S ${asset_out}/assets_index.inc ${asset_out}/assets.bin
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/pack_assets.py ${ORVELLE_WEB_DIST} ${asset_out}
-  DEPENDS ${web_stamp} ${PROJECT_SOURCE_DIR}/scripts/pack_assets.py
+  DEPENDS ${web_stamp} ${core_notices} ${PROJECT_SOURCE_DIR}/scripts/pack_assets.py
   COMMENT "Packing the pages into the executable")
 set_source_files_properties(${asset_out}/assets_blob.S PROPERTIES OBJECT_DEPENDS ${asset_out}/assets.bin)
 set(ORVELLE_ASSET_SOURCES ${asset_out}/assets_blob.S ${asset_out}/assets_index.inc)

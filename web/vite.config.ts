@@ -4,6 +4,8 @@ import { resolve } from "node:path";
 import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 
+import { pageNotices } from "./build-tools/page_notices";
+
 // One page per window kind: every folder under pages/ with an index.html.
 const pagesDir = resolve(__dirname, "pages");
 const pages = Object.fromEntries(
@@ -31,7 +33,7 @@ function pdfjsDataFiles(): Plugin {
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? resolve(__dirname, "../build/wasm-out"));
 
 export default defineConfig({
-  plugins: [react(), pdfjsDataFiles()],
+  plugins: [react(), pdfjsDataFiles(), pageNotices()],
   base: "./",
   resolve: { alias: { "@wasm": wasmDir } },
   define: {

@@ -1,0 +1,83 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
+import { AcknowledgementsPage } from "./AcknowledgementsPage";
+import { PDF_VIEWER_NOTICE } from "./notices";
+
+let clipboard: string[] = [];
+
+beforeEach(() => {
+  clipboard = [];
+  Object.defineProperty(navigator, "clipboard", {
+    configurable: true,
+    value: { writeText: async (text: string) => void clipboard.push(text) },
+  });
+});
+
+afterEach(() => {
+  cleanup();
+  outsideApp();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+function openAbout(notices: string | null) {
+  vi.stubGlobal("fetch", async () =>
+    notices === null ? new Response("gone", { status: 404 }) : new Response(notices, { status: 200 }),
+  );
+  insideApp("Acknowledgements");
+  fakeCore({ get_theme_value: () => "dark" });
+  render(<AcknowledgementsPage />);
+}
+
+const tab = (name: string) => screen.getByRole("tab", { name });
+const panel = (name: string) => document.getElementById(`about-panel-${name}`)!;
+
+describe("the About page", () => {
+  it("opens on the credits with every tab built, and shows the others when chosen", async () => {
+    openAbout("react 18.3.1\nLicense: MIT\n");
+    await act(settle);
+    expect(tab("Acknowledgements").getAttribute("aria-selected")).toBe("true");
+    expect(screen.getByAltText("Orvelle Logo")).toBeTruthy();
+    expect(screen.getByText(/Thank you to everyone who has been involved in testing/).textContent).toContain("Orvelle.");
+    // Hidden tabs are built at once, so their texts load while unseen.
+    expect(panel("pages").hidden).toBe(true);
+    expect(panel("pages").textContent).toContain("react 18.3.1");
+    fireEvent.click(tab("Core Libraries"));
+    expect(panel("core").hidden).toBe(false);
+    const frame = panel("core").querySelector("iframe")!;
+    expect(frame.getAttribute("src")).toBe("../../notices/core-libraries.html?theme=dark");
+    expect(frame.style.background).toBe("rgb(51, 51, 51)");
+    fireEvent.click(tab("Core Libraries"));
+    expect(tab("Core Libraries").getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("copies the agreement and reads Copied for two seconds", async () => {
+    openAbout("");
+    await act(settle);
+    fireEvent.click(tab("EULA"));
+    await act(settle);
+    expect(screen.getByRole("heading", { name: /End-User Licence Agreement/ })).toBeTruthy();
+    vi.useFakeTimers();
+    fireEvent.click(screen.getAllByRole("button", { name: "Copy" }).find((b) => !b.closest("[hidden]"))!);
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect(clipboard[0]).toMatch(/^ORVELLE END-USER LICENCE AGREEMENT/);
+    expect(screen.getByRole("button", { name: "Copied" }).title).toBe("Copied!");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(screen.queryByRole("button", { name: "Copied" })).toBeNull();
+  });
+
+  it("shows and copies the PDF viewer's notice alone when the pages' notices cannot be fetched", async () => {
+    openAbout(null);
+    await act(settle);
+    fireEvent.click(tab("Page Libraries"));
+    expect(panel("pages").querySelector("pre")!.textContent).toBe(`\n${PDF_VIEWER_NOTICE}`);
+    fireEvent.click(panel("pages").querySelector("button")!);
+    await act(settle);
+    expect(clipboard).toEqual([`\n${PDF_VIEWER_NOTICE}`]);
+  });
+});

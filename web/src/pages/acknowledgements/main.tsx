@@ -1,0 +1,4 @@
+import { startPage } from "../../shell/start_page";
+import { AcknowledgementsPage } from "./AcknowledgementsPage";
+
+startPage(<AcknowledgementsPage />);
