@@ -26,7 +26,8 @@ async function waitForDriver(port) {
   throw new Error("WebKitWebDriver did not start");
 }
 
-export async function startApp({ args = [], env = {} } = {}) {
+// `binary`: another copy of the program (tests that install updates into it).
+export async function startApp({ args = [], env = {}, binary = appBinary } = {}) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
     stdio: ["ignore", "inherit", "inherit"],
@@ -38,7 +39,7 @@ export async function startApp({ args = [], env = {} } = {}) {
     port,
     logLevel: "error",
     capabilities: {
-      "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation", ...args] },
+      "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     },
   });
   return {
@@ -52,15 +53,20 @@ export async function startApp({ args = [], env = {} } = {}) {
   };
 }
 
-// Switches to the window whose page URL ends with `pagePath`.
-export async function switchToPage(browser, pagePath, timeoutMs = 15000) {
+// Switches to the first window whose page address passes `test`.
+export async function switchToWindowWhere(browser, test, description, timeoutMs = 15000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     for (const handle of await browser.getWindowHandles()) {
       await browser.switchToWindow(handle);
-      if ((await browser.getUrl()).endsWith(pagePath)) return handle;
+      if (test(await browser.getUrl())) return handle;
     }
     await new Promise((r) => setTimeout(r, 200));
   }
-  throw new Error(`No window shows ${pagePath}`);
+  throw new Error(`No window shows ${description}`);
+}
+
+// Switches to the window whose page URL ends with `pagePath`.
+export function switchToPage(browser, pagePath, timeoutMs = 15000) {
+  return switchToWindowWhere(browser, (url) => url.endsWith(pagePath), pagePath, timeoutMs);
 }

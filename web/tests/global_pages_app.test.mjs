@@ -1,0 +1,195 @@
+// The welcome, help, About and update windows in the real application:
+// each page renders in its window (screenshots kept in build/test-output),
+// the open help window turns to the page a later request names, and an
+// update from a local HTTPS feed is offered, downloaded, verified and
+// installed into a copy of the program, which then restarts as the new one.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { startApp, switchToPage, switchToWindowWhere } from "./support/app_driver.mjs";
+import { appPerSuite, pollUntil } from "./support/app_suite.mjs";
+import { call } from "./support/core_calls.mjs";
+import { appBinary, outDir } from "./support/paths.mjs";
+
+const updatesDir = new URL("../../tests/native/updates/", import.meta.url).pathname;
+
+async function screenshot(browser, name) {
+  mkdirSync(outDir, { recursive: true });
+  await browser.saveScreenshot(join(outDir, `${name}.png`));
+}
+
+// The update page's address carries a query, so windows are found by a part of it.
+const switchToAddress = (browser, part, timeoutMs = 20000) =>
+  switchToWindowWhere(browser, (url) => url.includes(part), part, timeoutMs);
+
+const text = (browser, selector) => browser.execute((s) => document.querySelector(s)?.textContent ?? null, selector);
+
+describe("global windows in the application", () => {
+  const suite = appPerSuite();
+
+  it("shows the welcome page with its starting points and recent files", async () => {
+    const { browser } = suite.app;
+    await browser.waitUntil(async () => (await text(browser, ".welcome-recent")) !== null, { timeout: 15000 });
+    assert.equal(await text(browser, ".welcome-recent-empty"), "No Recent Files");
+    for (const label of ["New File from PDF", "Open File", "Documentation"]) {
+      assert.ok((await text(browser, ".welcome")).includes(label), label);
+    }
+    await screenshot(browser, "welcome-app");
+  });
+
+  it("opens the help window at a page and turns it to the page a later request names", async () => {
+    const { browser } = suite.app;
+    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "ShowTimers" })).status, 200);
+    await switchToPage(browser, "/pages/documentation/index.html#ShowTimers");
+    await browser.waitUntil(async () => (await text(browser, ".help-article h1")) === "Show Timers", { timeout: 15000 });
+    await screenshot(browser, "help-app");
+    await switchToPage(browser, "/pages/welcome/index.html");
+    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "OscApi" })).status, 200);
+    await switchToAddress(browser, "/pages/documentation/index.html");
+    await browser.waitUntil(async () => (await text(browser, ".help-article h1")) === "OSC API", {
+      timeout: 15000,
+      timeoutMsg: "the help window did not turn to the OSC API page",
+    });
+  });
+
+  it("shows the About window with its credits and the notices of both halves", async () => {
+    const { browser } = suite.app;
+    await switchToAddress(browser, "/pages/documentation/");
+    assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
+    await switchToPage(browser, "/pages/acknowledgements/index.html");
+    await browser.waitUntil(async () => (await text(browser, ".about-credit h1")) === "Orvelle", { timeout: 15000 });
+    await screenshot(browser, "about-app");
+    await browser.execute(() => document.getElementById("about-tab-pages").click());
+    await browser.waitUntil(async () => ((await text(browser, "#about-panel-pages pre")) ?? "").includes("react"), {
+      timeout: 15000,
+      timeoutMsg: "the pages' notices did not load",
+    });
+    await screenshot(browser, "about-page-libraries-app");
+    await browser.execute(() => document.getElementById("about-tab-core").click());
+    const frameText = async () =>
+      browser.execute(() => document.querySelector("#about-panel-core iframe")?.contentDocument?.body?.textContent ?? "");
+    await browser.waitUntil(async () => (await frameText()).includes("libsodium"), {
+      timeout: 15000,
+      timeoutMsg: "the native libraries' notices did not load",
+    });
+    await screenshot(browser, "about-core-libraries-app");
+  });
+});
+
+// The processes that run the program at `path` (its copy in the test's folder).
+function processesOf(path) {
+  const found = [];
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (execFileSync("readlink", [`/proc/${pid}/exe`]).toString().trim().startsWith(path)) found.push(Number(pid));
+    } catch {}
+  }
+  return found;
+}
+
+describe("an update from a local feed", () => {
+  let home;
+  let server;
+  let app;
+  let program;
+  before(async () => {
+    home = mkdtempSync(join(tmpdir(), "orvelle-update-"));
+    const folder = join(home, "app");
+    const site = join(home, "site");
+    mkdirSync(folder);
+    mkdirSync(site);
+    program = join(folder, "orvelle");
+    copyFileSync(appBinary, program);
+    execFileSync("chmod", ["755", program]);
+    // The "new version": the same program with a marker beside it.
+    const staged = join(home, "staged");
+    mkdirSync(staged);
+    copyFileSync(appBinary, join(staged, "orvelle"));
+    execFileSync("chmod", ["755", join(staged, "orvelle")]);
+    writeFileSync(join(staged, "RELEASE"), "99.0.0\n");
+    execFileSync("sh", ["-c", `tar -C '${staged}' -cf - orvelle RELEASE | gzip -1 > '${join(site, "orvelle-99.0.0.tar.gz")}'`]);
+    execFileSync("minisign", ["-G", "-W", "-p", join(home, "release.pub"), "-s", join(home, "release.key")]);
+    execFileSync("minisign", [
+      "-S", "-s", join(home, "release.key"), "-m", join(site, "orvelle-99.0.0.tar.gz"),
+      "-t", "timestamp:1 file:orvelle-99.0.0.tar.gz version:99.0.0",
+    ]);
+    execFileSync("openssl", [
+      "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+      "-keyout", join(home, "server.key"), "-out", join(home, "server.pem"),
+    ], { stdio: "ignore" });
+    writeFileSync(join(site, "routes.json"), JSON.stringify({}));
+    server = spawn("python3", [join(updatesDir, "update_server.py"), join(home, "server.pem"), join(home, "server.key"), join(site, "routes.json")]);
+    const port = await new Promise((resolve) => server.stdout.once("data", (data) => resolve(Number(String(data).trim()))));
+    const url = (path) => `https://127.0.0.1:${port}${path}`;
+    const signature = Buffer.from(readFileSync(join(site, "orvelle-99.0.0.tar.gz.minisig"))).toString("base64");
+    writeFileSync(join(site, "feed.json"), JSON.stringify({
+      version: "99.0.0",
+      notes: "Faster GO.\nNew widgets & timers.",
+      platforms: { "linux-x86_64": { url: url("/orvelle-99.0.0.tar.gz"), signature } },
+    }));
+    writeFileSync(join(site, "routes.json"), JSON.stringify({
+      "/updater.json": { status: 200, file: "feed.json" },
+      "/orvelle-99.0.0.tar.gz": { status: 200, file: "orvelle-99.0.0.tar.gz" },
+    }));
+    app = await startApp({
+      binary: program,
+      env: {
+        XDG_CONFIG_HOME: join(home, "config"),
+        XDG_STATE_HOME: join(home, "state"),
+        ORVELLE_TEST_UPDATE_ENDPOINT: url("/updater.json"),
+        ORVELLE_TEST_UPDATE_PUBLIC_KEY: Buffer.from(readFileSync(join(home, "release.pub"))).toString("base64"),
+        ORVELLE_TEST_UPDATE_CA_FILE: join(home, "server.pem"),
+      },
+    });
+    await switchToPage(app.browser, "/pages/welcome/index.html");
+  });
+  after(async () => {
+    await app?.stop();
+    for (const pid of processesOf(program ?? "/nonexistent")) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {}
+    }
+    server?.kill();
+    if (home) rmSync(home, { recursive: true, force: true });
+  });
+
+  it("offers the update at start, installs it once verified, and restarts as the new version", async () => {
+    const { browser } = app;
+    const dialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
+    await pollUntil(async () => (await dialogs()).length === 1, "no update was offered at start");
+    assert.deepEqual(await dialogs(), [
+      { kind: "message", title: "Update Available", message: "New Version: 99.0.0\nDownload and Install Now?" },
+    ]);
+    const before = statSync(program).ino;
+    await call(browser, "platform:automation.answer_dialog", { response: "ok" });
+
+    await switchToAddress(browser, "/pages/update/index.html?changelog=Faster+GO.%0ANew+widgets+%26+timers.");
+    await browser.waitUntil(async () => (await text(browser, ".update-column h2")) === "Download Complete", {
+      timeout: 60000,
+      timeoutMsg: "the download did not complete",
+    });
+    assert.equal(await text(browser, ".update-notes p"), "Faster GO.\nNew widgets & timers.");
+    // Installed before the restart is offered: the new files are in place,
+    // the old program kept beside them.
+    assert.notEqual(statSync(program).ino, before);
+    assert.equal(readFileSync(join(home, "app", "RELEASE"), "utf8"), "99.0.0\n");
+    assert.equal(statSync(join(home, "app", ".orvelle-previous", "orvelle")).ino, before);
+    assert.deepEqual(readdirSync(join(home, "app")).sort(), [".orvelle-previous", "RELEASE", "orvelle"]);
+    await screenshot(browser, "update-app");
+
+    await browser.execute(() => document.querySelector(".update-restart").click()).catch(() => {});
+    // The new program starts from the installed path and drops the old copy.
+    await pollUntil(() => !existsSync(join(home, "app", ".orvelle-previous")), "the new version did not start", 60000);
+    const running = processesOf(program);
+    assert.ok(running.length >= 1, "the program runs from its installed path");
+    for (const pid of running) {
+      assert.equal(execFileSync("readlink", [`/proc/${pid}/exe`]).toString().trim(), program);
+    }
+  });
+});
