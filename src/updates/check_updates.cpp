@@ -13,6 +13,7 @@
 #include "logging/log.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/spawn.hpp"
+#include "runtime/timer.hpp"
 #include "settings/setting_values.hpp"
 #include "updates/install_location.hpp"
 #include "updates/update_run.hpp"
@@ -22,7 +23,8 @@
 namespace updates {
 namespace {
 
-const logging::Target log_target("orvelle::updates");
+constexpr auto kPageReadyPoll = std::chrono::milliseconds(50);
+constexpr int kPageReadyTries = 100;
 
 std::string update_label() {
   return std::string(window_labels::to_string(window_labels::GlobalWindowLabels::Update));
@@ -70,7 +72,7 @@ void end_run() {
   g_active_run.reset();
 }
 
-runtime::Task<bool> window_exists(const app::AppHandle& app, const std::string& label) {
+runtime::Task<bool> window_exists(const app::AppHandle& app, std::string label) {
   auto labels = co_await app::await_callback<std::vector<std::string>>(
       [&app](auto done) { app.desktop->window_labels(std::move(done)); });
   co_return std::find(labels.begin(), labels.end(), label) != labels.end();
@@ -104,9 +106,14 @@ class AppUpdateUi final : public UpdateUi {
     co_return co_await show(std::move(dialog));
   }
   runtime::Task<util::Expected<std::monostate, std::string>> open_update_window(std::string changelog) override {
-    co_return co_await open_updates_window(app_, std::move(changelog));
+    auto opened = co_await open_updates_window(app_, std::move(changelog));
+    if (opened) co_await page_listening();
+    co_return opened;
   }
-  runtime::Task<bool> update_window_exists() override { co_return co_await window_exists(app_, update_label()); }
+  runtime::Task<bool> update_window_exists() override {
+    std::string label = update_label();
+    co_return co_await window_exists(app_, std::move(label));
+  }
   void close_update_window() override { app_.desktop->close_window(update_label()); }
   void request_attention() override { app_.desktop->window_action(update_label(), app::WindowAction::RequestAttention); }
   void send_progress(const ChunkProgress& progress) override {
@@ -120,6 +127,17 @@ class AppUpdateUi final : public UpdateUi {
   }
 
  private:
+  // A download on a fast network can end before a new page has loaded:
+  // give the page a moment to start listening, so it sees the progress.
+  runtime::Task<void> page_listening() {
+    const std::string label = update_label();
+    for (int tries = 0; tries < kPageReadyTries; ++tries) {
+      for (const auto& delivery : app_.events->plan("DownloadProgress", events::EventTarget::all(), "null"))
+        if (delivery.webview == label) co_return;
+      co_await runtime::sleep_for(kPageReadyPoll);
+    }
+  }
+
   runtime::Task<bool> show(app::MessageDialog dialog) {
     co_return co_await app::await_callback<bool>([this, &dialog](auto done) {
       app_.desktop->show_message(std::move(dialog), std::move(done));
@@ -139,7 +157,8 @@ UpdateRunSettings run_settings(const app::AppHandle& app) {
 }
 
 runtime::Task<void> run_in_app(const app::AppHandle& app, bool user_initiated) {
-  if (co_await window_exists(app, update_label())) {
+  std::string label = update_label();
+  if (co_await window_exists(app, label)) {
     app.desktop->window_action(update_label(), app::WindowAction::Focus);
     co_return;
   }
@@ -149,7 +168,8 @@ runtime::Task<void> run_in_app(const app::AppHandle& app, bool user_initiated) {
     ~EndRun() { end_run(); }
   } end_guard;
   AppUpdateUi ui(app);
-  co_await run_update(ui, run_settings(app), run->user_initiated);
+  UpdateRunSettings settings = run_settings(app);
+  co_await run_update(ui, std::move(settings), run->user_initiated);
 }
 
 // Form encoding: letters, digits and "*-._" stay, a space is "+", every
@@ -184,10 +204,14 @@ void check_updates(const app::AppHandle& app, bool user_initiated) {
 }
 
 runtime::Task<void> check_updates_startup_task(const app::AppHandle& app) {
-  const auto& executable = launched_executable();
-  if (!executable.empty()) {
-    co_await runtime::run_blocking(worker().pool.get_executor(),
-                                   [folder = executable.parent_path()] { remove_update_leftovers(folder); });
+  // The work captures nothing: g++ 12 destroys a captured path of a
+  // closure handed through run_blocking twice.
+  if (!launched_executable().empty()) {
+    auto clear = [] {
+      remove_update_leftovers(launched_executable().parent_path());
+      return true;
+    };
+    (void)co_await runtime::run_blocking(worker().pool.get_executor(), clear);
   }
   if (!app.settings) co_return;
   auto file = app.settings->open();

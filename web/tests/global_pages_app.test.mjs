@@ -19,6 +19,8 @@ const updatesDir = new URL("../../tests/native/updates/", import.meta.url).pathn
 
 async function screenshot(browser, name) {
   mkdirSync(outDir, { recursive: true });
+  // Past the fade-ins and the progress bar's movement.
+  await new Promise((r) => setTimeout(r, 500));
   await browser.saveScreenshot(join(outDir, `${name}.png`));
 }
 
@@ -70,6 +72,7 @@ describe("global windows in the application", () => {
     });
     await screenshot(browser, "about-page-libraries-app");
     await browser.execute(() => document.getElementById("about-tab-core").click());
+    await browser.waitUntil(async () => browser.execute(() => !document.getElementById("about-panel-core").hidden));
     const frameText = async () =>
       browser.execute(() => document.querySelector("#about-panel-core iframe")?.contentDocument?.body?.textContent ?? "");
     await browser.waitUntil(async () => (await frameText()).includes("libsodium"), {
@@ -175,6 +178,9 @@ describe("an update from a local feed", () => {
       timeoutMsg: "the download did not complete",
     });
     assert.equal(await text(browser, ".update-notes p"), "Faster GO.\nNew widgets & timers.");
+    // The page heard the download's progress up to the package's full size.
+    const size = (statSync(join(home, "site", "orvelle-99.0.0.tar.gz")).size / 1048576).toFixed(2).replace(/\.?0+$/, "");
+    assert.equal(await text(browser, ".update-figures"), `${size} MB / ${size} MB`);
     // Installed before the restart is offered: the new files are in place,
     // the old program kept beside them.
     assert.notEqual(statSync(program).ino, before);

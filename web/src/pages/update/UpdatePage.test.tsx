@@ -30,6 +30,7 @@ describe("the download figures", () => {
       percent: 50,
       downloadedMb: 50,
       totalMb: 100,
+      installed: false,
     });
     expect(withProgress(initialDownload, { progressedSize: 5, totalSize: null })).toBe(initialDownload);
     expect(withProgress(initialDownload, { progressedSize: 5, totalSize: 0 })).toBe(initialDownload);
@@ -75,12 +76,16 @@ describe("the update page", () => {
     expect(figures()).toBe("0 MB / 0 MB");
   });
 
-  it("finishes on a progress that reaches the total, but not on one that overshoots", async () => {
+  it("offers no restart when all bytes are in, only once the update is installed", async () => {
     const core = openPage();
     await act(settle);
-    act(() => void core.send("DownloadProgress", { progressedSize: 120, totalSize: 100 }));
-    expect(screen.queryByText("Restart to Update")).toBeNull();
     act(() => void core.send("DownloadProgress", { progressedSize: 100, totalSize: 100 }));
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Installing Update");
+    expect(screen.queryByText("Restart to Update")).toBeNull();
+    fireEvent.keyDown(window, { key: "Enter" });
+    act(() => void core.send("DownloadFinish", null, "Update"));
     expect(screen.getByText("Restart to Update")).toBeTruthy();
+    await act(settle);
+    expect(core.named("restart_app")).toHaveLength(0);
   });
 });

@@ -1,10 +1,11 @@
 // The update window's page: the download's progress and the release notes,
-// then, once the new version is in place, the restart that starts it.
+// then, once the new version is verified and in place, the restart that
+// starts it.
 import { useCallback, useEffect, useState } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
 import { ProgressBar, SeamlessTitleBar, useAppEvent } from "../../chrome";
-import { changelogOf, finished, initialDownload, isFinished, withProgress } from "./download_state";
+import { changelogOf, finished, initialDownload, isFinished, isInstalling, withProgress } from "./download_state";
 import "./update.css";
 
 export function UpdatePage() {
@@ -30,7 +31,7 @@ export function UpdatePage() {
       <SeamlessTitleBar title="Update Orvelle" />
       <main className="update-page">
         <div className="update-column">
-          <h2>{done ? "Download Complete" : "Downloading Update"}</h2>
+          <h2>{done ? "Download Complete" : isInstalling(download) ? "Installing Update" : "Downloading Update"}</h2>
           <ProgressBar value={download.percent} />
           <p className="update-figures">
             {download.downloadedMb} MB / {download.totalMb} MB

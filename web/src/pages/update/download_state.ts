@@ -1,15 +1,18 @@
 // What the update page shows of the download: the percent done and the
 // megabytes received of the announced total. The page counts as finished
-// exactly when the percent is 100.
+// only once the core says so ("DownloadFinish"), which it does after the
+// package has been verified and installed: a download that has merely
+// arrived offers no restart yet.
 import type { DownloadProgress } from "../../bridge/payloads";
 
 export interface DownloadState {
   percent: number;
   downloadedMb: number;
   totalMb: number;
+  installed: boolean;
 }
 
-export const initialDownload: DownloadState = { percent: 0, downloadedMb: 0, totalMb: 0 };
+export const initialDownload: DownloadState = { percent: 0, downloadedMb: 0, totalMb: 0, installed: false };
 
 const BYTES_PER_MB = 1_048_576;
 
@@ -23,6 +26,7 @@ export function withProgress(state: DownloadState, progress: DownloadProgress): 
   const { progressedSize, totalSize } = progress;
   if (typeof totalSize !== "number" || totalSize === 0) return state;
   return {
+    ...state,
     percent: (progressedSize / totalSize) * 100,
     downloadedMb: toMegabytes(progressedSize),
     totalMb: toMegabytes(totalSize),
@@ -30,11 +34,16 @@ export function withProgress(state: DownloadState, progress: DownloadProgress): 
 }
 
 export function finished(state: DownloadState): DownloadState {
-  return { ...state, percent: 100 };
+  return { ...state, percent: 100, installed: true };
 }
 
 export function isFinished(state: DownloadState): boolean {
-  return state.percent === 100;
+  return state.installed;
+}
+
+// All bytes are in while the package is being verified and installed.
+export function isInstalling(state: DownloadState): boolean {
+  return !state.installed && state.percent >= 100;
 }
 
 // The changelog of the page's address, decoded by the rules of HTML forms.
