@@ -29,6 +29,7 @@ describe("the page shell in an application window", () => {
   const commands = {
     is_debug: () => false,
     get_theme_value: () => core.theme(),
+    get_recent_file_paths: () => [],
     title_bar_double_click: () => core.doubleClick(),
     "platform:window.is_maximized": () => core.maximized,
     "platform:window.minimize": () => null,
@@ -135,7 +136,12 @@ describe("the page shell in an application window", () => {
     const contextMenuAllowed = () =>
       page.evaluate(() => document.querySelector("h1").dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true })));
     assert.equal(await contextMenuAllowed(), false);
-    await page.evaluate(() => getSelection().selectAllChildren(document.querySelector("h1")));
+    // The welcome page allows no selection of its own; the shell's rule is what is tested.
+    await page.evaluate(() => {
+      const heading = document.querySelector("h1");
+      heading.style.userSelect = heading.style.webkitUserSelect = "text";
+      getSelection().selectAllChildren(heading);
+    });
     assert.equal(await contextMenuAllowed(), true);
   });
 });
