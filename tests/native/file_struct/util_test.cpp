@@ -71,6 +71,23 @@ TEST(Utf8, AcceptsValidAndRefusesInvalidSequences) {
   EXPECT_FALSE(is_valid_utf8("abcdefgh\xe2\x82"));  // cut short
 }
 
+TEST(Utf8, CutsAfterCodePointsNotBytes) {
+  EXPECT_EQ(utf8_prefix("ABCDEFGH", 6), "ABCDEF");
+  EXPECT_EQ(utf8_prefix("\xc3\x84\xc3\x96\xf0\x9f\x8e\xad" "xyz", 3), "\xc3\x84\xc3\x96\xf0\x9f\x8e\xad");
+  EXPECT_EQ(utf8_prefix("ab", 6), "ab");
+  EXPECT_EQ(utf8_prefix("\xff\xfe\xc3\x84", 2), "\xff\xfe");  // an invalid byte counts as one
+}
+
+TEST(Utf8, TrimsUnicodeWhiteSpaceButNoOtherByte) {
+  EXPECT_EQ(trim_white_space("  Ann\t\n"), "Ann");
+  EXPECT_EQ(trim_white_space("\xc2\xa0\xe3\x80\x80" "Ann\xe2\x80\xa8"), "Ann");  // NBSP, ideographic space, LS
+  EXPECT_EQ(trim_white_space(" A n "), "A n");
+  EXPECT_EQ(trim_white_space("\x85" "Ann\x85"), "\x85" "Ann\x85");  // a lone byte 0x85 is no NEL
+  EXPECT_TRUE(is_blank(" \t\xc2\x85"));
+  EXPECT_TRUE(is_blank(""));
+  EXPECT_FALSE(is_blank(" \xe2\x80\x8b "));  // a zero-width space is no white space
+}
+
 struct FloatText {
   double value;
   bool single;
