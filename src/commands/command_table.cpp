@@ -8,6 +8,7 @@
 #include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/pdf_import_commands.hpp"
+#include "commands/pdf_migration_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/window_commands.hpp"
 #include "global_windows/documentation_pages.hpp"
@@ -85,6 +86,15 @@ constexpr std::array kCommands{
     task_command("save_string", {required_arg("string", T::Text), required_arg("filePath", T::Text)}, save_string),
     task_command("save_pdf_file", {required_arg("data", T::Bytes)}, save_pdf_file),
     task_command("corrupted_pdf_message", {}, corrupted_pdf_message),
+    // Cue positions carried over to a revised script PDF
+    task_command("migrate_cue_positions_from_pdfs",
+                 {required_arg("oldPdfData", T::Bytes), optional_arg("newPdfData", T::Bytes),
+                  optional_arg("newPdfJobId", T::Text), required_arg("cuesJson", T::Text), optional_arg("jobId", T::Text)},
+                 migrate_cue_positions_from_pdfs),
+    sync_command("migrate_cue_positions",
+                 {required_arg("oldDocJson", T::Text), required_arg("newDocJson", T::Text),
+                  required_arg("cuesJson", T::Text)},
+                 migrate_cue_positions),
 };
 
 }  // namespace

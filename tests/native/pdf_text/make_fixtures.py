@@ -19,3 +19,16 @@ two_pages.add_page([], image=True)
 small = ScriptPdf()
 small.add_page([TextRun(40, 30, 10, "Exeunt.")], width=595, height=420)
 (out / "landscape.pdf").write_bytes(small.to_bytes())
+
+# A two-page script and its revision with a line inserted at the top of page
+# 1, which pushes the last line of page 1 over to page 2.
+def script(lines_by_page):
+    pdf = ScriptPdf()
+    for lines in lines_by_page:
+        pdf.add_page([TextRun(72, 700 - 20 * k, 12, text) for k, text in enumerate(lines)])
+    return pdf.to_bytes()
+
+
+(out / "script_old.pdf").write_bytes(script([["Enter the GUARD.", "To be or not to be"], ["Exeunt all."]]))
+(out / "script_new.pdf").write_bytes(
+    script([["A new first line is spoken.", "Enter the GUARD."], ["To be or not to be", "Exeunt all."]]))

@@ -2,13 +2,12 @@
 // text layout model of the cue-position migration.
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "pdf_text/pdf_document_model.hpp"
 
 namespace {
@@ -16,11 +15,6 @@ namespace {
 using pdf_document_model::extract_document_model;
 using pdf_document_model::model_word;
 using pdf_migration::DocumentModel;
-
-std::vector<uint8_t> fixture(const std::string& name) {
-  std::ifstream in(std::string(PDF_TEXT_FIXTURES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 DocumentModel extract(const std::vector<uint8_t>& pdf) {
   auto model = extract_document_model(pdf, {}, nullptr);

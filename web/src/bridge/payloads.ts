@@ -54,8 +54,11 @@ export interface PdfOptimizationProgress {
 }
 
 export interface PdfMigrationProgress {
-  stage: string;
+  stage: "extracting" | "aligning" | "matching" | "done";
   progress: number;
+  // The inspection id the migration runs under: every window hears every
+  // migration's progress, and keeps only its own.
+  jobId: string;
 }
 
 export interface DownloadProgress {
