@@ -224,14 +224,12 @@ export function tableInsertionPlacement(
   }
   let P: Neighbour | undefined;
   let N: Neighbour | undefined;
-  if (!target || target.position === "end") P = sorted.at(-1);
-  else if (target.position === "start") N = sorted[0];
-  else {
-    const { cueId } = target;
-    const index = sorted.findIndex((cue) => cue.id === cueId);
+  if (target && "cueId" in target) {
+    const index = sorted.findIndex((cue) => cue.id === target.cueId);
     if (index < 0) return undefined;
     [P, N] = target.position === "after" ? [sorted[index], sorted[index + 1]] : [sorted[index - 1], sorted[index]];
-  }
+  } else if (target?.position === "start") N = sorted[0];
+  else P = sorted.at(-1);
   const fallback: Preference = P ? "after" : "before";
   const preference: Preference = target && (target.position === "before" || target.position === "after") ? target.position : fallback;
   const shifted = placementWithShifts(frame, sorted, preference, P, N);
