@@ -4,6 +4,7 @@
 import { createContext, useCallback, useContext, useRef, useSyncExternalStore } from "react";
 
 import { ViewContextHolder, type ViewContext } from "./viewer/view_context";
+import { CueWarningChecks } from "./warnings/warning_checks";
 import { PageMessages } from "./window_state/messages";
 import { Store } from "./window_state/store";
 import { initialWindowState, type WindowState } from "./window_state/window_state";
@@ -14,8 +15,8 @@ export interface PageServices {
   messages: PageMessages;
   // The name the page shows for the document (the file name without its extension).
   documentName: Store<string>;
-  // The cue warnings' idle recomputation; the warnings view installs its own.
-  warnings: { schedule(): void };
+  // The cue warnings and their idle recomputation (schedule()).
+  warnings: CueWarningChecks;
 }
 
 export function createPageServices(): PageServices {
@@ -24,7 +25,7 @@ export function createPageServices(): PageServices {
     view: new ViewContextHolder(),
     messages: new PageMessages(),
     documentName: new Store("Script 1"),
-    warnings: { schedule: () => undefined },
+    warnings: new CueWarningChecks(),
   };
 }
 

@@ -11,6 +11,7 @@ import { inkOn } from "../script_view/cue_text";
 import { SettingsIcon } from "../script_view/icons";
 import { setCueArrowHoveredCueId, setDraggingAddCue } from "../window_state/window_state";
 import { addCueAt, addCueInView } from "./add_cue_gestures";
+import { addCueAtTableTarget, followTableDrag, tableDropTarget, tableIsCurrentView } from "../table_view/table_drop";
 import { cueIdAt } from "./pointer_targets";
 import { followPress } from "./pointer_gesture";
 import type { EditDeps } from "./use_edit_deps";
@@ -66,13 +67,16 @@ export function AddCueColumn({ deps, open: editing, narrowOpen, onSettings }: Ad
       },
       onMove: (at) => {
         setGhost({ x: at.clientX, y: at.clientY, label, color });
+        if (tableIsCurrentView(deps)) return followTableDrag(services, at);
         services.window.update((state) => setCueArrowHoveredCueId(state, cueIdAt(at.clientX, at.clientY) ?? null));
       },
       onEnd: (at, cancelled) => {
         const hovered = services.window.get().cueArrowHoveredCueId;
         setGhost(null);
         services.window.update((state) => setDraggingAddCue(state, null));
-        if (!cancelled) addCueAt(deps, services.view.current, categoryId, at, "drop", hovered);
+        if (cancelled) return;
+        if (!tableIsCurrentView(deps)) addCueAt(deps, services.view.current, categoryId, at, "drop", hovered);
+        else if (tableDropTarget(at.clientX, at.clientY)) addCueAtTableTarget(deps, categoryId, tableDropTarget(at.clientX, at.clientY));
       },
       onClick: () => addCueInView(deps, services.view.current, categoryId),
     });

@@ -26,6 +26,7 @@ import { useArrowDrawing } from "./use_arrow_drawing";
 import { useCueDrag } from "./use_cue_drag";
 import { useEditDeps } from "./use_edit_deps";
 import { moveHighlight } from "./move_highlight";
+import { addCueFromMenuInTable, tableIsCurrentView } from "../table_view/table_drop";
 
 export interface EditGestures {
   editing: boolean;
@@ -89,7 +90,8 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
   const addCueFromMenu = useCallback(
     (categoryId: string) => {
       if (!editing) return;
-      addCueAt(deps, services.view.current, categoryId, pointer.current, "pointer");
+      if (tableIsCurrentView(deps)) addCueFromMenuInTable(deps, categoryId);
+      else addCueAt(deps, services.view.current, categoryId, pointer.current, "pointer");
     },
     [deps, editing, pointer, services],
   );

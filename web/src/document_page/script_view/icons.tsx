@@ -2,7 +2,7 @@
 // sharp at every zoom and in both themes (they take the text colour).
 import type { ReactNode } from "react";
 
-function Icon({ children, size = 16, title }: { children: ReactNode; size?: number; title?: string }) {
+export function Icon({ children, size = 16, title }: { children: ReactNode; size?: number; title?: string }) {
   return (
     <svg
       className="icon"

@@ -12,6 +12,7 @@ import { PageServicesContext, createPageServices, usePageServices } from "../pag
 import { FindBox } from "../script_view/FindBox";
 import { GoToCueBox } from "../script_view/GoToCueBox";
 import { ScriptView } from "../script_view/ScriptView";
+import { useWarningChecks } from "../warnings/use_warnings";
 import { AppBar } from "./app_bar/AppBar";
 import { FullscreenModalSlot } from "./FullscreenModalSlot";
 import { MessagePopups } from "./MessagePopups";
@@ -65,6 +66,7 @@ function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slot
     ),
   );
   usePageKeys(actions, mode === "editMode" ? gestures : performance);
+  useWarningChecks();
 
   return (
     <>
@@ -74,7 +76,7 @@ function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slot
           <EditMode gestures={gestures} otherModes={performance.cueInteraction}>
             <ScriptView bytes={bytes} hidden={tableShown} {...gestures.scriptView} />
           </EditMode>
-          {tableShown && TableView ? <TableView /> : null}
+          {tableShown && TableView ? <TableView actions={actions} /> : null}
           {mode !== "editMode" && WidgetLayer ? <WidgetLayer arranging={mode === "customizeViewMode"} /> : null}
         </div>
         {mode === "editMode" ? gestures.addCueColumn : null}

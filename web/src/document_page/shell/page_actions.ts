@@ -7,7 +7,8 @@ import { appLogger } from "../../shell/app_logger";
 import type { ShowActions } from "../../replica/actions/show_actions";
 import { cuesMatchingNumber } from "../../replica/cue_lookup";
 import type { DocumentReplica } from "../../replica/replica";
-import { selectCategoriesWithVisibility, selectCurrentWindow } from "../../replica/selectors";
+import { selectCategoriesWithVisibility, selectCurrentWindow, selectTableViewZoomLevel } from "../../replica/selectors";
+import { clampTableZoom, tableZoomIn, tableZoomOut } from "../../replica/table/columns";
 import type { SessionActions } from "../../replica/session_actions";
 import { lookupViewMode } from "../../replica/user_settings";
 import { showFileRecord } from "../../replica/view_support";
@@ -39,6 +40,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
   const viewMode = () => lookupViewMode(replica.readShow(), replica.username());
   const inPdfView = () => selectCurrentWindow(replica.readShow(), replica.activeUserKey()) !== "table";
   const categories = () => selectCategoriesWithVisibility(replica.readShow(), replica.activeUserKey());
+  const tableZoom = () => selectTableViewZoomLevel(replica.readShow(), replica.activeUserKey());
   // Selections live in the session document; a failed session change leaves the page as it was.
   const selecting = (change: () => void) => {
     try {
@@ -136,14 +138,18 @@ export function createPageActions({ replica, services, show, session }: PageActi
       selecting(() => session.forViewMode().setSelectedCues([]));
     },
 
+    // In the table view the zoom steps by 0.05 within 0.8 to 1 and is the user's, stored in the show.
     zoomIn(): void {
       if (inPdfView()) zoomIn(view());
+      else show.setTableViewZoomLevel(tableZoomIn(tableZoom()));
     },
     zoomOut(): void {
       if (inPdfView()) zoomOut(view());
+      else show.setTableViewZoomLevel(tableZoomOut(tableZoom()));
     },
     zoomTo(level: number): void {
       if (inPdfView()) navigation.zoomTo(view(), level);
+      else show.setTableViewZoomLevel(clampTableZoom(level));
     },
     nextPage(steps = 1): void {
       for (let i = 0; i < steps; i++) navigation.showNextPage(view());

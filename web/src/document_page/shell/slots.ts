@@ -28,13 +28,13 @@ export interface ModalProps {
 }
 
 export interface DocumentPageSlots {
-  tableView?: ComponentType;
+  tableView?: ComponentType<{ actions: PageActions }>;
   // Shown over the main view whenever the mode is not edit mode.
   widgetLayer?: ComponentType<{ arranging: boolean }>;
   modals?: Partial<Record<Exclude<FullscreenModal, "none">, ComponentType<ModalProps>>>;
   // App-bar controls of other views: the warnings button, performance mode's
   // Reset Show, and the add-widget menu while arranging the layout.
-  appBarWarnings?: ComponentType;
+  appBarWarnings?: ComponentType<{ actions: PageActions }>;
   appBarPerformance?: ComponentType;
   appBarAddWidget?: ComponentType;
   // A cue's extension strip with its "Add Cue Extension" button, inside its open editor.

@@ -92,3 +92,15 @@ export function pageNumberAtContentY(layout: PageLayout, y: number): number {
   });
   return found;
 }
+
+// Page sizes in points from the PDF, known also while the script view is hidden.
+export function pdfPageMetrics(viewer: ScriptViewer): PageMetrics {
+  const heights: number[] = [];
+  const widths: number[] = [];
+  for (let page = 1; page <= viewer.pageCount; page++) {
+    const size = viewer.pageSizePoints(page);
+    heights.push(size?.height ?? 0);
+    widths.push(size?.width ?? 0);
+  }
+  return { heights, widths };
+}

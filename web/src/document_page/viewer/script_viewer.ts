@@ -140,6 +140,17 @@ export class ScriptViewer {
     return this.pdfViewer.getPageView(page - 1)?.div as HTMLElement | undefined;
   }
 
+  // A page's size in points as it is shown (rotation applied), from the PDF
+  // itself, so it is known while the view is hidden.
+  pageSizePoints(page: number): { width: number; height: number } | undefined {
+    if (!this.document || page < 1 || page > this.pageCount) return undefined;
+    const viewport = (this.pdfViewer.getPageView(page - 1) as { viewport?: { viewBox: number[]; rotation: number } } | undefined)?.viewport;
+    if (!viewport) return undefined;
+    const [x1 = 0, y1 = 0, x2 = 0, y2 = 0] = viewport.viewBox;
+    const [width, height] = [Math.abs(x2 - x1), Math.abs(y2 - y1)];
+    return viewport.rotation % 180 === 0 ? { width, height } : { width: height, height: width };
+  }
+
   // Whether the page's content is drawn.
   pageRendered(page: number): boolean {
     const view = this.pdfViewer.getPageView(page - 1) as { renderingState?: number } | undefined;

@@ -3,9 +3,17 @@
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
+import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
 import type { DocumentPageSlots } from "../../document_page/shell/slots";
+import { TableView } from "../../document_page/table_view/TableView";
+import { WarningsButton } from "../../document_page/warnings/WarningsButton";
 
-const scriptPageSlots: DocumentPageSlots = {};
+const scriptPageSlots: DocumentPageSlots = {
+  tableView: TableView,
+  appBarWarnings: WarningsButton,
+  extensionEditors: CueExtensionEditors,
+  cuePopover: CuePopover,
+};
 
 export function ScriptPage() {
   const title = useWindowTitle("Orvelle");

@@ -72,7 +72,7 @@ function EditControls({ actions, deleteSelectedCues, width, slots }: AppBarProps
         <span>Delete Cue{selected.length > 0 ? ` (${selected.length})` : ""}</span>
       </button>
       <FlaggedCuesButton actions={actions} />
-      {Warnings ? <Warnings /> : null}
+      {Warnings ? <Warnings actions={actions} /> : null}
       {width === "medium" ? (
         <>
           <button type="button" className="bar-button" title="Show File Settings" aria-label="Show File Settings" onClick={() => actions.openModal("settings")}>

@@ -23,7 +23,7 @@ export function firstFlag(cue: Cue): { flagged: boolean; note: string | null } |
   return undefined;
 }
 
-function useShiftHeld(): boolean {
+export function useShiftHeld(): boolean {
   const [held, setHeld] = useState(false);
   useEffect(() => {
     const follow = (event: KeyboardEvent) => setHeld(event.shiftKey);

@@ -1,0 +1,160 @@
+// Pop-ups of the extension controls: drawn in the page's own layer (so a
+// scrolling strip or a scaled cue does not clip them), placed above their
+// control and aligned to its end, and closed by a press elsewhere.
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+import { useViewMode } from "../hooks";
+
+import "./cue_extensions.css";
+
+export interface FloatingProps {
+  anchor: HTMLElement | null;
+  // A press outside the pop-up and its anchor.
+  onOutsidePress?: () => void;
+  onEscape?: () => void;
+  className?: string;
+  // "above" (default) or "below" the anchor.
+  side?: "above" | "below";
+  role?: string;
+  label?: string;
+  children: ReactNode;
+}
+
+export function Floating({ anchor, onOutsidePress, onEscape, className, side = "above", role, label, children }: FloatingProps) {
+  const panel = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState<React.CSSProperties>({ visibility: "hidden" });
+  const latest = useRef({ onOutsidePress, onEscape });
+  latest.current = { onOutsidePress, onEscape };
+
+  useLayoutEffect(() => {
+    if (!anchor) return;
+    const rect = anchor.getBoundingClientRect();
+    const right = Math.max(8, window.innerWidth - rect.right);
+    setPlace(side === "above" ? { right, bottom: window.innerHeight - rect.top + 6 } : { right, top: rect.bottom + 6 });
+  }, [anchor, side]);
+
+  useEffect(() => {
+    const press = (event: PointerEvent) => {
+      const target = event.target as Node;
+      if (panel.current?.contains(target) || anchor?.contains(target)) return;
+      latest.current.onOutsidePress?.();
+    };
+    const key = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || !latest.current.onEscape) return;
+      event.stopPropagation();
+      latest.current.onEscape();
+    };
+    document.addEventListener("pointerdown", press, true);
+    document.addEventListener("keydown", key, true);
+    return () => {
+      document.removeEventListener("pointerdown", press, true);
+      document.removeEventListener("keydown", key, true);
+    };
+  }, [anchor]);
+
+  const layer = anchor?.closest(".document-page") ?? anchor?.closest(".app-shell") ?? document.body;
+  return createPortal(
+    <div ref={panel} className={`extension-floating ${className ?? ""}`} style={place} role={role} aria-label={label} onPointerDown={(event) => event.stopPropagation()}>
+      {children}
+    </div>,
+    layer,
+  );
+}
+
+// A single-line text field with a label before it: Enter or a press
+// elsewhere saves and closes, Escape closes without saving.
+export function TextPopup({
+  anchor,
+  label,
+  initial,
+  fieldLabel,
+  after,
+  onSave,
+  onClose,
+}: {
+  anchor: HTMLElement | null;
+  label: ReactNode;
+  initial: string;
+  fieldLabel: string;
+  after?: ReactNode;
+  onSave(text: string): void;
+  onClose(): void;
+}) {
+  const [text, setText] = useState(initial);
+  const field = useRef<HTMLInputElement>(null);
+  const latest = useRef(text);
+  latest.current = text;
+  // A change of the page's mode closes it without saving.
+  const mode = useViewMode();
+  const openedIn = useRef(mode);
+  useEffect(() => {
+    if (mode !== openedIn.current) onClose();
+  }, [mode, onClose]);
+  useEffect(() => {
+    field.current?.focus({ preventScroll: true });
+    field.current?.select();
+  }, []);
+  const save = () => {
+    onSave(latest.current);
+    onClose();
+  };
+  return (
+    <Floating anchor={anchor} className="text-popup" onOutsidePress={save} onEscape={onClose} role="dialog" label={fieldLabel}>
+      <span className="text-popup-label">{label}</span>
+      <input
+        ref={field}
+        className="text-popup-field"
+        aria-label={fieldLabel}
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" && !event.nativeEvent.isComposing) {
+            event.preventDefault();
+            save();
+          }
+        }}
+      />
+      {after}
+    </Floating>
+  );
+}
+
+export interface MenuChoice {
+  key: string;
+  label: ReactNode;
+  checked?: boolean;
+  disabled?: boolean;
+  onChoose(): void;
+}
+
+// A list of choices below or above its button, each with a radio mark.
+export function ChoiceMenu({ anchor, label, choices, onClose, side = "below" }: { anchor: HTMLElement | null; label: string; choices: readonly MenuChoice[]; onClose(): void; side?: "above" | "below" }) {
+  const list = useRef<HTMLUListElement>(null);
+  useEffect(() => {
+    list.current?.querySelector<HTMLElement>("button:not(:disabled)")?.focus({ preventScroll: true });
+  }, []);
+  return (
+    <Floating anchor={anchor} className="choice-menu" onOutsidePress={onClose} onEscape={onClose} side={side}>
+      <ul ref={list} className="menu-list" role="menu" aria-label={label}>
+        {choices.map((choice) => (
+          <li key={choice.key} role="none">
+            <button
+              type="button"
+              role="menuitemradio"
+              aria-checked={choice.checked === true}
+              className="menu-item"
+              disabled={choice.disabled}
+              onClick={() => {
+                choice.onChoose();
+                onClose();
+              }}
+            >
+              {choice.label}
+            </button>
+          </li>
+        ))}
+      </ul>
+    </Floating>
+  );
+}

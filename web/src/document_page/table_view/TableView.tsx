@@ -1,0 +1,204 @@
+// The table view: one row per cue of a category the user has not hidden, in
+// cue order. Cells edit in place in edit mode; in the other modes rows select
+// by click, each has a Go button, and the table follows the performance
+// selection. Column widths and the zoom are the user's, stored in the show.
+// Only the rows in and near view are drawn.
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+
+import { selectCategoriesWithVisibility, selectTableViewOptions, type CategoryWithVisibility } from "../../replica/selectors";
+import { columnsForMode, fitColumnWidths, sameStoredWidths, storedWidthsAfterResize, type StoredWidths } from "../../replica/table/columns";
+import { tableFollowOffset } from "../../replica/table/follow";
+import { tableRowClickSelection } from "../../replica/table/row_click";
+import type { Cue } from "../../replica/types";
+import { useReplica, useSelection, useSession, useSessionActions, useShow, useShowActions, useViewMode } from "../hooks";
+import { usePageServices, useWindowState } from "../page_services";
+import { TABLE_ROW_HEIGHT, TABLE_SCROLL_AREA_ID, type PageActions } from "../shell/page_actions";
+import type { TableDropInsertion } from "../window_state/window_state";
+import { goCueFromTable } from "./table_go";
+import { trackPagePointer } from "./table_drop";
+import { TableHeader } from "./TableHeader";
+import { TableRow, type RowHandlers } from "./TableRow";
+import { rowWindow, useFocusedRow, useScrollState } from "./use_row_window";
+
+import "../cue_extensions/cue_extensions.css";
+import "./table_view.css";
+
+export const TABLE_HEADER_HEIGHT = 40;
+
+// The cues the table shows: those of categories that are not hidden.
+function useRows(): Cue[] {
+  const cues = useShow((show) => show.cues);
+  const categories = useShow(selectCategoriesWithVisibility);
+  return useMemo(() => {
+    const hidden = new Set(categories.filter((category) => !category.visible).map((category) => category.id));
+    return hidden.size === 0 ? cues : cues.filter((cue) => !hidden.has(cue.cueCategory));
+  }, [cues, categories]);
+}
+
+// The stored widths, kept by identity while they are equal key by key.
+function useStoredWidths(): StoredWidths {
+  const widths = useShow((show, user) => selectTableViewOptions(show, user).columnWidths ?? {}, sameStoredWidths);
+  return widths;
+}
+
+const dropMarkOf = (insertion: TableDropInsertion, cueId: string, index: number, count: number): "before" | "after" | undefined => {
+  if (!insertion) return undefined;
+  if ("cueId" in insertion) return insertion.cueId === cueId ? insertion.position : undefined;
+  if (insertion.position === "start") return index === 0 ? "before" : undefined;
+  return index === count - 1 ? "after" : undefined;
+};
+
+function useFollowSelection(area: HTMLElement | null, rows: readonly Cue[], selected: readonly string[], mode: string, rowHeight: number, headerHeight: number) {
+  const follow = useShow((show, user) => {
+    const settings = show.userSettingsByUsername[user];
+    return `${String(settings?.performanceCueFollowMode)}|${String(settings?.performanceCueJumpPosition)}`;
+  });
+  const settings = useShow((show, user) => show.userSettingsByUsername[user]);
+  const latest = useRef(settings);
+  latest.current = settings;
+  useEffect(() => {
+    if (!area || mode === "editMode") return;
+    const offset = tableFollowOffset({
+      mode: latest.current?.performanceCueFollowMode,
+      jumpPosition: latest.current?.performanceCueJumpPosition,
+      rowIds: rows.map((cue) => cue.id),
+      selected,
+      rowHeight,
+      scrollTop: area.scrollTop,
+      bandHeight: area.clientHeight - headerHeight,
+    });
+    if (offset !== undefined && Math.abs(offset - area.scrollTop) >= 1) area.scrollTo({ top: offset, behavior: "smooth" });
+  }, [area, rows, selected, mode, rowHeight, headerHeight, follow]);
+}
+
+export function TableView({ actions }: { actions: PageActions }) {
+  const replica = useReplica();
+  const services = usePageServices();
+  const show = useShowActions();
+  const session = useSessionActions();
+  const mode = useViewMode();
+  const editing = mode === "editMode";
+  const rows = useRows();
+  const categories = useShow(selectCategoriesWithVisibility);
+  const zoom = useShow((state, user) => {
+    const level = selectTableViewOptions(state, user).zoomLevel;
+    return typeof level === "number" && Number.isFinite(level) && level > 0 ? level : 1;
+  });
+  const stored = useStoredWidths();
+  const { selected } = useSelection();
+  const standby = useSession((state) => state.cueStandbyStates);
+  const insertion = useWindowState((state) => state.tableDropInsertion);
+  const [area, setArea] = useState<HTMLDivElement | null>(null);
+  const scroll = useScrollState(area);
+  const focus = useFocusedRow();
+  const [preview, setPreview] = useState<readonly number[] | undefined>(undefined);
+
+  const columns = columnsForMode(mode);
+  const rowHeight = TABLE_ROW_HEIGHT * zoom;
+  const headerHeight = TABLE_HEADER_HEIGHT * zoom;
+  const fitted = useMemo(() => fitColumnWidths(columns, stored, scroll.width / zoom), [columns, stored, scroll.width, zoom]);
+  const widths = preview ?? fitted;
+  const drawn = useMemo(() => widths.map((width) => width * zoom), [widths, zoom]);
+  const contentWidth = Math.max(scroll.width, drawn.reduce((total, width) => total + width, 0));
+  const selectedSet = useMemo(() => new Set(selected), [selected]);
+
+  useEffect(() => trackPagePointer(services), [services]);
+  useFollowSelection(area, rows, selected, mode, rowHeight, headerHeight);
+
+  // Handlers read the latest state, so they stay the same and rows stay drawn.
+  const latest = useRef({ rows, selected, actions });
+  latest.current = { rows, selected, actions };
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      toggleSelect: (cueId, shift) => {
+        const current = session.edit.getSelectedCues();
+        const anchor = current.at(-1);
+        if (!shift || anchor === undefined || current.includes(cueId)) return session.edit.toggleSelectCue(cueId);
+        const all = replica.readShow().cues.map((cue) => cue.id);
+        const [from, to] = [all.indexOf(anchor), all.indexOf(cueId)];
+        if (from < 0 || to < 0) return session.edit.toggleSelectCue(cueId);
+        const range = all.slice(Math.min(from, to), Math.max(from, to) + 1);
+        session.edit.setSelectedCues([...current, ...range.filter((id) => !current.includes(id))]);
+      },
+      changeCategory: (cueId, categoryId) => {
+        const current = latest.current.selected;
+        show.updateCueCategories(current.includes(cueId) ? current : [cueId], categoryId);
+      },
+      goTo: (cueId) => {
+        latest.current.actions.setCurrentWindow("pdf");
+        // The script view shows again first, then scrolls to the cue.
+        requestAnimationFrame(() => requestAnimationFrame(() => latest.current.actions.goToCue(cueId)));
+      },
+      remove: (cueId) => {
+        show.deleteCue(cueId);
+        try {
+          session.forgetCues([cueId]);
+        } catch {
+          // The cue is gone; its selections go with the next repair of references.
+        }
+        services.warnings.schedule();
+      },
+      clickRow: (cueId, event) => {
+        if ((event.target as Element).closest("button, input, select, [role='menu'], [role='dialog']")) return;
+        const ids = latest.current.rows.map((cue) => cue.id);
+        const next = tableRowClickSelection(ids, session.performance.getSelectedCues(), cueId, {
+          shift: event.shiftKey,
+          command: event.metaKey || event.ctrlKey,
+        });
+        session.performance.setSelectedCues(next);
+      },
+      go: (cueId) => goCueFromTable(replica, cueId),
+    }),
+    [replica, services, session, show],
+  );
+
+  const shownRows = rowWindow(scroll.scrollTop, scroll.height, rowHeight, rows.length);
+  const drawnIndices: number[] = [];
+  for (let i = shownRows.first; i < shownRows.end; i++) drawnIndices.push(i);
+  if (focus.focusedRow) {
+    const focused = rows.findIndex((cue) => cue.id === focus.focusedRow);
+    if (focused >= 0 && (focused < shownRows.first || focused >= shownRows.end)) drawnIndices.push(focused);
+  }
+
+  const categoryById = useMemo(() => new Map<string, CategoryWithVisibility>(categories.map((category) => [category.id, category])), [categories]);
+  const style = { "--table-zoom": zoom, "--table-row-height": `${rowHeight}px`, "--table-header-height": `${headerHeight}px` } as CSSProperties;
+
+  return (
+    <section className="table-view" aria-label="Cue table" style={style} data-mode={mode}>
+      <div id={TABLE_SCROLL_AREA_ID} className="table-scroll" ref={setArea}>
+        <div className="table-content" role="table" aria-rowcount={rows.length} style={{ width: contentWidth }}>
+          <TableHeader
+            columns={columns}
+            widths={widths}
+            zoom={zoom}
+            onPreview={setPreview}
+            onStore={(next) => show.setTableViewColumnWidths(storedWidthsAfterResize(stored, columns, next))}
+          />
+          <div className="table-rows" role="rowgroup" style={{ height: rows.length * rowHeight }} onFocus={focus.onFocus} onBlur={focus.onBlur}>
+            {drawnIndices.map((index) => {
+              const cue = rows[index]!;
+              return (
+                <TableRow
+                  key={cue.id}
+                  cue={cue}
+                  index={index}
+                  editing={editing}
+                  columns={columns}
+                  widths={drawn}
+                  rowHeight={rowHeight}
+                  category={categoryById.get(cue.cueCategory)}
+                  categories={categories}
+                  selected={selectedSet.has(cue.id)}
+                  complete={mode === "performanceMode" && standby[cue.id] === "complete"}
+                  dropMark={dropMarkOf(insertion, cue.id, index, rows.length)}
+                  handlers={handlers}
+                />
+              );
+            })}
+          </div>
+          {rows.length === 0 ? <p className="table-empty">No cues to show</p> : null}
+        </div>
+      </div>
+    </section>
+  );
+}
