@@ -128,6 +128,7 @@ export function OscControl({ cue, extension, editing }: { cue: Cue; extension: I
               <HelpIcon size={16} />
             </button>
           }
+          onText={setDraft}
           onSave={(text) => store(text, current?.id ?? null)}
           onClose={() => {
             setOpen(false);

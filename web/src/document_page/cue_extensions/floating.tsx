@@ -26,6 +26,9 @@ export function Floating({ anchor, onOutsidePress, onEscape, className, side = "
   const [place, setPlace] = useState<React.CSSProperties>({ visibility: "hidden" });
   const latest = useRef({ onOutsidePress, onEscape });
   latest.current = { onOutsidePress, onEscape };
+  // Presses inside, including inside pop-ups opened from this one (their
+  // events pass through it on the way up the component tree).
+  const pressedInside = useRef(false);
 
   useLayoutEffect(() => {
     if (!anchor) return;
@@ -36,8 +39,9 @@ export function Floating({ anchor, onOutsidePress, onEscape, className, side = "
 
   useEffect(() => {
     const press = (event: PointerEvent) => {
-      const target = event.target as Node;
-      if (panel.current?.contains(target) || anchor?.contains(target)) return;
+      const inside = pressedInside.current;
+      pressedInside.current = false;
+      if (inside || panel.current?.contains(event.target as Node) || anchor?.contains(event.target as Node)) return;
       latest.current.onOutsidePress?.();
     };
     const key = (event: KeyboardEvent) => {
@@ -45,17 +49,17 @@ export function Floating({ anchor, onOutsidePress, onEscape, className, side = "
       event.stopPropagation();
       latest.current.onEscape();
     };
-    document.addEventListener("pointerdown", press, true);
+    document.addEventListener("pointerdown", press);
     document.addEventListener("keydown", key, true);
     return () => {
-      document.removeEventListener("pointerdown", press, true);
+      document.removeEventListener("pointerdown", press);
       document.removeEventListener("keydown", key, true);
     };
   }, [anchor]);
 
   const layer = anchor?.closest(".document-page") ?? anchor?.closest(".app-shell") ?? document.body;
   return createPortal(
-    <div ref={panel} className={`extension-floating ${className ?? ""}`} style={place} role={role} aria-label={label} onPointerDown={(event) => event.stopPropagation()}>
+    <div ref={panel} className={`extension-floating ${className ?? ""}`} style={place} role={role} aria-label={label} onPointerDownCapture={() => (pressedInside.current = true)}>
       {children}
     </div>,
     layer,
@@ -72,6 +76,7 @@ export function TextPopup({
   after,
   onSave,
   onClose,
+  onText,
 }: {
   anchor: HTMLElement | null;
   label: ReactNode;
@@ -80,6 +85,8 @@ export function TextPopup({
   after?: ReactNode;
   onSave(text: string): void;
   onClose(): void;
+  // Told of every change of the text.
+  onText?(text: string): void;
 }) {
   const [text, setText] = useState(initial);
   const field = useRef<HTMLInputElement>(null);
@@ -107,7 +114,10 @@ export function TextPopup({
         className="text-popup-field"
         aria-label={fieldLabel}
         value={text}
-        onChange={(event) => setText(event.target.value)}
+        onChange={(event) => {
+          setText(event.target.value);
+          onText?.(event.target.value);
+        }}
         onKeyDown={(event) => {
           if (event.key === "Enter" && !event.nativeEvent.isComposing) {
             event.preventDefault();

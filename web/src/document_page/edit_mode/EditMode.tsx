@@ -166,6 +166,8 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
     if (expandedCues.length === 0) return undefined;
     const press = (event: PointerEvent) => {
       const target = event.target as Element | null;
+      // The open cue's own pop-ups sit in the page's layer, outside the cue.
+      if (target?.closest(".extension-floating")) return;
       for (const id of expandedCues) {
         if (!target?.closest(`.cue-slot[data-cue-id="${CSS.escape(id)}"]`)) services.window.update((state) => collapseCue(state, id));
       }

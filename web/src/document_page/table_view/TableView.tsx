@@ -139,7 +139,7 @@ export function TableView({ actions }: { actions: PageActions }) {
         services.warnings.schedule();
       },
       clickRow: (cueId, event) => {
-        if ((event.target as Element).closest("button, input, select, [role='menu'], [role='dialog']")) return;
+        if ((event.target as Element).closest("button, input, select, .extension-floating")) return;
         const ids = latest.current.rows.map((cue) => cue.id);
         const next = tableRowClickSelection(ids, session.performance.getSelectedCues(), cueId, {
           shift: event.shiftKey,

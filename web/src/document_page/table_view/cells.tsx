@@ -7,6 +7,7 @@ import type { CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue, ShowState } from "../../replica/types";
 import { useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
+import { ChevronDownIcon } from "../cue_extensions/icons";
 import { inkOn } from "../script_view/cue_text";
 import { setAutofocusCue } from "../window_state/window_state";
 
@@ -105,20 +106,23 @@ export function CategorySelect({
 }) {
   const color = category?.color ?? "#9e9e9e";
   return (
-    <select
-      className="table-category"
-      aria-label="Category"
-      value={cue.cueCategory}
-      style={{ "--category-fill": `${color}60` } as CSSProperties}
-      onChange={(event) => onChange(event.target.value)}
-    >
-      {category ? null : <option value={cue.cueCategory}>??</option>}
-      {categories.map((option) => (
-        <option key={option.id} value={option.id}>
-          {option.shortHand}
-        </option>
-      ))}
-    </select>
+    <span className="table-category-field">
+      <select
+        className="table-category"
+        aria-label="Category"
+        value={cue.cueCategory}
+        style={{ "--category-fill": `${color}60` } as CSSProperties}
+        onChange={(event) => onChange(event.target.value)}
+      >
+        {category ? null : <option value={cue.cueCategory}>??</option>}
+        {categories.map((option) => (
+          <option key={option.id} value={option.id}>
+            {option.shortHand}
+          </option>
+        ))}
+      </select>
+      <ChevronDownIcon size={12} />
+    </span>
   );
 }
 

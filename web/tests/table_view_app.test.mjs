@@ -1,0 +1,99 @@
+// The table view in the real application: the script window switches to
+// the table, a cue's notes edited there show on the script when it switches
+// back, and the table's look is kept as screenshots in both themes.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { pollUntil } from "./support/app_suite.mjs";
+import { call } from "./support/core_calls.mjs";
+import { outDir } from "./support/paths.mjs";
+import { textScriptPdf } from "./support/script_pdf.mjs";
+
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+const SCRIPT_PAGE = "/pages/orvelle/index.html";
+const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
+
+async function writeShow(path) {
+  const file = JSON.parse(readFileSync(fixture, "utf8"));
+  file.pdf = (await textScriptPdf()).toString("base64");
+  const users = file.showFile.userSettingsByUsername;
+  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+  for (const entry of Object.values(users)) {
+    entry.viewSettings.showViewMode = "editMode";
+    entry.viewSettings.currentWindow = "pdf";
+    entry.viewSettings.zoomLevel = 0.75;
+    entry.viewSettings.cueCategoryVisibility = {};
+  }
+  writeFileSync(path, JSON.stringify(file));
+}
+
+describe("the table view in the application", () => {
+  let app;
+  const browser = () => app.browser;
+  const click = (selector) => browser().execute((s) => document.querySelector(s)?.click(), selector);
+  const switchTo = (label) =>
+    browser().execute((text) => [...document.querySelectorAll(".app-bar button")].find((b) => b.textContent.includes(text))?.click(), label);
+
+  before(async () => {
+    const folder = mkdtempSync(join(tmpdir(), "orvelle-table-"));
+    const show = join(folder, "Storm.shw");
+    await writeShow(show);
+    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+    await switchToPage(browser(), SCRIPT_PAGE, 30000);
+    await browser().waitUntil(
+      () => browser().execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
+      { timeout: 30000, timeoutMsg: "the script never showed its PDF" },
+    );
+  });
+
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("switches to the table, where an edit shows on the script after switching back", async () => {
+    await switchTo("Switch to Table View");
+    await pollUntil(() => browser().execute(() => document.querySelectorAll("#TableViewScrollView [data-row-cue]").length > 0), "the table never showed its rows", 10000);
+    const rows = await browser().execute(() => [...document.querySelectorAll("[data-row-cue]")].map((row) => row.dataset.rowCue));
+    assert.ok(rows.includes(FIRST_CUE), JSON.stringify(rows));
+    await click(`#TableViewRow${FIRST_CUE} input[aria-label='Notes']`);
+    await browser().execute((id) => {
+      const field = document.querySelector(`#TableViewRow${id} input[aria-label='Notes']`);
+      field.focus();
+      field.select();
+    }, FIRST_CUE);
+    // (WebDriver here drops the second of two equal keys in a row: the text has none.)
+    await browser().keys("Fade to black on cue");
+    await pollUntil(
+      () => browser().execute((id) => document.querySelector(`#TableViewRow${id} input[aria-label='Notes']`)?.value, FIRST_CUE).then((v) => v === "Fade to black on cue"),
+      "the notes field never took the text",
+      5000,
+    ).catch(async (error) => {
+      const seen = await browser().execute((id) => [document.activeElement?.outerHTML?.slice(0, 200), document.querySelector(`#TableViewRow${id} input[aria-label="Notes"]`)?.value], FIRST_CUE);
+      throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+    });
+    await switchTo("Switch to PDF View");
+    await pollUntil(
+      () => browser().execute((id) => document.querySelector(`.cue-slot[data-cue-id="${id}"] .cue-notes`)?.textContent, FIRST_CUE).then((t) => t === "Fade to black on cue"),
+      "the script never showed the edited notes",
+      10000,
+    );
+  });
+
+  it("keeps screenshots of the table in the light and dark themes", async () => {
+    mkdirSync(outDir, { recursive: true });
+    await switchTo("Switch to Table View");
+    await pollUntil(() => browser().execute(() => document.querySelector(".table-view") !== null), "no table", 5000);
+    for (const theme of ["light", "dark"]) {
+      assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
+      await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
+      await new Promise((done) => setTimeout(done, 600));
+      writeFileSync(join(outDir, `table-app-${theme}.png`), Buffer.from(await browser().takeScreenshot(), "base64"));
+    }
+    await call(browser(), "set_theme_value", { systemTheme: "light" });
+  });
+});
