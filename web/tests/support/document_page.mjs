@@ -2,17 +2,14 @@
 // window with a stand-in core: the core's replica of the show (real CRDT
 // documents, built from web/src/replica/testing/standin_document_core.ts),
 // the page's events, and plain answers for the rest of its commands.
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
 
-import { build } from "vite";
-
+import { importBundled } from "./node_bundle.mjs";
 import { buildDir } from "./paths.mjs";
 import { openAsAppWindow, standInEventBus } from "./standin_shell.mjs";
 
-const web = fileURLToPath(new URL("../..", import.meta.url));
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
 
 export const SCRIPT_PAGE = "/pages/orvelle/index.html";
@@ -21,24 +18,8 @@ export const SCRIPT_WINDOW = "Document:1-Pdf";
 let bundled;
 
 // The stand-in core's module, bundled once for node.
-async function standinModule() {
-  bundled ??= (async () => {
-    const output = await build({
-      configFile: false,
-      root: web,
-      logLevel: "warn",
-      build: {
-        write: false,
-        ssr: join(web, "src/replica/testing/standin_document_core.ts"),
-        target: "node20",
-        rollupOptions: { output: { format: "es" } },
-      },
-    });
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-standin-"));
-    const file = join(folder, "standin_document_core.mjs");
-    writeFileSync(file, output.output[0].code);
-    return import(pathToFileURL(file).href);
-  })();
+export function standinModule() {
+  bundled ??= importBundled("src/replica/testing/standin_document_core.ts");
   return bundled;
 }
 

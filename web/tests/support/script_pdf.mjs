@@ -70,3 +70,12 @@ export async function scannedScriptPdf(folder, pages = 300) {
   writeFileSync(target, await pdf.save());
   return target;
 }
+
+// A script of `pages` Letter pages with one line each: small and quick to
+// make, for shows with many pages of cues.
+export async function plainScriptPdf(pages) {
+  const pdf = await PDFDocument.create();
+  const font = await pdf.embedFont(StandardFonts.Courier);
+  for (let page = 1; page <= pages; page++) pdf.addPage([612, 792]).drawText(`Page ${page}`, { x: 72, y: 720, size: 12, font });
+  return Buffer.from(await pdf.save());
+}

@@ -1,6 +1,6 @@
 // "Add Cue Extension": a menu with one row per kind (flag, timer, osc, clock)
 // to remove the cue's last one of the kind or add one to the target cues.
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 
 import { EXTENSION_KINDS } from "../../replica/actions/cue_extensions";
 import type { Cue, ExtensionKind } from "../../replica/types";
@@ -22,20 +22,64 @@ export function canAddExtension(cue: Cue, kind: ExtensionKind, timerCount: numbe
   return count === 0;
 }
 
-export function AddCueExtensionButton({ cue }: { cue: Cue }) {
+// The menu, with what it reads of the show, exists only while it is open
+// (a table draws one button per row).
+function AddExtensionMenu({ cue, anchor, onClose }: { cue: Cue; anchor: HTMLElement | null; onClose(): void }) {
   const actions = useShowActions();
   const services = usePageServices();
   const { selected } = useSelection();
   const timerCount = useShow((show) => show.settings.timers.length);
-  const [button, setButton] = useState<HTMLButtonElement | null>(null);
-  const [open, setOpen] = useState(false);
   // The page closing every cue pop-up (cues collapsing) closes it too.
   const expanded = useWindowState((state) => state.expandedCues);
-  useEffect(() => setOpen(false), [expanded]);
+  const opened = useRef(expanded);
+  useEffect(() => {
+    if (expanded !== opened.current) onClose();
+  }, [expanded, onClose]);
 
   const changed = (kind: ExtensionKind) => {
     if (kind === "osc" || kind === "timer") services.warnings.schedule();
   };
+  return (
+    <Floating anchor={anchor} className="extension-menu" side="below" onOutsidePress={onClose} onEscape={onClose} role="menu" label={ADD_CUE_EXTENSION}>
+      {EXTENSION_KINDS.map((kind) => (
+        <div key={kind} className="extension-menu-row" data-kind={kind}>
+          <button
+            type="button"
+            className="extension-menu-icon"
+            aria-label={`Remove ${KIND_NAMES[kind]}`}
+            title={`Remove ${KIND_NAMES[kind]}`}
+            disabled={countOfKind(cue, kind) === 0}
+            onClick={() => {
+              actions.removeCueExtensionData(cue.id, kind);
+              changed(kind);
+            }}
+          >
+            <RemoveCircleIcon size={16} />
+          </button>
+          <span className="extension-menu-name">{KIND_NAMES[kind]}</span>
+          <button
+            type="button"
+            className="extension-menu-icon"
+            aria-label={`Add ${KIND_NAMES[kind]}`}
+            title={`Add ${KIND_NAMES[kind]}`}
+            disabled={!canAddExtension(cue, kind, timerCount)}
+            onClick={() => {
+              actions.addCueExtensionData(extensionTargets(cue.id, selected), kind);
+              changed(kind);
+            }}
+          >
+            <AddCircleIcon size={16} />
+          </button>
+        </div>
+      ))}
+    </Floating>
+  );
+}
+
+export function AddCueExtensionButton({ cue }: { cue: Cue }) {
+  const [button, setButton] = useState<HTMLButtonElement | null>(null);
+  const [open, setOpen] = useState(false);
+  const close = useCallback(() => setOpen(false), []);
   return (
     <>
       <button
@@ -53,41 +97,7 @@ export function AddCueExtensionButton({ cue }: { cue: Cue }) {
       >
         <ExtensionAddIcon size={16} />
       </button>
-      {open ? (
-        <Floating anchor={button} className="extension-menu" side="below" onOutsidePress={() => setOpen(false)} onEscape={() => setOpen(false)} role="menu" label={ADD_CUE_EXTENSION}>
-          {EXTENSION_KINDS.map((kind) => (
-            <div key={kind} className="extension-menu-row" data-kind={kind}>
-              <button
-                type="button"
-                className="extension-menu-icon"
-                aria-label={`Remove ${KIND_NAMES[kind]}`}
-                title={`Remove ${KIND_NAMES[kind]}`}
-                disabled={countOfKind(cue, kind) === 0}
-                onClick={() => {
-                  actions.removeCueExtensionData(cue.id, kind);
-                  changed(kind);
-                }}
-              >
-                <RemoveCircleIcon size={16} />
-              </button>
-              <span className="extension-menu-name">{KIND_NAMES[kind]}</span>
-              <button
-                type="button"
-                className="extension-menu-icon"
-                aria-label={`Add ${KIND_NAMES[kind]}`}
-                title={`Add ${KIND_NAMES[kind]}`}
-                disabled={!canAddExtension(cue, kind, timerCount)}
-                onClick={() => {
-                  actions.addCueExtensionData(extensionTargets(cue.id, selected), kind);
-                  changed(kind);
-                }}
-              >
-                <AddCircleIcon size={16} />
-              </button>
-            </div>
-          ))}
-        </Floating>
-      ) : null}
+      {open ? <AddExtensionMenu cue={cue} anchor={button} onClose={close} /> : null}
     </>
   );
 }

@@ -44,8 +44,8 @@ function useFade(element: HTMLElement | null, count: number): Fade {
   const previous = useRef(count);
   useEffect(() => {
     if (!element) return undefined;
+    // Read when the layout is done (the observer also reports once at the start), never forcing one.
     const check = () => setFade(fadeOf(element.scrollLeft, element.clientWidth, element.scrollWidth));
-    check();
     element.addEventListener("scroll", check, { passive: true });
     const observer = new ResizeObserver(check);
     observer.observe(element);

@@ -11,15 +11,38 @@ export interface ParsedCueNumber {
   letter: number;
 }
 
-const CUE_NUMBER = /^([^0-9]*)(\d+(?:\.\d+)*)?([A-Za-z])?/;
+const isDigit = (code: number) => code >= 48 && code <= 57;
+const isAsciiLetter = (code: number) => (code >= 65 && code <= 90) || (code >= 97 && code <= 122);
 
+// By hand rather than by a regular expression: the warnings parse every cue's number on each check.
 export function parseCueNumber(text: string): ParsedCueNumber {
-  const [, prefix = "", core, letter] = CUE_NUMBER.exec(text) ?? [];
-  return {
-    prefix: prefix.toLowerCase(),
-    segments: core === undefined ? [] : core.split(".").map(Number),
-    letter: core !== undefined && letter !== undefined ? letter.toLowerCase().charCodeAt(0) - 96 : 0,
-  };
+  let at = 0;
+  while (at < text.length && !isDigit(text.charCodeAt(at))) at++;
+  const prefix = text.slice(0, at).toLowerCase();
+  const segments: number[] = [];
+  let letter = 0;
+  if (at < text.length) {
+    let value = 0;
+    for (;;) {
+      const code = text.charCodeAt(at);
+      if (isDigit(code)) {
+        value = value * 10 + (code - 48);
+        at++;
+        continue;
+      }
+      // A dot joins two digit runs; anything else ends the core.
+      if (code === 46 && isDigit(text.charCodeAt(at + 1))) {
+        segments.push(value);
+        value = 0;
+        at++;
+        continue;
+      }
+      segments.push(value);
+      break;
+    }
+    if (at < text.length && isAsciiLetter(text.charCodeAt(at))) letter = (text.charCodeAt(at) | 32) - 96;
+  }
+  return { prefix, segments, letter };
 }
 
 const sign = (a: number | string, b: number | string) => (a < b ? -1 : a > b ? 1 : 0);

@@ -72,7 +72,8 @@ function textContext(input: WarningTextInput) {
         return others.length > 0 ? `Duplicate cue number with ${others.map(onPage).join(", ")}` : WARNING_TITLES[kind];
       }
       case "cueNumberOutOfOrder": {
-        const after = next.get(cue);
+        const index = indexOf.get(cue.id);
+        const after = index === undefined || next[index]! < 0 ? undefined : input.cues[next[index]!];
         return after ? `Cue number ${cueNumberText(cue)} appears out of sequence before cue number ${cueNumberText(after)}` : WARNING_TITLES[kind];
       }
       case "unassignedOscDestination":

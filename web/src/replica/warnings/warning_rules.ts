@@ -65,33 +65,26 @@ export function findDuplicateCueNumbers(cues: readonly WarningCue[], independent
 
 // ---- numbers out of order ----
 
-// The cues in script order, each with the cue after it (in its category when categories number independently).
-export function nextInNumbering(cues: readonly WarningCue[], independent: boolean): Map<WarningCue, WarningCue> {
-  const next = new Map<WarningCue, WarningCue>();
-  const last = new Map<string, WarningCue>();
+// For each cue (by list index) the list index of the cue after it in script
+// order (in its category when categories number independently), or −1.
+export function nextInNumbering(cues: readonly WarningCue[], independent: boolean): Int32Array {
+  const next = new Int32Array(cues.length).fill(-1);
+  const last = new Map<string, number>();
   for (const index of cueOrder(cues)) {
-    const cue = cues[index]!;
-    const lane = independent ? categoryOf(cue) : "";
+    const lane = independent ? categoryOf(cues[index]!) : "";
     const previous = last.get(lane);
-    if (previous) next.set(previous, cue);
-    last.set(lane, cue);
+    if (previous !== undefined) next[previous] = index;
+    last.set(lane, index);
   }
   return next;
 }
 
 export function findOutOfOrderCues(cues: readonly WarningCue[], independent: boolean): WarningCue[] {
   if (cues.length < 2) return [];
-  const parsed = new Map<WarningCue, ParsedCueNumber>();
-  const parse = (cue: WarningCue) => {
-    let value = parsed.get(cue);
-    if (!value) parsed.set(cue, (value = parseCueNumber(cueNumberText(cue))));
-    return value;
-  };
+  const parsed: (ParsedCueNumber | undefined)[] = new Array(cues.length);
+  const parse = (index: number) => (parsed[index] ??= parseCueNumber(cueNumberText(cues[index]!)));
   const next = nextInNumbering(cues, independent);
-  return cues.filter((cue) => {
-    const after = next.get(cue);
-    return after !== undefined && compareParsedCueNumbers(parse(cue), parse(after)) > 0;
-  });
+  return cues.filter((_, index) => next[index]! >= 0 && compareParsedCueNumbers(parse(index), parse(next[index]!)) > 0);
 }
 
 // ---- unassigned OSC destinations ----
