@@ -18,7 +18,7 @@ import { goCueFromTable } from "./table_go";
 import { trackPagePointer } from "./table_drop";
 import { TableHeader } from "./TableHeader";
 import { TableRow, type RowHandlers } from "./TableRow";
-import { rowWindow, useFocusedRow, useScrollState } from "./use_row_window";
+import { useFocusedRow, useShownRows } from "./use_row_window";
 
 import "../cue_extensions/cue_extensions.css";
 import "./table_view.css";
@@ -89,17 +89,17 @@ export function TableView({ actions }: { actions: PageActions }) {
   const standby = useSession((state) => state.cueStandbyStates);
   const insertion = useWindowState((state) => state.tableDropInsertion);
   const [area, setArea] = useState<HTMLDivElement | null>(null);
-  const scroll = useScrollState(area);
   const focus = useFocusedRow();
   const [preview, setPreview] = useState<readonly number[] | undefined>(undefined);
 
   const columns = columnsForMode(mode);
   const rowHeight = TABLE_ROW_HEIGHT * zoom;
   const headerHeight = TABLE_HEADER_HEIGHT * zoom;
-  const fitted = useMemo(() => fitColumnWidths(columns, stored, scroll.width / zoom), [columns, stored, scroll.width, zoom]);
+  const shownRows = useShownRows(area, rowHeight, rows.length);
+  const fitted = useMemo(() => fitColumnWidths(columns, stored, shownRows.width / zoom), [columns, stored, shownRows.width, zoom]);
   const widths = preview ?? fitted;
   const drawn = useMemo(() => widths.map((width) => width * zoom), [widths, zoom]);
-  const contentWidth = Math.max(scroll.width, drawn.reduce((total, width) => total + width, 0));
+  const contentWidth = Math.max(shownRows.width, drawn.reduce((total, width) => total + width, 0));
   const selectedSet = useMemo(() => new Set(selected), [selected]);
 
   useEffect(() => trackPagePointer(services), [services]);
@@ -152,9 +152,9 @@ export function TableView({ actions }: { actions: PageActions }) {
     [replica, services, session, show],
   );
 
-  const shownRows = rowWindow(scroll.scrollTop, scroll.height, rowHeight, rows.length);
   const drawnIndices: number[] = [];
-  for (let i = shownRows.first; i < shownRows.end; i++) drawnIndices.push(i);
+  // The window catches up with a shorter list only after this render.
+  for (let i = shownRows.first; i < Math.min(shownRows.end, rows.length); i++) drawnIndices.push(i);
   if (focus.focusedRow) {
     const focused = rows.findIndex((cue) => cue.id === focus.focusedRow);
     if (focused >= 0 && (focused < shownRows.first || focused >= shownRows.end)) drawnIndices.push(focused);

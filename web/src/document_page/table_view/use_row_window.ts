@@ -4,6 +4,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 export const OVERSCAN_ROWS = 6;
+// The window moves only once fewer rows than this are drawn beyond the view,
+// so a scroll of a few rows draws its new rows in one go rather than frame by frame.
+export const MIN_OVERSCAN_ROWS = 2;
 
 export interface RowWindow {
   first: number;
@@ -18,24 +21,35 @@ export function rowWindow(scrollTop: number, viewHeight: number, rowHeight: numb
   return { first: Math.min(first, end), end };
 }
 
-export interface ScrollState {
-  scrollTop: number;
-  height: number;
+// The window after a scroll: the previous one while it still covers the view
+// with a margin, else one centred again on the view.
+export function nextRowWindow(previous: RowWindow, scrollTop: number, viewHeight: number, rowHeight: number, count: number): RowWindow {
+  const needed = rowWindow(scrollTop, viewHeight, rowHeight, count, MIN_OVERSCAN_ROWS);
+  const covers = previous.first <= needed.first && previous.end >= needed.end && previous.end <= count && needed.end > needed.first;
+  return covers ? previous : rowWindow(scrollTop, viewHeight, rowHeight, count);
+}
+
+export interface ShownRows extends RowWindow {
+  // The scrolling element's inner width.
   width: number;
 }
 
-// The scrolling element's offset and size, updated once per frame at most.
-export function useScrollState(element: HTMLElement | null): ScrollState {
-  const [state, setState] = useState<ScrollState>({ scrollTop: 0, height: 0, width: 0 });
+const sameShownRows = (a: ShownRows, b: ShownRows) => a.first === b.first && a.end === b.end && a.width === b.width;
+
+// The rows in and near view of the scrolling element, read once per frame at
+// most; the table redraws only when the window or the width changes, not on
+// every scrolled pixel.
+export function useShownRows(element: HTMLElement | null, rowHeight: number, count: number): ShownRows {
+  const [shown, setShown] = useState<ShownRows>({ first: 0, end: 0, width: 0 });
   const frame = useRef(0);
   const read = useCallback(() => {
     frame.current = 0;
     if (!element) return;
-    setState((previous) => {
-      const next = { scrollTop: element.scrollTop, height: element.clientHeight, width: element.clientWidth };
-      return previous.scrollTop === next.scrollTop && previous.height === next.height && previous.width === next.width ? previous : next;
+    setShown((previous) => {
+      const next = { ...nextRowWindow(previous, element.scrollTop, element.clientHeight, rowHeight, count), width: element.clientWidth };
+      return sameShownRows(previous, next) ? previous : next;
     });
-  }, [element]);
+  }, [element, rowHeight, count]);
   useEffect(() => {
     if (!element) return undefined;
     const schedule = () => {
@@ -52,7 +66,7 @@ export function useScrollState(element: HTMLElement | null): ScrollState {
       frame.current = 0;
     };
   }, [element, read]);
-  return state;
+  return shown;
 }
 
 // The id of the row whose element holds the focus (kept while it does).
