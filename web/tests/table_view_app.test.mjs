@@ -1,6 +1,7 @@
 // The table view in the real application: the script window switches to
 // the table, a cue's notes edited there show on the script when it switches
-// back, and the table's look is kept as screenshots in both themes.
+// back and reaches the file on Save, and the table's look is kept as
+// screenshots in both themes.
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -17,6 +18,7 @@ import { textScriptPdf } from "./support/script_pdf.mjs";
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 const SCRIPT_PAGE = "/pages/orvelle/index.html";
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
+const WINDOW = "Document:1-Pdf";
 
 async function writeShow(path) {
   const file = JSON.parse(readFileSync(fixture, "utf8"));
@@ -34,6 +36,7 @@ async function writeShow(path) {
 
 describe("the table view in the application", () => {
   let app;
+  let show;
   const browser = () => app.browser;
   const click = (selector) => browser().execute((s) => document.querySelector(s)?.click(), selector);
   const switchTo = (label) =>
@@ -41,7 +44,7 @@ describe("the table view in the application", () => {
 
   before(async () => {
     const folder = mkdtempSync(join(tmpdir(), "orvelle-table-"));
-    const show = join(folder, "Storm.shw");
+    show = join(folder, "Storm.shw");
     await writeShow(show);
     app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
     await switchToPage(browser(), SCRIPT_PAGE, 30000);
@@ -55,7 +58,7 @@ describe("the table view in the application", () => {
     await app?.stop();
   });
 
-  it("switches to the table, where an edit shows on the script after switching back", async () => {
+  it("switches to the table, where an edit shows on the script after switching back and is saved to the file", async () => {
     await switchTo("Switch to Table View");
     await pollUntil(() => browser().execute(() => document.querySelectorAll("#TableViewScrollView [data-row-cue]").length > 0), "the table never showed its rows", 10000);
     const rows = await browser().execute(() => [...document.querySelectorAll("[data-row-cue]")].map((row) => row.dataset.rowCue));
@@ -82,6 +85,9 @@ describe("the table view in the application", () => {
       "the script never showed the edited notes",
       10000,
     );
+    assert.equal((await call(browser(), "platform:event.emit_to", { target: WINDOW, event: "SaveShowFile", payload: null })).status, 200);
+    const notesInFile = () => JSON.parse(readFileSync(show, "utf8")).showFile.cues.find((cue) => cue.id === FIRST_CUE)?.cueNotes;
+    await pollUntil(() => notesInFile() === "Fade to black on cue", "the saved file never held the edit", 15000);
   });
 
   it("keeps screenshots of the table in the light and dark themes", async () => {
