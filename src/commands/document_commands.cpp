@@ -6,6 +6,7 @@
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/show_file.hpp"
 #include "runtime/actor_error.hpp"
+#include "state/document/messages.hpp"
 #include "state/document/show_data.hpp"
 
 namespace commands {
@@ -56,14 +57,17 @@ boost::asio::awaitable<CommandResult> guarded_save(CommandCall call, Message mes
   auto granted = co_await actor->ask(document_state::TrySetSaveInProgress{});
   if (!granted) co_return command_failure(std::string(runtime::text(granted.error())));
   if (!*granted) co_return Json(nullptr);
-  bool failed = false;
+  std::optional<std::string> failure;
   auto saved = co_await actor->ask(std::move(message));
-  if (!saved) failed = true;
+  if (!saved) failure = std::string(runtime::text(saved.error()));
   if constexpr (std::is_same_v<Message, document_state::SaveShwFile>) {
-    if (saved && !*saved) failed = true;
+    if (saved && !*saved && !document_state::is_save_location_request(saved->error())) failure = saved->error();
   }
-  if (failed) (void)co_await actor->ask(document_state::ClearSaveInProgress{});
-  co_return Json(nullptr);
+  if (!failure) co_return Json(nullptr);
+  (void)co_await actor->ask(document_state::ClearSaveInProgress{});
+  // The window was shown the failure already; the answer says it too, so a
+  // caller never takes a failed save for a saved show.
+  co_return command_failure(std::move(*failure));
 }
 
 // The whole document read as its record and written back as JSON, so the

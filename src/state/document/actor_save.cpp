@@ -16,8 +16,6 @@ namespace document_state {
 
 namespace {
 
-constexpr const char* kSaveLocationRequired = "A save location is required";
-
 struct WriteFailure {
   std::string text;
   bool not_permitted = false;  // the operating system refused the operation (EPERM)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crdt_state/crdt_doc_kind.hpp"
@@ -28,6 +29,10 @@ struct SaveShwFile {
   Bytes pdf;
   std::optional<std::filesystem::path> target;
 };
+// A show without a file answers a save with this text after opening the save
+// dialog: the save goes on there, it has not failed.
+inline constexpr std::string_view kSaveLocationRequired = "A save location is required";
+inline bool is_save_location_request(std::string_view error) { return error == kSaveLocationRequired; }
 struct SaveAsShwFile {
   file_struct::ShowFile show;
   Bytes pdf;

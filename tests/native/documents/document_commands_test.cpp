@@ -245,7 +245,9 @@ TEST_F(CommandTest, ASaveIntoAReadOnlyFolderReportsAndFreesTheGuard) {
     fs::permissions(core.dir, fs::perms::owner_read | fs::perms::owner_exec);
   }
   const Json args = {{"showFile", page_show()}, {"pdfData", byte_array({'%'})}};
-  EXPECT_FALSE(core.command("save_showfile_command", args, kScript1).failed);
+  auto answer = core.command("save_showfile_command", args, kScript1);
+  EXPECT_TRUE(answer.failed);
+  EXPECT_EQ(answer.error.rfind("Failed to create or write to file: ", 0), 0u) << answer.error;
   core.settle();
   if (!root) fs::permissions(core.dir, fs::perms::owner_all);
   auto popups = core.events_for(kScript1, "FailureMessage");

@@ -64,7 +64,9 @@ export function createPageActions({ replica, services, show, session }: PageActi
     async save(command: SaveCommand = "save_showfile_command"): Promise<void> {
       const pdfData = await getPDFDataPromise(view()).catch(() => undefined);
       if (!pdfData) return;
-      await appInvoke(command, { showFile: showFileRecord(replica), pdfData });
+      // A failed save answers with its text, which the core also shows in this
+      // window's failure message; the answer needs no second display.
+      await appInvoke(command, { showFile: showFileRecord(replica), pdfData }).catch(() => undefined);
     },
 
     // Undo and redo go to whichever history, the show's or the viewer's annotations, holds the newest step.
