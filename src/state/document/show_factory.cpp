@@ -5,6 +5,7 @@
 #include "shw_file/read_shw_file.hpp"
 #include "state/document/app_link.hpp"
 #include "state/document/file_errors.hpp"
+#include "state/document/names.hpp"
 
 namespace document_state {
 namespace {
@@ -18,6 +19,21 @@ constexpr const char* kPermissionText =
 constexpr const char* kCorruptText =
     "This file appears to be corrupted or incompatible. Please check the file for corruption or try opening a "
     "different file.";
+
+constexpr std::chrono::seconds kShowReadLimit{60};
+
+DocumentInitError slow_read_dialog() {
+  return {"File Read Error", "Failed to read file: it did not finish within " +
+                                 std::to_string(kShowReadLimit.count()) +
+                                 " seconds, so the disk that holds it may not be answering."};
+}
+
+// Several launches can fail at once: each dialog says which file it is about.
+DocumentInitError naming_file(DocumentInitError dialog, const std::filesystem::path& path) {
+  const std::string name = lossy_utf8(path.string());
+  if (dialog.text.find(name) == std::string::npos) dialog.text += "\n\nFile: " + name;
+  return dialog;
+}
 
 }  // namespace
 
@@ -83,12 +99,13 @@ runtime::Task<util::Expected<global_state::DocumentRef, Error>> ShowDocumentFact
 runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowDocumentFactory::open_show_file(
     std::int32_t number, std::filesystem::path path, global_state::FileReference file,
     global_state::RecentFiles recent_files) {
-  // Wrapped: the blocking pool needs a result it can default. By reference:
-  // g++ 12 destroys what the blocking lambda owns twice.
-  auto read_file = [&path] { return std::optional(shw_file::read_shw_file(path)); };
-  auto result = co_await runtime::run_blocking(context_.blocking, std::move(read_file));
+  // The global actor waits for this read before it opens anything else or
+  // quits, so a file whose disk stops answering is given up after a while.
+  auto read_file = [path] { return shw_file::read_shw_file(path); };
+  auto result = co_await runtime::run_blocking_within(context_.blocking, kShowReadLimit, std::move(read_file));
+  if (!result) co_return util::unexpected(naming_file(slow_read_dialog(), path));
   auto& read = *result;
-  if (!read) co_return util::unexpected(read_error_dialog(read.error()));
+  if (!read) co_return util::unexpected(naming_file(read_error_dialog(read.error()), path));
 
   DocumentParts parts;
   parts.document_number = number;

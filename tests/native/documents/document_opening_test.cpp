@@ -124,8 +124,12 @@ TEST(Opening, AFileThatCannotBeOpenedShowsItsDialogAndOpensNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Core core;
-    EXPECT_EQ(core.open(c.make(core)), std::nullopt);
-    EXPECT_EQ(core.services->messages, std::vector<Dialog>{c.dialog});
+    const fs::path file = c.make(core);
+    EXPECT_EQ(core.open(file), std::nullopt);
+    // A file that was read names itself, so dialogs from a burst of launches can be told apart.
+    Dialog expected = c.dialog;
+    if (file.extension() == ".shw") expected.text += "\n\nFile: " + file.string();
+    EXPECT_EQ(core.services->messages, std::vector<Dialog>{expected});
     EXPECT_TRUE(open_numbers(core).empty());
     EXPECT_TRUE(core.desktop.windows.empty());
   }
