@@ -4,8 +4,8 @@
 #include "app/app_context.hpp"
 #include "app/app_handle.hpp"
 #include "app/assets/embedded_assets.hpp"
-#include "app/desktop_services.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/file_commands.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log_files.hpp"
@@ -13,6 +13,7 @@
 #include "runtime/runtime.hpp"
 #include "runtime/spawn.hpp"
 #include "settings/app_dirs.hpp"
+#include "state/app_shell/desktop_services.hpp"
 #include "state/app_shell/run_events.hpp"
 #include "state/app_shell/setup_hook.hpp"
 #include "state/document/app_link.hpp"
@@ -41,11 +42,10 @@ int main(int argc, char** argv) {
                               &platform::desktop(),
                               &events,
                               runtime.executor(),
-                              document_state::find_aux_window_document_in(managed.get()),
-                              settings_store.get(),
-                              managed.get()};
+                              document_state::find_open_document_in(managed.get()),
+                              settings_store.get()};
 
-  auto services = app::make_desktop_services(handle);
+  auto services = app_shell::make_desktop_services(handle);
   app_shell::RunEventHandler run_events(managed, services, runtime.executor());
 
   platform::DesktopAppOptions options;
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     if (!asset) return std::nullopt;
     return platform::PageAsset{asset->bytes, asset->mime_type};
   };
-  options.dispatch = [&handle](commands::CommandRequest& request, commands::Resolver& resolve) {
-    return commands::dispatch_command(handle, request, resolve);
+  options.dispatch = [&handle, managed](commands::CommandRequest& request, commands::Resolver& resolve) {
+    return commands::dispatch_command(handle, request, resolve, managed.get());
   };
   options.on_setup = [&] {
     app_shell::SetupHookContext setup;
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     setup.deps = global_state::GlobalStateDeps{services, std::move(documents), settings_store, {}, runtime.executor()};
     app_shell::run_setup_hook(std::move(setup));
   };
+  options.on_save_path_chosen = [](const std::string& path) { commands::remember_chosen_save_path(path); };
   options.on_open_urls = [&run_events](std::vector<std::string> urls) { run_events.on_open_urls(urls); };
   options.on_exit_requested = [&run_events] { return run_events.on_exit_requested(); };
   options.on_window_focused = [&run_events](const std::string& label) { run_events.on_window_focused(label); };

@@ -11,8 +11,8 @@ namespace {
 
 // The restart takes the exit handshake's road: every open document may
 // object first. Only a message that cannot be sent is reported here.
-runtime::Task<void> request_restart(const app::AppHandle& app) {
-  auto global = app.managed ? app.managed->global_state() : std::nullopt;
+runtime::Task<void> request_restart(const app::AppHandle& app, app_shell::ManagedState* managed) {
+  auto global = managed ? managed->global_state() : std::nullopt;
   if (!global) {
     co_await dialogues::error_message_report(app, std::string(runtime::text(runtime::ActorError::NotRunning)));
     co_return;
@@ -35,7 +35,7 @@ std::optional<app::WindowAction> double_click_action(const std::optional<std::st
 }
 
 CommandResult restart_app(CommandCall& call) {
-  runtime::spawn(call.app->executor, request_restart(*call.app), "restart");
+  runtime::spawn(call.app->executor, request_restart(*call.app, call.managed), "restart");
   return Json(nullptr);
 }
 

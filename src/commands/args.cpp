@@ -20,9 +20,7 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 
-std::string invalid_value(const Json& value, std::string_view expected) {
-  return fmt::format("invalid value: {}, expected {}", describe_value(value), expected);
-}
+using file_struct::json_io::messages::invalid_value;
 
 // Range check of an integer argument; floats and other types are type errors.
 std::string check_unsigned(const Json& value, uint64_t max, std::string_view expected) {
@@ -104,26 +102,6 @@ Bytes bytes_of(Json& value) {
 }
 
 }  // namespace
-
-std::string describe_value(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<uint64_t>());
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<int64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", value.dump());
-    case Json::value_t::string: return fmt::format("string {}", value.dump());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::binary: return "byte array";
-    case Json::value_t::discarded: break;
-  }
-  return "value";
-}
-
-std::string invalid_type(const Json& value, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe_value(value), expected);
-}
 
 std::string type_mismatch(const ArgSpec& spec, const Json& value) {
   switch (spec.type) {

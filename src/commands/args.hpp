@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "commands/command_request.hpp"
+#include "file_struct/json_io/messages.hpp"
 #include "util/expected.hpp"
 
 namespace commands {
@@ -78,7 +79,6 @@ util::Expected<Args, std::string> read_args(std::string_view command, std::span<
 std::string type_mismatch(const ArgSpec& spec, const Json& value);
 
 // Texts of the reader's reasons, shared with record checks.
-std::string describe_value(const Json& value);
-std::string invalid_type(const Json& value, std::string_view expected);
+using file_struct::json_io::messages::invalid_type;
 
 }  // namespace commands

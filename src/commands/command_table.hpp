@@ -11,6 +11,10 @@
 #include "commands/args.hpp"
 #include "commands/command_error.hpp"
 
+namespace app_shell {
+class ManagedState;
+}
+
 namespace commands {
 
 // What a body gets: the values the core supplies and the checked arguments.
@@ -19,6 +23,9 @@ struct CommandCall {
   std::string command;
   std::string window_label;  // the calling window, from its webview
   Args args;
+  // Where bodies find the global state actor (and through it the open
+  // documents); none in tests that do not need it.
+  app_shell::ManagedState* managed = nullptr;
 };
 
 // Sync bodies run inside the dispatcher on the thread that delivers the

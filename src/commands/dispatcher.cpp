@@ -10,11 +10,11 @@
 namespace commands {
 namespace {
 
-util::Expected<CommandCall, std::string> prepare_call(const app::AppHandle& app, const CommandSpec& spec,
-                                                      CommandRequest& request) {
+util::Expected<CommandCall, std::string> prepare_call(const app::AppHandle& app, app_shell::ManagedState* managed,
+                                                      const CommandSpec& spec, CommandRequest& request) {
   auto args = read_args(spec.name, spec.args, request.payload);
   if (!args) return util::unexpected(std::move(args.error()));
-  return CommandCall{&app, std::move(request.name), std::move(request.window_label), std::move(args.value())};
+  return CommandCall{&app, std::move(request.name), std::move(request.window_label), std::move(args.value()), managed};
 }
 
 // A body that throws is a fault of ours; the page still gets an answer
@@ -23,9 +23,10 @@ CommandReply failure_of(const CommandSpec& spec, const std::exception& error) {
   return CommandReply::failure(fmt::format("Command {} failed: {}", spec.name, error.what()));
 }
 
-CommandReply run_sync(const app::AppHandle& app, const CommandSpec& spec, CommandRequest& request) {
+CommandReply run_sync(const app::AppHandle& app, app_shell::ManagedState* managed, const CommandSpec& spec,
+                      CommandRequest& request) {
   try {
-    auto call = prepare_call(app, spec, request);
+    auto call = prepare_call(app, managed, spec, request);
     if (!call) return CommandReply::failure(std::move(call.error()));
     return to_reply(spec.sync(*call));
   } catch (const std::exception& error) {
@@ -33,11 +34,11 @@ CommandReply run_sync(const app::AppHandle& app, const CommandSpec& spec, Comman
   }
 }
 
-boost::asio::awaitable<void> run_task(const app::AppHandle* app, const CommandSpec* spec, CommandRequest request,
-                                      Resolver resolve) {
+boost::asio::awaitable<void> run_task(const app::AppHandle* app, app_shell::ManagedState* managed,
+                                      const CommandSpec* spec, CommandRequest request, Resolver resolve) {
   CommandReply reply;
   try {
-    auto call = prepare_call(*app, *spec, request);
+    auto call = prepare_call(*app, managed, *spec, request);
     // Plain statements: g++ 12 mis-compiles co_await inside ?:.
     if (call) {
       reply = to_reply(co_await spec->task(std::move(*call)));
@@ -60,13 +61,15 @@ void start_command_task(const runtime::Executor& executor, runtime::Task<void> t
 
 std::string unknown_command_text(const std::string& name) { return fmt::format("Command {} not found", name); }
 
-bool dispatch_command(const app::AppHandle& app, CommandRequest& request, Resolver& resolve) {
+bool dispatch_command(const app::AppHandle& app, CommandRequest& request, Resolver& resolve,
+                      app_shell::ManagedState* managed) {
   const CommandSpec* spec = find_command(request.name);
   if (!spec) return false;
   if (spec->kind == CommandKind::Sync) {
-    resolve(run_sync(app, *spec, request));
+    resolve(run_sync(app, managed, *spec, request));
   } else {
-    start_command_task(app.executor, run_task(&app, spec, std::move(request), std::move(resolve)), spec->name);
+    start_command_task(app.executor, run_task(&app, managed, spec, std::move(request), std::move(resolve)),
+                       spec->name);
   }
   return true;
 }

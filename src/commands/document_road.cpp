@@ -9,12 +9,12 @@ boost::asio::awaitable<
     util::Expected<document_state::DocumentActorRef, document_state::GetDocumentInstanceActorFromWindowLabelError>>
 document_of_window(const CommandCall& call) {
   co_return co_await document_state::get_document_instance_actor_from_window(
-      document_state::find_document_in(call.app->managed), call.window_label);
+      document_state::find_document_in(call.managed), call.window_label);
 }
 
 boost::asio::awaitable<document_state::DocumentActorLookup> document_number_road(const CommandCall& call,
                                                                                  std::int32_t number) {
-  co_return co_await document_state::get_document_instance_actor(document_state::find_document_in(call.app->managed),
+  co_return co_await document_state::get_document_instance_actor(document_state::find_document_in(call.managed),
                                                                  number);
 }
 
@@ -27,8 +27,8 @@ util::Expected<std::int32_t, std::string> document_number_in_label(const Command
 }
 
 std::optional<global_state::GlobalStateRef> global_state_of(const CommandCall& call) {
-  if (!call.app->managed) return std::nullopt;
-  return call.app->managed->global_state();
+  if (!call.managed) return std::nullopt;
+  return call.managed->global_state();
 }
 
 }  // namespace commands

@@ -8,6 +8,7 @@
 #include "commands/document_road.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "dialogues/popup_messages.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/actor_error.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/spawn.hpp"
@@ -35,10 +36,9 @@ std::string actor_text(runtime::ActorError error) { return std::string(runtime::
 
 // Asks the global actor to open the file; a new document closes the window
 // that asked. The error is the actor library's text.
-boost::asio::awaitable<util::Expected<std::monostate, std::string>> open_for_window(const app::AppHandle& app,
-                                                                                     const std::string& window,
-                                                                                     std::string path) {
-  auto global = app.managed ? app.managed->global_state() : std::nullopt;
+boost::asio::awaitable<util::Expected<std::monostate, std::string>> open_for_window(
+    const app::AppHandle& app, app_shell::ManagedState* managed, const std::string& window, std::string path) {
+  auto global = managed ? managed->global_state() : std::nullopt;
   if (!global) co_return util::unexpected(actor_text(runtime::ActorError::NotRunning));
   // Named: g++ 12 destroys a temporary of a co_await expression twice.
   global_state::InitializeDocumentInstanceActor message{window, fs::path(std::move(path))};
@@ -51,15 +51,15 @@ boost::asio::awaitable<util::Expected<std::monostate, std::string>> open_for_win
 // Shows a picker for one file; the opening runs later in a task of its own.
 void pick_and_open(const CommandCall& call, app::FileDialog dialog, std::string failure_prefix) {
   const app::AppHandle* app = call.app;
-  app->desktop->pick_file(std::move(dialog), [app, window = call.window_label,
+  app->desktop->pick_file(std::move(dialog), [app, managed = call.managed, window = call.window_label,
                                               prefix = std::move(failure_prefix)](std::optional<std::string> path) {
     if (!path) return;
-    auto open = [](const app::AppHandle* app, std::string window, std::string path,
+    auto open = [](const app::AppHandle* app, app_shell::ManagedState* managed, std::string window, std::string path,
                    std::string prefix) -> runtime::Task<void> {
-      auto opened = co_await open_for_window(*app, window, std::move(path));
+      auto opened = co_await open_for_window(*app, managed, window, std::move(path));
       if (!opened) dialogues::error_message(*app, prefix + opened.error());
     };
-    runtime::spawn(app->executor, open(app, window, std::move(*path), prefix), "open picked file");
+    runtime::spawn(app->executor, open(app, managed, window, std::move(*path), prefix), "open picked file");
   });
 }
 
@@ -120,7 +120,7 @@ boost::asio::awaitable<CommandResult> new_blank_file(CommandCall call) {
 boost::asio::awaitable<CommandResult> new_window_with_file(CommandCall call) {
   auto file = call.args.optional_text("file");
   if (!file) co_return Json(nullptr);
-  auto opened = co_await open_for_window(*call.app, call.window_label, std::move(*file));
+  auto opened = co_await open_for_window(*call.app, call.managed, call.window_label, std::move(*file));
   if (!opened) co_return command_failure(std::move(opened.error()));
   co_return Json(nullptr);
 }
@@ -197,7 +197,7 @@ boost::asio::awaitable<CommandResult> save_string(CommandCall call) {
   auto written = co_await write_file(*call.app, path, std::move(text));
   if (!written) co_return command_failure(std::move(written.error()));
   Json success = {{"filePath", path}, {"fileName", file_utils::get_file_name_from_path(path)}};
-  auto sent = call.app->events->emit_event_to(call.window_label, events::AppEvent::SaveSuccess, success);
+  auto sent = events::emit_event_to(*call.app->events, call.window_label, events::AppEvent::SaveSuccess, success);
   if (!sent) co_return command_failure_from(sent.error());
   co_return Json(nullptr);
 }
@@ -223,7 +223,7 @@ runtime::Task<void> export_pdf(const app::AppHandle* app, std::string window, By
     dialogues::emit_failure_message(*app, window, written.error());
     co_return;
   }
-  (void)app->events->emit_event_to(window, events::AppEvent::SuccessMessage, Json("Export Success!"));
+  (void)events::emit_event_to(*app->events, window, events::AppEvent::SuccessMessage, Json("Export Success!"));
 }
 
 }  // namespace
@@ -248,17 +248,17 @@ boost::asio::awaitable<CommandResult> corrupted_pdf_message(CommandCall call) {
   const app::AppHandle* app = call.app;
   // Marked saved first, so that closing the window asks nothing; the close
   // then takes the ordinary road of the document's windows.
-  app->desktop->show_message(std::move(dialog), [app, window = call.window_label](bool confirmed) {
-    auto mark_saved_and_close = [](const app::AppHandle* app, std::string window, bool close) -> runtime::Task<void> {
+  app->desktop->show_message(std::move(dialog), [app, managed = call.managed, window = call.window_label](bool confirmed) {
+    auto mark_saved_and_close = [](app_shell::ManagedState* managed, std::string window, bool close) -> runtime::Task<void> {
       auto actor = co_await document_state::get_document_instance_actor_from_window(
-          document_state::find_document_in(app->managed), window);
+          document_state::find_document_in(managed), window);
       if (!actor) co_return;
       (void)co_await actor->ask(document_state::SetSavedStatus{true});
       if (!close) co_return;
       document_state::RequestCloseWindow request{window};
       (void)co_await actor->tell(std::move(request));
     };
-    runtime::spawn(app->executor, mark_saved_and_close(app, window, confirmed), "close unreadable document");
+    runtime::spawn(app->executor, mark_saved_and_close(managed, window, confirmed), "close unreadable document");
   });
   co_return Json(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/pdf_migration_run.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "pdf_migration/migrate_cue_positions.hpp"
 #include "runtime/blocking.hpp"
 
@@ -13,9 +14,10 @@ boost::asio::awaitable<CommandResult> migrate_cue_positions_from_pdfs(CommandCal
   PdfMigrationRequest request{call.args.take_bytes("oldPdfData"), call.args.take_optional_bytes("newPdfData"),
                               call.args.optional_text("newPdfJobId"), call.args.text("cuesJson"),
                               call.args.optional_text("jobId")};
-  auto* events = call.app->events;
-  const MigrationProgress::Send send = [events](const Json& payload) {
-    (void)events->emit_event(events::AppEvent::PdfMigrationProgress, payload);  // a failed send changes nothing
+  app::EventSender* sender = call.app->events;
+  const MigrationProgress::Send send = [sender](const Json& payload) {
+    // A failed send changes nothing.
+    (void)events::emit_event(*sender, events::AppEvent::PdfMigrationProgress, payload);
   };
   // Wrapped: the blocking pool needs a result it can default. By reference:
   // g++ 12 destroys what the blocking lambda owns twice.

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "dialogues/message_dialogs.hpp"
+#include "dialogues/stored_settings.hpp"
 #include "logging/log_frontend.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
+#include "settings/persistent_store_key.hpp"
 #include "settings/setting_values.hpp"
 #include "settings/theme_preference.hpp"
 
@@ -12,26 +15,13 @@ namespace {
 
 using settings::PersistentStoreKey;
 
-std::shared_ptr<settings::SettingsFile> open_store(const CommandCall& call) {
-  if (!call.app->settings) return nullptr;
-  auto opened = call.app->settings->open();
-  if (!opened) {
-    dialogues::store_error(*call.app, opened.error().text());
-    return nullptr;
-  }
-  return *opened;
-}
-
-// A write that does not reach the disk stays in memory; the user is told,
-// since the setting would otherwise be lost silently at the next start.
-void store(const CommandCall& call, settings::SettingsFile& file, PersistentStoreKey key, Json value) {
-  auto saved = file.set_and_save(key, std::move(value));
-  if (!saved) dialogues::store_error(*call.app, saved.error().text());
+void store(const CommandCall& call, PersistentStoreKey key, Json value) {
+  dialogues::write_setting(*call.app, key, std::move(value));
 }
 
 // "ThemeChange" and "PdfContentThemeChange" go to the calling window only.
 void tell_calling_window(const CommandCall& call, events::AppEvent event, std::string_view value) {
-  (void)call.app->events->emit_event_to(call.window_label, event, Json(value));
+  (void)events::emit_event_to(*call.app->events, call.window_label, event, Json(value));
 }
 
 app::Appearance appearance_of(settings::UserThemePreference theme) {
@@ -49,28 +39,26 @@ app::Appearance appearance_of(settings::UserThemePreference theme) {
 template <class Theme>
 Theme read_theme(const CommandCall& call, PersistentStoreKey key, Theme fallback,
                  std::optional<Theme> (*parse)(const Json&)) {
-  auto file = open_store(call);
-  if (!file) return fallback;
-  const auto stored = file->get(key);
-  if (stored && stored->is_string()) return parse(*stored).value_or(fallback);
-  store(call, *file, key, settings::plain_form(fallback));
+  const auto stored = dialogues::read_setting(*call.app, key);
+  if (!stored) return fallback;
+  if (*stored && (*stored)->is_string()) return parse(**stored).value_or(fallback);
+  store(call, key, settings::plain_form(fallback));
   return fallback;
 }
 
 }  // namespace
 
 CommandResult get_autoupdate(CommandCall& call) {
-  auto file = open_store(call);
-  if (!file) return Json(true);
-  const auto stored = file->get(PersistentStoreKey::AutoUpdate);
-  if (stored && stored->is_boolean()) return *stored;
-  store(call, *file, PersistentStoreKey::AutoUpdate, true);
+  const auto stored = dialogues::read_setting(*call.app, PersistentStoreKey::AutoUpdate);
+  if (!stored) return Json(true);
+  if (*stored && (*stored)->is_boolean()) return **stored;
+  store(call, PersistentStoreKey::AutoUpdate, true);
   return Json(true);
 }
 
 CommandResult set_autoupdate(CommandCall& call) {
   const bool value = call.args.boolean("autoUpdate");
-  if (auto file = open_store(call)) store(call, *file, PersistentStoreKey::AutoUpdate, value);
+  store(call, PersistentStoreKey::AutoUpdate, value);
   return Json(value);
 }
 
@@ -81,7 +69,7 @@ CommandResult get_theme_value(CommandCall& call) {
 
 CommandResult set_theme_value(CommandCall& call) {
   const auto theme = settings::user_theme_from_name(call.args.text("systemTheme")).value();
-  if (auto file = open_store(call)) store(call, *file, PersistentStoreKey::ThemePreference, settings::encoded_form(theme));
+  store(call, PersistentStoreKey::ThemePreference, settings::encoded_form(theme));
   tell_calling_window(call, events::AppEvent::ThemeChange, settings::to_string(theme));
   call.app->desktop->set_appearance(appearance_of(theme));
   return Json(settings::to_string(theme));
@@ -95,16 +83,15 @@ CommandResult get_pdf_content_theme_value(CommandCall& call) {
 
 CommandResult set_pdf_content_theme_value(CommandCall& call) {
   const auto theme = settings::pdf_content_theme_from_name(call.args.text("pdfContentTheme")).value();
-  if (auto file = open_store(call))
-    store(call, *file, PersistentStoreKey::PdfContentThemePreference, settings::encoded_form(theme));
+  store(call, PersistentStoreKey::PdfContentThemePreference, settings::encoded_form(theme));
   tell_calling_window(call, events::AppEvent::PdfContentThemeChange, settings::to_string(theme));
   return Json(settings::to_string(theme));
 }
 
 CommandResult get_username_command(CommandCall& call) {
-  auto file = open_store(call);
-  if (!file) return Json(nullptr);
-  auto name = settings::read_username(file->get(PersistentStoreKey::Username));
+  const auto stored = dialogues::read_setting(*call.app, PersistentStoreKey::Username);
+  if (!stored) return Json(nullptr);
+  auto name = settings::read_username(*stored);
   return name ? Json(*name) : Json(nullptr);
 }
 
@@ -114,12 +101,12 @@ CommandResult get_effective_username_command(CommandCall& call) { return get_use
 
 CommandResult set_username_command(CommandCall& call) {
   const Json value = settings::username_value(call.args.optional_text("username"));
-  if (auto file = open_store(call)) store(call, *file, PersistentStoreKey::Username, value);
+  store(call, PersistentStoreKey::Username, value);
   return value;
 }
 
 CommandResult set_documentation_last_page_command(CommandCall& call) {
-  if (auto file = open_store(call)) store(call, *file, PersistentStoreKey::DocumentationLastPage, call.args.text("page"));
+  store(call, PersistentStoreKey::DocumentationLastPage, call.args.text("page"));
   return Json(nullptr);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 #include "app/pages.hpp"
 #include "global_windows/global_windows.hpp"
 #include "runtime/spawn.hpp"
@@ -34,9 +33,9 @@ const AuxKind* aux_kind(DocumentWindowType type) {
 // Saved sizes come from show files; keep them within what a window can be.
 int clamp_extent(uint32_t extent) { return static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(extent, 1), 32767)); }
 
-boost::asio::awaitable<std::optional<AuxWindowDocument>> find_document(const app::AppHandle& app, int32_t number) {
-  if (!app.find_aux_window_document) co_return std::nullopt;
-  co_return co_await app.find_aux_window_document(number);
+boost::asio::awaitable<std::optional<app::OpenDocument>> find_document(const app::AppHandle& app, int32_t number) {
+  if (!app.find_document) co_return std::nullopt;
+  co_return co_await app.find_document(number);
 }
 
 runtime::Task<void> close_through_document(const app::AppHandle& app, int32_t number, std::string label) {

@@ -6,12 +6,14 @@
 
 #include <fmt/format.h>
 
-#include "commands/args.hpp"
+#include "file_struct/json_io/messages.hpp"
 
 namespace global_windows {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using file_struct::json_io::messages::invalid_type;
+using file_struct::json_io::messages::invalid_value;
 
 constexpr const char* kExpected = "struct DocumentationWindowGeometry";
 constexpr std::array<const char*, 4> kFields{"x", "y", "width", "height"};
@@ -19,12 +21,12 @@ constexpr std::array<const char*, 4> kFields{"x", "y", "width", "height"};
 template <class T>
 util::Expected<T, std::string> read_integer(const Json& value) {
   const char* name = std::is_signed_v<T> ? "i32" : "u32";
-  if (!value.is_number_integer()) return util::unexpected(commands::invalid_type(value, name));
+  if (!value.is_number_integer()) return util::unexpected(invalid_type(value, name));
   const bool fits = value.is_number_unsigned()
                         ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max())
                         : value.get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
                               value.get<int64_t>() <= int64_t(std::numeric_limits<T>::max());
-  if (!fits) return util::unexpected(fmt::format("invalid value: {}, expected {}", commands::describe_value(value), name));
+  if (!fits) return util::unexpected(invalid_value(value, name));
   return value.get<T>();
 }
 
@@ -66,7 +68,7 @@ util::Expected<DocumentationWindowGeometry, std::string> geometry_from_json(cons
     for (size_t i = 0; i < 4; ++i) fields[i] = &value[i];
     return from_fields(fields);
   }
-  if (!value.is_object()) return util::unexpected(commands::invalid_type(value, kExpected));
+  if (!value.is_object()) return util::unexpected(invalid_type(value, kExpected));
   for (size_t i = 0; i < 4; ++i) {
     auto it = value.find(kFields[i]);
     if (it == value.end()) return util::unexpected(fmt::format("missing field `{}`", kFields[i]));

@@ -8,12 +8,15 @@
 
 #include "app/pages.hpp"
 #include "dialogues/message_dialogs.hpp"
+#include "dialogues/stored_settings.hpp"
 #include "global_windows/documentation_geometry.hpp"
 #include "global_windows/documentation_pages.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
+#include "settings/persistent_store_key.hpp"
 #include "window_labels/window_labels.hpp"
 
 namespace global_windows {
@@ -24,19 +27,9 @@ using settings::PersistentStoreKey;
 const logging::Target log_target("orvelle::global_windows::open_documentation_window");
 constexpr std::chrono::milliseconds kSaveDelay{250};
 
-std::shared_ptr<settings::SettingsFile> open_store(const app::AppHandle& app) {
-  if (!app.settings) return nullptr;
-  auto opened = app.settings->open();
-  if (!opened) {
-    dialogues::store_error(app, opened.error().text());
-    return nullptr;
-  }
-  return *opened;
-}
-
+// Nothing when absent, or when the store cannot be read (the user is told).
 std::optional<nlohmann::ordered_json> stored(const app::AppHandle& app, PersistentStoreKey key) {
-  auto file = open_store(app);
-  return file ? file->get(key) : std::nullopt;
+  return dialogues::read_setting(app, key).value_or(std::nullopt);
 }
 
 // At most one geometry save waits at a time; a newer one replaces it.
@@ -117,10 +110,7 @@ std::optional<std::string> load_documentation_last_page(const app::AppHandle& ap
 }
 
 void persist_documentation_window_geometry(const app::AppHandle& app, const DocumentationWindowGeometry& geometry) {
-  auto file = open_store(app);
-  if (!file) return;
-  auto saved = file->set_and_save(PersistentStoreKey::DocumentationWindowGeometry, to_json(geometry));
-  if (!saved) dialogues::store_error(app, saved.error().text());
+  dialogues::write_setting(app, PersistentStoreKey::DocumentationWindowGeometry, to_json(geometry));
 }
 
 boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHandle& app,
@@ -142,7 +132,7 @@ boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHan
   auto opened = co_await open_or_focus(app, std::move(options));
   if (!opened) co_return util::unexpected(std::move(opened.error()));
   if (*opened == app::OpenOutcome::Focused && requested_page) {
-    (void)app.events->emit_event(events::AppEvent::OpenDocumentation, events::Json(*page));
+    (void)events::emit_event(*app.events, events::AppEvent::OpenDocumentation, events::Json(*page));
   }
   co_return std::monostate{};
 }

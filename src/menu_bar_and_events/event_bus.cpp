@@ -80,11 +80,6 @@ bool belongs_to_document(const std::string& label, int32_t document) {
 
 }  // namespace
 
-std::string EmitError::text() const {
-  if (kind == Kind::IllegalName) return "Illegal event name: " + detail;
-  return "Could not serialise the event payload: " + detail;
-}
-
 util::Expected<std::string, std::string> payload_to_page_json(const Json& payload) {
   std::string out;
   if (!write_page_json(payload, out, 0)) return util::unexpected(std::string("payload nested too deeply"));
@@ -140,6 +135,12 @@ std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget
   return deliveries;
 }
 
+bool EventBus::reaches(const std::string& event, const EventTarget& target, const std::string& label) const {
+  for (const auto& delivery : plan(event, target, "null"))
+    if (delivery.webview == label) return true;
+  return false;
+}
+
 EmitResult EventBus::emit(const std::string& event, const EventTarget& target, const Json& payload) {
   if (!is_valid_event_name(event)) return util::unexpected(EmitError{EmitError::Kind::IllegalName, event});
   auto text = payload_to_page_json(payload);
@@ -154,16 +155,16 @@ EmitResult EventBus::emit(const std::string& event, const EventTarget& target, c
   return Unit{};
 }
 
-EmitResult EventBus::emit_event(AppEvent event, const Json& payload) {
-  return emit(std::string(as_ref(event)), EventTarget::all(), payload);
+EmitResult emit_event(app::EventSender& sender, AppEvent event, const Json& payload) {
+  return sender.emit(std::string(as_ref(event)), EventTarget::all(), payload);
 }
 
-EmitResult EventBus::emit_event_to(const std::string& label, AppEvent event, const Json& payload) {
-  return emit(std::string(as_ref(event)), EventTarget::window(label), payload);
+EmitResult emit_event_to(app::EventSender& sender, const std::string& label, AppEvent event, const Json& payload) {
+  return sender.emit(std::string(as_ref(event)), EventTarget::window(label), payload);
 }
 
-EmitResult emit_event_to_document(EventBus& bus, int32_t document, AppEvent event, const Json& payload) {
-  return bus.emit(std::string(as_ref(event)), EventTarget::of_document(document), payload);
+EmitResult emit_event_to_document(app::EventSender& sender, int32_t document, AppEvent event, const Json& payload) {
+  return sender.emit(std::string(as_ref(event)), EventTarget::of_document(document), payload);
 }
 
 }  // namespace events

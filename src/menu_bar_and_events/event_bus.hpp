@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/event_sender.hpp"
 #include "menu_bar_and_events/app_event.hpp"
 #include "util/expected.hpp"
 
@@ -20,26 +21,9 @@ namespace events {
 
 using Json = nlohmann::ordered_json;
 using Unit = std::monostate;
-
-struct EventTarget {
-  enum class Kind { All, Window, Document };
-  Kind kind = Kind::All;
-  std::string label;        // Window
-  int32_t document = 0;     // Document
-
-  static EventTarget all() { return {}; }
-  static EventTarget window(std::string label) { return {Kind::Window, std::move(label), 0}; }
-  static EventTarget of_document(int32_t number) { return {Kind::Document, {}, number}; }
-};
-
-struct EmitError {
-  enum class Kind { IllegalName, Payload };
-  Kind kind;
-  std::string detail;  // the name, or the serialiser's reason
-  std::string text() const;
-};
-
-using EmitResult = util::Expected<Unit, EmitError>;
+using EventTarget = app::EventTarget;
+using EmitError = app::EmitError;
+using EmitResult = app::EmitResult;
 
 // One call of a webview: the event, its payload as JSON text (byte fields as
 // {"$bytes": base64}) and the ids of the webview's listeners that hear it.
@@ -51,15 +35,16 @@ struct Delivery {
 };
 using DeliverySink = std::function<void(Delivery)>;
 
-// Sending a catalogue event to all windows or to one window.
-class EmitEvent {
- public:
-  virtual ~EmitEvent() = default;
-  virtual EmitResult emit_event(AppEvent event, const Json& payload) = 0;
-  virtual EmitResult emit_event_to(const std::string& label, AppEvent event, const Json& payload) = 0;
-};
+// Sending a catalogue event through any sender (the application handle's
+// `events`): to all windows, to one window, or to the windows of one
+// document (listeners for any target, and listeners whose label is a
+// document label of that document, of any kind, or "MobileMain" for
+// document 1).
+EmitResult emit_event(app::EventSender& sender, AppEvent event, const Json& payload);
+EmitResult emit_event_to(app::EventSender& sender, const std::string& label, AppEvent event, const Json& payload);
+EmitResult emit_event_to_document(app::EventSender& sender, int32_t document, AppEvent event, const Json& payload);
 
-class EventBus final : public EmitEvent {
+class EventBus final : public app::EventSender {
  public:
   // Events emitted before a sink is set reach nobody.
   void set_sink(DeliverySink sink);
@@ -72,10 +57,13 @@ class EventBus final : public EmitEvent {
   // Drops every listener of a webview whose page went away.
   void forget_webview(const std::string& webview);
 
-  EmitResult emit(const std::string& event, const EventTarget& target, const Json& payload);
+  EmitResult emit(const std::string& event, const EventTarget& target, const Json& payload) override;
+  bool reaches(const std::string& event, const EventTarget& target, const std::string& label) const override;
 
-  EmitResult emit_event(AppEvent event, const Json& payload) override;
-  EmitResult emit_event_to(const std::string& label, AppEvent event, const Json& payload) override;
+  EmitResult emit_event(AppEvent event, const Json& payload) { return events::emit_event(*this, event, payload); }
+  EmitResult emit_event_to(const std::string& label, AppEvent event, const Json& payload) {
+    return events::emit_event_to(*this, label, event, payload);
+  }
 
   // The deliveries an emit would make, without making them (tests, tools).
   std::vector<Delivery> plan(const std::string& event, const EventTarget& target, const std::string& payload_json) const;
@@ -91,11 +79,6 @@ class EventBus final : public EmitEvent {
   std::vector<Listener> listeners_;
   DeliverySink sink_;
 };
-
-// Sends an event to the windows of one document: listeners for any target,
-// and listeners whose label is a document label of that document (any kind),
-// or "MobileMain" for document 1.
-EmitResult emit_event_to_document(EventBus& bus, int32_t document, AppEvent event, const Json& payload);
 
 // Whether a listener registered for `listener_label` hears an event sent to
 // `target`. Listeners for any target hear everything.

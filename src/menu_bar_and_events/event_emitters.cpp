@@ -1,8 +1,8 @@
 #include "menu_bar_and_events/event_emitters.hpp"
 
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/spawn.hpp"
-#include "state/document/app_link.hpp"
-#include "state/document/instance_actor.hpp"
+#include "window_labels/window_labels.hpp"
 
 namespace event_emitters {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using events::AppEvent;
 
 void send_to_window(const app::AppHandle& app, AppEvent event, const std::string& label) {
-  (void)app.events->emit_event_to(label, event, nullptr);  // a window that is gone is no failure
+  (void)events::emit_event_to(*app.events, label, event, nullptr);  // a window that is gone is no failure
 }
 
 // The event goes to the document's script window unless the document
@@ -21,12 +21,12 @@ runtime::Task<void> send_save_event(app::AppHandle app, AppEvent event, std::str
   if (!parsed) co_return;
   const auto* window = std::get_if<window_labels::DocumentWindowLabelStruct>(&*parsed);
   if (!window) co_return;
-  // Named: g++ 12 destroys a temporary of a co_await expression twice.
-  const document_state::FindDocument find = document_state::find_document_in(app.managed);
-  auto actor = co_await document_state::get_document_instance_actor(find, window->document_number);
-  if (actor) {
-    auto running = co_await actor->ask(document_state::GetSaveInProgress{});
-    if (running && *running) co_return;
+  if (app.find_document) {
+    auto document = co_await app.find_document(window->document_number);
+    if (document && document->save_in_progress) {
+      auto running = co_await document->save_in_progress();
+      if (running && *running) co_return;
+    }
   }
   send_to_window(app, event, window_labels::get_pdf_window_label(*window));
 }

@@ -41,6 +41,8 @@ struct DesktopAppOptions {
   // An exit was requested (the session, a signal, the last window closed,
   // or the application itself). True lets it proceed; false keeps running.
   std::function<bool()> on_exit_requested;
+  // The user chose `path` in a save dialog a page opened.
+  std::function<void(const std::string& path)> on_save_path_chosen;
 };
 
 // Runs the event loop until the application quits; returns the exit status.

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "app/app_info.hpp"
-#include "commands/file_commands.hpp"
 #include "platform/shell.hpp"
 
 namespace platform {
@@ -129,7 +128,7 @@ void dialog_save(const OpCall& call) {
   }
   show_file_dialog(std::move(dialog), true, [resolve = call.resolve](std::optional<std::string> path) {
     // The page may now write there (and only there) with the file commands.
-    if (path) commands::remember_chosen_save_path(*path);
+    if (path && shell().options.on_save_path_chosen) shell().options.on_save_path_chosen(*path);
     resolve(CommandReply::json(path ? Json(*path) : Json(nullptr)));
   });
 }

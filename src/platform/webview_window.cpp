@@ -5,7 +5,7 @@
 
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
-#include "state/app_shell/disable_reload.hpp"
+#include "platform/disable_reload.hpp"
 
 namespace platform {
 namespace {
@@ -136,7 +136,7 @@ void add_page_scripts(WebKitWebView* view, const std::string& label) {
     shell_info = "Object.defineProperty(" + shell_info + ", \"socket\", {value: Object.freeze(" +
                  socket.dump(-1, ' ', true) + ")})";
   const std::string source =
-      "window.__orvelleShell = Object.freeze(" + shell_info + ");\n" + app_shell::kDisableReloadScript;
+      "window.__orvelleShell = Object.freeze(" + shell_info + ");\n" + kDisableReloadScript;
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);

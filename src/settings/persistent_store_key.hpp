@@ -1,6 +1,7 @@
 #pragma once
 // The keys of the settings file, in the order the application knows them.
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace settings {
@@ -31,6 +32,14 @@ constexpr std::string_view key_text(PersistentStoreKey key) {
     if (k == key) return text;
   }
   return {};
+}
+
+// The key written as `text`; none for a text the application does not know.
+constexpr std::optional<PersistentStoreKey> key_from_text(std::string_view text) {
+  for (const auto& [k, written] : kPersistentStoreKeys) {
+    if (written == text) return k;
+  }
+  return std::nullopt;
 }
 
 }  // namespace settings

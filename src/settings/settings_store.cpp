@@ -113,4 +113,31 @@ util::Expected<std::shared_ptr<SettingsFile>, SettingsError> SettingsStore::open
   return loaded_;
 }
 
+namespace {
+
+util::Expected<std::pair<std::shared_ptr<SettingsFile>, PersistentStoreKey>, std::string> open_key(
+    SettingsStore& store, std::string_view text) {
+  const auto key = key_from_text(text);
+  if (!key) return util::unexpected("Unknown setting " + std::string(text));
+  auto file = store.open();
+  if (!file) return util::unexpected(file.error().text());
+  return std::pair{std::move(*file), *key};
+}
+
+}  // namespace
+
+util::Expected<std::optional<Json>, std::string> SettingsStore::read(std::string_view key) {
+  auto opened = open_key(*this, key);
+  if (!opened) return util::unexpected(std::move(opened.error()));
+  return opened->first->get(opened->second);
+}
+
+util::Expected<std::monostate, std::string> SettingsStore::write(std::string_view key, Json value) {
+  auto opened = open_key(*this, key);
+  if (!opened) return util::unexpected(std::move(opened.error()));
+  auto saved = opened->first->set_and_save(opened->second, std::move(value));
+  if (!saved) return util::unexpected(saved.error().text());
+  return std::monostate{};
+}
+
 }  // namespace settings

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/settings_access.hpp"
 #include "settings/persistent_store_key.hpp"
 #include "util/expected.hpp"
 
@@ -51,7 +52,7 @@ class SettingsFile {
   std::mutex write_mutex_;  // one write at a time, in the order saves were asked
 };
 
-class SettingsStore {
+class SettingsStore final : public app::SettingsAccess {
  public:
   // `folder` holds the settings file (the XDG config folder in the app).
   explicit SettingsStore(std::filesystem::path folder);
@@ -61,6 +62,11 @@ class SettingsStore {
   util::Expected<std::shared_ptr<SettingsFile>, SettingsError> open();
 
   std::filesystem::path file_path() const { return folder_ / kSettingsFileName; }
+
+  // One key through the shared object; errors as the user reads them. A key
+  // the application does not know is an error.
+  util::Expected<std::optional<nlohmann::ordered_json>, std::string> read(std::string_view key) override;
+  util::Expected<std::monostate, std::string> write(std::string_view key, nlohmann::ordered_json value) override;
 
  private:
   const std::filesystem::path folder_;

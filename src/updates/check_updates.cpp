@@ -9,8 +9,10 @@
 #include "app/await_callback.hpp"
 #include "app/pages.hpp"
 #include "dialogues/message_dialogs.hpp"
+#include "dialogues/stored_settings.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
@@ -120,10 +122,10 @@ class AppUpdateUi final : public UpdateUi {
     nlohmann::ordered_json payload;
     payload["progressedSize"] = progress.progressed_size;
     payload["totalSize"] = progress.total_size ? nlohmann::ordered_json(*progress.total_size) : nullptr;
-    (void)app_.events->emit_event(events::AppEvent::DownloadProgress, payload);
+    (void)events::emit_event(*app_.events, events::AppEvent::DownloadProgress, payload);
   }
   void send_finish() override {
-    (void)app_.events->emit_event_to(update_label(), events::AppEvent::DownloadFinish, nullptr);
+    (void)events::emit_event_to(*app_.events, update_label(), events::AppEvent::DownloadFinish, nullptr);
   }
 
  private:
@@ -132,8 +134,7 @@ class AppUpdateUi final : public UpdateUi {
   runtime::Task<void> page_listening() {
     const std::string label = update_label();
     for (int tries = 0; tries < kPageReadyTries; ++tries) {
-      for (const auto& delivery : app_.events->plan("DownloadProgress", events::EventTarget::all(), "null"))
-        if (delivery.webview == label) co_return;
+      if (app_.events->reaches("DownloadProgress", events::EventTarget::all(), label)) co_return;
       co_await runtime::sleep_for(kPageReadyPoll);
     }
   }
@@ -213,14 +214,8 @@ runtime::Task<void> check_updates_startup_task(const app::AppHandle& app) {
     };
     (void)co_await runtime::run_blocking(worker().pool.get_executor(), clear);
   }
-  if (!app.settings) co_return;
-  auto file = app.settings->open();
-  if (!file) {
-    dialogues::store_error(app, file.error().text());
-    co_return;
-  }
-  if (settings::auto_update_enabled((*file)->get(settings::PersistentStoreKey::AutoUpdate)))
-    check_updates(app, false);
+  const auto stored = dialogues::read_setting(app, settings::PersistentStoreKey::AutoUpdate);
+  if (stored && settings::auto_update_enabled(*stored)) check_updates(app, false);
 }
 
 runtime::Task<util::Expected<std::monostate, std::string>> open_updates_window(const app::AppHandle& app,

@@ -3,6 +3,7 @@
 #include "dialogues/popup_messages.hpp"
 #include "crdt_state/session_doc.hpp"
 #include "file_struct/json_io/json_io.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
 
 namespace document_state {
@@ -113,7 +114,7 @@ runtime::Task<void> DocumentInstanceActor::set_saved_status(bool saved) {
   if (co_await window_exists(label)) {
     const std::string title = script_window_title(paths_, saved_);
     context_.app.desktop->set_window_title(label, title);
-    (void)context_.app.events->emit_event_to(label, events::AppEvent::WindowTitleChange, title);
+    (void)events::emit_event_to(*context_.app.events, label, events::AppEvent::WindowTitleChange, title);
   }
   co_await refresh_widgets_window_title();
 }

@@ -6,6 +6,7 @@
 #include "app/await_callback.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "file_struct/json_io/json_io.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/blocking.hpp"
 #include "shw_file/write_shw_file.hpp"
 #include "state/document/file_errors.hpp"
@@ -102,7 +103,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   const std::string label = script_label();
   if (co_await window_exists(label)) {
     nlohmann::ordered_json payload{{"filePath", path_text(*path)}, {"fileName", file_name_of(*path)}};
-    (void)context_.app.events->emit_event_to(label, events::AppEvent::SaveSuccess, payload);
+    (void)events::emit_event_to(*context_.app.events, label, events::AppEvent::SaveSuccess, payload);
   }
   save_in_progress_ = false;
   context_.add_recent_file(lossy_utf8(path->string()));

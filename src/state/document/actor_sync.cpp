@@ -3,6 +3,7 @@
 // version vectors and sending repairs.
 #include "dialogues/popup_messages.hpp"
 #include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
 
 namespace document_state {

@@ -1,6 +1,7 @@
 // The document's windows: the script window, the window-state map, counting,
 // finding and focusing the document's windows, and the widgets title.
 #include "app/await_callback.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/close_request.hpp"
 #include "state/document/instance_actor.hpp"
 #include "state/document/window_geometry.hpp"
@@ -112,7 +113,7 @@ runtime::Task<void> DocumentInstanceActor::refresh_widgets_window_title() {
   if (!co_await window_exists(label)) co_return;
   const std::string title = widgets_window_title(paths_);
   context_.app.desktop->set_window_title(label, title);
-  (void)context_.app.events->emit_event_to(label, events::AppEvent::WindowTitleChange, title);
+  (void)events::emit_event_to(*context_.app.events, label, events::AppEvent::WindowTitleChange, title);
 }
 
 std::optional<DocumentWindowState> DocumentInstanceActor::handle(GetDocumentWindowState message) {

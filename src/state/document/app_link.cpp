@@ -64,8 +64,8 @@ FindDocument find_document_in(app_shell::ManagedState* managed) {
   };
 }
 
-document_windows::AuxWindowDocument aux_window_document_of(DocumentActorRef actor) {
-  document_windows::AuxWindowDocument document;
+app::OpenDocument open_document_of(DocumentActorRef actor) {
+  app::OpenDocument document;
   document.window_state =
       [actor](window_labels::DocumentWindowType kind) -> boost::asio::awaitable<std::optional<DocumentWindowState>> {
     auto state = co_await actor.ask(GetDocumentWindowState{kind});
@@ -79,15 +79,20 @@ document_windows::AuxWindowDocument aux_window_document_of(DocumentActorRef acto
   document.request_close_window = [actor](const std::string& label) {
     (void)actor.try_tell(RequestCloseWindow{label});
   };
+  document.save_in_progress = [actor]() -> boost::asio::awaitable<std::optional<bool>> {
+    auto running = co_await actor.ask(GetSaveInProgress{});
+    if (!running) co_return std::nullopt;
+    co_return *running;
+  };
   return document;
 }
 
-document_windows::FindAuxWindowDocument find_aux_window_document_in(app_shell::ManagedState* managed) {
+app::FindOpenDocument find_open_document_in(app_shell::ManagedState* managed) {
   return [find = find_document_in(managed)](
-             std::int32_t number) -> boost::asio::awaitable<std::optional<document_windows::AuxWindowDocument>> {
+             std::int32_t number) -> boost::asio::awaitable<std::optional<app::OpenDocument>> {
     auto actor = co_await find(number);
     if (!actor) co_return std::nullopt;
-    co_return aux_window_document_of(*actor);
+    co_return open_document_of(*actor);
   };
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // How the rest of the application reaches document actors: the handle the
 // global state actor keeps in its registry, the lookup of a document by
-// number through that registry, the auxiliary-window opener's view of a
-// document, and the context every new document is given.
+// number through that registry, the view of an open document that the rooms
+// below it are given, and the context every new document is given.
 #include <memory>
 #include <optional>
 
-#include "document_windows/aux_window_document.hpp"
+#include "app/open_document.hpp"
 #include "state/document/context.hpp"
 #include "state/document/instance_actor.hpp"
 #include "state/global_state/app_services.hpp"
@@ -49,9 +49,9 @@ RecentFiles to_document_recent_files(const global_state::RecentFiles& files);
 // state. Never call it from inside the global actor's own handlers.
 FindDocument find_document_in(app_shell::ManagedState* managed);
 
-// What the auxiliary-window opener asks of one document.
-document_windows::AuxWindowDocument aux_window_document_of(DocumentActorRef actor);
-document_windows::FindAuxWindowDocument find_aux_window_document_in(app_shell::ManagedState* managed);
+// What window openers and menu items ask of one document, each a message to its actor.
+app::OpenDocument open_document_of(DocumentActorRef actor);
+app::FindOpenDocument find_open_document_in(app_shell::ManagedState* managed);
 
 // The context of every document of the running application. `managed`,
 // `settings` and `services` outlive every document.

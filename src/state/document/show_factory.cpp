@@ -153,9 +153,8 @@ runtime::Task<void> ShowDocumentFactory::reopen_saved_windows(global_state::Docu
   auto states = co_await actor->ask(GetDocumentWindowStates{});
   if (!states) co_return;
   app::AppHandle app = context_.app;
-  app.find_aux_window_document =
-      [found = aux_window_document_of(*actor)](
-          std::int32_t) -> boost::asio::awaitable<std::optional<document_windows::AuxWindowDocument>> {
+  app.find_document = [found = open_document_of(*actor)](
+                          std::int32_t) -> boost::asio::awaitable<std::optional<app::OpenDocument>> {
     co_return found;
   };
   for (const auto& [kind, state] : *states) {

@@ -12,6 +12,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include "app/app_handle.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
+#include "settings/settings_store.hpp"
 
 namespace test_support {
 

@@ -105,10 +105,9 @@ TEST(AuxWindows, OpenOncePerKindWithTheirDefaults) {
 TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
   FakeApp app;
   std::vector<std::string> close_requests;
-  app.handle.find_aux_window_document = [&](int32_t number) -> boost::asio::awaitable<
-                                                                  std::optional<document_windows::AuxWindowDocument>> {
+  app.handle.find_document = [&](int32_t number) -> boost::asio::awaitable<std::optional<app::OpenDocument>> {
     if (number != 3) co_return std::nullopt;
-    document_windows::AuxWindowDocument doc;
+    app::OpenDocument doc;
     doc.window_state = [](window_labels::DocumentWindowType)
         -> boost::asio::awaitable<std::optional<file_struct::DocumentWindowState>> {
       co_return file_struct::DocumentWindowState{100, 80, 700, 500, true};
@@ -191,8 +190,7 @@ TEST(RestartApp, AnswersNullAtOnceAndReportsAGlobalStateThatCannotBeReached) {
   app_shell::ManagedState nothing_registered;
   for (app_shell::ManagedState* managed : {static_cast<app_shell::ManagedState*>(nullptr), &nothing_registered}) {
     FakeApp app;
-    app.handle.managed = managed;
-    CommandCall call{&app.handle, "restart_app", "Welcome", Args{}};
+    CommandCall call{&app.handle, "restart_app", "Welcome", Args{}, managed};
     const auto answer = restart_app(call);
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, Json(nullptr));

@@ -35,8 +35,8 @@ class Core {
       delivered.push_back({delivery.webview, delivery.event, Json::parse(delivery.payload_json)});
     });
     context_.package.version_text = "9.8.7";
-    app = app::AppHandle{&context_, &desktop, &bus_, io.get_executor(), {}, nullptr, &managed_};
-    app.find_aux_window_document = document_state::find_aux_window_document_in(&managed_);
+    app = app::AppHandle{&context_, &desktop, &bus_, io.get_executor(), {}};
+    app.find_document = document_state::find_open_document_in(&managed_);
     auto factory = std::make_shared<ShowDocumentFactory>(
         document_state::app_document_context(app, io.get_executor(), &managed_, nullptr, services), io.get_executor());
     global = runtime::spawn_actor(
@@ -98,7 +98,7 @@ class Core {
     commands::CommandRequest request{name, std::move(args), label};
     std::optional<commands::CommandReply> reply;
     commands::Resolver resolve = [&reply](commands::CommandReply r) { reply = std::move(r); };
-    commands::dispatch_command(app, request, resolve);
+    commands::dispatch_command(app, request, resolve, &managed_);
     drive([&] { return reply.has_value(); });
     EXPECT_TRUE(reply.has_value()) << name << " was not answered";
     if (!reply) return {true, "no answer", nullptr};
@@ -147,6 +147,7 @@ class Core {
   }
 
   void settle() { settle_io(io); }
+  app_shell::ManagedState* managed() { return &managed_; }
 
   const fs::path dir = [] {
     char pattern[] = "/tmp/orvelle-core-XXXXXX";

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_handle.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
 #include "util/base64.hpp"
 

@@ -56,6 +56,31 @@ std::string invalid_value(const Head& head, std::string_view expected) {
   return "invalid value: " + found(head) + ", expected " + std::string(expected);
 }
 
+std::string found(const nlohmann::ordered_json& value) {
+  using Json = nlohmann::ordered_json;
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
+    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<int64_t>()) + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    case Json::value_t::binary: return "byte array";
+    case Json::value_t::discarded: break;
+  }
+  return "value";
+}
+
+std::string invalid_type(const nlohmann::ordered_json& value, std::string_view expected) {
+  return "invalid type: " + found(value) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const nlohmann::ordered_json& value, std::string_view expected) {
+  return "invalid value: " + found(value) + ", expected " + std::string(expected);
+}
+
 std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 
 std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }

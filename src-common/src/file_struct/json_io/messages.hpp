@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "file_struct/json_io/head.hpp"
 
 namespace file_struct::json_io::messages {
@@ -14,6 +16,13 @@ std::string found(const Head& head);
 
 std::string invalid_type(const Head& head, std::string_view expected);
 std::string invalid_value(const Head& head, std::string_view expected);
+
+// The same texts for a value parsed already (command arguments, stored
+// settings): numbers and strings as the JSON library writes them, bytes as
+// "byte array".
+std::string found(const nlohmann::ordered_json& value);
+std::string invalid_type(const nlohmann::ordered_json& value, std::string_view expected);
+std::string invalid_value(const nlohmann::ordered_json& value, std::string_view expected);
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);
 std::string invalid_length(size_t length, std::string_view expected);

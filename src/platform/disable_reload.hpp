@@ -3,7 +3,7 @@
 // before the page's own scripts: inside the application shell (the core has
 // defined window.__orvelleShell), F5 and Control-R or Command-R (any case,
 // so Shift-Command-R too) no longer reload the page. Nothing else is blocked.
-namespace app_shell {
+namespace platform {
 
 inline constexpr const char* kDisableReloadPluginName = "disable-reload";
 
@@ -23,4 +23,4 @@ inline constexpr const char* kDisableReloadScript = R"js((() => {
 })();
 )js";
 
-}  // namespace app_shell
+}  // namespace platform

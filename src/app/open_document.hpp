@@ -1,7 +1,9 @@
 #pragma once
-// What the auxiliary-window opener needs of an open document. The document
-// layer provides it; without one, windows open with their defaults and
-// close at once.
+// What the rooms below the document actor need of an open show: the
+// auxiliary-window opener (saved window states, the widgets title, close
+// requests) and the menu's save items (whether a save runs). The document
+// layer provides it; every function asks the document's actor. Without it,
+// windows open with their defaults and close at once.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,9 +14,9 @@
 #include "file_struct/view_settings.hpp"
 #include "window_labels/window_labels.hpp"
 
-namespace document_windows {
+namespace app {
 
-struct AuxWindowDocument {
+struct OpenDocument {
   // The saved geometry of one window kind (logical pixels), if any.
   std::function<boost::asio::awaitable<std::optional<file_struct::DocumentWindowState>>(
       window_labels::DocumentWindowType)>
@@ -22,10 +24,12 @@ struct AuxWindowDocument {
   std::function<boost::asio::awaitable<std::optional<std::string>>()> widgets_title;
   // The user asked to close one of the document's windows; the document decides.
   std::function<void(const std::string& label)> request_close_window;
+  // Whether a save of the show is running; none when the document cannot say.
+  std::function<boost::asio::awaitable<std::optional<bool>>()> save_in_progress;
 };
 
 // The document with that number, or nothing when it is not open.
-using FindAuxWindowDocument =
-    std::function<boost::asio::awaitable<std::optional<AuxWindowDocument>>(int32_t document_number)>;
+using FindOpenDocument =
+    std::function<boost::asio::awaitable<std::optional<OpenDocument>>(int32_t document_number)>;
 
-}  // namespace document_windows
+}  // namespace app

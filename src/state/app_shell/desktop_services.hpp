@@ -8,8 +8,8 @@
 #include "app/app_handle.hpp"
 #include "state/global_state/app_services.hpp"
 
-namespace app {
+namespace app_shell {
 
-std::shared_ptr<global_state::AppServices> make_desktop_services(const AppHandle& app);
+std::shared_ptr<global_state::AppServices> make_desktop_services(const app::AppHandle& app);
 
-}  // namespace app
+}  // namespace app_shell

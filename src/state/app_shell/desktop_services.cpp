@@ -1,13 +1,14 @@
-#include "app/desktop_services.hpp"
+#include "state/app_shell/desktop_services.hpp"
 
 #include "app/await_callback.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/spawn.hpp"
 #include "updates/check_updates.hpp"
 
-namespace app {
+namespace app_shell {
 namespace {
 
 using global_state::RecentFiles;
@@ -18,7 +19,7 @@ const logging::Target log_target("orvelle::app::desktop_services");
 
 class DesktopServices final : public global_state::AppServices {
  public:
-  explicit DesktopServices(const AppHandle& app) : app_(app) {}
+  explicit DesktopServices(const app::AppHandle& app) : app_(app) {}
 
   void emit_to_all(std::string_view event, nlohmann::ordered_json payload) override {
     auto sent = app_.events->emit(std::string(event), events::EventTarget::all(), payload);
@@ -26,7 +27,7 @@ class DesktopServices final : public global_state::AppServices {
   }
 
   Task<std::optional<std::string>> focused_window_label() override {
-    co_return co_await await_callback<std::optional<std::string>>(
+    co_return co_await app::await_callback<std::optional<std::string>>(
         [this](auto done) { app_.desktop->focused_window(std::move(done)); });
   }
 
@@ -44,7 +45,7 @@ class DesktopServices final : public global_state::AppServices {
   }
 
   Task<void> show_window(std::string label) override {
-    app_.desktop->window_action(label, WindowAction::Focus);
+    app_.desktop->window_action(label, app::WindowAction::Focus);
     co_return;
   }
 
@@ -58,11 +59,11 @@ class DesktopServices final : public global_state::AppServices {
     if (!opened) log_target.warn("could not open the welcome window for a PDF import: {}", opened.error());
     nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     payload["path"] = std::move(path);
-    (void)app_.events->emit_event_to("Welcome", events::AppEvent::OpenPdfImport, payload);
+    (void)events::emit_event_to(*app_.events, "Welcome", events::AppEvent::OpenPdfImport, payload);
   }
 
   void show_message(std::string title, std::string text) override {
-    MessageDialog dialog;
+    app::MessageDialog dialog;
     dialog.title = std::move(title);
     dialog.message = std::move(text);
     app_.desktop->show_message(std::move(dialog), [](bool) {});
@@ -89,13 +90,13 @@ class DesktopServices final : public global_state::AppServices {
   }
 
  private:
-  const AppHandle& app_;
+  const app::AppHandle& app_;
 };
 
 }  // namespace
 
-std::shared_ptr<global_state::AppServices> make_desktop_services(const AppHandle& app) {
+std::shared_ptr<global_state::AppServices> make_desktop_services(const app::AppHandle& app) {
   return std::make_shared<DesktopServices>(app);
 }
 
-}  // namespace app
+}  // namespace app_shell

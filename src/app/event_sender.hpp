@@ -1,0 +1,46 @@
+#pragma once
+// Events to the pages as every room sends them: an event name, the windows
+// it goes to and a JSON payload. The event bus (menu_bar_and_events/)
+// implements it; the catalogue's typed helpers sit beside the catalogue.
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "util/expected.hpp"
+
+namespace app {
+
+struct EventTarget {
+  enum class Kind { All, Window, Document };
+  Kind kind = Kind::All;
+  std::string label;        // Window
+  int32_t document = 0;     // Document
+
+  static EventTarget all() { return {}; }
+  static EventTarget window(std::string label) { return {Kind::Window, std::move(label), 0}; }
+  static EventTarget of_document(int32_t number) { return {Kind::Document, {}, number}; }
+};
+
+struct EmitError {
+  enum class Kind { IllegalName, Payload };
+  Kind kind;
+  std::string detail;  // the name, or the serialiser's reason
+  std::string text() const;
+};
+
+using EmitResult = util::Expected<std::monostate, EmitError>;
+
+class EventSender {
+ public:
+  virtual ~EventSender() = default;
+  // Sends `event` to the listeners that `target` reaches. Usable from any thread.
+  virtual EmitResult emit(const std::string& event, const EventTarget& target,
+                          const nlohmann::ordered_json& payload) = 0;
+  // Whether `event` sent to `target` would reach a listener of the window
+  // `label` (nothing is sent).
+  virtual bool reaches(const std::string& event, const EventTarget& target, const std::string& label) const = 0;
+};
+
+}  // namespace app
