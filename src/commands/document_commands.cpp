@@ -72,8 +72,7 @@ boost::asio::awaitable<CommandResult> guarded_save(CommandCall call, Message mes
 
 // The whole document read as its record and written back as JSON, so the
 // answer has the record's shape and defaults; the reader's text otherwise.
-util::Expected<Json, std::string> document_as_record(const crdt_state::CrdtDocType& doc, crdt_state::CrdtDocKind kind) {
-  const std::string text = doc.to_json();
+util::Expected<Json, std::string> document_as_record(const std::string& text, crdt_state::CrdtDocKind kind) {
   if (kind == crdt_state::CrdtDocKind::Show) {
     auto show = document_state::show_file_from_doc_json(text);
     if (!show) return util::unexpected(std::move(show.error()));
@@ -130,10 +129,10 @@ boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall ca
   auto actor = co_await document_number_road(call, *number);
   if (!actor) co_return command_failure(actor.error().text());
   const auto kind = doc_kind_of(call);
-  auto doc = co_await actor->ask(document_state::GetCrdtDocument{kind});
-  if (!doc) co_return command_failure(sent_failure(runtime::text(doc.error())));
-  if (!*doc) co_return command_failure("No " + call.args.text("docKind") + " document");
-  auto record = document_as_record(**doc, kind);
+  auto text = co_await actor->ask(document_state::GetCrdtJson{kind});
+  if (!text) co_return command_failure(sent_failure(runtime::text(text.error())));
+  if (!*text) co_return command_failure("No " + call.args.text("docKind") + " document");
+  auto record = document_as_record(**text, kind);
   if (!record) {
     std::string text = "Error details: " + record.error();
     co_await dialogues::error_message_report(*call.app, text);

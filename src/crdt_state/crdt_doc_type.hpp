@@ -1,7 +1,7 @@
 #pragma once
-// The core's one type for a replicated document. It is shared as a
-// reference-counted handle between the document actor, collaboration tasks
-// and command bodies, so it serialises access to the library document (which
+// The core's one type for a replicated document, held as a reference-counted
+// handle by its owner (the document actor, which answers with values and
+// never hands it out). It serialises access to the library document (which
 // is not thread-safe) with a lock of its own. Every operation takes the lock
 // for its own duration only; a sequence of operations is not atomic.
 #include <cstdint>

@@ -1,9 +1,7 @@
 // Closing a document's windows and confirming that it may close when the
 // application quits or restarts.
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
 #include "dialogues/message_dialogs.hpp"
+#include "runtime/spawn.hpp"
 #include "state/document/close_request.hpp"
 #include "state/document/instance_actor.hpp"
 
@@ -60,12 +58,12 @@ void request_close_window(const app::AppHandle& app, FindDocument find, std::str
     std::string cause = number.error().kind == GetDocumentInstanceActorFromWindowLabelError::Kind::NotADocument
                             ? window_labels::DocumentIdFromWindowError{}.text()
                             : number.error().cause;
-    boost::asio::co_spawn(app.executor, dialogues::error_message_report(app, kWindowCheckPrefix + cause),
-                          boost::asio::detached);
+    runtime::spawn(app.executor, dialogues::error_message_report(app, kWindowCheckPrefix + cause),
+                   "report an unverifiable close");
     return;
   }
-  boost::asio::co_spawn(app.executor, pass_close_request(app, std::move(find), std::move(label), *number),
-                        boost::asio::detached);
+  runtime::spawn(app.executor, pass_close_request(app, std::move(find), std::move(label), *number),
+                 "pass a close request");
 }
 
 bool DocumentInstanceActor::in_performance_mode() {

@@ -1,13 +1,11 @@
 // Saving a show: the write through the atomic show-file writer, the save
 // dialog and what happens when it closes, and the save guard.
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
 #include "app/await_callback.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/blocking.hpp"
+#include "runtime/spawn.hpp"
 #include "shw_file/write_shw_file.hpp"
 #include "state/document/file_errors.hpp"
 #include "state/document/instance_actor.hpp"
@@ -38,9 +36,6 @@ std::string path_text(const std::filesystem::path& path) {
   return util::is_valid_utf8(text) ? text : std::string("untitled");
 }
 
-void start(const runtime::Executor& executor, runtime::Task<void> task) {
-  boost::asio::co_spawn(executor, std::move(task), boost::asio::detached);
-}
 
 // What a save dialog carries from the moment it opens until it closes.
 struct SaveDialogAnswer {
@@ -130,9 +125,10 @@ runtime::Task<void> DocumentInstanceActor::report_save_failure(const std::string
 }
 
 void DocumentInstanceActor::release_save_guard_later() {
-  start(context_.app.executor, [](runtime::WeakActorRef<DocumentInstanceActor> self) -> runtime::Task<void> {
+  auto release = [](runtime::WeakActorRef<DocumentInstanceActor> self) -> runtime::Task<void> {
     if (auto actor = self.lock()) (void)co_await actor->ask(ClearSaveInProgress{});
-  }(self_));
+  };
+  runtime::spawn(context_.app.executor, release(self_), "release the save guard");
 }
 
 runtime::Task<void> DocumentInstanceActor::open_save_dialog(ShowFile show, Bytes pdf) {
@@ -154,7 +150,7 @@ runtime::Task<void> DocumentInstanceActor::open_save_dialog(ShowFile show, Bytes
       SaveDialogAnswer{context_.app, self_, label, std::move(show), std::move(pdf), document_number_, std::nullopt});
   auto on_answer = [pending](std::optional<std::string> chosen) {
     pending->chosen = std::move(chosen);
-    start(pending->app.executor, finish_save_dialog(pending));
+    runtime::spawn(pending->app.executor, finish_save_dialog(pending), "finish the save dialog");
   };
   context_.app.desktop->pick_save_path(std::move(dialog), std::move(on_answer));
 }

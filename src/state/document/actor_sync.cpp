@@ -194,6 +194,18 @@ void DocumentInstanceActor::broadcast_vv_sync(CrdtDocKind kind) {
   collaboration_.send(encode_network_crdt_vv(kind, doc(kind)->state_vv().encode()));
 }
 
+std::optional<std::string> DocumentInstanceActor::handle(GetCrdtJson message) {
+  auto document = doc(message.kind);
+  if (!document) return std::nullopt;
+  return document->to_json();
+}
+
+std::optional<crdt::VersionVector> DocumentInstanceActor::handle(GetCrdtStateVv message) {
+  auto document = doc(message.kind);
+  if (!document) return std::nullopt;
+  return document->state_vv();
+}
+
 util::Expected<Bytes, std::string> DocumentInstanceActor::handle(GetCrdtBinarySnapshot message) {
   auto snapshot = doc(message.kind)->export_snapshot();
   if (!snapshot) return util::unexpected("Failed to export snapshot: " + snapshot.error().message());

@@ -123,7 +123,8 @@ class DocumentInstanceActor {
   runtime::Task<std::optional<file_struct::CueCategoryId>> handle(GetCueCategoryIdByIndex message);
 
   // Replicas.
-  crdt_state::SharedCrdtDoc handle(GetCrdtDocument message) { return doc(message.kind); }
+  std::optional<std::string> handle(GetCrdtJson message);
+  std::optional<crdt::VersionVector> handle(GetCrdtStateVv message);
   util::Expected<Bytes, std::string> handle(GetCrdtBinarySnapshot message);
   runtime::Task<void> handle(ProcessInternalCrdtUpdate message);
   void handle(SyncWindowCrdtVv message);

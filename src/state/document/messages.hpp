@@ -73,8 +73,13 @@ struct GetCueCategoryIdByIndex {
   std::uint8_t index = 0;  // 1 to 9
 };
 
-// Replicas.
-struct GetCrdtDocument {
+// Replicas. The documents stay inside the actor: these read them as values.
+// The deep value as compact JSON text (one member per root container).
+struct GetCrdtJson {
+  crdt_state::CrdtDocKind kind;
+};
+// The version vector of what the document holds.
+struct GetCrdtStateVv {
   crdt_state::CrdtDocKind kind;
 };
 struct GetCrdtBinarySnapshot {

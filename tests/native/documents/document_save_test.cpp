@@ -85,8 +85,7 @@ TEST_F(SaveTest, WritesAFileThatReadsBackToThePagesShow) {
 TEST_F(SaveTest, ASaveOfWhatTheCoreHoldsMarksTheShowSaved) {
   world.tell(doc, SetSavedStatus{false});
   ASSERT_EQ(title(), "Hamlet.shw - edited");
-  auto core = world.ask(doc, GetCrdtDocument{CrdtDocKind::Show});
-  auto show = show_file_from_doc_json(core->to_json());
+  auto show = show_file_from_doc_json(*world.ask(doc, GetCrdtJson{CrdtDocKind::Show}));
   ASSERT_TRUE(show);
   ASSERT_TRUE(world.ask(doc, SaveShwFile{*show, {}, std::nullopt}));
   EXPECT_EQ(title(), "Hamlet.shw");
@@ -94,9 +93,9 @@ TEST_F(SaveTest, ASaveOfWhatTheCoreHoldsMarksTheShowSaved) {
 
 TEST_F(SaveTest, AShowSavedBehindTheCoresNewerEditsStaysEdited) {
   // Another window changed the show after the page composed its save.
-  auto core = world.ask(doc, GetCrdtDocument{CrdtDocKind::Show});
-  const file_struct::ShowFile composed = *show_file_from_doc_json(core->to_json());
-  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(*core->export_snapshot());
+  auto core_json = [&] { return *world.ask(doc, GetCrdtJson{CrdtDocKind::Show}); };
+  const file_struct::ShowFile composed = *show_file_from_doc_json(core_json());
+  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(world.ask(doc, GetCrdtBinarySnapshot{CrdtDocKind::Show}));
   const auto before = replica->oplog_vv();
   replica->with_document([](crdt::Document& d) { (void)d.get_map("settings").set("cueScale", 4.0); });
   replica->commit();
@@ -110,14 +109,13 @@ TEST_F(SaveTest, AShowSavedBehindTheCoresNewerEditsStaysEdited) {
   EXPECT_TRUE(fs::exists(file));
 
   // The page saves again with the newer show: now the file holds it.
-  ASSERT_TRUE(world.ask(doc, SaveShwFile{*show_file_from_doc_json(core->to_json()), {}, std::nullopt}));
+  ASSERT_TRUE(world.ask(doc, SaveShwFile{*show_file_from_doc_json(core_json()), {}, std::nullopt}));
   EXPECT_EQ(title(), "Hamlet.shw");
 }
 
 TEST_F(SaveTest, ASaveAheadOfTheCoreBecomesSavedWhenTheCoreCatchesUp) {
   // The page saves before its last change reached the core.
-  auto core = world.ask(doc, GetCrdtDocument{CrdtDocKind::Show});
-  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(*core->export_snapshot());
+  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(world.ask(doc, GetCrdtBinarySnapshot{CrdtDocKind::Show}));
   const auto before = replica->oplog_vv();
   replica->with_document([](crdt::Document& d) { (void)d.get_map("settings").set("cueScale", 4.0); });
   replica->commit();

@@ -73,8 +73,7 @@ TEST_F(SyncTest, AWindowsUpdateReachesTheDocumentsOtherWindowsAndNoOtherDocument
   EXPECT_TRUE(updates(script2, 2).empty());
   EXPECT_TRUE(updates(script2, 1).empty());
   // The core's replica holds the change.
-  auto core = world.ask(doc1, GetCrdtDocument{CrdtDocKind::Session});
-  EXPECT_EQ(core->to_json(), page.doc->to_json());
+  EXPECT_EQ(world.ask(doc1, GetCrdtJson{CrdtDocKind::Session}), page.doc->to_json());
 }
 
 TEST_F(SyncTest, AStaleGenerationIsDroppedAndTheSameGenerationAccepted) {
@@ -85,11 +84,11 @@ TEST_F(SyncTest, AStaleGenerationIsDroppedAndTheSameGenerationAccepted) {
   world.tell(doc1, ProcessInternalCrdtUpdate{first, std::nullopt, pdf, 3, CrdtDocKind::Session});
   world.tell(doc1, ProcessInternalCrdtUpdate{second, std::nullopt, pdf, 2, CrdtDocKind::Session});
   EXPECT_EQ(updates(widgets1, 1).size(), 1u);
-  auto core = world.ask(doc1, GetCrdtDocument{CrdtDocKind::Session});
-  EXPECT_FALSE(core->to_json_value()["cueStandbyStates"].contains("b"));
+  auto core = [&] { return Json::parse(*world.ask(doc1, GetCrdtJson{CrdtDocKind::Session})); };
+  EXPECT_FALSE(core()["cueStandbyStates"].contains("b"));
   world.tell(doc1, ProcessInternalCrdtUpdate{second, std::nullopt, pdf, 3, CrdtDocKind::Session});
   EXPECT_EQ(updates(widgets1, 1).size(), 2u);
-  EXPECT_TRUE(core->to_json_value()["cueStandbyStates"].contains("b"));
+  EXPECT_TRUE(core()["cueStandbyStates"].contains("b"));
   // Version vectors of an older generation are dropped too.
   world.tell(doc1, SyncWindowCrdtVv{Bytes{0}, pdf, 1, CrdtDocKind::Session});
   EXPECT_EQ(updates(script1, 1).size(), 2u);
@@ -138,8 +137,7 @@ TEST_F(SyncTest, AnUpdateThatDoesNotImportIsNotPassedOnAndTheSenderLearnsTheCore
   ASSERT_EQ(answer.size(), 1u);
   EXPECT_EQ(answer.front().payload["origin"], "Backend");
   EXPECT_TRUE(payload_bytes(answer.front().payload["update"]).empty());
-  auto core = world.ask(doc1, GetCrdtDocument{CrdtDocKind::Show});
-  EXPECT_EQ(payload_bytes(answer.front().payload["vv"]), core->state_vv().encode());
+  EXPECT_EQ(payload_bytes(answer.front().payload["vv"]), world.ask(doc1, GetCrdtStateVv{CrdtDocKind::Show})->encode());
 }
 
 TEST_F(SyncTest, AWindowBehindGetsARepairAddressedToIt) {
