@@ -95,7 +95,8 @@ TEST_F(SaveTest, AShowSavedBehindTheCoresNewerEditsStaysEdited) {
   // Another window changed the show after the page composed its save.
   auto core_json = [&] { return *world.ask(doc, GetCrdtJson{CrdtDocKind::Show}); };
   const file_struct::ShowFile composed = *show_file_from_doc_json(core_json());
-  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(world.ask(doc, GetCrdtBinarySnapshot{CrdtDocKind::Show}));
+  const Bytes snapshot = *world.ask(doc, GetCrdtBinarySnapshot{CrdtDocKind::Show});
+  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(snapshot);
   const auto before = replica->oplog_vv();
   replica->with_document([](crdt::Document& d) { (void)d.get_map("settings").set("cueScale", 4.0); });
   replica->commit();
@@ -115,7 +116,8 @@ TEST_F(SaveTest, AShowSavedBehindTheCoresNewerEditsStaysEdited) {
 
 TEST_F(SaveTest, ASaveAheadOfTheCoreBecomesSavedWhenTheCoreCatchesUp) {
   // The page saves before its last change reached the core.
-  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(world.ask(doc, GetCrdtBinarySnapshot{CrdtDocKind::Show}));
+  const Bytes snapshot = *world.ask(doc, GetCrdtBinarySnapshot{CrdtDocKind::Show});
+  auto replica = *crdt_state::CrdtDocType::initialize_from_snapshot(snapshot);
   const auto before = replica->oplog_vv();
   replica->with_document([](crdt::Document& d) { (void)d.get_map("settings").set("cueScale", 4.0); });
   replica->commit();
