@@ -1,3 +1,5 @@
+// Room src/crdt_backend: collaboration between machines (wire protocol, WebSocket host and client, mDNS).
+
 #include "crdt_backend/client_join.hpp"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Room src/osc: OSC show control (codec, each show's UDP server, routing, message logs, sending).
+
 #include "osc/network_interfaces.hpp"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// Room src/pdf_import: PDFs on their way into a show (import, inspection and image optimisation jobs).
+
 #include "pdf_import/bounded_stream_filters.hpp"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Room src/pdf_text: the text of a PDF (lines, words, boxes) that the cue-position migration aligns.
+//
 // TextDocument on MuPDF's structured text. MuPDF reports errors by
 // longjmp: every call that can raise one sits in a small function below
 // whose fz_try block creates no C++ object, and hands back the error text.

@@ -1,3 +1,5 @@
+// Room src/updates: the self-update: the HTTPS feed, signature checks and installing a verified package.
+
 #include "updates/check_updates.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Room csv_export: the CSV export rules: the options of a standard table and of an ETC Eos cue list.
+
 #include "csv_export/csv_options.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Room pdf_migration: carrying cue positions over from one script PDF's text to a revised one.
+
 #include "pdf_migration/alignment.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Room transforms: the named show, show-interface and session transforms and the cue order.
+//
 // The three dispatchers: find the name in the family's table and run the
 // row, in place or on a document the call takes over.
 #include <exception>
