@@ -235,19 +235,20 @@ def main():
     a4_same_breaks = Style(595, 842, 11, 13, 83, 65)
     # A4 in 11 point with one-inch margins: every paragraph wraps anew.
     a4_rewrapped = Style(595, 842, 11, 13, 72, 68)
-    typo_blocks, typo_map = fix_typos(rng, base, words, 60)
+    typo_blocks, typo_map = fix_typos(rng, base, words, min(60, args.pages))
+    # Made only when asked for (a short play has a single scene to cut).
     revisions = {
-        "scene_cut": (cut_scene(base), letter, {}),
-        "lines_inserted": (insert_lines(rng, base, words, 30), letter, {}),
-        "typo_fixes": (typo_blocks, letter, typo_map),
-        "reflow_pages": (base, a4_same_breaks, {}),
-        "reflow_rewrapped": (base, a4_rewrapped, {}),
-        "combined": (insert_lines(rng, cut_scene(typo_blocks), words, 30), a4_same_breaks, typo_map),
+        "scene_cut": lambda: (cut_scene(base), letter, {}),
+        "lines_inserted": lambda: (insert_lines(rng, base, words, 30), letter, {}),
+        "typo_fixes": lambda: (typo_blocks, letter, typo_map),
+        "reflow_pages": lambda: (base, a4_same_breaks, {}),
+        "reflow_rewrapped": lambda: (base, a4_rewrapped, {}),
+        "combined": lambda: (insert_lines(rng, cut_scene(typo_blocks), words, 30), a4_same_breaks, typo_map),
     }
     chosen = [v for v in args.versions.split(",") if v]
 
     manifest = {"versions": {}, "cues": []}
-    for name, (blocks, style, renamed) in [("original", (base, letter, {}))] + [(v, revisions[v]) for v in chosen]:
+    for name, (blocks, style, renamed) in [("original", (base, letter, {}))] + [(v, revisions[v]()) for v in chosen]:
         lines, pages = lay_out(blocks, words.texts, style)
         write_pdf(args.out / f"{name}.pdf", lines, pages, words.texts, style)
         manifest["versions"][name] = {"pdf": f"{name}.pdf", "pages": pages, "fontSize": style.size, "lines": lines,
