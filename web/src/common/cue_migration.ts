@@ -5,19 +5,33 @@
 import { appListen } from "../bridge/app_events";
 import type { Unlisten } from "../bridge/events/bus";
 import type { PdfMigrationProgress } from "../bridge/payloads";
-import type { CueState, PageDestination, PagePoint } from "./file_struct";
+import type { PageDestination, PagePoint } from "./file_struct";
 import type { CuePosition, InputCue, MigrationReport } from "./pdf_migration";
 
-function pageDestination(cue: CueState): PageDestination | null {
-  const destination = cue.cueDestination;
-  return destination !== null && "pagePosition" in destination ? destination : null;
+// A cue as the migration reads it; its destination may be anything a peer wrote.
+export interface MigratingCue {
+  id: string;
+  cueNumber: string;
+  cuePosition: PagePoint;
+  cueDestination: unknown;
+}
+
+const isPoint = (value: unknown): value is PagePoint =>
+  typeof value === "object" &&
+  value !== null &&
+  ["x", "y", "page"].every((key) => typeof (value as Record<string, unknown>)[key] === "number");
+
+function pageDestination(cue: MigratingCue): PageDestination | null {
+  const destination = cue.cueDestination as Partial<PageDestination> | null;
+  if (typeof destination !== "object" || destination === null || !isPoint(destination.pagePosition)) return null;
+  return { pagePosition: destination.pagePosition, highlightPosition: isPoint(destination.highlightPosition) ? destination.highlightPosition : null };
 }
 
 const point = (p: PagePoint): CuePosition => ({ x: p.x, y: p.y, page: p.page });
 
 // Each cue's own position and, for a page destination, its point and
 // highlight.
-export function inputCuesOf(cues: readonly CueState[]): InputCue[] {
+export function inputCuesOf(cues: readonly MigratingCue[]): InputCue[] {
   return cues.map((cue) => {
     const destination = pageDestination(cue);
     return {

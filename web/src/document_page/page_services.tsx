@@ -17,6 +17,8 @@ export interface PageServices {
   documentName: Store<string>;
   // The cue warnings and their idle recomputation (schedule()).
   warnings: CueWarningChecks;
+  // A script PDF the page opened in place of the document's (a revised script).
+  replacedScript: Store<Uint8Array | undefined>;
 }
 
 export function createPageServices(): PageServices {
@@ -26,6 +28,7 @@ export function createPageServices(): PageServices {
     messages: new PageMessages(),
     documentName: new Store("Script 1"),
     warnings: new CueWarningChecks(),
+    replacedScript: new Store<Uint8Array | undefined>(undefined),
   };
 }
 

@@ -8,7 +8,7 @@ import { createSessionActions } from "../../replica/session_actions";
 import { selectCurrentWindow } from "../../replica/selectors";
 import { EditMode, useEditModeGestures } from "../edit_mode/EditMode";
 import { useReplica, useShow, useShowActions, useViewMode } from "../hooks";
-import { PageServicesContext, createPageServices, usePageServices } from "../page_services";
+import { PageServicesContext, createPageServices, usePageServices, useStoreSlice } from "../page_services";
 import { FindBox } from "../script_view/FindBox";
 import { GoToCueBox } from "../script_view/GoToCueBox";
 import { ScriptView } from "../script_view/ScriptView";
@@ -32,6 +32,7 @@ export interface DocumentShellProps {
 }
 
 const NO_MODE: ModeBehaviour = {};
+const scriptBytes = (bytes: Uint8Array | undefined) => bytes;
 
 function LoadingDocument() {
   return (
@@ -91,12 +92,14 @@ function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slot
 export function DocumentShell({ initialized, slots = {} }: DocumentShellProps) {
   const [services] = useState(createPageServices);
   const pdf = useDocumentPdf(services.documentName);
+  const replaced = useStoreSlice(services.replacedScript, scriptBytes);
   const ready = initialized && pdf.status !== "loading";
+  const bytes = replaced ?? (pdf.status === "ready" ? pdf.bytes : undefined);
   return (
     <PageServicesContext.Provider value={services}>
       <SlotsContext.Provider value={slots}>
         <main className="script-page document-page" data-crdt-initialized={initialized}>
-          {ready ? <DocumentContent bytes={pdf.status === "ready" ? pdf.bytes : undefined} slots={slots} /> : <LoadingDocument />}
+          {ready ? <DocumentContent bytes={bytes} slots={slots} /> : <LoadingDocument />}
           <MessagePopups />
         </main>
       </SlotsContext.Provider>
