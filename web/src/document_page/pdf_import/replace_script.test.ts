@@ -1,78 +1,10 @@
 import { describe, expect, it } from "vitest";
 
-import * as cueActions from "../../replica/actions/cues";
-import { cue, show } from "../../replica/testing/builders";
-import type { Cue, PagePoint, ShowState } from "../../replica/types";
+import { cue } from "../../replica/testing/builders";
+import type { PagePoint, ShowState } from "../../replica/types";
 import type { MigrationReport, OutputCue } from "../../common/pdf_migration";
-import { replaceScript, type PageSize, type ReplaceScriptInput, type ScriptHost } from "./replace_script";
-
-const LETTER: PageSize = { width: 612, height: 792 };
-const OLD_PDF = new Uint8Array([1]);
-const NEW_PDF = new Uint8Array([2]);
-
-const at = (page: number, y = 500, x = 40): PagePoint => ({ x, y, page });
-
-interface Stage {
-  show: ShowState;
-  host: ScriptHost;
-  opened: Uint8Array[];
-  migrations: Record<string, unknown>[];
-  events: string[];
-}
-
-interface StageOptions {
-  cues: Cue[];
-  oldPages?: number;
-  newSizes?: PageSize[];
-  // The core's answer: a report, a failure text, or null (cancelled).
-  answer?: MigrationReport | { failure: string } | null;
-  viewer?: boolean;
-  onMigrate?: () => void;
-}
-
-function stage({ cues, oldPages = 4, newSizes = Array(4).fill(LETTER), answer = null, viewer = true, onMigrate }: StageOptions): Stage {
-  const state = show(cues);
-  const opened: Uint8Array[] = [];
-  const migrations: Record<string, unknown>[] = [];
-  const events: string[] = [];
-  const act =
-    <A extends unknown[]>(name: string, action: (draft: ShowState, ...args: A) => void) =>
-    (...args: A) => {
-      events.push(name);
-      action(state, ...args);
-    };
-  const host: ScriptHost = {
-    cues: () => state.cues,
-    viewerBytes: () => (viewer ? OLD_PDF : undefined),
-    viewerPageCount: () => oldPages,
-    pageSizes: async () => newSizes,
-    openScript: async (pdf) => {
-      events.push("open");
-      opened.push(pdf);
-      return true;
-    },
-    zoomOut: () => events.push("zoomOut"),
-    migrate: async (args, onError) => {
-      migrations.push(args);
-      onMigrate?.();
-      if (answer && "failure" in answer) {
-        onError(answer.failure);
-        return null;
-      }
-      return answer === null ? null : JSON.stringify(answer);
-    },
-    show: {
-      migrateCuePositions: act("migrateCuePositions", cueActions.migrateCuePositions),
-      moveCuesAfterPage: act("moveCuesAfterPage", cueActions.moveCuesAfterPage),
-      updateCuePosition: act("updateCuePosition", cueActions.updateCuePosition),
-      updateCueArrowPosition: act("updateCueArrowPosition", cueActions.updateCueArrowPosition),
-      updateCueHighlightPosition: act("updateCueHighlightPosition", cueActions.updateCueHighlightPosition),
-    },
-    clearAllCueSelections: () => events.push("clearAllCueSelections"),
-    recomputeWarnings: () => events.push("recomputeWarnings"),
-  };
-  return { show: state, host, opened, migrations, events };
-}
+import { at, LETTER, NEW_PDF, OLD_PDF, stage } from "./fake_script_host";
+import { replaceScript, type PageSize, type ReplaceScriptInput } from "./replace_script";
 
 function input(overrides: Partial<ReplaceScriptInput> = {}): ReplaceScriptInput & { warnings: string[] } {
   const warnings: string[] = [];

@@ -74,12 +74,13 @@ export async function replaceScript(host: ScriptHost, input: ReplaceScriptInput)
     return { loaded: await host.openScript(input.pdf), report: null };
   }
 
-  const sizes = await host.pageSizes(input.pdf);
+  const report = input.migrate ? await migrateCues(host, oldPdf, input) : null;
+  const sizes = input.isCancelled() ? [] : await host.pageSizes(input.pdf);
+  // Nothing changes in the show before this point.
+  if (input.isCancelled()) return { loaded: false, report: null };
+  if (report) host.show.migrateCuePositions(migratedPositionsOf(report));
   const newCount = sizes.length;
   const oldCount = host.viewerPageCount();
-
-  const report = input.migrate ? await migrateCues(host, oldPdf, input) : null;
-  if (input.isCancelled()) return { loaded: false, report: null };
 
   if (newCount < oldCount && host.cues().some((cue) => marksBeyond(cue, newCount))) {
     host.clearAllCueSelections();
@@ -113,7 +114,6 @@ async function migrateCues(host: ScriptHost, oldPdf: Uint8Array, input: ReplaceS
     else if (answer !== null) input.warn(migrationFailedWarning("the core's report could not be read"));
     return null;
   }
-  host.show.migrateCuePositions(migratedPositionsOf(report));
   return report;
 }
 

@@ -70,12 +70,10 @@ export function documentScriptHost({ replica, services, show, session }: ScriptH
 }
 
 // What the import dialog's document form asks of the page.
-export function documentImportTarget(deps: ScriptHostDeps) {
+export function documentImportTarget(deps: ScriptHostDeps, viewerReady: boolean) {
   const host = documentScriptHost(deps);
   return {
-    get viewerReady() {
-      return deps.services.view.current !== undefined;
-    },
+    viewerReady,
     currentPdfBytes: async () => (await getPDFDataPromise(deps.services.view.current)) ?? null,
     cuePages: () => deps.replica.readShow().cues.map((cue) => cue.cuePosition.page),
     replaceScript: (input: ReplaceScriptInput) => replaceScript(host, input),
