@@ -4,7 +4,9 @@ import { useEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { ReplicaContext, selectionEqual, useSelection, useShow, useShowActions } from "./hooks";
+import { useStoreSlice } from "./page_services";
 import { SharedLibraryGate } from "./SharedLibraryGate";
+import { Store } from "./window_state/store";
 import { cue, LX } from "../replica/testing/builders";
 import { FAKE_DEFAULT_CATEGORIES } from "../replica/testing/fake_shared_library";
 import { skipReason, wasmAvailable, writableReplica, type Fixture } from "../replica/testing/fixture";
@@ -20,6 +22,21 @@ describe("selector equality", () => {
     { a: Number.NaN, b: Number.NaN, equal: true },
   ])("$a and $b: $equal", ({ a, b, equal }) => {
     expect(selectionEqual(a, b)).toBe(equal);
+  });
+});
+
+describe("a slice of a page store", () => {
+  it("reads a store that starts without a value, and follows it", () => {
+    const store = new Store<Uint8Array | undefined>(undefined);
+    const whole = (value: Uint8Array | undefined) => value;
+    function Length() {
+      return <p>{useStoreSlice(store, whole)?.length ?? "none"}</p>;
+    }
+    const { unmount } = render(<Length />);
+    expect(screen.getByText("none")).toBeTruthy();
+    act(() => store.update(() => new Uint8Array(3)));
+    expect(screen.getByText("3")).toBeTruthy();
+    unmount();
   });
 });
 

@@ -46,7 +46,7 @@ export function useStoreSlice<S, T>(store: Store<S>, selector: (state: S) => T):
   const read = () => {
     const state = store.get();
     const cached = cache.current;
-    if (cached?.state === state && cached.selector === selector) return cached.value;
+    if (cached !== undefined && cached.state === state && cached.selector === selector) return cached.value;
     const value = selector(state);
     const kept = cached && Object.is(cached.value, value) ? cached.value : value;
     cache.current = { state, selector, value: kept };
