@@ -21,7 +21,7 @@ const WINDOW = "Document:1-Pdf";
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
 const SECOND_CUE = "0190a1b2-0000-7000-8000-000000000002";
 
-// The fixture show on the generated five-page script, opened in edit mode by its default user.
+// The fixture show on the generated five-page script, opened in edit mode on the script by its default user.
 async function writeShow(path) {
   const file = JSON.parse(readFileSync(fixture, "utf8"));
   file.pdf = (await textScriptPdf()).toString("base64");
@@ -29,6 +29,7 @@ async function writeShow(path) {
   users[file.showFile.defaultUsername] = structuredClone(users.__default__);
   for (const entry of Object.values(users)) {
     entry.viewSettings.showViewMode = "editMode";
+    entry.viewSettings.currentWindow = "pdf"; // the fixture was saved showing its table
     entry.viewSettings.zoomLevel = 0.75;
     entry.viewSettings.cueCategoryVisibility = {};
   }
