@@ -23,7 +23,7 @@ export function standinModule() {
   return bundled;
 }
 
-async function wasmFactory(name) {
+export async function wasmFactory(name) {
   // Emscripten's node loader reads the CommonJS folder variable.
   globalThis.__dirname ??= wasmDir;
   const module = await import(pathToFileURL(join(wasmDir, `${name}.mjs`)).href);
@@ -40,7 +40,7 @@ async function wasmFactory(name) {
 }
 
 // Answers of the commands a script page asks besides its show.
-function plainAnswers(fileName, pdf) {
+export function plainAnswers(fileName, pdf) {
   return {
     is_debug: () => false,
     get_theme_value: () => "light",
@@ -54,7 +54,7 @@ function plainAnswers(fileName, pdf) {
 }
 
 // Commands with no answer of their own answer null, as a quiet core would.
-function withDefault(answers) {
+export function withDefault(answers) {
   return new Proxy(answers, {
     get: (target, name) => (typeof name === "string" && !(name in target) ? () => null : target[name]),
   });

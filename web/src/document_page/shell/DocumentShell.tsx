@@ -78,7 +78,7 @@ function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slot
             <ScriptView bytes={bytes} hidden={tableShown} {...gestures.scriptView} />
           </EditMode>
           {tableShown && TableView ? <TableView actions={actions} /> : null}
-          {mode !== "editMode" && WidgetLayer ? <WidgetLayer arranging={mode === "customizeViewMode"} /> : null}
+          {WidgetLayer ? <WidgetLayer shown={mode !== "editMode"} arranging={mode === "customizeViewMode"} /> : null}
         </div>
         {mode === "editMode" ? gestures.addCueColumn : null}
         <GoToCueBox actions={actions} />

@@ -29,8 +29,8 @@ export interface ModalProps {
 
 export interface DocumentPageSlots {
   tableView?: ComponentType<{ actions: PageActions }>;
-  // Shown over the main view whenever the mode is not edit mode.
-  widgetLayer?: ComponentType<{ arranging: boolean }>;
+  // Over the main view, shown whenever the mode is not edit mode (it fades in and out).
+  widgetLayer?: ComponentType<{ shown: boolean; arranging: boolean }>;
   modals?: Partial<Record<Exclude<FullscreenModal, "none">, ComponentType<ModalProps>>>;
   // App-bar controls of other views: the warnings button, performance mode's
   // Reset Show, and the add-widget menu while arranging the layout.

@@ -4,15 +4,23 @@ import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
+import { ResetShowButton } from "../../document_page/performance_mode/ResetShowButton";
+import { usePerformanceMode } from "../../document_page/performance_mode/use_performance_mode";
 import type { DocumentPageSlots } from "../../document_page/shell/slots";
 import { TableView } from "../../document_page/table_view/TableView";
 import { WarningsButton } from "../../document_page/warnings/WarningsButton";
+import { AddWidgetMenu } from "../../document_page/widgets/AddWidgetMenu";
+import { PerformanceWidgetLayer } from "../../document_page/widgets/PerformanceWidgetLayer";
 
 const scriptPageSlots: DocumentPageSlots = {
   tableView: TableView,
   appBarWarnings: WarningsButton,
   extensionEditors: CueExtensionEditors,
   cuePopover: CuePopover,
+  widgetLayer: PerformanceWidgetLayer,
+  appBarPerformance: ResetShowButton,
+  appBarAddWidget: AddWidgetMenu,
+  usePerformanceMode,
 };
 
 export function ScriptPage() {
