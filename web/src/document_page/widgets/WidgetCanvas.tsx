@@ -43,15 +43,22 @@ export function WidgetCanvas({ target, editable, className }: { target: LayoutTa
     return () => observer.disconnect();
   }, []);
   const valid = widgets.filter((widget) => typeof widget?.id === "string");
+  // The elements keep the order the widgets first appeared in and stack by
+  // z-index: bringing a widget to the front must not move its element, or a
+  // press on it would lose its click.
+  const seen = useRef(new Map<string, number>());
+  for (const widget of valid) if (!seen.current.has(widget.id)) seen.current.set(widget.id, seen.current.size);
+  const stable = valid.map((widget, index) => ({ widget, index })).sort((a, b) => seen.current.get(a.widget.id)! - seen.current.get(b.widget.id)!);
   return (
     <div className={className} ref={element} data-editable={editable || undefined}>
       {canvas
-        ? valid.map((widget, index) => (
+        ? stable.map(({ widget, index }) => (
             <WidgetFrame
               key={widget.id}
               widget={widget}
               target={target}
               editable={editable}
+              stackIndex={index}
               onTop={index === valid.length - 1}
               canvas={canvas}
               page={page}

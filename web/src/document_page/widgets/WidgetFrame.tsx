@@ -17,14 +17,15 @@ export interface WidgetFrameProps {
   widget: WidgetInstance;
   target: LayoutTarget;
   editable: boolean;
-  // Whether the widget is drawn last (on top of the others).
+  // Its place in the layout's list, which is the drawing order; the last is on top.
+  stackIndex: number;
   onTop: boolean;
   // The canvas the widget lives in, and the page (the window's inner size) its position is anchored to.
   canvas: Extent;
   page: Extent;
 }
 
-export const WidgetFrame = memo(function WidgetFrame({ widget, target, editable, onTop, canvas, page }: WidgetFrameProps) {
+export const WidgetFrame = memo(function WidgetFrame({ widget, target, editable, stackIndex, onTop, canvas, page }: WidgetFrameProps) {
   const show = useShowActions();
   const entry = catalogueEntry(widget.widgetType);
   const stored: Rect = { ...edgesOf(readPosition(widget.position), page), ...readSize(widget.size, entry.minimumSize) };
@@ -81,7 +82,7 @@ export const WidgetFrame = memo(function WidgetFrame({ widget, target, editable,
       data-widget-kind={entry.label}
       data-editable={editable || undefined}
       data-moving={live !== null || undefined}
-      style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }}
+      style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height, zIndex: stackIndex + 1 }}
       onPointerDownCapture={editable ? toFront : undefined}
     >
       <div className="widget-band" onPointerDown={editable ? start("move") : undefined}>
