@@ -30,6 +30,8 @@ export function pagesPerSuite(commands) {
     suite.browser = await launchBrowser();
   });
   after(async () => {
+    // Windows a test opened beside the suite's own (each with its own server).
+    await suite.closeWindows?.();
     await suite.browser?.close();
     await suite.server?.close();
   });

@@ -90,5 +90,5 @@ export async function openDocumentWindows(suite, { show, pdf, theme = "light", u
   await script.waitForSelector("main[data-crdt-initialized='true']", { timeout: 20000 });
   await script.waitForSelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas", { timeout: 20000 });
   await widgets.waitForSelector(".widgets-window", { timeout: 20000 });
-  return { script, widgets, core, bus };
+  return { script, widgets, core, bus, servers };
 }
