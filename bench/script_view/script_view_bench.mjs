@@ -9,7 +9,7 @@ import { launchBrowser } from "../../web/tests/support/browser.mjs";
 import { openScriptPage } from "../../web/tests/support/document_page.mjs";
 import { buildDir, webDist } from "../../web/tests/support/paths.mjs";
 import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
-import { LX, SX, scriptShow } from "../../web/tests/support/script_show.mjs";
+import { manyCues, scriptShow } from "../../web/tests/support/script_show.mjs";
 import { startPageServer } from "../../web/tests/support/static_server.mjs";
 
 const PAGES = Number(process.env.SCRIPT_BENCH_PAGES ?? 300);
@@ -17,38 +17,9 @@ const CUES = Number(process.env.SCRIPT_BENCH_CUES ?? 2000);
 const SCROLL_STEP = Number(process.env.SCRIPT_BENCH_STEP ?? 120);
 const ZOOM = 0.75;
 
-// 2,000 cues over the pages, top to bottom; every third points at its page,
-// every tenth fires with the cue before it.
 function benchShow() {
   const show = scriptShow({ zoom: ZOOM });
-  const numbers = { [LX]: 0, [SX]: 0 };
-  show.cues = Array.from({ length: CUES }, (_, i) => {
-    const page = Math.floor((i * PAGES) / CUES) + 1;
-    const onPage = i - Math.ceil(((page - 1) * CUES) / PAGES);
-    const category = i % 3 === 2 ? SX : LX;
-    numbers[category] += 1;
-    const id = `0190a1b2-0000-7000-8000-${String(i + 1).padStart(12, "0")}`;
-    const previous = `0190a1b2-0000-7000-8000-${String(i).padStart(12, "0")}`;
-    const y = 740 - onPage * 95;
-    return {
-      id,
-      cueNumber: String(numbers[category]),
-      cueCategory: category,
-      cueNotes: `Cue ${i + 1}: fade over ${(i % 9) + 1} seconds`,
-      cueDestination:
-        i % 10 === 9
-          ? { cueId: previous }
-          : i % 3 === 0
-            ? { pagePosition: { x: 100 + (i % 5) * 60, y: y - 20, page }, highlightPosition: { x: 300 + (i % 5) * 30, y: y - 20, page } }
-            : null,
-      cuePosition: { x: (i % 2) * 120 + 10, y, page },
-      cueDescription: "",
-      cueExtensions: i % 4 === 0 ? [{ flag: { flagged: false, note: null } }] : [],
-      ignoredWarningTypes: [],
-      cueDestinationShape: i % 6 === 0 ? "circle" : "none",
-      cueDestinationStrikethrough: false,
-    };
-  });
+  show.cues = manyCues({ pages: PAGES, count: CUES });
   return show;
 }
 

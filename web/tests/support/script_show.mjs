@@ -68,3 +68,29 @@ export function scriptShow({ zoom = 1, mode = "editMode", horizontalSnapping = t
   ];
   return show;
 }
+
+// `count` cues for a script of `pages` pages (benchmarks), top to bottom of
+// each page; every third points at its page, every tenth fires with the cue
+// before it, every fourth has a flag.
+export function manyCues({ pages, count }) {
+  const numbers = { [LX]: 0, [SX]: 0 };
+  const idOf = (n) => `0190a1b2-0000-7000-8000-${String(n).padStart(12, "0")}`;
+  return Array.from({ length: count }, (_, i) => {
+    const page = Math.floor((i * pages) / count) + 1;
+    const onPage = i - Math.ceil(((page - 1) * count) / pages);
+    const category = i % 3 === 2 ? SX : LX;
+    numbers[category] += 1;
+    const y = 740 - onPage * 95;
+    return cue(idOf(i + 1), category, String(numbers[category]), { x: (i % 2) * 120 + 10, y, page }, {
+      cueNotes: `Cue ${i + 1}: fade over ${(i % 9) + 1} seconds`,
+      cueDestination:
+        i % 10 === 9
+          ? { cueId: idOf(i) }
+          : i % 3 === 0
+            ? { pagePosition: { x: 100 + (i % 5) * 60, y: y - 20, page }, highlightPosition: { x: 300 + (i % 5) * 30, y: y - 20, page } }
+            : null,
+      cueExtensions: i % 4 === 0 ? [{ flag: { flagged: false, note: null } }] : [],
+      cueDestinationShape: i % 6 === 0 ? "circle" : "none",
+    });
+  });
+}
