@@ -12,6 +12,7 @@ import { tableRowClickSelection } from "../../replica/table/row_click";
 import type { Cue } from "../../replica/types";
 import { useReplica, useSelection, useSession, useSessionActions, useShow, useShowActions, useViewMode } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
+import { useScriptPerformance } from "../performance_mode/use_performance_mode";
 import { TABLE_ROW_HEIGHT, TABLE_SCROLL_AREA_ID, type PageActions } from "../shell/page_actions";
 import type { TableDropInsertion } from "../window_state/window_state";
 import { goCueFromTable } from "./table_go";
@@ -76,6 +77,7 @@ export function TableView({ actions }: { actions: PageActions }) {
   const services = usePageServices();
   const show = useShowActions();
   const session = useSessionActions();
+  const { actions: performance } = useScriptPerformance();
   const mode = useViewMode();
   const editing = mode === "editMode";
   const rows = useRows();
@@ -147,9 +149,9 @@ export function TableView({ actions }: { actions: PageActions }) {
         });
         session.performance.setSelectedCues(next);
       },
-      go: (cueId) => goCueFromTable(replica, cueId),
+      go: (cueId) => goCueFromTable(session, performance, cueId),
     }),
-    [replica, services, session, show],
+    [replica, services, session, show, performance],
   );
 
   const drawnIndices: number[] = [];
