@@ -10,19 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "menu_bar_and_events/recent_file.hpp"
+
 namespace global_state {
 
 inline constexpr std::size_t kRecentFilesKept = 5;
 
-enum class RecentFileStatus { exists, missing };
-
-struct RecentFile {
-  std::string path;
-  RecentFileStatus status = RecentFileStatus::exists;
-  bool operator==(const RecentFile&) const = default;
-};
-
-using RecentFiles = std::vector<RecentFile>;
+using menus::RecentFile;
+using menus::RecentFiles;
+using menus::RecentFileStatus;
 
 // [{"path": ..., "status": "exists" | "missing"}, ...]
 nlohmann::ordered_json to_json(const RecentFiles& files);
