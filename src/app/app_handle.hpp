@@ -2,13 +2,15 @@
 // The application handle: what command bodies, window openers, dialogs and
 // actors reach the application through. It holds the fixed context and the
 // narrow interfaces of the rooms above (`Desktop`, `EventSender`,
-// `SettingsAccess`, the open documents), never those rooms themselves.
+// `SettingsAccess`, the open documents, the native menus), never those rooms
+// themselves.
 // Built once at start-up and alive until the process ends.
 #include <boost/asio/any_io_executor.hpp>
 
 #include "app/app_context.hpp"
 #include "app/desktop.hpp"
 #include "app/event_sender.hpp"
+#include "app/menu_layer.hpp"
 #include "app/open_document.hpp"
 #include "app/settings_access.hpp"
 
@@ -25,6 +27,8 @@ struct AppHandle {
   FindOpenDocument find_document;
   // The settings file; none in tests that do not need it.
   SettingsAccess* settings = nullptr;
+  // The windows' native menu bars; none in tests that do not need them.
+  MenuLayer* menus = nullptr;
 };
 
 }  // namespace app

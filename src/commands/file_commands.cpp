@@ -7,6 +7,7 @@
 #include "app/await_callback.hpp"
 #include "commands/document_road.hpp"
 #include "dialogues/message_dialogs.hpp"
+#include "dialogues/open_show_file_dialogue.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/actor_error.hpp"
@@ -107,7 +108,7 @@ std::string with_pdf_extension(const std::string& path) {
 }
 
 boost::asio::awaitable<CommandResult> new_window_open_file(CommandCall call) {
-  pick_and_open(call, app::FileDialog{"Open Orvelle File", {{"shw_file", {"shw"}}}, {}, {}, {}}, "");
+  pick_and_open(call, dialogues::open_show_file_picker(), "");
   co_return Json(nullptr);
 }
 

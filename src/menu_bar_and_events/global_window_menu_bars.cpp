@@ -51,8 +51,9 @@ MenuResult<MenuNode> global_bar(const MenuApp& app, const std::string& window_la
 // Walks one list of entries of a bar that should hold global items only.
 class WelcomeRefresh {
  public:
-  WelcomeRefresh(const MenuApp& app, const std::string& window_label, const RecentFiles& files)
-      : app_(app), window_label_(window_label), files_(files) {}
+  // `find_allowed`: the help window's own "Find" item belongs here too.
+  WelcomeRefresh(const MenuApp& app, const std::string& window_label, const RecentFiles& files, bool find_allowed)
+      : app_(app), window_label_(window_label), files_(files), find_allowed_(find_allowed) {}
 
   MenuResult<bool> walk(const std::vector<app::MenuEntry>& entries, bool inside_app) {
     for (const auto& entry : entries) {
@@ -72,6 +73,7 @@ class WelcomeRefresh {
     if (!id_text) return util::unexpected(std::move(id_text.error()));
     const auto id = from_id(*id_text);
     if (!id || std::holds_alternative<RecentFileItem>(*id)) return true;
+    if (const auto* find = std::get_if<DocumentationItem>(&*id)) return find_allowed_ && find->window_label == window_label_;
     const auto* global = std::get_if<GlobalItem>(&*id);
     if (!global) return false;
     std::string wanted(get_global_menu_bar_item(global->item).text);
@@ -103,7 +105,18 @@ class WelcomeRefresh {
   const MenuApp& app_;
   const std::string& window_label_;
   const RecentFiles& files_;
+  bool find_allowed_;
 };
+
+MenuResult<bool> refresh_global_items(const MenuApp& app, MenuNode bar, const std::string& window_label,
+                                      const RecentFiles& files, bool find_allowed) {
+  auto entries = app.layer.entries(bar);
+  if (!entries) return util::unexpected(std::move(entries.error()));
+  WelcomeRefresh refresh(app, window_label, files, find_allowed);
+  auto fits = refresh.walk(*entries, false);
+  if (!fits || !*fits) return fits;
+  return refresh.open_recent_found;
+}
 
 }  // namespace
 
@@ -123,12 +136,23 @@ MenuResult<MenuNode> welcome_menu_bar(const MenuApp& app, const std::string& win
 
 MenuResult<bool> update_welcome_menu_in_place(const MenuApp& app, MenuNode bar, const std::string& window_label,
                                               const RecentFiles& files) {
-  auto entries = app.layer.entries(bar);
-  if (!entries) return util::unexpected(std::move(entries.error()));
-  WelcomeRefresh refresh(app, window_label, files);
-  auto fits = refresh.walk(*entries, false);
-  if (!fits || !*fits) return fits;
-  return refresh.open_recent_found;
+  return refresh_global_items(app, bar, window_label, files, false);
+}
+
+app::MenuDone set_global_window_menu(const MenuApp& app, window_labels::GlobalWindowLabels window,
+                                     const std::string& window_label, const RecentFiles& files) {
+  using window_labels::GlobalWindowLabels;
+  if (window == GlobalWindowLabels::MobileMain) return std::monostate{};
+  const bool help = window == GlobalWindowLabels::Documentation;
+  if (const auto bar = app.layer.window_menu(window_label)) {
+    auto refreshed = refresh_global_items(app, *bar, window_label, files, help);
+    if (refreshed && *refreshed) return std::monostate{};
+  }
+  auto bar = window == GlobalWindowLabels::Welcome ? welcome_menu_bar(app, window_label, files)
+             : help                                 ? documentation_menu_bar(app, window_label, files)
+                                                    : default_global_window_menu_bar(app, window_label, files);
+  if (!bar) return util::unexpected(std::move(bar.error()));
+  return app.layer.set_window_menu(window_label, *bar);
 }
 
 }  // namespace menus

@@ -5,6 +5,8 @@
 #include "global_windows/global_windows.hpp"
 #include "logging/log.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
+#include "menu_bar_and_events/global_window_menu_bars.hpp"
+#include "menu_bar_and_events/menu_thread.hpp"
 #include "runtime/spawn.hpp"
 #include "updates/check_updates.hpp"
 
@@ -31,11 +33,17 @@ class DesktopServices final : public global_state::AppServices {
         [this](auto done) { app_.desktop->focused_window(std::move(done)); });
   }
 
-  // The native menu bars come with the menus; until then there is nothing
-  // to install.
-  Task<util::Expected<Unit, std::string>> install_global_menu(window_labels::GlobalWindowLabels, std::string,
-                                                               RecentFiles) override {
-    co_return Unit{};
+  Task<std::vector<std::string>> window_labels() override {
+    co_return co_await app::await_callback<std::vector<std::string>>(
+        [this](auto done) { app_.desktop->window_labels(std::move(done)); });
+  }
+
+  Task<util::Expected<Unit, std::string>> install_global_menu(window_labels::GlobalWindowLabels window,
+                                                               std::string label, RecentFiles recent_files) override {
+    if (!app_.menus) co_return Unit{};
+    const auto app = menus::menu_app(*app_.menus, *app_.context);
+    co_return co_await menus::on_menu_thread(
+        *app_.menus, [&] { return menus::set_global_window_menu(app, window, label, recent_files); });
   }
 
   Task<util::Expected<Unit, std::string>> open_welcome_window(RecentFiles) override {

@@ -77,19 +77,19 @@ runtime::Task<void> DocumentInstanceActor::follow_show_change(const std::string&
                               !persisted_show_file_changed(*written_while_diverged_, *after);
     co_await set_saved_status(matches_file);
   }
-  follow_menu_inputs(before, show_or_default(std::move(after)));
+  co_await follow_menu_inputs(before, show_or_default(std::move(after)));
 }
 
-void DocumentInstanceActor::follow_menu_inputs(const util::Expected<ShowFile, std::string>& before,
-                                               const ShowFile& after) {
+runtime::Task<void> DocumentInstanceActor::follow_menu_inputs(const util::Expected<ShowFile, std::string>& before,
+                                                              const ShowFile& after) {
   const auto user = local_username();
   const ShowViewMode mode = get_show_view_mode_from_show_file(after, user);
   if (mode != cached_state_.show_view_mode) {
     cached_state_.show_view_mode = mode;
-    context_.update_menu_items();
+    co_await apply_view_mode_to_menus();
   }
   // A show that could not be read before the change counts as a change.
-  if (!before || menu_inputs(*before, user) != menu_inputs(after, user)) context_.refresh_window_menus();
+  if (!before || menu_inputs(*before, user) != menu_inputs(after, user)) co_await refresh_all_window_menus();
 }
 
 void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_window, const Bytes& update,

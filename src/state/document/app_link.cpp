@@ -35,11 +35,10 @@ runtime::Task<ActorResult<std::optional<std::filesystem::path>>> DocumentActorHa
 
 runtime::Task<ActorResult<Unit>> DocumentActorHandle::shutdown() { co_return co_await actor_.ask(Shutdown{}); }
 
-// Document windows get their menu bars with the menus; until then a window
-// keeps the bar it was built with.
 runtime::Task<ActorResult<util::Expected<Unit, std::string>>> DocumentActorHandle::set_window_menu(
-    std::string, global_state::RecentFiles, window_labels::DocumentWindowType) {
-  co_return util::Expected<Unit, std::string>(Unit{});
+    std::string label, global_state::RecentFiles recent_files, window_labels::DocumentWindowType kind) {
+  SetWindowMenu message{std::move(label), std::move(recent_files), kind};
+  co_return co_await actor_.ask(std::move(message));
 }
 
 runtime::Task<ActorResult<Unit>> DocumentActorHandle::restore_saved_osc_server_state() {

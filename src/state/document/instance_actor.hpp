@@ -20,6 +20,7 @@
 #include "crdt_state/event_origin.hpp"
 #include "document_windows/script_window.hpp"
 #include "file_struct/container.hpp"
+#include "menu_bar_and_events/document_window_menu_bars.hpp"
 #include "runtime/actor.hpp"
 #include "state/document/collaboration.hpp"
 #include "state/document/context.hpp"
@@ -118,7 +119,8 @@ class DocumentInstanceActor {
   WindowStates handle(GetDocumentWindowStates) { return window_states_; }
 
   // Menus.
-  void handle(SetRecentFiles message);
+  runtime::Task<void> handle(SetRecentFiles message);
+  runtime::Task<util::Expected<Unit, std::string>> handle(SetWindowMenu message);
   ShowViewMode handle(GetDocumentMenuState) { return cached_state_.show_view_mode; }
   runtime::Task<std::optional<file_struct::CueCategoryId>> handle(GetCueCategoryIdByIndex message);
 
@@ -192,9 +194,16 @@ class DocumentInstanceActor {
   runtime::Task<bool> confirm_with_warning(WarningTexts warning);
   bool in_performance_mode();
 
+  // Menus (actor_menus.cpp).
+  menus::DocumentMenuInputs document_menu_inputs(RecentFiles recent_files);
+  // Every window of the document gets its bar up to date (in place where it can).
+  runtime::Task<void> refresh_all_window_menus();
+  // The view mode's enabled flags on each of the document's own bars.
+  runtime::Task<void> apply_view_mode_to_menus();
+
   // Synchronisation (actor_sync.cpp).
   runtime::Task<void> follow_show_change(const std::string& before_json);
-  void follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
+  runtime::Task<void> follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
   void emit_update(const std::optional<std::string>& to_window, const Bytes& update,
                    const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);
   void send_update_to_collaboration(const Bytes& update, const crdt_state::EventOrigin& origin,

@@ -69,6 +69,13 @@ struct SetRecentFiles {
   RecentFiles files;
 };
 struct GetDocumentMenuState {};
+// One of the document's windows needs its bar (it was built or gained the
+// focus); the recent files are the application's list at this moment.
+struct SetWindowMenu {
+  std::string window_label;
+  RecentFiles recent_files;
+  file_struct::DocumentWindowType kind = file_struct::DocumentWindowType::Pdf;
+};
 struct GetCueCategoryIdByIndex {
   std::uint8_t index = 0;  // 1 to 9
 };

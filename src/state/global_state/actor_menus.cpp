@@ -1,5 +1,5 @@
-// Menus of the global state actor: the menu bar each window gets when it
-// gains focus, and the refresh after a recent-files change.
+// Menus of the global state actor: the menu bar each window gets when it is
+// built or gains focus, and the refresh after a recent-files change.
 #include "runtime/actor_error.hpp"
 #include "state/global_state/global_state_actor.hpp"
 
@@ -63,6 +63,16 @@ Task<void> GlobalStateActor::refresh_focused_menu() {
   // Document windows get their menus from their own document.
   if (!parsed || !std::holds_alternative<GlobalWindowLabels>(*parsed)) co_return;
   co_await set_menu_for_window(*focused, *parsed);
+}
+
+// Every window carries its own bar, so each global window's bar takes the
+// change; document windows get theirs from their own document.
+Task<void> GlobalStateActor::refresh_global_window_menus() {
+  for (const auto& label : co_await deps_.services->window_labels()) {
+    auto parsed = window_labels::parse_window_label(label);
+    if (!parsed || !std::holds_alternative<GlobalWindowLabels>(*parsed)) continue;
+    co_await set_menu_for_window(label, *parsed);
+  }
 }
 
 }  // namespace global_state

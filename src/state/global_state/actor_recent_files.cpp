@@ -46,8 +46,8 @@ Task<void> GlobalStateActor::handle_effects(std::vector<GlobalStateEffect> effec
       case GlobalStateEffect::BroadcastRecentFiles:
         broadcast_recent_files();
         break;
-      case GlobalStateEffect::RefreshFocusedMenu:
-        co_await refresh_focused_menu();
+      case GlobalStateEffect::RefreshMenus:
+        co_await refresh_global_window_menus();
         break;
     }
   }

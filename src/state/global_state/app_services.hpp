@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,8 @@ class AppServices {
 
   // The label of the focused window, when there is one.
   virtual Task<std::optional<std::string>> focused_window_label() = 0;
+  // The labels of every open window.
+  virtual Task<std::vector<std::string>> window_labels() { co_return std::vector<std::string>{}; }
   // Builds (or refreshes in place) and installs the menu bar of a global
   // window; the error is the desktop's text.
   virtual Task<util::Expected<Unit, std::string>> install_global_menu(window_labels::GlobalWindowLabels window,

@@ -72,6 +72,7 @@ class GlobalStateActor {
   void persist_recent_files();
   void broadcast_recent_files();
   Task<void> refresh_focused_menu();
+  Task<void> refresh_global_window_menus();
 
   Task<util::Expected<Unit, std::string>> set_menu_for_window(const std::string& label,
                                                               const window_labels::AllWindowLabels& parsed);

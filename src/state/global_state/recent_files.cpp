@@ -21,20 +21,20 @@ Reduction reduce_add_recent_file(const GlobalStateActorState& state, const std::
   // One entry at most: a longer list loaded from the file shortens one add at a time.
   if (next.recent_files.size() > kRecentFilesKept) next.recent_files.erase(next.recent_files.begin());
   return {std::move(next), {GlobalStateEffect::PersistRecentFiles, GlobalStateEffect::BroadcastRecentFiles,
-                            GlobalStateEffect::RefreshFocusedMenu}};
+                            GlobalStateEffect::RefreshMenus}};
 }
 
 Reduction reduce_remove_recent_file(const GlobalStateActorState& state, const std::string& path) {
   GlobalStateActorState next = state;
   std::erase(next.recent_files, path);
   return {std::move(next), {GlobalStateEffect::PersistRecentFiles, GlobalStateEffect::BroadcastRecentFiles,
-                            GlobalStateEffect::RefreshFocusedMenu}};
+                            GlobalStateEffect::RefreshMenus}};
 }
 
 Reduction reduce_set_recent_files(const GlobalStateActorState& state, std::vector<std::string> paths) {
   GlobalStateActorState next = state;
   next.recent_files = std::move(paths);
-  return {std::move(next), {GlobalStateEffect::BroadcastRecentFiles, GlobalStateEffect::RefreshFocusedMenu}};
+  return {std::move(next), {GlobalStateEffect::BroadcastRecentFiles, GlobalStateEffect::RefreshMenus}};
 }
 
 std::optional<std::vector<std::string>> recent_files_from_setting(const std::optional<nlohmann::ordered_json>& stored) {

@@ -28,7 +28,7 @@ struct GlobalStateActorState {
   bool operator==(const GlobalStateActorState&) const = default;
 };
 
-enum class GlobalStateEffect { RefreshFocusedMenu, PersistRecentFiles, BroadcastRecentFiles };
+enum class GlobalStateEffect { RefreshMenus, PersistRecentFiles, BroadcastRecentFiles };
 
 struct Reduction {
   GlobalStateActorState state;

@@ -98,8 +98,16 @@ struct FakeDesktop final : app::Desktop {
     dialog_answers.pop_front();
     answered(answer);
   }
-  void pick_file(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
-    answered(std::nullopt);
+  std::deque<std::optional<std::string>> pick_answers;  // none queued: cancelled
+  std::vector<app::FileDialog> pick_dialogs;
+  void pick_file(app::FileDialog dialog, std::function<void(std::optional<std::string>)> answered) override {
+    pick_dialogs.push_back(std::move(dialog));
+    std::optional<std::string> answer;
+    if (!pick_answers.empty()) {
+      answer = pick_answers.front();
+      pick_answers.pop_front();
+    }
+    answered(answer);
   }
   void pick_save_path(app::FileDialog dialog, std::function<void(std::optional<std::string>)> answered) override {
     save_dialogs.push_back(std::move(dialog));
@@ -188,6 +196,7 @@ class World {
   DocumentContext context() {
     DocumentContext c;
     c.app = app_;
+    c.app.menus = menus;
     // File work runs on the test's own thread, so that nothing is left
     // running when the io_context has nothing ready.
     c.blocking = io.get_executor();
@@ -274,6 +283,7 @@ class World {
   std::vector<std::string> recent_added;
   std::vector<std::int32_t> finalized;
   std::optional<std::string> username;
+  app::MenuLayer* menus = nullptr;  // the windows' bars, when a test looks at them
   Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
 
  private:

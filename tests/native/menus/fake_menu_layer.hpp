@@ -2,6 +2,7 @@
 // Native menus in memory: nodes by number, the bar of each window, and a
 // count of every call that changes something, so that tests see what a
 // refresh touched. `fail_on` makes the named operation fail from then on.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@ class FakeMenuLayer final : public app::MenuLayer {
   std::map<MenuNode, FakeNode> nodes;
   std::map<std::string, MenuNode> window_bars;
   std::set<std::string> windows;  // labels that exist
+  std::function<bool(const std::string&)> window_exists;  // instead of `windows`, when set
   std::map<std::string, int> writes;  // calls that change something, by name
   std::set<std::string> fail_on;
   int reads = 0;
@@ -172,13 +174,21 @@ class FakeMenuLayer final : public app::MenuLayer {
   }
   app::MenuDone set_window_menu(const std::string& label, MenuNode bar) override {
     ++writes["set_window_menu"];
-    if (!windows.contains(label)) {
+    if (window_exists ? !window_exists(label) : !windows.contains(label)) {
       drop(bar);
       return app::MenuDone(util::unexpected("no window " + label));
     }
     if (auto it = window_bars.find(label); it != window_bars.end()) drop(it->second);
     window_bars[label] = bar;
     return std::monostate{};
+  }
+
+  // Takes the window's bar away, as if it never had one.
+  void drop_bar(const std::string& label) {
+    if (auto it = window_bars.find(label); it != window_bars.end()) {
+      drop(it->second);
+      window_bars.erase(it);
+    }
   }
 
   // The node of the submenu (at any depth) with this title, in the window's bar.

@@ -46,6 +46,8 @@ class FakeServices final : public AppServices {
     events.emplace_back(std::string(event), std::move(payload));
   }
   Task<std::optional<std::string>> focused_window_label() override { co_return focused; }
+  std::vector<std::string> open_windows;
+  Task<std::vector<std::string>> window_labels() override { co_return open_windows; }
   Task<util::Expected<Unit, std::string>> install_global_menu(window_labels::GlobalWindowLabels, std::string label,
                                                                RecentFiles) override {
     if (menu_failure) co_return util::unexpected(*menu_failure);

@@ -167,14 +167,15 @@ TEST_F(GlobalStateFixture, AddingARecentFilePersistsNotifiesEveryWindowAndDocume
   EXPECT_EQ(ask(GetRecentFilePaths{}).value(), expected);
 }
 
-TEST_F(GlobalStateFixture, TheFocusedGlobalWindowGetsItsMenuRebuiltButADocumentWindowDoesNot) {
-  services->focused = "Welcome";
+TEST_F(GlobalStateFixture, EveryGlobalWindowsMenuTakesNewRecentFilesButNoDocumentWindows) {
+  // Each window carries its own bar, focused or not; documents refresh their own.
+  services->open_windows = {"Welcome", "Document:1-Pdf", "Documentation"};
   tell(AddRecentFile{"/x.shw"});
-  EXPECT_EQ(services->menus_installed, std::vector<std::string>{"Welcome"});
+  EXPECT_EQ(services->menus_installed, (std::vector<std::string>{"Welcome", "Documentation"}));
 
-  services->focused = "Document:1-Pdf";
+  services->open_windows = {"Document:1-Pdf"};
   tell(AddRecentFile{"/y.shw"});
-  EXPECT_EQ(services->menus_installed.size(), 1u);
+  EXPECT_EQ(services->menus_installed.size(), 2u);
 }
 
 TEST_F(GlobalStateFixture, RemovingAnAbsentPathStillPersistsAndNotifies) {

@@ -31,7 +31,7 @@ TEST(RecentFileReducers, AddMovesToTheNewestPlaceAndDropsOneOldestBeyondFive) {
     EXPECT_EQ(reduced.state.recent_files, c.after) << c.added;
     EXPECT_EQ(reduced.effects, (std::vector<GlobalStateEffect>{GlobalStateEffect::PersistRecentFiles,
                                                                GlobalStateEffect::BroadcastRecentFiles,
-                                                               GlobalStateEffect::RefreshFocusedMenu}));
+                                                               GlobalStateEffect::RefreshMenus}));
   }
 }
 
@@ -42,7 +42,7 @@ TEST(RecentFileReducers, RemoveDropsEveryCopyAndSetTakesTheListAsItIs) {
   auto set = reduce_set_recent_files(GlobalStateActorState{{"X"}}, many);
   EXPECT_EQ(set.state.recent_files, many);
   EXPECT_EQ(set.effects,
-            (std::vector<GlobalStateEffect>{GlobalStateEffect::BroadcastRecentFiles, GlobalStateEffect::RefreshFocusedMenu}));
+            (std::vector<GlobalStateEffect>{GlobalStateEffect::BroadcastRecentFiles, GlobalStateEffect::RefreshMenus}));
 }
 
 TEST(RecentFileSetting, OnlyTheStringsOfAnArrayCount) {
