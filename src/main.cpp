@@ -14,6 +14,7 @@
 #include "runtime/spawn.hpp"
 #include "settings/app_dirs.hpp"
 #include "state/app_shell/desktop_services.hpp"
+#include "state/app_shell/menu_events.hpp"
 #include "state/app_shell/run_events.hpp"
 #include "state/app_shell/setup_hook.hpp"
 #include "state/document/app_link.hpp"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
                               &events,
                               runtime.executor(),
                               document_state::find_open_document_in(managed.get()),
-                              settings_store.get()};
+                              settings_store.get(),
+                              &platform::menu_layer()};
 
   auto services = app_shell::make_desktop_services(handle);
   app_shell::RunEventHandler run_events(managed, services, runtime.executor());
@@ -80,7 +82,13 @@ int main(int argc, char** argv) {
   options.on_save_path_chosen = [](const std::string& path) { commands::remember_chosen_save_path(path); };
   options.on_open_urls = [&run_events](std::vector<std::string> urls) { run_events.on_open_urls(urls); };
   options.on_exit_requested = [&run_events] { return run_events.on_exit_requested(); };
+  // A window gets its menu bar when it is built and again when it gains the
+  // focus (the bar then catches up with what changed meanwhile).
+  options.on_window_built = [&run_events](const std::string& label) { run_events.on_window_focused(label); };
   options.on_window_focused = [&run_events](const std::string& label) { run_events.on_window_focused(label); };
+  options.on_menu_item = [&handle, managed](const std::string& item_id, const std::string& label) {
+    app_shell::handle_app_menu_event({&handle, managed.get()}, item_id, label);
+  };
   // A second launch without files brings the welcome window to the front
   // (or opens it again).
   options.on_reactivate = [&handle] {

@@ -1,7 +1,8 @@
 // What automated tests get when the program runs with "--automation": a
 // WebDriver session may drive every window, a blank page of our own origin
 // is served, and a few test-only platform operations open windows under any
-// label, list and answer native dialogs, and send events to a document.
+// label, list and answer native dialogs, send events to a document, and
+// read a window's menu bar or choose one of its items.
 // None of this exists without the flag.
 #include <algorithm>
 #include <cstring>
@@ -102,6 +103,44 @@ void emit_to_document(const Json& args, commands::Resolver& resolve) {
   resolve(CommandReply::json(nullptr));
 }
 
+// The menu bar of the window "label", as its items read.
+void read_menu_bar(const Json& args, commands::Resolver& resolve) {
+  ShellWindow* window = find_window(text_of(args, "label"));
+  if (!window) return resolve(CommandReply::failure("No such window"));
+  if (!window->menu_bar) return resolve(CommandReply::json(nullptr));
+  resolve(CommandReply::json(describe_menu(window->menu_bar)));
+}
+
+// Chooses the item "id" of the window "label"'s bar as a click would; a
+// disabled item cannot be chosen.
+void choose_menu_item(const Json& args, commands::Resolver& resolve) {
+  ShellWindow* window = find_window(text_of(args, "label"));
+  if (!window || !window->menu_bar) return resolve(CommandReply::failure("No menu bar"));
+  GtkWidget* item = find_menu_item(window->menu_bar, text_of(args, "id"));
+  if (!item) return resolve(CommandReply::failure("No such menu item"));
+  if (!gtk_widget_is_sensitive(item)) return resolve(CommandReply::failure("The menu item is disabled"));
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  resolve(CommandReply::json(nullptr));
+}
+
+// Opens the submenu "title" of the window "label"'s bar, as a click on its
+// title would (for screenshots).
+void open_menu(const Json& args, commands::Resolver& resolve) {
+  ShellWindow* window = find_window(text_of(args, "label"));
+  if (!window || !window->menu_bar) return resolve(CommandReply::failure("No menu bar"));
+  const std::string title = text_of(args, "title");
+  GList* children = gtk_container_get_children(GTK_CONTAINER(window->menu_bar));
+  GtkWidget* found = nullptr;
+  for (GList* at = children; at && !found; at = at->next) {
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(at->data));
+    if (label && title == label) found = GTK_WIDGET(at->data);
+  }
+  g_list_free(children);
+  if (!found) return resolve(CommandReply::failure("No such menu"));
+  gtk_menu_shell_select_item(GTK_MENU_SHELL(window->menu_bar), found);
+  resolve(CommandReply::json(nullptr));
+}
+
 // Measuring the bridge: "sink" counts the bytes of its byte arguments,
 // "source" answers with {"bytes": <size bytes>}.
 void count_bytes(const Json& value, uint64_t& total) {
@@ -143,6 +182,9 @@ constexpr AutomationOperation kAutomationOperations[] = {
     {"automation.dialogs", [](const Json&, commands::Resolver& resolve) { list_dialogs(resolve); }},
     {"automation.answer_dialog", answer_dialog},
     {"automation.emit_to_document", emit_to_document},
+    {"automation.menu_bar", read_menu_bar},
+    {"automation.choose_menu_item", choose_menu_item},
+    {"automation.open_menu", open_menu},
     {"automation.bytes_sink", bytes_sink},
     {"automation.bytes_source", bytes_source},
 };

@@ -11,6 +11,7 @@
 
 #include "app/access_table.hpp"
 #include "app/desktop.hpp"
+#include "app/menu_layer.hpp"
 #include "commands/command_request.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 
@@ -36,6 +37,11 @@ struct DesktopAppOptions {
   std::function<void(std::vector<std::string> urls)> on_open_urls;
   // A second launch without files.
   std::function<void()> on_reactivate;
+  // A window was built and shows its page's address: it needs its menu bar.
+  std::function<void(const std::string& label)> on_window_built;
+  // The user chose the menu item `item_id` (by click or shortcut) in the bar
+  // of the window `label`.
+  std::function<void(const std::string& item_id, const std::string& label)> on_menu_item;
   // A window gained the focus.
   std::function<void(const std::string& label)> on_window_focused;
   // An exit was requested (the session, a signal, the last window closed,
@@ -51,6 +57,10 @@ int run_desktop_app(int argc, char** argv, DesktopAppOptions options);
 
 // The GTK implementation of the desktop, usable from any thread.
 app::Desktop& desktop();
+
+// The GTK implementation of the native menus, usable from any thread
+// through its `run`.
+app::MenuLayer& menu_layer();
 
 // Runs `fn` on the main thread (at once when already there).
 void run_on_main_thread(std::function<void()> fn);

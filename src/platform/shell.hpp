@@ -20,6 +20,8 @@ struct ShellWindow {
   app::Position last_position;
   app::Size last_size;
   GdkWindowState state = GdkWindowState(0);
+  GtkWidget* frame = nullptr;     // the box holding the menu bar above the view
+  GtkWidget* menu_bar = nullptr;  // none until the core gives the window its bar
 };
 
 // A native dialog that is open, so that automated tests can read and answer it.
@@ -82,6 +84,14 @@ void deliver_event(events::Delivery delivery);
 void show_message_dialog(app::MessageDialog dialog, std::function<void(bool)> answered);
 void show_file_dialog(app::FileDialog dialog, bool save, std::function<void(std::optional<std::string>)> answered);
 GtkWindow* parent_window(const std::string& label);
+
+// Menus (gtk_menus.cpp): the shortcut of an enabled item of the window's
+// bar activates the item, as a click would; true when one did.
+bool activate_menu_shortcut(ShellWindow& window, const GdkEventKey& event);
+// The item with this id at any depth of `menu`, or none.
+GtkWidget* find_menu_item(GtkWidget* menu, const std::string& id);
+// A menu's entries as JSON: text, id, enabled, shortcut, items.
+nlohmann::ordered_json describe_menu(GtkWidget* menu);
 
 // Automated tests only (the "--automation" flag).
 void enable_automation(WebKitWebContext* context);

@@ -90,6 +90,30 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
   return FALSE;
 }
 
+// A shortcut of the window's menu bar goes to its item before the page sees
+// the key.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  ShellWindow* window = find_window(label_of_window(widget));
+  return window && activate_menu_shortcut(*window, *event) ? TRUE : FALSE;
+}
+
+// The menu bar sits flat above the page's own title bar and takes the
+// theme's colours, light or dark.
+void style_menu_bars_once() {
+  static bool styled = false;
+  if (styled) return;
+  styled = true;
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css,
+                                  ".orvelle-menu-bar { padding: 0 4px; min-height: 0; border: none;"
+                                  " box-shadow: inset 0 -1px alpha(currentColor, 0.12); }"
+                                  ".orvelle-menu-bar > menuitem { padding: 3px 8px; min-height: 0; }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 // A page's window.close() is a close request like the title-bar button.
 void close_window_of_view(WebKitWebView*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
 
@@ -190,21 +214,28 @@ app::OpenResult build_window(app::WindowOptions options) {
   WebKitWebView* view = create_web_view(options.label);
   if (options.min_inner_size)
     gtk_widget_set_size_request(GTK_WIDGET(view), options.min_inner_size->width, options.min_inner_size->height);
-  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  style_menu_bars_once();
+  GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(frame), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(widget), frame);
 
-  shell().windows[options.label] =
-      ShellWindow{window, view, options.intercept_close, std::move(options.on_event), {}, {}, GdkWindowState(0)};
+  const std::string label = options.label;
+  shell().windows[label] = ShellWindow{window, view, options.intercept_close, std::move(options.on_event),
+                                       {},     {},   GdkWindowState(0),       frame,
+                                       nullptr};
   g_signal_connect(widget, "destroy", G_CALLBACK(forget_window), nullptr);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), nullptr);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), nullptr);
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(close_window_of_view), widget);
 
   const std::string uri = std::string(kOrigin) + options.page;
   webkit_web_view_load_uri(view, uri.c_str());
   gtk_widget_show_all(widget);
   gtk_window_present(window);
+  if (shell().options.on_window_built) shell().options.on_window_built(label);
   return app::OpenOutcome::Built;
 }
 
