@@ -3,14 +3,10 @@
 #include <fmt/format.h>
 
 #include "pdf_import/mupdf_pdf.hpp"
+#include "util/utf8.hpp"
 
 namespace pdf_import {
 namespace {
-
-bool is_white_space(int c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
 
 // A word is a run of characters without white space inside one text line.
 std::uint64_t count_words(const std::vector<std::vector<int>>& lines) {
@@ -18,7 +14,7 @@ std::uint64_t count_words(const std::vector<std::vector<int>>& lines) {
   for (const auto& line : lines) {
     bool in_word = false;
     for (int c : line) {
-      const bool blank = is_white_space(c);
+      const bool blank = c >= 0 && util::is_white_space(static_cast<char32_t>(c));
       if (!blank && !in_word) ++words;
       in_word = !blank;
     }

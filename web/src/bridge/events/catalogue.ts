@@ -43,7 +43,7 @@ export const appEventCatalogue = {
   AddCue: payload<string>(),
   PdfOptimizationProgress: payload<PdfOptimizationProgress>(),
   PdfMigrationProgress: payload<PdfMigrationProgress>(),
-  OpenPdfImport: payload<null | { path: string }>(),
+  OpenPdfImport: payload<null | { path?: string; newDocumentDirectory?: string }>(),
   ThemeChange: payload<UserThemePreference>(),
   PdfContentThemeChange: payload<PdfContentThemePreference>(),
   ServerStatusUpdate: payload<boolean>(),
