@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
                               runtime.executor(),
                               document_state::find_open_document_in(managed.get()),
                               settings_store.get(),
-                              &platform::menu_layer()};
+                              &platform::menu_layer(),
+                              runtime.blocking_executor()};
 
   auto services = app_shell::make_desktop_services(handle);
   app_shell::RunEventHandler run_events(managed, services, runtime.executor());

@@ -29,6 +29,9 @@ struct AppHandle {
   SettingsAccess* settings = nullptr;
   // The windows' native menu bars; none in tests that do not need them.
   MenuLayer* menus = nullptr;
+  // The runtime's pool for blocking work (PDF work, large file reads); none
+  // in tests that do not need it.
+  boost::asio::any_io_executor blocking{};
 };
 
 }  // namespace app

@@ -37,6 +37,26 @@ void store_pdf_import(const std::string& id, PdfBytes bytes) {
   r.entries[id] = std::move(shared);
 }
 
+void clear_pdf_import_job(const std::string& id) {
+  std::shared_ptr<PdfBytes> released;
+  auto& r = registry();
+  std::lock_guard hold(r.lock);
+  auto found = r.entries.find(id);
+  if (found == r.entries.end()) return;
+  released = std::move(found->second);  // freed after the lock is let go
+  r.entries.erase(found);
+}
+
+bool replace_pdf_import(const std::string& id, PdfBytes bytes) {
+  auto shared = std::make_shared<PdfBytes>(std::move(bytes));
+  auto& r = registry();
+  std::lock_guard hold(r.lock);
+  auto found = r.entries.find(id);
+  if (found == r.entries.end()) return false;
+  std::swap(found->second, shared);
+  return true;
+}
+
 std::optional<PdfBytes> take_pdf_import(const std::string& id) {
   std::shared_ptr<PdfBytes> taken;
   {

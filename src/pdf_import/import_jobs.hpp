@@ -21,5 +21,9 @@ SharedPdf get_pdf_import(const std::string& id);
 void store_pdf_import(const std::string& id, PdfBytes bytes);
 // Removes the job and answers its bytes.
 std::optional<PdfBytes> take_pdf_import(const std::string& id);
+// Removes the job; an unknown id is ignored.
+void clear_pdf_import_job(const std::string& id);
+// Puts the bytes under the id only while the job is still registered.
+bool replace_pdf_import(const std::string& id, PdfBytes bytes);
 
 }  // namespace pdf_import
