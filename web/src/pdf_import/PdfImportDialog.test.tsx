@@ -34,11 +34,10 @@ function welcomeCore(answers: Answers = {}) {
   insideApp("Welcome");
   return fakeCore({
     take_pending_pdf_import_command: () => null,
-    load_pdf_import_file: (args) => ({
-      jobId: "pdf-import-0",
-      fileName: String(args.path).split("/").pop(),
-      filePath: args.path,
-    }),
+    load_pdf_import_file: (args) => {
+      const { path } = args as { path: string };
+      return { jobId: "pdf-import-0", fileName: path.split("/").pop(), filePath: path };
+    },
     check_pdf_optimization: () => WARNING,
     scan_pdf_text_content: () => ({ pageCount: 2, pagesWithText: 0, totalWords: 0, isScanned: true }),
     cancel_pdf_inspection_command: () => null,
@@ -70,13 +69,13 @@ describe("the new-document form", () => {
     expect(screen.getByText("Hamlet.PDF")).toBeTruthy();
     expect(screen.getByText("2 pages · 0 words")).toBeTruthy();
     expect(screen.getByText(WARNING)).toBeTruthy();
-    expect(core.named("check_pdf_optimization")[0].args).toMatchObject({ importJobId: "pdf-import-0" });
+    expect(core.named("check_pdf_optimization")[0]?.args).toMatchObject({ importJobId: "pdf-import-0" });
     expect(screen.getByLabelText("Optimization pass - Reduces PDF file size for performance")).toBeTruthy();
 
     fireEvent.click(screen.getByText("Create Document"));
     await act(settle);
-    expect(core.named("optimize_pdf_for_import")[0].args).toEqual({ importJobId: "pdf-import-0", fileName: "Hamlet.PDF" });
-    expect(core.named("new_document_from_pdf")[0].args).toEqual({
+    expect(core.named("optimize_pdf_for_import")[0]?.args).toEqual({ importJobId: "pdf-import-0", fileName: "Hamlet.PDF" });
+    expect(core.named("new_document_from_pdf")[0]?.args).toEqual({
       importJobId: "pdf-import-0",
       pdfPath: "/scripts/Hamlet.PDF",
       saveDirectory: "/shows",
@@ -118,7 +117,7 @@ describe("the new-document form", () => {
     fireEvent.click(screen.getByText("Cancel Import"));
     fireEvent.click(screen.getByText("Cancel import"));
     await act(settle);
-    expect(core.named("cancel_pdf_optimization_command")[0].args).toEqual({ jobId: "pdf-optimization-7" });
+    expect(core.named("cancel_pdf_optimization_command")[0]?.args).toEqual({ jobId: "pdf-optimization-7" });
     expect(screen.queryByRole("dialog")).toBeNull();
 
     await act(async () => {
@@ -165,7 +164,7 @@ describe("the new-document form", () => {
     expect(core.named("check_pdf_optimization")).toHaveLength(0); // a show file is not optimised
     fireEvent.click(screen.getByLabelText("Clear selected file"));
     expect(core.named("cancel_pdf_inspection_command")).toHaveLength(1);
-    expect(core.named("clear_pdf_import_job")[0].args).toEqual({ importJobId: "pdf-import-0" });
+    expect(core.named("clear_pdf_import_job")[0]?.args).toEqual({ importJobId: "pdf-import-0" });
     await act(async () => {
       scanning.resolve({ pageCount: 9, pagesWithText: 9, totalWords: 900, isScanned: false });
       await settle();
@@ -237,7 +236,7 @@ describe("the document form", () => {
     await act(settle);
     expect(calls).toHaveLength(1);
     expect(calls[0]).toMatchObject({ jobId: "pdf-import-4", migrate: false });
-    expect([...calls[0].pdf]).toEqual([37, 80, 68, 70]);
+    expect([...calls[0]!.pdf]).toEqual([37, 80, 68, 70]);
     expect(screen.getByRole("heading", { name: "Import Complete" })).toBeTruthy();
     expect(screen.getByText("The PDF was imported successfully.")).toBeTruthy();
     expect(screen.getByText(/^Time taken: \d\d:\d\d\.\d\d$/)).toBeTruthy();

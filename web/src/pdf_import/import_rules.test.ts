@@ -84,9 +84,9 @@ describe("the progress rows", () => {
       working({ optimizeDone: true, showMigrationSteps: true, progressStage: "aligning", migrationProgress: 0.5 }),
     );
     expect(rows.map((r) => r.status)).toEqual(["done", "done", "done", "active", "pending", "pending"]);
-    expect(rows[3].value).toBeCloseTo(0.15 / 0.35);
-    expect(rows[4].value).toBe(0);
-    expect(rows[2].value).toBe(1);
+    expect(rows[3]?.value).toBeCloseTo(0.15 / 0.35);
+    expect(rows[4]?.value).toBe(0);
+    expect(rows[2]?.value).toBe(1);
     const unknown = progressRows(working({ showMigrationSteps: true, progressStage: "aligning" }));
     expect(unknown.slice(2).map((r) => r.status)).toEqual(["pending", "pending", "pending", "pending"]);
   });

@@ -1,0 +1,221 @@
+// Importing a scanned script in the real application: a PDF named on the
+// command line opens the welcome window's import dialog with the file
+// loaded; creating the document optimises the scan and opens a new show
+// around the smaller PDF; cancelling in the middle of the optimisation
+// leaves no show and no import job behind.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { pollUntil } from "./support/app_suite.mjs";
+import { call } from "./support/core_calls.mjs";
+import { outDir } from "./support/paths.mjs";
+
+const makeScan = fileURLToPath(new URL("../../bench/pdf_import/make_scan.py", import.meta.url));
+const WELCOME = "/pages/welcome/index.html";
+const SCRIPT_PAGE = "/pages/orvelle/index.html";
+
+// A scanned script: `copies` x 3 pages of 2500 x 3300 scans, each page its
+// own image (copies of one PDF joined by qpdf keep their images apart).
+function scannedScript(folder, name, copies) {
+  const three = join(folder, "three.pdf");
+  execFileSync("/usr/bin/python3", [makeScan, three, "3", "2500", "3300"]);
+  const parts = [];
+  for (let i = 0; i < copies; i++) {
+    parts.push(join(folder, `part-${i}.pdf`));
+    copyFileSync(three, parts[i]);
+  }
+  const path = join(folder, name);
+  execFileSync("qpdf", ["--empty", "--pages", ...parts, "--", path]);
+  for (const part of [three, ...parts]) rmSync(part);
+  return path;
+}
+
+// Switches to the page's window; windows closing meanwhile (the welcome
+// window giving way to a show) only mean another look.
+async function switchWhenThere(browser, pagePath, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await switchToPage(browser, pagePath, Math.max(1000, deadline - Date.now()));
+    } catch (error) {
+      if (Date.now() > deadline || !/no such window/.test(String(error))) throw error;
+    }
+  }
+}
+
+function screenshot(browser, name) {
+  mkdirSync(outDir, { recursive: true });
+  return browser.takeScreenshot().then((png) => writeFileSync(join(outDir, name), Buffer.from(png, "base64")));
+}
+
+const dialogText = (browser) =>
+  browser.execute(() => document.querySelector(".pdf-import-modal")?.textContent ?? null);
+
+// Presses a button of the dialog by its text or accessible name.
+const press = (browser, name) =>
+  browser.execute((label) => {
+    const button = [...document.querySelectorAll(".pdf-import-modal button")].find(
+      (b) => b.textContent.trim() === label || b.getAttribute("aria-label") === label,
+    );
+    if (!button) throw new Error(`no button ${label}`);
+    button.click();
+  }, name);
+
+function startWith(folder, pdf) {
+  return startApp({
+    args: [pdf],
+    env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
+  });
+}
+
+async function waitForLoadedDialog(browser, fileName) {
+  await switchToPage(browser, WELCOME, 30000);
+  await pollUntil(async () => {
+    const text = await dialogText(browser);
+    return text?.includes(fileName) && text.includes("0 words") && text.includes("likely a scanned script");
+  }, "the import dialog never showed the loaded scan");
+}
+
+const windowLabels = async (browser) =>
+  (await call(browser, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
+
+describe("a scanned script named on the command line becomes a new show", () => {
+  let app;
+  let folder;
+  let pdf;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "orvelle-pdf-import-"));
+    pdf = scannedScript(folder, "Storm Scan.PDF", 1);
+    app = await startWith(folder, pdf);
+  });
+
+  after(async () => {
+    await app?.stop();
+    if (!process.env.ORVELLE_KEEP_TEST_FILES) rmSync(folder, { recursive: true, force: true });
+  });
+
+  it("opens the import dialog with the file loaded, its scan and the image warning, in both themes", async () => {
+    const { browser } = app;
+    await waitForLoadedDialog(browser, "Storm Scan.PDF");
+    const text = await dialogText(browser);
+    assert.match(text, /New Document/);
+    assert.match(text, /3 pages · 0 words/);
+    await screenshot(browser, "pdf-import-dialog-light.png");
+    assert.equal((await call(browser, "set_theme_value", { systemTheme: "dark" })).status, 200);
+    await pollUntil(
+      () => browser.execute(() => document.querySelector(".app-shell")?.dataset.theme === "dark"),
+      "the page never turned dark",
+    );
+    await screenshot(browser, "pdf-import-dialog-dark.png");
+    await call(browser, "set_theme_value", { systemTheme: "light" });
+  });
+
+  it("optimises the scan and opens the new show around the smaller PDF, with the four categories", async () => {
+    const { browser } = app;
+    await press(browser, "Create Document");
+    await switchWhenThere(browser, SCRIPT_PAGE, 60000);
+    await pollUntil(
+      async () => JSON.stringify(await windowLabels(browser)) === JSON.stringify(["Document:1-Pdf"]),
+      "the welcome window did not give way to the new show",
+    );
+    const title = (await call(browser, "platform:window.title", { label: "Document:1-Pdf" })).body;
+    assert.equal(title, "Storm Scan - unsaved");
+
+    // The show's PDF as the page loads it (the mixed form: JSON, then the bytes).
+    const base64 = await browser.executeAsync((done) => {
+      fetch("/__ipc/get_document_pdf", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" })
+        .then((res) => res.arrayBuffer())
+        .then((buffer) => {
+          const view = new DataView(buffer);
+          const jsonLength = view.getUint32(0, true);
+          const start = 4 + jsonLength + 8;
+          const bytes = new Uint8Array(buffer, start, Number(view.getBigUint64(4 + jsonLength, true)));
+          let text = "";
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          done(btoa(text));
+        })
+        .catch((error) => done(`error: ${error}`));
+    });
+    assert.ok(!base64.startsWith("error"), base64);
+    const shown = join(folder, "shown.pdf");
+    writeFileSync(shown, Buffer.from(base64, "base64"));
+    assert.ok(statSync(shown).size < statSync(pdf).size / 2, "the show's PDF was not optimised");
+    execFileSync("qpdf", ["--check", shown]);
+    const images = execFileSync("pdfimages", ["-list", shown], { encoding: "utf8" });
+    const sizes = images
+      .split("\n")
+      .slice(2)
+      .filter((line) => line.trim())
+      .map((line) => line.trim().split(/\s+/).slice(3, 5).join("x"));
+    assert.deepEqual(sizes, ["1212x1600", "1212x1600", "1212x1600"]);
+
+    const show = await call(browser, "get_crdt_root_state_command", { docKind: "show" });
+    assert.equal(show.status, 200, JSON.stringify(show.body));
+    assert.deepEqual(
+      show.body.cueCategories.map((c) => `${c.fullName} ${c.shortHand}`),
+      ["Lighting LX", "Sound SX", "Audio Visual AV", "Stage Management SM"],
+    );
+    await browser.pause(1500); // the viewer draws the first page
+    await screenshot(browser, "pdf-import-new-show.png");
+  });
+});
+
+describe("cancelling an import while its images are optimised", () => {
+  let app;
+  let folder;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "orvelle-pdf-import-"));
+    const pdf = scannedScript(folder, "Long Scan.pdf", 20);
+    app = await startWith(folder, pdf);
+  });
+
+  after(async () => {
+    await app?.stop();
+    if (!process.env.ORVELLE_KEEP_TEST_FILES) rmSync(folder, { recursive: true, force: true });
+  });
+
+  it("stops the optimisation, makes no show and keeps no import job", async () => {
+    const { browser } = app;
+    await waitForLoadedDialog(browser, "Long Scan.pdf");
+    // In the page, so that nothing waits on a round trip: start, and once
+    // the first images are done, ask to cancel.
+    const progress = await browser.executeAsync((done) => {
+      const button = (label) =>
+        [...document.querySelectorAll(".pdf-import-modal button")].find((b) => b.textContent.trim() === label);
+      button("Create Document").click();
+      const started = Date.now();
+      const wait = () => {
+        const bar = document.querySelector("progress[aria-label='Optimizing PDF images'][value]");
+        if (bar && Number(bar.value) > 0) {
+          document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+          requestAnimationFrame(() => done(Number(bar.value)));
+        } else if (Date.now() - started > 30000) done(-1);
+        else requestAnimationFrame(wait);
+      };
+      wait();
+    });
+    assert.ok(progress > 0 && progress < 1, `the optimisation was not under way (${progress})`);
+    assert.match(await dialogText(browser), /Cancel import\?PDF Import process will be stopped/);
+    await screenshot(browser, "pdf-import-cancel-confirmation.png");
+    await press(browser, "Cancel import");
+    await pollUntil(async () => (await dialogText(browser)) === null, "the dialog did not close");
+
+    // Long enough for an optimisation that was not stopped to finish and
+    // open its show.
+    await browser.pause(8000);
+    assert.deepEqual(await windowLabels(browser), ["Welcome"]);
+    for (const id of ["pdf-import-0", "pdf-import-1", "pdf-import-2"]) {
+      const bytes = await call(browser, "get_pdf_import_bytes", { importJobId: id }).catch(() => ({ status: 200 }));
+      assert.equal(bytes.status, 400, `${id} is still held`);
+      assert.equal(bytes.body, "PDF import job not found or already consumed");
+    }
+  });
+});
