@@ -22,6 +22,7 @@ describe("welcome, About and update pages in a browser", () => {
     is_debug: () => false,
     get_theme_value: () => theme,
     get_recent_file_paths: () => recentFiles,
+    take_pending_pdf_import_command: () => null,
     ...Object.fromEntries(
       ["platform:event.listen", "platform:event.unlisten", "platform:event.emit", "platform:event.emit_to"].map((name) => [
         name,

@@ -30,6 +30,7 @@ describe("the page shell in an application window", () => {
     is_debug: () => false,
     get_theme_value: () => core.theme(),
     get_recent_file_paths: () => [],
+    take_pending_pdf_import_command: () => null,
     title_bar_double_click: () => core.doubleClick(),
     "platform:window.is_maximized": () => core.maximized,
     "platform:window.minimize": () => null,
