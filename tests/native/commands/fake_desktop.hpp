@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "app/app_handle.hpp"
+#include "commands/dispatcher.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "settings/settings_store.hpp"
 
@@ -128,5 +129,16 @@ struct FakeApp {
     bus.set_sink([this](events::Delivery delivery) { delivered.push_back(std::move(delivery)); });
   }
 };
+
+// Runs one command from the window `label` to its answer.
+inline commands::CommandReply run_command(FakeApp& app, std::string name, commands::Json args = commands::Json::object(),
+                                          std::string label = "Welcome") {
+  std::optional<commands::CommandReply> answer;
+  commands::CommandRequest req{std::move(name), std::move(args), std::move(label)};
+  commands::Resolver resolve = [&answer](commands::CommandReply reply) { answer = std::move(reply); };
+  if (!commands::dispatch_command(app.handle, req, resolve)) return commands::CommandReply::failure("no such command");
+  app.drain();
+  return answer.value_or(commands::CommandReply::failure("no answer"));
+}
 
 }  // namespace test_support

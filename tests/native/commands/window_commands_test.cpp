@@ -12,16 +12,7 @@ namespace {
 
 using test_support::FakeApp;
 
-// Runs one command to its answer.
-CommandReply run(FakeApp& app, std::string name, Json args = Json::object(), std::string label = "Welcome") {
-  std::optional<CommandReply> answer;
-  CommandRequest req{std::move(name), std::move(args), std::move(label)};
-  Resolver resolve = [&answer](CommandReply reply) { answer = std::move(reply); };
-  EXPECT_TRUE(dispatch_command(app.handle, req, resolve));
-  app.drain();
-  EXPECT_TRUE(answer.has_value());
-  return answer.value_or(CommandReply::failure("no answer"));
-}
+using test_support::run_command;
 
 TEST(OpenExternalUrl, OnlyWebAndMailLinksReachTheOpener) {
   struct Case {
@@ -36,7 +27,7 @@ TEST(OpenExternalUrl, OnlyWebAndMailLinksReachTheOpener) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     FakeApp app;
-    auto reply = run(app, "open_external_url_command", Json{{"url", c.url}});
+    auto reply = run_command(app, "open_external_url_command", Json{{"url", c.url}});
     if (c.opened) {
       EXPECT_FALSE(reply.failed);
       EXPECT_EQ(app.desktop.opened_urls, std::vector<std::string>{c.url});
@@ -50,13 +41,13 @@ TEST(OpenExternalUrl, OnlyWebAndMailLinksReachTheOpener) {
 TEST(OpenExternalUrl, OpenerFailureTextReachesThePage) {
   FakeApp app;
   app.desktop.url_error = "No application is registered as handling this file";
-  auto reply = run(app, "open_external_url_command", Json{{"url", "https://example.org"}});
+  auto reply = run_command(app, "open_external_url_command", Json{{"url", "https://example.org"}});
   EXPECT_EQ(reply.error, "No application is registered as handling this file");
 }
 
 TEST(OpenWebsite, OpensTheConfiguredAddress) {
   FakeApp app;
-  EXPECT_FALSE(run(app, "open_website_command").failed);
+  EXPECT_FALSE(run_command(app, "open_website_command").failed);
   EXPECT_EQ(app.desktop.opened_urls, std::vector<std::string>{app.context.website_url});
 }
 
@@ -75,7 +66,7 @@ TEST(AuxWindows, NeedADocumentWindowLabel) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(command) + " from " + c.label);
       FakeApp app;
-      EXPECT_EQ(run(app, command, Json::object(), c.label).error, c.error);
+      EXPECT_EQ(run_command(app, command, Json::object(), c.label).error, c.error);
       EXPECT_TRUE(app.desktop.windows.empty());
     }
   }
@@ -83,10 +74,10 @@ TEST(AuxWindows, NeedADocumentWindowLabel) {
 
 TEST(AuxWindows, OpenOncePerKindWithTheirDefaults) {
   FakeApp app;
-  EXPECT_FALSE(run(app, "open_osc_log_window_command", Json::object(), "Document:2-Pdf").failed);
-  EXPECT_FALSE(run(app, "open_osc_log_window_command", Json::object(), "Document:2-Widgets").failed);
-  EXPECT_FALSE(run(app, "open_outgoing_osc_log_window_command", Json::object(), "Document:2-Pdf").failed);
-  EXPECT_FALSE(run(app, "open_widgets_window_command", Json::object(), "MobileMain").failed);
+  EXPECT_FALSE(run_command(app, "open_osc_log_window_command", Json::object(), "Document:2-Pdf").failed);
+  EXPECT_FALSE(run_command(app, "open_osc_log_window_command", Json::object(), "Document:2-Widgets").failed);
+  EXPECT_FALSE(run_command(app, "open_outgoing_osc_log_window_command", Json::object(), "Document:2-Pdf").failed);
+  EXPECT_FALSE(run_command(app, "open_widgets_window_command", Json::object(), "MobileMain").failed);
   ASSERT_EQ(app.desktop.windows.size(), 3u);
   EXPECT_EQ(app.desktop.focused, std::vector<std::string>{"Document:2-OscLog"});
 
@@ -118,7 +109,7 @@ TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
     doc.request_close_window = [&close_requests](const std::string& label) { close_requests.push_back(label); };
     co_return doc;
   };
-  EXPECT_FALSE(run(app, "open_widgets_window_command", Json::object(), "Document:3-Pdf").failed);
+  EXPECT_FALSE(run_command(app, "open_widgets_window_command", Json::object(), "Document:3-Pdf").failed);
   auto& widgets = app.desktop.windows.at("Document:3-Widgets");
   EXPECT_EQ(widgets.title, "Hamlet - Widgets");
   EXPECT_EQ(widgets.inner_size, (app::Size{700, 500}));
@@ -130,7 +121,7 @@ TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
   EXPECT_TRUE(app.desktop.closed.empty());
 
   // Without an open document the window simply closes.
-  EXPECT_FALSE(run(app, "open_osc_log_window_command", Json::object(), "Document:4-Pdf").failed);
+  EXPECT_FALSE(run_command(app, "open_osc_log_window_command", Json::object(), "Document:4-Pdf").failed);
   app.desktop.windows.at("Document:4-OscLog").on_event({"Document:4-OscLog", app::WindowEventKind::CloseRequested});
   app.drain();
   EXPECT_EQ(app.desktop.closed, std::vector<std::string>{"Document:4-OscLog"});
@@ -139,14 +130,14 @@ TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
 TEST(AuxWindows, BuildFailureCarriesTheFrameworkText) {
   FakeApp app;
   app.desktop.build_error = "display went away";
-  EXPECT_EQ(run(app, "open_widgets_window_command", Json::object(), "Document:1-Pdf").error,
+  EXPECT_EQ(run_command(app, "open_widgets_window_command", Json::object(), "Document:1-Pdf").error,
             "Failed to build the window: display went away");
 }
 
 TEST(GlobalWindows, OpenOnceAndComeToTheFront) {
   FakeApp app;
-  EXPECT_FALSE(run(app, "open_acknowledgements_window_command").failed);
-  EXPECT_FALSE(run(app, "open_acknowledgements_window_command").failed);
+  EXPECT_FALSE(run_command(app, "open_acknowledgements_window_command").failed);
+  EXPECT_FALSE(run_command(app, "open_acknowledgements_window_command").failed);
   EXPECT_EQ(app.desktop.windows.size(), 1u);
   EXPECT_EQ(app.desktop.focused, std::vector<std::string>{"Acknowledgements"});
   const auto& about = app.desktop.windows.at("Acknowledgements");
@@ -158,15 +149,15 @@ TEST(GlobalWindows, OpenOnceAndComeToTheFront) {
 TEST(GlobalWindows, HelpWindowTurnsToARequestedPageWhenAlreadyOpen) {
   FakeApp app;
   (void)app.bus.listen("Documentation", "OpenDocumentation", 1, std::nullopt);
-  EXPECT_FALSE(run(app, "open_documentation_window_command", Json{{"documentationType", "OscApi"}}).failed);
+  EXPECT_FALSE(run_command(app, "open_documentation_window_command", Json{{"documentationType", "OscApi"}}).failed);
   const auto& help = app.desktop.windows.at("Documentation");
   EXPECT_TRUE(help.page.ends_with("#OscApi"));
   EXPECT_EQ(help.inner_size, (app::Size{500, 500}));
   EXPECT_TRUE(app.delivered.empty());  // a new window opens at the page itself
 
-  EXPECT_FALSE(run(app, "open_documentation_window_command", Json{{"documentationType", nullptr}}).failed);
+  EXPECT_FALSE(run_command(app, "open_documentation_window_command", Json{{"documentationType", nullptr}}).failed);
   EXPECT_TRUE(app.delivered.empty());  // focused only
-  EXPECT_FALSE(run(app, "open_documentation_window_command", Json{{"documentationType", "Cues"}}).failed);
+  EXPECT_FALSE(run_command(app, "open_documentation_window_command", Json{{"documentationType", "Cues"}}).failed);
   ASSERT_EQ(app.delivered.size(), 1u);
   EXPECT_EQ(app.delivered[0].event, "OpenDocumentation");
   EXPECT_EQ(app.delivered[0].payload_json, "\"Cues\"");
@@ -176,7 +167,7 @@ TEST(GlobalWindows, HelpWindowTurnsToARequestedPageWhenAlreadyOpen) {
 TEST(ReportError, ShowsTheReportDialogAndAnswersAtOnce) {
   for (const char* message : {"Cue category 7 was not found. Dangling references have been repaired.", ""}) {
     FakeApp app;
-    auto reply = run(app, "report_error", Json{{"message", message}});
+    auto reply = run_command(app, "report_error", Json{{"message", message}});
     EXPECT_FALSE(reply.failed);
     ASSERT_EQ(app.desktop.dialogs.size(), 1u);
     EXPECT_EQ(app.desktop.dialogs[0].title, "Unexpected error");
@@ -217,7 +208,7 @@ TEST(TitleBarDoubleClick, FollowsTheDesktopSetting) {
     SCOPED_TRACE(c.setting.value_or("(unset)"));
     FakeApp app;
     app.desktop.double_click_setting = c.setting;
-    EXPECT_FALSE(run(app, "title_bar_double_click", Json::object(), "Document:1-Pdf").failed);
+    EXPECT_FALSE(run_command(app, "title_bar_double_click", Json::object(), "Document:1-Pdf").failed);
     if (c.action) {
       ASSERT_EQ(app.desktop.actions.size(), 1u);
       EXPECT_EQ(app.desktop.actions[0], std::make_pair(std::string("Document:1-Pdf"), *c.action));

@@ -16,15 +16,7 @@ namespace {
 using namespace pdf_fixtures;
 using test_support::FakeApp;
 
-CommandReply run(FakeApp& app, std::string name, Json args = Json::object(), std::string label = "Welcome") {
-  std::optional<CommandReply> answer;
-  CommandRequest req{std::move(name), std::move(args), std::move(label)};
-  Resolver resolve = [&answer](CommandReply reply) { answer = std::move(reply); };
-  EXPECT_TRUE(dispatch_command(app.handle, req, resolve));
-  app.drain();
-  EXPECT_TRUE(answer.has_value());
-  return answer.value_or(CommandReply::failure("no answer"));
-}
+using test_support::run_command;
 
 const Json& json_of(const CommandReply& reply) { return std::get<Json>(reply.value); }
 
@@ -41,7 +33,7 @@ TEST(PdfImportCommands, LoadsPdfAndShowFilesWhateverTheCaseOfTheirExtension) {
   std::filesystem::copy_file(std::string(ORVELLE_SOURCE_DIR) + "/tests/fixtures/current/full.shw",
                              scratch.file("Hamlet.SHW"));
 
-  auto first = run(app, "load_pdf_import_file", Json{{"path", scratch.file("Hamlet.PDF").string()}});
+  auto first = run_command(app, "load_pdf_import_file", Json{{"path", scratch.file("Hamlet.PDF").string()}});
   ASSERT_FALSE(first.failed) << first.error;
   const Json& data = json_of(first);
   EXPECT_EQ(data.dump().substr(0, 9), R"({"jobId":)");
@@ -49,7 +41,7 @@ TEST(PdfImportCommands, LoadsPdfAndShowFilesWhateverTheCaseOfTheirExtension) {
   EXPECT_EQ(data["filePath"], scratch.file("Hamlet.PDF").string());
   EXPECT_EQ(*pdf_import::get_pdf_import(data["jobId"]), pdf);
 
-  auto show = run(app, "load_pdf_import_file", Json{{"path", scratch.file("Hamlet.SHW").string()}});
+  auto show = run_command(app, "load_pdf_import_file", Json{{"path", scratch.file("Hamlet.SHW").string()}});
   ASSERT_FALSE(show.failed) << show.error;
   EXPECT_EQ(job_number(json_of(show)["jobId"]), job_number(data["jobId"]) + 1);
   EXPECT_EQ(json_of(show)["fileName"], "Hamlet.SHW");
@@ -73,7 +65,7 @@ TEST(PdfImportCommands, RefusesWhatItCannotLoadAndRegistersNothing) {
   };
   std::filesystem::create_directory(scratch.file("folder.pdf"));
   for (const auto& c : cases) {
-    auto reply = run(app, "load_pdf_import_file", Json{{"path", c.path}});
+    auto reply = run_command(app, "load_pdf_import_file", Json{{"path", c.path}});
     ASSERT_TRUE(reply.failed) << c.path;
     EXPECT_TRUE(reply.error.starts_with(c.error_start)) << reply.error;
   }
@@ -85,7 +77,7 @@ TEST(PdfImportCommands, ANameThatIsNoTextIsCalledPdf) {
   Scratch scratch;
   const std::string name = "Script\xff.pdf";
   write_file(scratch.file(name), read_file(std::string(ORVELLE_SOURCE_DIR) + "/tests/fixtures/current/tiny.pdf"));
-  auto reply = run(app, "load_pdf_import_file", Json{{"path", scratch.file(name).string()}});
+  auto reply = run_command(app, "load_pdf_import_file", Json{{"path", scratch.file(name).string()}});
   ASSERT_FALSE(reply.failed) << reply.error;
   EXPECT_EQ(json_of(reply)["fileName"], "PDF");
   EXPECT_TRUE(json_of(reply)["filePath"].get<std::string>().ends_with("Script\xef\xbf\xbd.pdf"));
@@ -95,13 +87,13 @@ TEST(PdfImportCommands, TheJobsBytesStayUntilCleared) {
   FakeApp app;
   const std::string job = job_of({'%', 'P', 'D', 'F'});
   for (int twice = 0; twice < 2; ++twice) {
-    auto bytes = run(app, "get_pdf_import_bytes", Json{{"importJobId", job}});
+    auto bytes = run_command(app, "get_pdf_import_bytes", Json{{"importJobId", job}});
     ASSERT_FALSE(bytes.failed);
     EXPECT_EQ(json_of(bytes).get_binary(), (Bytes{'%', 'P', 'D', 'F'}));
   }
-  EXPECT_FALSE(run(app, "clear_pdf_import_job", Json{{"importJobId", job}}).failed);
-  EXPECT_FALSE(run(app, "clear_pdf_import_job", Json{{"importJobId", job}}).failed);
-  EXPECT_EQ(run(app, "get_pdf_import_bytes", Json{{"importJobId", job}}).error,
+  EXPECT_FALSE(run_command(app, "clear_pdf_import_job", Json{{"importJobId", job}}).failed);
+  EXPECT_FALSE(run_command(app, "clear_pdf_import_job", Json{{"importJobId", job}}).failed);
+  EXPECT_EQ(run_command(app, "get_pdf_import_bytes", Json{{"importJobId", job}}).error,
             "PDF import job not found or already consumed");
 }
 
@@ -112,19 +104,19 @@ TEST(PdfImportCommands, ScansTheJobsPdfOrThePagesBytes) {
   const Bytes scan = img2pdf(scratch, {scan_jpeg(scratch, {300, 400})});
   const std::string job = job_of(text);
 
-  auto by_job = run(app, "scan_pdf_text_content", Json{{"importJobId", job}, {"pdfData", Json::binary(scan)}});
+  auto by_job = run_command(app, "scan_pdf_text_content", Json{{"importJobId", job}, {"pdfData", Json::binary(scan)}});
   ASSERT_FALSE(by_job.failed) << by_job.error;
   EXPECT_EQ(json_of(by_job).dump(), R"({"pageCount":1,"pagesWithText":1,"totalWords":5,"isScanned":false})");
 
-  auto by_bytes = run(app, "scan_pdf_text_content", Json{{"pdfData", Json::binary(scan)}, {"jobId", "scan-1"}});
+  auto by_bytes = run_command(app, "scan_pdf_text_content", Json{{"pdfData", Json::binary(scan)}, {"jobId", "scan-1"}});
   ASSERT_FALSE(by_bytes.failed) << by_bytes.error;
   EXPECT_EQ(json_of(by_bytes)["isScanned"], true);
 
-  EXPECT_EQ(run(app, "scan_pdf_text_content").error, "Missing PDF data");
-  EXPECT_EQ(run(app, "scan_pdf_text_content", Json{{"importJobId", "pdf-import-x"}}).error,
+  EXPECT_EQ(run_command(app, "scan_pdf_text_content").error, "Missing PDF data");
+  EXPECT_EQ(run_command(app, "scan_pdf_text_content", Json{{"importJobId", "pdf-import-x"}}).error,
             "PDF import job not found: pdf-import-x");
   const std::string junk = "not a pdf";
-  auto failed = run(app, "scan_pdf_text_content", Json{{"pdfData", Json::binary(Bytes(junk.begin(), junk.end()))}});
+  auto failed = run_command(app, "scan_pdf_text_content", Json{{"pdfData", Json::binary(Bytes(junk.begin(), junk.end()))}});
   EXPECT_TRUE(failed.error.starts_with("Failed to open PDF: ")) << failed.error;
 }
 
@@ -132,8 +124,8 @@ TEST(PdfImportCommands, AScanCancelledBeforeItStartsAnswersNull) {
   FakeApp app;
   Scratch scratch;
   const std::string job = job_of(text_pdf(scratch, {{"One"}, {"Two"}}));
-  EXPECT_FALSE(run(app, "cancel_pdf_inspection_command", Json{{"jobId", "page-uuid-1"}}).failed);
-  auto reply = run(app, "scan_pdf_text_content", Json{{"importJobId", job}, {"jobId", "page-uuid-1"}});
+  EXPECT_FALSE(run_command(app, "cancel_pdf_inspection_command", Json{{"jobId", "page-uuid-1"}}).failed);
+  auto reply = run_command(app, "scan_pdf_text_content", Json{{"importJobId", job}, {"jobId", "page-uuid-1"}});
   ASSERT_FALSE(reply.failed) << reply.error;
   EXPECT_TRUE(json_of(reply).is_null());
 }
@@ -143,16 +135,16 @@ TEST(PdfImportCommands, TheImageCheckWarnsOnlyAboutLargeScans) {
   Scratch scratch;
   const std::string scan = job_of(img2pdf(scratch, {scan_jpeg(scratch, {4000, 4000, false, 90, 3})}));
   const std::string text = job_of(text_pdf(scratch, {{"Prologue"}}));
-  auto warned = run(app, "check_pdf_optimization", Json{{"importJobId", scan}, {"jobId", "check-1"}});
+  auto warned = run_command(app, "check_pdf_optimization", Json{{"importJobId", scan}, {"jobId", "check-1"}});
   ASSERT_FALSE(warned.failed) << warned.error;
   EXPECT_EQ(json_of(warned),
             "Orvelle has detected that this PDF contains many large images and is likely a scanned script. It "
             "requires optimization before using. Orvelle recommends PDF exports containing text over scanned scripts "
             "where possible.");
-  EXPECT_TRUE(json_of(run(app, "check_pdf_optimization", Json{{"importJobId", text}})).is_null());
-  EXPECT_TRUE(json_of(run(app, "check_pdf_optimization", Json{{"importJobId", "pdf-import-x"}})).is_null());
+  EXPECT_TRUE(json_of(run_command(app, "check_pdf_optimization", Json{{"importJobId", text}})).is_null());
+  EXPECT_TRUE(json_of(run_command(app, "check_pdf_optimization", Json{{"importJobId", "pdf-import-x"}})).is_null());
   const std::string junk = job_of({'%', 'P', 'D', 'F'});
-  EXPECT_TRUE(json_of(run(app, "check_pdf_optimization", Json{{"importJobId", junk}})).is_null());
+  EXPECT_TRUE(json_of(run_command(app, "check_pdf_optimization", Json{{"importJobId", junk}})).is_null());
 }
 
 // The progress payloads the window heard, in order.
@@ -173,7 +165,7 @@ TEST(PdfImportCommands, OptimisingReportsToTheCallingWindowAndReplacesTheJobsByt
                                         scan_jpeg(scratch, {3000, 3000, false, 92, 6})});
   const std::string job = job_of(input);
 
-  auto reply = run(app, "optimize_pdf_for_import", Json{{"importJobId", job}, {"fileName", "Scan.pdf"}});
+  auto reply = run_command(app, "optimize_pdf_for_import", Json{{"importJobId", job}, {"fileName", "Scan.pdf"}});
   ASSERT_FALSE(reply.failed) << reply.error;
   EXPECT_TRUE(json_of(reply).is_null());
   EXPECT_LT(pdf_import::get_pdf_import(job)->size(), input.size() / 2);
@@ -195,7 +187,7 @@ TEST(PdfImportCommands, OptimisingReportsToTheCallingWindowAndReplacesTheJobsByt
     EXPECT_EQ(event["source"], "pdf_import_modal");
   }
   EXPECT_TRUE(progress_heard(app, "Document:1-Pdf").empty());
-  EXPECT_EQ(run(app, "cancel_pdf_optimization_command", Json{{"jobId", id}}).error,
+  EXPECT_EQ(run_command(app, "cancel_pdf_optimization_command", Json{{"jobId", id}}).error,
             "PDF optimization is no longer running");
 }
 
@@ -205,20 +197,20 @@ TEST(PdfImportCommands, OptimisingAPdfWithoutLargeImagesKeepsItsBytes) {
   ASSERT_TRUE(app.bus.listen("Welcome", "PdfOptimizationProgress", 1, std::nullopt));
   const Bytes input = text_pdf(scratch, {{"Prologue"}});
   const std::string job = job_of(input);
-  ASSERT_FALSE(run(app, "optimize_pdf_for_import", Json{{"importJobId", job}, {"fileName", "a.pdf"}}).failed);
+  ASSERT_FALSE(run_command(app, "optimize_pdf_for_import", Json{{"importJobId", job}, {"fileName", "a.pdf"}}).failed);
   EXPECT_EQ(*pdf_import::get_pdf_import(job), input);
   const auto heard = progress_heard(app, "Welcome");
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0]["phase"], "Scanning");
   EXPECT_EQ(heard[1]["phase"], "Finished");
-  EXPECT_EQ(run(app, "optimize_pdf_for_import", Json{{"importJobId", "pdf-import-x"}, {"fileName", "a.pdf"}}).error,
+  EXPECT_EQ(run_command(app, "optimize_pdf_for_import", Json{{"importJobId", "pdf-import-x"}, {"fileName", "a.pdf"}}).error,
             "PDF import job not found: pdf-import-x");
   EXPECT_EQ(progress_heard(app, "Welcome").size(), 2u) << "no events for an unknown job";
 }
 
 TEST(PdfImportCommands, ANewShowNeedsAJob) {
   FakeApp app;
-  EXPECT_EQ(run(app, "new_document_from_pdf", Json{{"importJobId", "pdf-import-x"}}).error,
+  EXPECT_EQ(run_command(app, "new_document_from_pdf", Json{{"importJobId", "pdf-import-x"}}).error,
             "PDF import job not found: pdf-import-x");
 }
 
