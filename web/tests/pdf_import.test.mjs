@@ -49,9 +49,11 @@ async function switchWhenThere(browser, pagePath, timeoutMs) {
   }
 }
 
-function screenshot(browser, name) {
+// After two frames, so that what the page has just changed is painted.
+async function screenshot(browser, name) {
   mkdirSync(outDir, { recursive: true });
-  return browser.takeScreenshot().then((png) => writeFileSync(join(outDir, name), Buffer.from(png, "base64")));
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  writeFileSync(join(outDir, name), Buffer.from(await browser.takeScreenshot(), "base64"));
 }
 
 const dialogText = (browser) =>
