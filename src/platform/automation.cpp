@@ -64,6 +64,37 @@ void list_dialogs(commands::Resolver& resolve) {
   resolve(CommandReply::json(std::move(list)));
 }
 
+// An open chooser selects a file only once its folder has loaded, and
+// refuses to accept before: the answer waits for the selection (5 s at most).
+void accept_once_selected(GtkDialog* dialog, std::string path) {
+  struct Pending {
+    GtkDialog* dialog;
+    std::string path;
+    int checks_left = 250;
+  };
+  g_object_ref(dialog);
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 20,
+      +[](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        const bool open = std::any_of(shell().dialogs.begin(), shell().dialogs.end(),
+                                      [pending](const OpenDialog& d) { return d.dialog == pending->dialog; });
+        if (!open) return G_SOURCE_REMOVE;
+        gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->dialog));
+        const bool selected = chosen && pending->path == chosen;
+        g_free(chosen);
+        if (!selected && --pending->checks_left > 0) return G_SOURCE_CONTINUE;
+        gtk_dialog_response(pending->dialog, GTK_RESPONSE_ACCEPT);
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{dialog, std::move(path)},
+      +[](gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        g_object_unref(pending->dialog);
+        delete pending;
+      });
+}
+
 // Answers the newest open dialog (or the one at "index") as a user would:
 // "ok", "cancel", or "accept" with a "path" for file dialogs.
 void answer_dialog(const Json& args, commands::Resolver& resolve) {
@@ -83,10 +114,11 @@ void answer_dialog(const Json& args, commands::Resolver& resolve) {
       gtk_file_chooser_set_current_name(chooser, name);
       g_free(folder);
       g_free(name);
+      gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
     } else {
       gtk_file_chooser_set_filename(chooser, path.c_str());
+      accept_once_selected(dialog, path);
     }
-    gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
   } else {
     gtk_dialog_response(dialog, response == "ok" ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
   }

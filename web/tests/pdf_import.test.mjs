@@ -1,11 +1,12 @@
-// Importing a scanned script in the real application: a PDF named on the
-// command line opens the welcome window's import dialog with the file
-// loaded; creating the document optimises the scan and opens a new show
-// around the smaller PDF; cancelling in the middle of the optimisation
-// leaves no show and no import job behind.
+// Importing a script in the real application: the welcome page's "New File
+// from PDF" opens the import dialog, whose file picker loads a text PDF that
+// becomes a show unchanged; a PDF named on the command line opens the dialog
+// with the file loaded; creating the document optimises a scan and opens a
+// new show around the smaller PDF; cancelling in the middle of the
+// optimisation leaves no show and no import job behind.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -15,6 +16,7 @@ import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { outDir } from "./support/paths.mjs";
+import { textScriptPdf } from "./support/script_pdf.mjs";
 
 const makeScan = fileURLToPath(new URL("../../bench/pdf_import/make_scan.py", import.meta.url));
 const WELCOME = "/pages/welcome/index.html";
@@ -71,7 +73,7 @@ const press = (browser, name) =>
 
 function startWith(folder, pdf) {
   return startApp({
-    args: [pdf],
+    args: pdf ? [pdf] : [],
     env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
   });
 }
@@ -86,6 +88,80 @@ async function waitForLoadedDialog(browser, fileName) {
 
 const windowLabels = async (browser) =>
   (await call(browser, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
+
+// The show's PDF as the page loads it (the mixed form: JSON, then the bytes).
+async function showPdf(browser) {
+  const base64 = await browser.executeAsync((done) => {
+    fetch("/__ipc/get_document_pdf", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" })
+      .then((res) => res.arrayBuffer())
+      .then((buffer) => {
+        const view = new DataView(buffer);
+        const jsonLength = view.getUint32(0, true);
+        const start = 4 + jsonLength + 8;
+        const bytes = new Uint8Array(buffer, start, Number(view.getBigUint64(4 + jsonLength, true)));
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        done(btoa(text));
+      })
+      .catch((error) => done(`error: ${error}`));
+  });
+  assert.ok(!base64.startsWith("error"), base64);
+  return Buffer.from(base64, "base64");
+}
+
+describe("New File from PDF on the welcome page, with a text script", () => {
+  let app;
+  let folder;
+  let pdf;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "orvelle-pdf-import-"));
+    pdf = join(folder, "Tempest.pdf");
+    writeFileSync(pdf, await textScriptPdf());
+    app = await startWith(folder, null);
+  });
+
+  after(async () => {
+    await app?.stop();
+    if (!process.env.ORVELLE_KEEP_TEST_FILES) rmSync(folder, { recursive: true, force: true });
+  });
+
+  it("opens the dialog, loads the picked file with its scan and no warning, and makes a show of it unchanged", async () => {
+    const { browser } = app;
+    await switchToPage(browser, WELCOME, 30000);
+    // Pressed again while nothing opens: the page hears its own event only
+    // once its listener is registered with the core, a moment after it shows.
+    await pollUntil(
+      () =>
+        browser.execute(() => {
+          const text = document.querySelector(".pdf-import-modal")?.textContent ?? "";
+          if (text.includes("Drag and drop your PDF script here")) return true;
+          [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "New File from PDF")?.click();
+          return false;
+        }),
+      "New File from PDF did not open the import dialog",
+    );
+    await browser.execute(() => document.querySelector(".pdf-import-modal [role='button']")?.click());
+    const dialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
+    await pollUntil(async () => (await dialogs()).length === 1, "the drop zone opened no file picker");
+    assert.deepEqual(await dialogs(), [{ kind: "open", title: "Pick a PDF or SHW file for your show's script", message: "" }]);
+    await call(browser, "platform:automation.answer_dialog", { response: "accept", path: pdf });
+    await pollUntil(
+      async () => /Tempest\.pdf.*5 pages · \d+ words/.test((await dialogText(browser)) ?? ""),
+      "the picked file was not loaded and scanned",
+    );
+    assert.doesNotMatch(await dialogText(browser), /scanned script/);
+
+    await press(browser, "Create Document");
+    await switchWhenThere(browser, SCRIPT_PAGE, 60000);
+    await pollUntil(
+      async () => JSON.stringify(await windowLabels(browser)) === JSON.stringify(["Document:1-Pdf"]),
+      "the welcome window did not give way to the new show",
+    );
+    assert.equal((await call(browser, "platform:window.title", { label: "Document:1-Pdf" })).body, "Tempest - unsaved");
+    assert.ok((await showPdf(browser)).equals(readFileSync(pdf)), "the text script's PDF was changed");
+  });
+});
 
 describe("a scanned script named on the command line becomes a new show", () => {
   let app;
@@ -130,24 +206,8 @@ describe("a scanned script named on the command line becomes a new show", () => 
     const title = (await call(browser, "platform:window.title", { label: "Document:1-Pdf" })).body;
     assert.equal(title, "Storm Scan - unsaved");
 
-    // The show's PDF as the page loads it (the mixed form: JSON, then the bytes).
-    const base64 = await browser.executeAsync((done) => {
-      fetch("/__ipc/get_document_pdf", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" })
-        .then((res) => res.arrayBuffer())
-        .then((buffer) => {
-          const view = new DataView(buffer);
-          const jsonLength = view.getUint32(0, true);
-          const start = 4 + jsonLength + 8;
-          const bytes = new Uint8Array(buffer, start, Number(view.getBigUint64(4 + jsonLength, true)));
-          let text = "";
-          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-          done(btoa(text));
-        })
-        .catch((error) => done(`error: ${error}`));
-    });
-    assert.ok(!base64.startsWith("error"), base64);
     const shown = join(folder, "shown.pdf");
-    writeFileSync(shown, Buffer.from(base64, "base64"));
+    writeFileSync(shown, await showPdf(browser));
     assert.ok(statSync(shown).size < statSync(pdf).size / 2, "the show's PDF was not optimised");
     execFileSync("qpdf", ["--check", shown]);
     const images = execFileSync("pdfimages", ["-list", shown], { encoding: "utf8" });
