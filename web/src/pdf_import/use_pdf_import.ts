@@ -7,6 +7,10 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { appInvoke, currentWindowLabel, type PdfImportFileData, type PdfOptimizationProgress } from "../bridge";
 import { useAppEvent } from "../chrome";
+import type { MigrationReport } from "../common/pdf_migration";
+// The script replacement's own terms, which the document page's script host
+// implements.
+import type { ReplaceScriptInput, ReplaceScriptResult } from "../document_page/pdf_import/replace_script";
 import {
   applyMigrationProgress,
   applyOptimizationProgress,
@@ -16,23 +20,10 @@ import {
   type PdfTextScan,
 } from "./import_rules";
 
+export type { MigrationReport, ReplaceScriptInput, ReplaceScriptResult };
+
 export type ImportStep = "select" | "working" | "done" | "error";
 
-export interface MigrationReport {
-  cues: unknown[];
-  totalCues: number;
-  successfullyMapped: number;
-  nulledCueNumbers: string[];
-}
-
-export interface ReplaceScriptInput {
-  pdf: Uint8Array;
-  jobId: string;
-  migrate: boolean;
-  migrationId: string;
-  isCancelled: () => boolean;
-  warn: (text: string) => void;
-}
 
 // What the document form needs of the open show's page.
 export interface DocumentImportTarget {
@@ -42,7 +33,7 @@ export interface DocumentImportTarget {
   currentPdfBytes(): Promise<Uint8Array | null>;
   // The page (from 1) of every cue.
   cuePages(): number[];
-  replaceScript(input: ReplaceScriptInput): Promise<{ loaded: boolean; report: MigrationReport | null }>;
+  replaceScript(input: ReplaceScriptInput): Promise<ReplaceScriptResult>;
 }
 
 export interface ImportState {
