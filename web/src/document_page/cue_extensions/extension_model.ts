@@ -2,7 +2,7 @@
 // with its index within its kind, the timer an extension shows, the texts
 // of recorded times and clock stamps, and the cues a change applies to.
 import { DEFAULT_TIMER_ID } from "../../replica/constants";
-import { isFiniteNumber, isObject } from "../../replica/json";
+import { isObject } from "../../replica/json";
 import type { Cue, CueExtension, ExtensionKind, NetworkDestination, TimerDefinition } from "../../replica/types";
 import { extensionKindOf } from "../../replica/warnings/warning_rules";
 
@@ -45,19 +45,8 @@ export function destinationLabel(destination: NetworkDestination): string {
 
 const two = (value: number) => String(value).padStart(2, "0");
 
-// A recorded duration: MM:SS.hh under an hour, HH:MM:SS under a day, then "Nd HH:MM:SS"; "-" in front when negative.
-export function formatRecordedTime(milliseconds: number): string {
-  const value = isFiniteNumber(milliseconds) ? milliseconds : 0;
-  const sign = value < 0 ? "-" : "";
-  const total = Math.floor(Math.abs(value));
-  const hundredths = Math.floor((total % 1000) / 10);
-  const seconds = Math.floor(total / 1000) % 60;
-  const minutes = Math.floor(total / 60000) % 60;
-  const hours = Math.floor(total / 3600000);
-  if (hours === 0) return `${sign}${two(minutes)}:${two(seconds)}.${two(hundredths)}`;
-  if (hours < 24) return `${sign}${two(hours)}:${two(minutes)}:${two(seconds)}`;
-  return `${sign}${Math.floor(hours / 24)}d ${two(hours % 24)}:${two(minutes)}:${two(seconds)}`;
-}
+// A recorded duration is written as a timer's value is.
+export { formatTimerValue as formatRecordedTime } from "../../replica/performance/timers";
 
 // The local time of day of a time stamp, on a 24-hour clock (HH:MM:SS).
 export function formatTimeOfDay(timestamp: number): string {
