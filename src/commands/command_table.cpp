@@ -7,6 +7,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
+#include "commands/osc_commands.hpp"
 #include "commands/pdf_import_commands.hpp"
 #include "commands/pdf_migration_commands.hpp"
 #include "commands/settings_commands.hpp"
@@ -111,6 +112,20 @@ constexpr std::array kCommands{
                  {required_arg("importJobId", T::Text), optional_arg("pdfPath", T::Text),
                   optional_arg("saveDirectory", T::Text)},
                  new_document_from_pdf),
+    // A show's OSC server, its message logs and outgoing messages
+    task_command("get_server_status", {}, get_server_status),
+    task_command("get_osc_server_enabled", {}, get_osc_server_enabled),
+    task_command("set_osc_server_enabled", {enum_arg("enabled", kOscServerToggleNames)}, set_osc_server_enabled),
+    task_command("get_osc_network_settings", {}, get_osc_network_settings),
+    task_command("set_osc_network_settings",
+                 {required_arg("port", T::U16), record_arg("interface", check_network_interface)},
+                 set_osc_network_settings),
+    task_command("get_osc_message_log_command", {}, get_osc_message_log_command),
+    task_command("clear_osc_message_log_command", {}, clear_osc_message_log_command),
+    task_command("get_osc_send_log_command", {}, get_osc_send_log_command),
+    task_command("clear_osc_send_log_command", {}, clear_osc_send_log_command),
+    task_command("send_osc_command", {record_arg("args", check_send_osc_arguments)}, send_osc_command),
+    task_command("get_available_hosting_interfaces", {}, get_available_hosting_interfaces),
 };
 
 }  // namespace

@@ -27,22 +27,6 @@ NetworkInterfaceInfo& entry_named(std::vector<NetworkInterfaceInfo>& list, const
   return list.emplace_back(NetworkInterfaceInfo{name, {}, {}});
 }
 
-std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
-
-util::Expected<std::vector<std::string>, std::string> text_list(const nlohmann::ordered_json& value,
-                                                                std::string_view key) {
-  const auto it = value.find(key);
-  if (it == value.end()) return util::unexpected(missing_field(key));
-  if (!it->is_array()) return util::unexpected("invalid type: expected a sequence for `" + std::string(key) + "`");
-  std::vector<std::string> out;
-  for (const auto& item : *it) {
-    if (!item.is_string())
-      return util::unexpected("invalid type: expected a string in `" + std::string(key) + "`");
-    out.push_back(item.get<std::string>());
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<NetworkInterfaceInfo> get_network_interfaces() {
@@ -65,26 +49,8 @@ std::vector<NetworkInterfaceInfo> get_network_interfaces() {
   return out;
 }
 
-std::vector<NetworkInterfaceInfo> hosting_interfaces(const std::vector<NetworkInterfaceInfo>& all) {
-  std::vector<NetworkInterfaceInfo> out;
-  std::copy_if(all.begin(), all.end(), std::back_inserter(out), [](const auto& i) { return !i.ipv4_addrs.empty(); });
-  return out;
-}
-
 nlohmann::ordered_json to_json(const NetworkInterfaceInfo& info) {
   return nlohmann::ordered_json{{"name", info.name}, {"ipv4Addrs", info.ipv4_addrs}, {"ipv6Addrs", info.ipv6_addrs}};
-}
-
-util::Expected<NetworkInterfaceInfo, std::string> network_interface_from_json(const nlohmann::ordered_json& value) {
-  if (!value.is_object()) return util::unexpected(std::string("invalid type: expected struct NetworkInterfaceInfo"));
-  const auto name = value.find("name");
-  if (name == value.end()) return util::unexpected(missing_field("name"));
-  if (!name->is_string()) return util::unexpected(std::string("invalid type: expected a string for `name`"));
-  auto v4 = text_list(value, "ipv4Addrs");
-  if (!v4) return util::unexpected(v4.error());
-  auto v6 = text_list(value, "ipv6Addrs");
-  if (!v6) return util::unexpected(v6.error());
-  return NetworkInterfaceInfo{name->get<std::string>(), std::move(*v4), std::move(*v6)};
 }
 
 }  // namespace osc

@@ -46,6 +46,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.paths_ = {std::move(parts.file_path), std::move(parts.source_pdf_path)};
   actor.pdf_bytes_ = std::move(parts.pdf_bytes);
   actor.backend_data_ = parts.backend_data;
+  actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
   return actor;
 }
@@ -95,7 +96,8 @@ FileToLoadData DocumentInstanceActor::handle(GetFileToLoadData) {
 }
 
 void DocumentInstanceActor::handle(Shutdown) {
-  // Dropping the connection cancels the collaboration tasks it guards.
+  // Dropping the server and the connection stops the tasks they guard.
+  osc_.server.reset();
   collaboration_ = CollaborationConnection{};
 }
 

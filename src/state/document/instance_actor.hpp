@@ -7,8 +7,8 @@
 //
 // The handlers live in the files named after their concern:
 // actor_core.cpp (state, names, saved flag, reading and stopping),
-// actor_save.cpp, actor_close.cpp, actor_windows.cpp, actor_menus.cpp and
-// actor_sync.cpp.
+// actor_save.cpp, actor_close.cpp, actor_windows.cpp, actor_menus.cpp,
+// actor_sync.cpp and actor_osc.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,12 +21,15 @@
 #include "document_windows/script_window.hpp"
 #include "file_struct/container.hpp"
 #include "menu_bar_and_events/document_window_menu_bars.hpp"
+#include "osc/osc_router.hpp"
+#include "osc/osc_send.hpp"
 #include "runtime/actor.hpp"
 #include "state/document/collaboration.hpp"
 #include "state/document/context.hpp"
 #include "state/document/file_reference.hpp"
 #include "state/document/messages.hpp"
 #include "state/document/names.hpp"
+#include "state/document/osc_state.hpp"
 #include "state/document/show_data.hpp"
 #include "state/document/sync_state.hpp"
 
@@ -134,15 +137,32 @@ class DocumentInstanceActor {
   void handle(ProcessExternalCrdtVv message);
   void handle(LogCrdtSyncMetrics);
 
-  // OSC settings kept for the OSC server.
+  // The OSC server and its logs (actor_osc.cpp).
   file_struct::BackendData handle(GetBackendData) { return backend_data_; }
-  void handle(RestoreSavedOscServerState) {}
+  runtime::Task<void> handle(RestoreSavedOscServerState);
+  runtime::Task<void> handle(ConfirmRestoredOscServer);
+  runtime::Task<void> handle(StartOscServerThread);
+  runtime::Task<void> handle(TerminateOscServer);
+  file_struct::OscServerActiveState handle(GetOscServerEnabled) { return backend_data_.networking.osc_server_state; }
+  osc::OscServerActiveStatus handle(GetOscServerActiveStatus) { return osc_.status; }
+  void handle(SetOscServerActiveStatus message);
+  runtime::Task<SetBackendDataOscNetworkSettingsResult> handle(SetBackendDataOscNetworkSettings message);
+  runtime::Task<void> handle(HandleOscPacket message);
+  osc::Json handle(GetOscMessageLog) { return osc_.logs.received_json(); }
+  void handle(ClearOscMessageLog) { osc_.logs.clear_received(); }
+  osc::Json handle(GetOscSendLog) { return osc_.logs.sent_json(); }
+  void handle(ClearOscSendLog) { osc_.logs.clear_sent(); }
+  void handle(RecordOscSend message);
 
   // Operations other parts of the core call from inside this actor's handlers.
   runtime::Task<void> apply_and_broadcast_update(Bytes update, crdt_state::EventOrigin origin,
                                                  crdt_state::CrdtDocKind kind);
   util::Expected<std::optional<Bytes>, std::string> export_incremental_crdt_update(crdt_state::CrdtDocKind kind);
   runtime::Task<void> set_saved_status(bool saved);
+  // Sends one OSC message from a socket of its own and records it in the
+  // sent log; the API's replies, errors and notifications go out here.
+  util::Expected<std::monostate, osc::SendOscMessageError> send_outgoing_osc_message(const osc::Endpoint& destination,
+                                                                                   const osc::Message& message);
   // Attached by the collaboration code; none by default.
   void set_collaboration(CollaborationConnection connection) { collaboration_ = std::move(connection); }
 
@@ -190,6 +210,12 @@ class DocumentInstanceActor {
   void release_save_guard_later();
   runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted);
 
+  // OSC (actor_osc.cpp).
+  runtime::Task<void> start_osc_server_thread();
+  void start_osc_server();
+  void ask_before_listening_beyond_this_computer();
+  osc::RouteSteps osc_route_steps();
+
   // Closing (actor_close.cpp).
   runtime::Task<bool> confirm_with_warning(WarningTexts warning);
   bool in_performance_mode();
@@ -230,6 +256,7 @@ class DocumentInstanceActor {
   // when a later change brings the core to exactly that, it is saved.
   std::optional<ShowFile> written_while_diverged_;
   CrdtSyncState crdt_sync_;
+  OscServerState osc_;
   CollaborationConnection collaboration_;
   std::optional<std::string> collaboration_username_;
   runtime::WeakActorRef<DocumentInstanceActor> self_;

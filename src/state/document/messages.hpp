@@ -11,6 +11,10 @@
 #include "crdt_state/crdt_doc_kind.hpp"
 #include "file_struct/show_file.hpp"
 #include "file_struct/view_settings.hpp"
+#include "osc/osc_logs.hpp"
+#include "osc/osc_packet.hpp"
+#include "osc/osc_server.hpp"
+#include "osc/server_status.hpp"
 #include "state/document/recent_files.hpp"
 #include "window_labels/window_labels.hpp"
 
@@ -118,8 +122,38 @@ struct ProcessExternalCrdtVv {
 };
 struct LogCrdtSyncMetrics {};
 
-// The stored OSC settings (the OSC server itself lives elsewhere).
+// The OSC server: its stored settings and on/off state, what it reports,
+// the packets it hands over, and the message logs (actor_osc.cpp).
 struct GetBackendData {};
 struct RestoreSavedOscServerState {};
+// The user agreed to start a restored server that listens beyond this computer.
+struct ConfirmRestoredOscServer {};
+struct StartOscServerThread {};
+struct TerminateOscServer {};
+struct GetOscServerEnabled {};
+struct GetOscServerActiveStatus {};
+struct SetOscServerActiveStatus {
+  osc::OscServerActiveStatus status;
+  std::uint64_t server = 0;  // which server reports: reports of a replaced one are ignored
+};
+struct SetBackendDataOscNetworkSettings {
+  std::string ip;
+  std::uint16_t port = 0;
+};
+enum class SetBackendDataOscNetworkSettingsResult { Updated, Unchanged, InvalidAddress, PortZero };
+struct HandleOscPacket {
+  osc::Packet packet;
+  osc::Endpoint sender;
+};
+struct GetOscMessageLog {};
+struct ClearOscMessageLog {};
+struct GetOscSendLog {};
+struct ClearOscSendLog {};
+// Told: a message a page command sent itself, for the sent log.
+struct RecordOscSend {
+  osc::Message message;
+  osc::Endpoint destination;
+  osc::OscMessageStatus status;
+};
 
 }  // namespace document_state

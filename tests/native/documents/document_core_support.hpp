@@ -120,6 +120,11 @@ class Core {
     (void)bus_.listen(label, std::string(events::as_ref(event)), 100 + static_cast<uint32_t>(event), label);
   }
 
+  // A listener of window `label` for a stream such as "osc_log_message".
+  void listen_stream(const std::string& label, const std::string& event) {
+    (void)bus_.listen(label, event, next_stream_handler_++, label);
+  }
+
   void add_window(const std::string& label, std::int32_t document) {
     app::WindowOptions options;
     options.label = label;
@@ -169,6 +174,7 @@ class Core {
   app::AppContext context_;
   events::EventBus bus_;
   app_shell::ManagedState managed_;
+  uint32_t next_stream_handler_ = 1000;
 };
 
 }  // namespace document_test
