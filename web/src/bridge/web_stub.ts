@@ -47,6 +47,7 @@ const answers: Record<string, Answer> = {
   get_server_status: fixed(null),
   get_available_hosting_interfaces: emptyList,
   get_osc_message_log_command: emptyList,
+  get_osc_send_log_command: emptyList,
   find_mdns_servers_command: emptyList,
 };
 

@@ -1,0 +1,4 @@
+import { startPage } from "../../shell/start_page";
+import { OscLogPage } from "./OscLogPage";
+
+startPage(<OscLogPage />);
