@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "window_labels/window_labels.hpp"
 
@@ -69,6 +70,19 @@ bool write_page_json(const Json& value, std::string& out, int depth) {
   }
 }
 
+// Whether a value holds byte values anywhere; nothing when it nests deeper
+// than payloads may.
+std::optional<bool> holds_binary(const Json& value, int depth) {
+  if (depth > kMaxPayloadDepth) return std::nullopt;
+  if (value.is_binary()) return true;
+  if (!value.is_structured()) return false;
+  for (const auto& member : value) {
+    const auto inner = holds_binary(member, depth + 1);
+    if (!inner || *inner) return inner;
+  }
+  return false;
+}
+
 bool belongs_to_document(const std::string& label, int32_t document) {
   auto parsed = window_labels::parse_window_label(label);
   if (!parsed) return false;
@@ -81,8 +95,12 @@ bool belongs_to_document(const std::string& label, int32_t document) {
 }  // namespace
 
 util::Expected<std::string, std::string> payload_to_page_json(const Json& payload) {
+  const auto binary = holds_binary(payload, 0);
+  if (!binary) return util::unexpected(std::string("payload nested too deeply"));
+  // Without byte values the JSON library writes the same text in one go.
+  if (!*binary) return dump_scalar(payload);
   std::string out;
-  if (!write_page_json(payload, out, 0)) return util::unexpected(std::string("payload nested too deeply"));
+  write_page_json(payload, out, 0);
   return out;
 }
 
@@ -143,15 +161,23 @@ bool EventBus::reaches(const std::string& event, const EventTarget& target, cons
 
 EmitResult EventBus::emit(const std::string& event, const EventTarget& target, const Json& payload) {
   if (!is_valid_event_name(event)) return util::unexpected(EmitError{EmitError::Kind::IllegalName, event});
-  auto text = payload_to_page_json(payload);
-  if (!text) return util::unexpected(EmitError{EmitError::Kind::Payload, text.error()});
   DeliverySink sink;
   {
     std::lock_guard lock(mutex_);
     sink = sink_;
   }
-  if (!sink) return Unit{};
-  for (auto& delivery : plan(event, target, *text)) sink(std::move(delivery));
+  auto deliveries = sink ? plan(event, target, {}) : std::vector<Delivery>{};
+  if (deliveries.empty()) {
+    // Nobody hears it: the payload is only checked, never written out.
+    if (!holds_binary(payload, 0)) return util::unexpected(EmitError{EmitError::Kind::Payload, "payload nested too deeply"});
+    return Unit{};
+  }
+  auto text = payload_to_page_json(payload);
+  if (!text) return util::unexpected(EmitError{EmitError::Kind::Payload, text.error()});
+  for (auto& delivery : deliveries) {
+    delivery.payload_json = *text;
+    sink(std::move(delivery));
+  }
   return Unit{};
 }
 
