@@ -51,27 +51,20 @@ Json send_log_entry_json(const SentOscMessage& entry) {
   return out;
 }
 
-void OscMessageLogs::append(Ring& ring, Json entry) {
-  if (ring.size() >= kOscLogCapacity) ring.pop_front();
+void OscMessageLogs::append(Json& ring, Json entry) {
+  if (ring.size() >= kOscLogCapacity) ring.erase(ring.begin());
   ring.push_back(std::move(entry));
 }
 
-Json OscMessageLogs::as_array(const Ring& ring) {
-  Json out = Json::array();
-  for (const auto& entry : ring) out.push_back(entry);
-  return out;
-}
-
-void OscMessageLogs::publish(std::string_view event, const Ring& ring) const {
+void OscMessageLogs::publish(std::string_view event, const Json& ring) const {
   if (bus_ == nullptr) return;
   // A window that cannot be reached misses this update and catches up with the next.
-  (void)bus_->emit(std::string(event), events::EventTarget::of_document(document_), as_array(ring));
+  (void)bus_->emit(std::string(event), events::EventTarget::of_document(document_), ring);
 }
 
-void OscMessageLogs::record_received(const ReceivedOscMessage& entry) {
-  append(received_, log_entry_json(entry));
-  publish(events::kOscLogMessage, received_);
-}
+void OscMessageLogs::record_received(const ReceivedOscMessage& entry) { append(received_, log_entry_json(entry)); }
+
+void OscMessageLogs::publish_received() const { publish(events::kOscLogMessage, received_); }
 
 void OscMessageLogs::record_sent(const SentOscMessage& entry) {
   append(sent_, send_log_entry_json(entry));
@@ -79,12 +72,12 @@ void OscMessageLogs::record_sent(const SentOscMessage& entry) {
 }
 
 void OscMessageLogs::clear_received() {
-  received_.clear();
+  received_ = Json::array();
   publish(events::kOscLogMessage, received_);
 }
 
 void OscMessageLogs::clear_sent() {
-  sent_.clear();
+  sent_ = Json::array();
   publish(events::kOscSendLogMessage, sent_);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The message logs of one show: the last 20 OSC messages it received and the
-// last 20 it sent, each with its outcome. After every change the whole log
-// goes to the show's windows ("osc_log_message", "osc_send_log_message"), so
-// a window that missed one update is complete again with the next.
+// last 20 it sent, each with its outcome. The whole log goes to the show's
+// windows ("osc_log_message", "osc_send_log_message") after every sent
+// message, after every batch of received packets, and after clearing; a
+// window that missed one update is complete again with the next.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -65,25 +65,27 @@ class OscMessageLogs {
   // Events go to the windows of `document` through `bus` (none: no events).
   OscMessageLogs(events::EventBus* bus, std::int32_t document) : bus_(bus), document_(document) {}
 
+  // Received messages go to the windows when `publish_received` is called.
   void record_received(const ReceivedOscMessage& entry);
+  void publish_received() const;
   void record_sent(const SentOscMessage& entry);
   void clear_received();
   void clear_sent();
 
   // Oldest first.
-  Json received_json() const { return as_array(received_); }
-  Json sent_json() const { return as_array(sent_); }
+  const Json& received_json() const { return received_; }
+  const Json& sent_json() const { return sent_; }
 
  private:
-  using Ring = std::deque<Json>;  // each entry's JSON, made once when it is recorded
-  static void append(Ring& ring, Json entry);
-  static Json as_array(const Ring& ring);
-  void publish(std::string_view event, const Ring& ring) const;
+  // Each log is kept as the JSON array the windows get, each entry made
+  // once when it is recorded.
+  static void append(Json& ring, Json entry);
+  void publish(std::string_view event, const Json& ring) const;
 
   events::EventBus* bus_ = nullptr;
   std::int32_t document_ = 0;
-  Ring received_;
-  Ring sent_;
+  Json received_ = Json::array();
+  Json sent_ = Json::array();
 };
 
 }  // namespace osc

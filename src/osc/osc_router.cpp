@@ -52,13 +52,16 @@ runtime::Task<OscMessageStatus> route_message(const Message& message, const Endp
   co_return OscMessageStatus::success();
 }
 
-runtime::Task<void> handle_osc_packet(Packet packet, Endpoint sender, const RouteSteps& steps,
-                                      OscMessageLogs& logs) {
-  for (auto& message : flatten(std::move(packet))) {
-    OscMessageStatus status = co_await route_message(message, sender, steps);
-    ReceivedOscMessage entry{std::move(message), sender, WallClock::now(), std::move(status)};
-    logs.record_received(entry);
+runtime::Task<void> handle_osc_packets(std::vector<InboundPacket> packets, const RouteSteps& steps,
+                                       OscMessageLogs& logs) {
+  for (auto& packet : packets) {
+    for (auto& message : flatten(std::move(packet.packet))) {
+      OscMessageStatus status = co_await route_message(message, packet.sender, steps);
+      ReceivedOscMessage entry{std::move(message), packet.sender, WallClock::now(), std::move(status)};
+      logs.record_received(entry);
+    }
   }
+  logs.publish_received();
 }
 
 }  // namespace osc

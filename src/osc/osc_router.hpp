@@ -48,9 +48,10 @@ struct RouteSteps {
 runtime::Task<OscMessageStatus> route_message(const Message& message, const Endpoint& sender,
                                               const RouteSteps& steps);
 
-// Routes every message of the packet in order and records each in the
-// received log with the time its handling finished.
-runtime::Task<void> handle_osc_packet(Packet packet, Endpoint sender, const RouteSteps& steps,
-                                      OscMessageLogs& logs);
+// Routes every message of each packet in order and records each in the
+// received log with the time its handling finished; the log then goes to the
+// windows once.
+runtime::Task<void> handle_osc_packets(std::vector<InboundPacket> packets, const RouteSteps& steps,
+                                       OscMessageLogs& logs);
 
 }  // namespace osc

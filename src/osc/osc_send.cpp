@@ -29,6 +29,7 @@ util::Expected<std::monostate, SendOscMessageError> send_osc_message_to(runtime:
   ip::udp::socket socket(executor);
   boost::system::error_code error;
   socket.open(v6 ? ip::udp::v6() : ip::udp::v4(), error);
+  if (!error) close_on_exec(socket);
   if (!error) socket.bind(ip::udp::endpoint(v6 ? ip::udp::v6() : ip::udp::v4(), 0), error);
   if (!error) socket.send_to(boost::asio::buffer(*packet), destination, 0, error);
   boost::system::error_code ignored;

@@ -1,6 +1,10 @@
 #include "osc/osc_server.hpp"
 
+#include <fcntl.h>
+
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +27,10 @@ namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 const logging::Target log_target("orvelle::osc::server");
+
+// The most packets handed to the owner in one call, so that its other
+// messages are not held up for long.
+constexpr std::size_t kMaxBatch = 256;
 
 // Drops and receive errors are logged at most this often.
 constexpr auto kReportInterval = std::chrono::seconds(1);
@@ -70,8 +78,7 @@ struct OscServer::Shared {
         owner(std::move(o)),
         strand(strand_executor),
         closed(std::make_shared<ServerClosed::State>()),
-        socket(strand_executor),
-        queue(settings.queue_packets) {}
+        socket(strand_executor) {}
 
   const ServerSettings settings;
   const ServerOwner owner;
@@ -84,8 +91,13 @@ struct OscServer::Shared {
   ThrottledCount drops;
   ThrottledCount receive_errors;
 
-  runtime::Channel<Queued> queue;
-  std::atomic<std::size_t> queued_bytes{0};
+  // The queue to the owner, in arrival order: the receive loop appends, the
+  // forwarder takes from the front and is woken by the doorbell.
+  std::mutex queue_mutex;
+  std::deque<Queued> queue;
+  std::size_t queued_bytes = 0;
+  runtime::Channel<runtime::Unit> doorbell{1};
+
   std::atomic<std::uint64_t> received{0};
   std::atomic<std::uint64_t> undecodable{0};
   std::atomic<std::uint64_t> dropped{0};
@@ -100,8 +112,25 @@ struct OscServer::Shared {
     boost::system::error_code ignored;
     socket.close(ignored);
     closed->signal.close();
-    auto dropped_items = queue.close_and_drain();
+    doorbell.close();
+    {
+      std::lock_guard lock(queue_mutex);
+      queue.clear();
+      queued_bytes = 0;
+    }
     report_drops_now();
+  }
+
+  // Up to `most` packets from the front of the queue.
+  std::vector<InboundPacket> take_batch(std::size_t most) {
+    std::vector<InboundPacket> batch;
+    std::lock_guard lock(queue_mutex);
+    while (!queue.empty() && batch.size() < most) {
+      queued_bytes -= queue.front().bytes;
+      batch.push_back(std::move(queue.front().packet));
+      queue.pop_front();
+    }
+    return batch;
   }
 
   void report_drops_now() {
@@ -125,16 +154,17 @@ struct OscServer::Shared {
       return;
     }
     ++received;
-    if (queued_bytes.load() + datagram.size() > settings.queue_bytes) {
-      drop_one();
-      return;
+    {
+      std::lock_guard lock(queue_mutex);
+      if (queue.size() >= settings.queue_packets || queued_bytes + datagram.size() > settings.queue_bytes) {
+        drop_one();
+        return;
+      }
+      queue.push_back(Queued{InboundPacket{std::move(*decoded), sender}, datagram.size()});
+      queued_bytes += datagram.size();
     }
-    Queued item{InboundPacket{std::move(*decoded), sender}, datagram.size()};
-    queued_bytes += datagram.size();
-    if (queue.try_send(item) != runtime::TrySend::Sent) {
-      queued_bytes -= datagram.size();
-      if (!stopping) drop_one();
-    }
+    runtime::Unit ring;
+    (void)doorbell.try_send(ring);  // already rung when full
   }
 
   void log_receive_error(const boost::system::error_code& error) {
@@ -149,6 +179,7 @@ struct OscServer::Shared {
     boost::system::error_code error;
     socket.open(asio::ip::udp::v4(), error);
     if (!error) {
+      close_on_exec(socket);
       boost::system::error_code ignored;  // the system may cap or refuse the size; the default then stays
       socket.set_option(asio::socket_base::receive_buffer_size(settings.socket_receive_buffer), ignored);
       socket.bind(listen_endpoint(), error);
@@ -201,16 +232,20 @@ runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
   co_await s->owner.report_status(OscServerActiveStatus::stopped());
 }
 
+// Hands what is queued to the owner, oldest first, in batches: one call for
+// many packets when they come faster than the owner takes them.
 runtime::Task<void> forward_loop(std::shared_ptr<OscServer::Shared> s) {
   for (;;) {
-    auto item = co_await s->queue.receive();
-    if (!item) break;
-    s->queued_bytes -= item->bytes;
-    InboundPacket packet = std::move(item->packet);
-    const bool owner_alive = co_await s->owner.deliver(std::move(packet));
-    if (!owner_alive) {
-      asio::post(s->strand, [s] { s->stop(); });
-      break;
+    auto rung = co_await s->doorbell.receive();
+    if (!rung) co_return;
+    for (;;) {
+      auto batch = s->take_batch(kMaxBatch);
+      if (batch.empty()) break;
+      const bool owner_alive = co_await s->owner.deliver(std::move(batch));
+      if (!owner_alive) {
+        asio::post(s->strand, [s] { s->stop(); });
+        co_return;
+      }
     }
   }
 }
@@ -234,6 +269,11 @@ ServerCounters OscServer::counters() const {
 }
 
 ServerClosed OscServer::closed() const { return ServerClosed(shared_->closed); }
+
+void close_on_exec(asio::ip::udp::socket& socket) {
+  const int fd = socket.native_handle();
+  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
 
 std::string endpoint_text(const Endpoint& endpoint) {
   const auto address = endpoint.address();

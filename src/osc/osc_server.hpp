@@ -41,9 +41,10 @@ struct InboundPacket {
 // How a server reaches its owner. Both are called from the server's own
 // tasks, one call at a time each.
 struct ServerOwner {
-  // Takes one packet; the server waits for it before handing over the next.
-  // False: the owner is gone and the server stops handing over packets.
-  std::function<runtime::Task<bool>(InboundPacket)> deliver;
+  // Takes packets in arrival order (one, or several that waited in the
+  // queue); the server waits for it before handing over more. False: the
+  // owner is gone and the server stops.
+  std::function<runtime::Task<bool>(std::vector<InboundPacket>)> deliver;
   std::function<runtime::Task<void>(OscServerActiveStatus)> report_status;
 };
 
@@ -105,5 +106,9 @@ class OscServer {
 
 // "127.0.0.1:8006", "[::1]:8006".
 std::string endpoint_text(const Endpoint& endpoint);
+
+// Keeps an open socket out of the programs this process starts (the web
+// views' processes), which would otherwise hold its port after it is closed.
+void close_on_exec(boost::asio::ip::udp::socket& socket);
 
 }  // namespace osc

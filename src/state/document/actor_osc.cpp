@@ -92,10 +92,10 @@ void DocumentInstanceActor::start_osc_server() {
   settings.address = listen_address(backend_data_);
   settings.port = backend_data_.networking.osc_server_socket.port;
   osc::ServerOwner owner{
-      [self = self_](osc::InboundPacket packet) -> runtime::Task<bool> {
+      [self = self_](std::vector<osc::InboundPacket> packets) -> runtime::Task<bool> {
         auto actor = self.lock();
         if (!actor) co_return false;
-        HandleOscPacket message{std::move(packet.packet), packet.sender};
+        HandleOscPackets message{std::move(packets)};
         auto handled = co_await actor->ask(std::move(message));
         co_return handled.has_value();
       },
@@ -146,10 +146,10 @@ runtime::Task<SetBackendDataOscNetworkSettingsResult> DocumentInstanceActor::han
   co_return Result::Updated;
 }
 
-runtime::Task<void> DocumentInstanceActor::handle(HandleOscPacket message) {
+runtime::Task<void> DocumentInstanceActor::handle(HandleOscPackets message) {
   // Named: g++ 12 destroys a temporary of a co_await expression twice.
   const osc::RouteSteps steps = osc_route_steps();
-  co_await osc::handle_osc_packet(std::move(message.packet), message.sender, steps, osc_.logs);
+  co_await osc::handle_osc_packets(std::move(message.packets), steps, osc_.logs);
 }
 
 osc::RouteSteps DocumentInstanceActor::osc_route_steps() {

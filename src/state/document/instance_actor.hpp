@@ -145,9 +145,10 @@ class DocumentInstanceActor {
   runtime::Task<void> handle(TerminateOscServer);
   file_struct::OscServerActiveState handle(GetOscServerEnabled) { return backend_data_.networking.osc_server_state; }
   osc::OscServerActiveStatus handle(GetOscServerActiveStatus) { return osc_.status; }
+  osc::ServerCounters handle(GetOscServerCounters) { return osc_.server ? osc_.server->counters() : osc::ServerCounters{}; }
   void handle(SetOscServerActiveStatus message);
   runtime::Task<SetBackendDataOscNetworkSettingsResult> handle(SetBackendDataOscNetworkSettings message);
-  runtime::Task<void> handle(HandleOscPacket message);
+  runtime::Task<void> handle(HandleOscPackets message);
   osc::Json handle(GetOscMessageLog) { return osc_.logs.received_json(); }
   void handle(ClearOscMessageLog) { osc_.logs.clear_received(); }
   osc::Json handle(GetOscSendLog) { return osc_.logs.sent_json(); }

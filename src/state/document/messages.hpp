@@ -132,6 +132,8 @@ struct StartOscServerThread {};
 struct TerminateOscServer {};
 struct GetOscServerEnabled {};
 struct GetOscServerActiveStatus {};
+// What the running server received, could not read and dropped (zeros without one).
+struct GetOscServerCounters {};
 struct SetOscServerActiveStatus {
   osc::OscServerActiveStatus status;
   std::uint64_t server = 0;  // which server reports: reports of a replaced one are ignored
@@ -141,9 +143,9 @@ struct SetBackendDataOscNetworkSettings {
   std::uint16_t port = 0;
 };
 enum class SetBackendDataOscNetworkSettingsResult { Updated, Unchanged, InvalidAddress, PortZero };
-struct HandleOscPacket {
-  osc::Packet packet;
-  osc::Endpoint sender;
+// Packets the server received, in arrival order.
+struct HandleOscPackets {
+  std::vector<osc::InboundPacket> packets;
 };
 struct GetOscMessageLog {};
 struct ClearOscMessageLog {};

@@ -120,9 +120,9 @@ TEST(OscDocument, ASavedShowListensAtOnceAndLogsWhatOscsendSends) {
             (std::vector<std::string>{R"(/other/go -> "ignored")",
                                       R"(/orvelle/nothing 1, "LX 1", 0.5 -> {"error":"Unknown OSC API address: /orvelle/nothing"})"}));
   EXPECT_EQ(core.log()[0]["sourceAddress"].get<std::string>().rfind("127.0.0.1:", 0), 0u);
-  // Every change sends the whole log to the log windows.
+  // The whole log went to the log window (once per batch of packets).
   const auto updates = core.payloads(kIncomingLog, "osc_log_message");
-  ASSERT_EQ(updates.size(), 2u);
+  ASSERT_FALSE(updates.empty());
   EXPECT_EQ(updates.back(), core.log());
   // Nothing went back: neither message asked for a reply.
   EXPECT_EQ(core.log("get_osc_send_log_command"), Json::array());

@@ -39,7 +39,9 @@ struct LogFixture {
 
   void handle(Packet packet, const RouteSteps& s) {
     boost::asio::io_context io;
-    boost::asio::co_spawn(io, handle_osc_packet(std::move(packet), sender, s, logs), boost::asio::detached);
+    std::vector<InboundPacket> packets;
+    packets.push_back({std::move(packet), sender});
+    boost::asio::co_spawn(io, handle_osc_packets(std::move(packets), s, logs), boost::asio::detached);
     io.run();
   }
 
@@ -63,8 +65,8 @@ TEST(OscRouting, BundlesAreHandledAndLoggedMessageByMessageInOrder) {
   EXPECT_EQ(f.logged("status"),
             (std::vector<std::string>{R"({"error":"Unknown OSC API address: /orvelle/a"})", R"("ignored")",
                                       R"({"error":"Unknown OSC API address: /orvelle/c/get"})"}));
-  // One event per message, each with the whole log, to document 1's windows only.
-  ASSERT_EQ(f.deliveries.size(), 3u);
+  // One event for the packet, with the whole log, to document 1's windows only.
+  ASSERT_EQ(f.deliveries.size(), 1u);
   EXPECT_EQ(f.deliveries.back().webview, "log");
   EXPECT_EQ(f.last_payload().size(), 3u);
   // Only the message that asked for a reply got its error back.

@@ -2,6 +2,7 @@
 // liblo binding send, the server hands packets over in order.
 #include "osc/osc_server.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,12 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
   }
 
   ServerOwner owner() {
-    return {[self = shared_from_this()](InboundPacket packet) -> runtime::Task<bool> {
+    return {[self = shared_from_this()](std::vector<InboundPacket> batch) -> runtime::Task<bool> {
               auto gate = self->gate;
               co_await gate.receive();
-              self->waiter.change([&] { self->packets.push_back(std::move(packet)); });
+              self->waiter.change([&] {
+                for (auto& packet : batch) self->packets.push_back(std::move(packet));
+              });
               co_return true;
             },
             [self = shared_from_this()](OscServerActiveStatus status) -> runtime::Task<void> {
@@ -127,12 +130,15 @@ TEST_F(ServerFixture, AFullQueueDropsNewPacketsAndCountsThemKeepingTheOrderOfThe
   python_burst(100);
   ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 100; }));
   recorder.gate.close();
-  // One packet was already with the owner, sixteen waited in the queue.
-  ASSERT_TRUE(recorder.wait_for_packets(17));
-  std::vector<std::int32_t> expected(17);
-  for (int i = 0; i < 17; ++i) expected[static_cast<std::size_t>(i)] = i;
-  EXPECT_EQ(recorder.sequence(), expected);
-  EXPECT_EQ(server.counters().dropped, 83u);
+  // While the owner held a batch the queue filled up and newer packets were
+  // dropped and counted; what went through kept its order.
+  ASSERT_TRUE(recorder.waiter.wait_for([&] { return recorder.packets.size() + server.counters().dropped == 100; }));
+  const auto delivered = recorder.sequence();
+  EXPECT_GE(delivered.size(), 16u);
+  EXPECT_GT(server.counters().dropped, 0u);
+  EXPECT_EQ(delivered.front(), 0);
+  EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
+  EXPECT_EQ(std::adjacent_find(delivered.begin(), delivered.end()), delivered.end());
 }
 
 TEST_F(ServerFixture, ATakenPortIsABindFailureWithTheSystemsReason) {
