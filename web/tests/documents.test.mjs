@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, openTestWindow, settled, startCall } from "./support/core_calls.mjs";
+import { showWithoutOscServer } from "./support/show_files.mjs";
 
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 const SCRIPT_PAGE = "/pages/orvelle/index.html";
@@ -29,7 +30,7 @@ describe("show documents in the application", () => {
     other = join(folder, "Other.shw");
     // The show's default user gets settings of its own, so that opening it
     // in a page changes nothing and it stays saved.
-    const file = JSON.parse(readFileSync(fixture, "utf8"));
+    const file = showWithoutOscServer(fixture);
     const users = file.showFile.userSettingsByUsername;
     users[file.showFile.defaultUsername] = structuredClone(users.__default__);
     for (const path of [storm, other]) writeFileSync(path, JSON.stringify(file));

@@ -78,7 +78,7 @@ describe("the OSC log page", () => {
     assert.match(await bodyRows().first().textContent(), /\/orvelle\/cue\/26 26, "LX 26"/);
     assert.ok(await atEnd(), "the view follows new rows while pinned");
     assert.deepEqual(await page.locator("[role=columnheader]").allTextContents(), ["Status", "Time", "Source", "Message"]);
-    assert.equal(await page.getByLabel("Ignored").count(), 4); // 30, 40 and 45 are ignored; 35 is an error
+    assert.equal(await page.getByLabel("Ignored").count(), 3); // 30, 40 and 45; 35 is an error
     assert.equal(await page.getByRole("button", { name: /^Error: / }).count(), 3); // 28, 35, 42
 
     // Scrolled up, the view stays where the reader put it.

@@ -4,7 +4,7 @@
 // repaired by the next version-vector exchange, and undo in a window takes
 // back only that window's own edit.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -15,6 +15,7 @@ import { build } from "vite";
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { call } from "./support/core_calls.mjs";
 import { buildDir } from "./support/paths.mjs";
+import { showWithoutOscServer } from "./support/show_files.mjs";
 
 const web = fileURLToPath(new URL("..", import.meta.url));
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
@@ -125,7 +126,7 @@ describe("the page's replica in two windows of one show", () => {
   before(async () => {
     const folder = mkdtempSync(join(tmpdir(), "orvelle-replica-"));
     const show = join(folder, "Storm.shw");
-    copyFileSync(showFixture, show);
+    writeFileSync(show, JSON.stringify(showWithoutOscServer(showFixture)));
     app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
     const { browser } = app;
     const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000);

@@ -136,7 +136,7 @@ function LogRow({
   const time = formatLogTime(clampedTimestamp(Number(entry.timestamp), (warning) => appLogger.warn(warning)));
   return (
     <div className="osc-log-row" role="row" data-status={status.kind}>
-      <div className="osc-log-cell" role="cell">
+      <div className="osc-log-cell osc-log-status-cell" role="cell">
         <StatusCell status={status} copied={copied} onCopy={() => status.kind === "error" && onCopy(status.text)} />
       </div>
       <div className="osc-log-cell osc-log-time" role="cell">
