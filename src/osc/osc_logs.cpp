@@ -1,5 +1,6 @@
 #include "osc/osc_logs.hpp"
 
+#include "menu_bar_and_events/app_event.hpp"
 #include "osc/osc_text.hpp"
 
 namespace osc {
@@ -57,9 +58,9 @@ void OscMessageLogs::append(Json& ring, Json entry) {
 }
 
 void OscMessageLogs::publish(std::string_view event, const Json& ring) const {
-  if (bus_ == nullptr) return;
+  if (events_ == nullptr) return;
   // A window that cannot be reached misses this update and catches up with the next.
-  (void)bus_->emit(std::string(event), events::EventTarget::of_document(document_), ring);
+  (void)events_->emit(std::string(event), app::EventTarget::of_document(document_), ring);
 }
 
 void OscMessageLogs::record_received(const ReceivedOscMessage& entry) { append(received_, log_entry_json(entry)); }

@@ -8,6 +8,7 @@
 
 #include "dialogues/popup_messages.hpp"
 #include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/spawn.hpp"
 #include "state/document/instance_actor.hpp"
 
