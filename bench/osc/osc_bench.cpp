@@ -31,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
 #include "osc/osc_codec.hpp"
 #include "runtime/actor.hpp"
 #include "runtime/runtime.hpp"
@@ -219,7 +220,7 @@ class ShowReceiver {
       arrivals.arrived_through(std::strtoull(delivery.payload_json.c_str() + at + kAddress.size(), nullptr, 10));
     });
     (void)bus_.listen("log", std::string(events::kOscLogMessage), 1, "Document:1-OscLog");
-    app_ = app::AppHandle{&context_, &desktop_, &bus_, rt_.executor(), {}, nullptr, nullptr};
+    app_ = app::AppHandle{&context_, &desktop_, &bus_, rt_.executor(), {}};
 
     document_state::DocumentParts parts;
     parts.document_number = 1;
