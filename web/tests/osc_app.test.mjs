@@ -79,6 +79,14 @@ describe("the OSC logs of a show in the application", () => {
       })),
     );
   };
+  // Both log windows open at one place and the one underneath does not
+  // paint: the one to photograph is placed (which raises it) first.
+  const screenshotOf = async (handle, x, file) => {
+    await app.browser.switchToWindow(handle);
+    await app.browser.setWindowRect(x, 0, null, null);
+    await app.browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    await app.browser.saveScreenshot(join(outDir, file));
+  };
   const oscsend = (...args) => execFileSync("oscsend", ["127.0.0.1", String(serverPort), ...args]);
 
   it("listens as the show file says and shows what came in and what went out in the two log windows", async () => {
@@ -109,8 +117,7 @@ describe("the OSC logs of a show in the application", () => {
     assert.deepEqual(received.map((r) => r.cells[3]), ["/other/go", '/orvelle/nothing "<b>LX 1</b>"', "/orvelle/cue/x/get"]);
     assert.match(received[0].cells[2], /^127\.0\.0\.1:\d+$/);
     mkdirSync(outDir, { recursive: true });
-    await app.browser.switchToWindow(incoming);
-    await app.browser.saveScreenshot(join(outDir, "osc-log-incoming-app.png"));
+    await screenshotOf(incoming, 0, "osc-log-incoming-app.png");
 
     // The error reply to the get, and the cue's message.
     await pollUntil(async () => (await rowsIn(outgoing)).length === 2, "the outgoing log did not fill");
@@ -118,8 +125,7 @@ describe("the OSC logs of a show in the application", () => {
     assert.deepEqual(out.map((r) => r.status), ["error", "success"]);
     assert.equal(out[0].cells[3], '/orvelle/error "Unknown OSC API address: /orvelle/cue/x/get"');
     assert.deepEqual(out[1].cells.slice(2), [`127.0.0.1:${dumpPort}`, '/cue/go 1, 2.5, "LX 1"']);
-    await app.browser.switchToWindow(outgoing);
-    await app.browser.saveScreenshot(join(outDir, "osc-log-outgoing-app.png"));
+    await screenshotOf(outgoing, 700, "osc-log-outgoing-app.png");
 
     await pollUntil(async () => dumped.some((line) => line.includes('/cue/go ifs 1 2.500000 "LX 1"')), "oscdump got nothing");
   });
