@@ -142,7 +142,7 @@ function LogRow({
       <div className="osc-log-cell osc-log-time" role="cell">
         {time}
       </div>
-      <div className="osc-log-cell osc-log-mono" role="cell">
+      <div className="osc-log-cell osc-log-mono osc-log-address" role="cell">
         {rowAddress(entry)}
       </div>
       <div className="osc-log-cell osc-log-mono osc-log-message" role="cell">
