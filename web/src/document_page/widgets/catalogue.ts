@@ -1,29 +1,15 @@
 // The widget kinds: each kind's label, whether the user may resize it and its
 // minimum size (which is also a new widget's size), the Add Widget menu, and
 // the keys the widgets window hands to the script window.
+import type { PlainWidgetKind } from "../../common/file_struct";
 import { DEFAULT_TIMER_ID } from "../../replica/constants";
 import { isObject } from "../../replica/json";
 
 export type LayoutTarget = "performance" | "widgetsWindow";
 
-export type WidgetKind =
-  | "goButton"
-  | "backButton"
-  | "goButtonPair"
-  | "digitalClock"
-  | "nextPageButton"
-  | "previousPageButton"
-  | "pageButtonPair"
-  | "lastCompleteCue"
-  | "lastCompleteCuesList"
-  | "nextUpcomingCue"
-  | "nextUpcomingCuesList"
-  | "flaggedCuesList"
-  | "collaborationUsers"
-  | "timerList"
-  | "stopwatch"
-  | "oscLog"
-  | "unknown";
+// The file's plain kinds, the two kinds that carry settings, and a kind this
+// version does not know.
+export type WidgetKind = PlainWidgetKind | "stopwatch" | "oscLog" | "unknown";
 
 export interface CatalogueEntry {
   label: string;
