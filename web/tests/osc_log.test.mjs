@@ -82,7 +82,10 @@ describe("the OSC log page", () => {
     assert.equal(await page.getByRole("button", { name: /^Error: / }).count(), 3); // 28, 35, 42
 
     // Scrolled up, the view stays where the reader put it.
-    await page.locator(".osc-log-view").evaluate((v) => (v.scrollTop = 0));
+    // The view unpins on its scroll event: wait for it before the next rows come.
+    await page.locator(".osc-log-view").evaluate(
+      (v) => new Promise((done) => { v.addEventListener("scroll", () => requestAnimationFrame(done), { once: true }); v.scrollTop = 0; }),
+    );
     await stream(46, 47);
     await pollUntil(async () => (await bodyRows().last().textContent()).includes("/orvelle/cue/47"), "no row 47");
     assert.equal(await page.locator(".osc-log-view").evaluate((v) => v.scrollTop), 0);
