@@ -44,7 +44,7 @@ async function shown(fake: ReturnType<typeof fakeCore>) {
   return fake;
 }
 
-const picker = () => screen.getByLabelText("Interface") as HTMLSelectElement;
+const picker = () => screen.getByLabelText("Select Network Interface") as HTMLSelectElement;
 const port = () => screen.getByLabelText("Port Number") as HTMLInputElement;
 const optionTexts = () => [...picker().options].map((option) => option.textContent);
 

@@ -6,7 +6,8 @@ import { appInvoke } from "../bridge/app_invoke";
 import { ErrorOutlineIcon } from "../osc_log/icons";
 import { Tooltip } from "../osc_log/Tooltip";
 import "../osc_log/osc_log.css";
-import { interfaceLabel, isValidPortText } from "./network_settings";
+import { isPortNumber } from "../replica/performance/osc_destination";
+import { interfaceLabel } from "./network_settings";
 import "./networking.css";
 import { useNetworkReceive } from "./use_network_receive";
 
@@ -34,7 +35,7 @@ function StatusLight({ online }: { online: boolean | undefined }) {
 export function NetworkReceive() {
   const receive = useNetworkReceive();
   const ids = { interface: useId(), port: useId() };
-  const portWrong = receive.portText !== "" && !isValidPortText(receive.portText);
+  const portWrong = receive.portText !== "" && !isPortNumber(receive.portText);
   return (
     <section className="network-receive">
       <h3>Network Receive</h3>
@@ -68,6 +69,7 @@ export function NetworkReceive() {
           <label htmlFor={ids.interface}>Interface</label>
           <select
             id={ids.interface}
+            aria-label="Select Network Interface"
             value={receive.selected?.name ?? ""}
             onChange={(event) => receive.choose(event.target.value)}
           >

@@ -7,8 +7,8 @@ import { PageServicesContext } from "../document_page/page_services";
 import { ErrorOutlineIcon } from "../osc_log/icons";
 import { Tooltip } from "../osc_log/Tooltip";
 import "../osc_log/osc_log.css";
+import { isDottedIpv4, isPortNumber } from "../replica/performance/osc_destination";
 import type { NetworkDestination } from "../replica/types";
-import { isValidIpv4Text, isValidPortText } from "./network_settings";
 import "./networking.css";
 
 type ShowActions = ReturnType<typeof useShowActions>;
@@ -79,13 +79,13 @@ function DestinationRow({
           <input
             aria-label="IP Address"
             placeholder="192.168.0.1"
-            aria-invalid={address !== "" && !isValidIpv4Text(address)}
+            aria-invalid={address !== "" && !isDottedIpv4(address)}
             value={address}
             onChange={(event) => setAddress(event.target.value)}
             onKeyDown={blurOnEnter}
             onBlur={() => write({ ipAddress: address === "" ? null : address })}
           />
-          {address !== "" && !isValidIpv4Text(address) && <FieldError text="Invalid IP Address" />}
+          {address !== "" && !isDottedIpv4(address) && <FieldError text="Invalid IP Address" />}
         </span>
       </td>
       <td>
@@ -94,17 +94,17 @@ function DestinationRow({
             aria-label="Port"
             placeholder="5300"
             inputMode="numeric"
-            aria-invalid={port !== "" && !isValidPortText(port)}
+            aria-invalid={port !== "" && !isPortNumber(port)}
             value={port}
             onChange={(event) => setPort(event.target.value)}
             onKeyDown={blurOnEnter}
             onBlur={() => {
-              const written = isValidPortText(port) ? Number(port) : null;
+              const written = isPortNumber(port) ? Number(port) : null;
               setPort(written === null ? "" : String(written));
               write({ port: written });
             }}
           />
-          {port !== "" && !isValidPortText(port) && <FieldError text="Invalid Port" />}
+          {port !== "" && !isPortNumber(port) && <FieldError text="Invalid Port" />}
         </span>
       </td>
       <td>

@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
 
+import { isDottedIpv4, isPortNumber } from "../replica/performance/osc_destination";
 import {
   hostingInterfaces,
   interfaceLabel,
-  isValidIpv4Text,
-  isValidPortText,
   selectedInterface,
   splitListenAddress,
   type NetworkInterfaceInfo,
@@ -43,16 +42,17 @@ describe("typed values", () => {
     ["", false],
     ["80a", false],
     ["+80", false],
-  ])("port %j is valid: %s", (text, valid) => expect(isValidPortText(text)).toBe(valid));
+  ])("port %j is valid: %s", (text, valid) => expect(isPortNumber(text)).toBe(valid));
 
   it.each([
     ["192.168.0.1", true],
     ["0.0.0.0", true],
+    ["010.001.0.255", true],
     ["300.1.1.1", false],
     ["1.2.3", false],
     ["1.2.3.4.5", false],
     ["1.2.3.0004", false],
     ["+1.2.3.4", false],
     ["stage.local", false],
-  ])("address %j is valid: %s", (text, valid) => expect(isValidIpv4Text(text)).toBe(valid));
+  ])("address %j is valid: %s", (text, valid) => expect(isDottedIpv4(text)).toBe(valid));
 });

@@ -1,7 +1,7 @@
 // What the Networking settings of a show compute without React: the
 // interfaces its OSC server can listen on, which one the stored listen
-// address selects, their labels, and the checks of typed ports and addresses
-// (also used when a cue's OSC message is about to be sent).
+// address selects, and their labels. Typed ports and addresses are checked
+// as a cue's OSC destination is (../replica/performance/osc_destination.ts).
 
 // An entry of "get_available_hosting_interfaces" and the "interface"
 // argument of "set_osc_network_settings".
@@ -36,15 +36,4 @@ export function selectedInterface(
 export function interfaceLabel(info: NetworkInterfaceInfo | undefined): string {
   if (!info) return "None";
   return `Interface ${info.name}, Address ${info.ipv4Addrs.join(", ")}`;
-}
-
-// 1 to 5 decimal digits, at most 65535.
-export function isValidPortText(text: string): boolean {
-  return /^[0-9]{1,5}$/.test(text) && Number(text) <= 65535;
-}
-
-// Four decimal numbers of 0 to 255, one to three digits each, between dots.
-export function isValidIpv4Text(text: string): boolean {
-  const parts = text.split(".");
-  return parts.length === 4 && parts.every((part) => /^[0-9]{1,3}$/.test(part) && Number(part) <= 255);
 }

@@ -11,7 +11,7 @@ import { OscIcon } from "../script_view/icons";
 import { destinationLabel, type IndexedExtension } from "./extension_model";
 import { ChoiceMenu, TextPopup } from "./floating";
 import { ChevronDownIcon, HelpIcon, PlayIcon, RadioIcon } from "./icons";
-import { resolveOscDestination } from "./osc_destination";
+import { resolveOscDestination } from "../../replica/performance/osc_destination";
 
 type TestState = { state: "default" } | { state: "success" | "error"; message: string };
 

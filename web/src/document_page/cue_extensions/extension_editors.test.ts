@@ -9,7 +9,7 @@ import { canAddExtension } from "./AddCueExtensionButton";
 import { fadeOf } from "./ExtensionStrip";
 import { destinationLabel, extensionTargets, formatRecordedTime, indexedExtensions, shownTimer } from "./extension_model";
 import { storedNote } from "./FlagControl";
-import { resolveOscDestination } from "./osc_destination";
+import { resolveOscDestination } from "../../replica/performance/osc_destination";
 import { recordedTimeLine, timerTooltip } from "./TimerControl";
 
 const T1 = "00000000-0000-4000-8000-000000000001";

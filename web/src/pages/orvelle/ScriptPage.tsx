@@ -6,6 +6,7 @@ import { DocumentShell } from "../../document_page/shell/DocumentShell";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
 import { ResetShowButton } from "../../document_page/performance_mode/ResetShowButton";
 import { usePerformanceMode } from "../../document_page/performance_mode/use_performance_mode";
+import { SettingsDialog } from "../../document_page/settings/SettingsDialog";
 import type { DocumentPageSlots } from "../../document_page/shell/slots";
 import { TableView } from "../../document_page/table_view/TableView";
 import { WarningsButton } from "../../document_page/warnings/WarningsButton";
@@ -21,6 +22,7 @@ const scriptPageSlots: DocumentPageSlots = {
   appBarPerformance: ResetShowButton,
   appBarAddWidget: AddWidgetMenu,
   usePerformanceMode,
+  modals: { settings: SettingsDialog },
 };
 
 export function ScriptPage() {
