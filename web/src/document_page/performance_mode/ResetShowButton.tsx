@@ -1,61 +1,13 @@
 // The app bar's "Reset Show" in performance mode, behind its confirmation:
 // every cue ready, no selection, every timer stopped at zero, no recorded
-// time. Enter confirms unless a button or a text field has the focus.
-import { useEffect, useRef, useState } from "react";
+// time.
+import { useState } from "react";
 
-import { isTextEntry } from "../shell/use_page_keys";
+import { ConfirmDialog } from "../ConfirmDialog";
 import { useScriptPerformance } from "./use_performance_mode";
-
-import "./performance.css";
 
 export const RESET_SHOW_TOOLTIP =
   "Reset all cues, deselect all performance mode cues, stop and reset all timers, and clear all recorded timer values";
-
-interface ConfirmProps {
-  title: string;
-  text: string;
-  confirm: string;
-  onConfirm(): void;
-  onCancel(): void;
-}
-
-export function ConfirmDialog({ title, text, confirm, onConfirm, onCancel }: ConfirmProps) {
-  const panel = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    panel.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
-        event.preventDefault();
-        event.stopPropagation();
-        onCancel();
-      } else if (event.key === "Enter" && !isTextEntry(event.target) && !(event.target instanceof HTMLButtonElement)) {
-        event.preventDefault();
-        event.stopPropagation();
-        onConfirm();
-      }
-    };
-    // Before the page's own keys: nothing reaches the show while the dialog asks.
-    window.addEventListener("keydown", onKey, true);
-    return () => window.removeEventListener("keydown", onKey, true);
-  }, [onConfirm, onCancel]);
-  return (
-    <div className="confirm-dialog" role="alertdialog" aria-modal="true" aria-labelledby="confirm-dialog-title">
-      <div className="confirm-dialog-backdrop" onClick={onCancel} />
-      <div className="confirm-dialog-panel" ref={panel} tabIndex={-1}>
-        <h2 id="confirm-dialog-title">{title}</h2>
-        <p>{text}</p>
-        <div className="confirm-dialog-buttons">
-          <button type="button" className="dialog-button" onClick={onCancel}>
-            Cancel
-          </button>
-          <button type="button" className="dialog-button dialog-button-danger" onClick={onConfirm}>
-            {confirm}
-          </button>
-        </div>
-      </div>
-    </div>
-  );
-}
 
 export function ResetShowButton() {
   const { actions } = useScriptPerformance();

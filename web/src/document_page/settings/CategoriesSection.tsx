@@ -5,7 +5,7 @@ import { useState } from "react";
 import { EXTENSION_KINDS } from "../../replica/actions/cue_extensions";
 import type { CueCategorySettings } from "../../replica/types";
 import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
-import { ConfirmDialog } from "../performance_mode/ResetShowButton";
+import { ConfirmDialog } from "../ConfirmDialog";
 import { useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
 import { DragHandle, MenuButton, SettingsCard } from "./controls";

@@ -5,7 +5,7 @@ import { useState } from "react";
 import { DEFAULT_TIMER_ID } from "../../replica/constants";
 import { isFiniteNumber } from "../../replica/json";
 import type { TimerDefinition } from "../../replica/types";
-import { ConfirmDialog } from "../performance_mode/ResetShowButton";
+import { ConfirmDialog } from "../ConfirmDialog";
 import { useShow, useShowActions } from "../hooks";
 import { blurOnEnter, DragHandle, SettingsCard, useDraft } from "./controls";
 import { SettingsIcon } from "./icons";
