@@ -87,7 +87,9 @@ describe("the settings dialog in the application", () => {
     const shown = () => browser().execute(() => document.querySelector(".settings-content-title")?.textContent);
     await pollUntil(async () => (await shown()) === title, `never showed ${title}`);
   };
+  // Two frames after the change, so the photograph shows it.
   const shoot = async (name) => {
+    await browser().executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     await frame();
     writeFileSync(join(outDir, name), Buffer.from(await browser().takeScreenshot(), "base64"));
   };
@@ -205,6 +207,8 @@ describe("the settings dialog in the application", () => {
         await inScript();
         await browser().setWindowRect(0, 0, width, 900);
         await pollUntil(() => browser().execute((w) => window.innerWidth <= w, width), `the window kept its width for ${size}`);
+        // A resized window paints its new size a moment later.
+        await new Promise((done) => setTimeout(done, 600));
         for (const section of SECTIONS) {
           await chooseSection(section);
           await shoot(`settings-${section.toLowerCase().replace(" ", "-")}-${theme}-${size}.png`);
