@@ -100,7 +100,7 @@ describe("the settings dialog in the application", () => {
     );
   };
 
-  it("opens from the script window with every section, and closes with Escape", async () => {
+  it("opens from the script window's Show File Settings button and its menu, with every section, and closes with Escape", async () => {
     await inScript();
     assert.ok(await click("[title='Show File Settings']"));
     await pollUntil(() => browser().execute(() => document.querySelector(".settings-dialog") !== null), "the dialog never opened");
@@ -109,8 +109,11 @@ describe("the settings dialog in the application", () => {
     assert.equal(await browser().execute(() => document.querySelector(".settings-content-title")?.textContent), "Display");
     await browser().keys("Escape");
     await pollUntil(() => browser().execute(() => document.querySelector(".settings-dialog") === null), "Escape left it open");
-    assert.ok(await click("[title='Show File Settings']"));
-    await pollUntil(() => browser().execute(() => document.querySelector(".settings-dialog") !== null), "the dialog never reopened");
+    // The menu's "Show File Settings" by its accelerator, pressed in the script window.
+    const id = execFileSync("xdotool", ["search", "--name", "^Storm\\.shw"]).toString().trim().split("\n")[0];
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    execFileSync("xdotool", ["key", "--window", id, "--clearmodifiers", "ctrl+comma"]);
+    await pollUntil(() => browser().execute(() => document.querySelector(".settings-dialog") !== null), "Ctrl+, never opened it", 10000);
   });
 
   it("starts the show's OSC server from the Networking section and moves it, oscsend reaching the OSC log", async () => {
