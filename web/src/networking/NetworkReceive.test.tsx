@@ -19,11 +19,12 @@ const INTERFACES: NetworkInterfaceInfo[] = [
   { name: "eth0", ipv4Addrs: ["192.168.1.5", "10.0.0.2"], ipv6Addrs: [] },
 ];
 
-function core(overrides: { enabled?: boolean; listen?: string } = {}) {
+// `statusFollowsSwitch`: the server runs while switched on, and no status event says so.
+function core(overrides: { enabled?: boolean; listen?: string; statusFollowsSwitch?: boolean } = {}) {
   let enabled = overrides.enabled ?? true;
   return fakeCore({
     get_osc_server_enabled: () => enabled,
-    get_server_status: () => false,
+    get_server_status: () => overrides.statusFollowsSwitch === true && enabled,
     get_osc_network_settings: () => overrides.listen ?? "192.168.1.5:8006",
     get_available_hosting_interfaces: () => INTERFACES,
     set_osc_server_enabled: (args) => {
@@ -85,9 +86,11 @@ describe("the Network Receive settings", () => {
     expect(fake.named("set_osc_network_settings").map((c) => c.args)).toEqual([{ port: 70000, interface: INTERFACES[2] }]);
   });
 
-  it("switches the server by the core's answer and shows where it listens only while on", async () => {
+  it("switches the server by the core's answer, asks again whether it runs, and shows where it listens only while on", async () => {
     insideApp(LABEL);
-    const fake = await shown(core({ enabled: false }));
+    const fake = await shown(core({ enabled: false, statusFollowsSwitch: true }));
+    const light = () => screen.getByRole("status").getAttribute("data-state");
+    expect(light()).toBe("offline");
     const toggle = screen.getByRole("switch", { name: "OSC Server" }) as HTMLInputElement;
     expect(toggle.checked).toBe(false);
     expect(screen.queryByLabelText("Interface")).toBeNull();
@@ -98,10 +101,13 @@ describe("the Network Receive settings", () => {
     expect(fake.named("set_osc_server_enabled").map((c) => c.args)).toEqual([{ enabled: "enabled" }]);
     expect(toggle.checked).toBe(true);
     expect(picker().value).toBe("eth0");
+    expect(light()).toBe("online");
 
     await act(async () => fireEvent.click(toggle));
     expect(fake.named("set_osc_server_enabled").map((c) => c.args)).toEqual([{ enabled: "enabled" }, { enabled: "disabled" }]);
     expect(toggle.checked).toBe(false);
+    for (let i = 0; i < 3; i++) await act(settle);
+    expect(light()).toBe("offline");
   });
 
   it("opens both log windows and the OSC documentation", async () => {

@@ -41,12 +41,20 @@ export function useNetworkReceive(): NetworkReceive {
   useEffect(() => {
     let live = true;
     void appInvoke<boolean>("get_osc_server_enabled").then((answer) => live && answer !== null && setEnabled(answer));
-    void appInvoke<boolean>("get_server_status").then((answer) => live && answer !== null && setOnline(answer));
     void listenAddress().then((stored) => live && stored && setPortText(stored.port));
     return () => {
       live = false;
     };
   }, []);
+
+  // Asked again whenever the switch changes, besides following the status events.
+  useEffect(() => {
+    let live = true;
+    void appInvoke<boolean>("get_server_status").then((answer) => live && answer !== null && setOnline(answer));
+    return () => {
+      live = false;
+    };
+  }, [enabled]);
 
   // The picker asks for the interfaces whenever the server is switched on.
   useEffect(() => {

@@ -12,6 +12,7 @@ import { ReplicaContext } from "../hooks";
 import { createPageServices, PageServicesContext } from "../page_services";
 import { setFullscreenModal } from "../window_state/window_state";
 import { DELETE_CATEGORY_QUESTION } from "./CategoriesSection";
+import { FullscreenModalSlot } from "../shell/FullscreenModalSlot";
 import { SettingsDialog } from "./SettingsDialog";
 import { DELETE_TIMER_QUESTION } from "./TimersSection";
 
@@ -101,6 +102,31 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
       ]);
       act(() => fireEvent.click(screen.getByRole("button", { name: "Close settings" })));
       expect(close).toHaveBeenCalled();
+    });
+    it("in a narrow window lists the sections in a flyout that Escape closes before the dialog", async () => {
+      const wide = window.innerWidth;
+      window.innerWidth = 800;
+      try {
+        services.window.update((state) => setFullscreenModal(state, "settings"));
+        render(
+          <ReplicaContext.Provider value={f.replica}>
+            <PageServicesContext.Provider value={services}>
+              <FullscreenModalSlot modals={{ settings: SettingsDialog }} />
+            </PageServicesContext.Provider>
+          </ReplicaContext.Provider>,
+        );
+        expect(screen.queryByRole("option")).toBeNull();
+        act(() => fireEvent.click(screen.getByRole("button", { name: "Search settings" })));
+        search("stopwatch");
+        expect(screen.getAllByRole("option").map((option) => option.getAttribute("data-section"))).toEqual(["Timers"]);
+        act(() => fireEvent.keyDown(screen.getByLabelText("Search settings…"), { key: "Escape" }));
+        expect(screen.queryByRole("option")).toBeNull();
+        expect(services.window.get().currentFullscreenModal).toBe("settings");
+        act(() => fireEvent.keyDown(document.body, { key: "Escape" }));
+        expect(services.window.get().currentFullscreenModal).toBe("none");
+      } finally {
+        window.innerWidth = wide;
+      }
     });
   });
 
