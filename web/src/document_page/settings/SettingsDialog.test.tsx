@@ -128,6 +128,19 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
         window.innerWidth = wide;
       }
     });
+    it("keeps the keys pressed in it from the page, all but Escape", async () => {
+      const pageKeys = vi.fn();
+      document.addEventListener("keydown", pageKeys);
+      try {
+        await open("Display");
+        for (const key of [" ", "Enter", "ArrowDown", "Delete"]) fireEvent.keyDown(screen.getByRole("switch", { name: "Vertical snapping" }), { key });
+        expect(pageKeys).not.toHaveBeenCalled();
+        fireEvent.keyDown(screen.getByRole("switch", { name: "Vertical snapping" }), { key: "Escape" });
+        expect(pageKeys).toHaveBeenCalledTimes(1);
+      } finally {
+        document.removeEventListener("keydown", pageKeys);
+      }
+    });
   });
 
   describe("the Display section", () => {

@@ -151,7 +151,15 @@ export function SettingsDialog({ close }: ModalProps) {
   const lastPointer = useRef<string>("mouse");
 
   return (
-    <div className="settings-dialog" role="dialog" aria-label="Settings" data-narrow={narrow || undefined}>
+    // Keys pressed in the dialog stay in it: Space on a switch must not call
+    // the next cue. Escape goes on, to close the dialog.
+    <div
+      className="settings-dialog"
+      role="dialog"
+      aria-label="Settings"
+      data-narrow={narrow || undefined}
+      onKeyDown={(event) => event.key !== "Escape" && event.stopPropagation()}
+    >
       <header className="settings-header">
         <h2>Settings</h2>
         <button type="button" className="settings-icon-button" aria-label="Close settings" title="Close settings" onClick={close}>
