@@ -7,6 +7,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
+#include "commands/merge_commands.hpp"
 #include "commands/osc_commands.hpp"
 #include "commands/pdf_import_commands.hpp"
 #include "commands/pdf_migration_commands.hpp"
@@ -94,6 +95,9 @@ constexpr std::array kCommands{
     // PDF import: files into import jobs, their scans and optimisation, new shows from them
     task_command("load_pdf_import_file", {required_arg("path", T::Text)}, load_pdf_import_file),
     task_command("pick_pdf_import_file", {}, pick_pdf_import_file),
+    // Another show file read for the merge dialog
+    task_command("parse_shw_file_from_path", {required_arg("path", T::Text)}, parse_shw_file_from_path),
+    task_command("prepare_merge_shw_file", {}, prepare_merge_shw_file),
     sync_command("get_pdf_import_bytes", {required_arg("importJobId", T::Text)}, get_pdf_import_bytes),
     sync_command("clear_pdf_import_job", {required_arg("importJobId", T::Text)}, clear_pdf_import_job),
     sync_command("take_pending_pdf_import_command", {}, take_pending_pdf_import_command),

@@ -32,6 +32,9 @@ struct FakeDesktop final : app::Desktop {
   std::vector<app::Appearance> appearances;
   std::map<std::string, app::WindowGeometry> geometries;
   bool drop_dialog_callbacks = false;
+  // What the file picker answers (null: cancelled), and the pickers shown.
+  std::optional<std::string> picked_file;
+  std::vector<app::FileDialog> file_dialogs;
 
   void open_window(app::WindowOptions options, std::function<void(app::OpenResult)> done) override {
     if (windows.count(options.label)) {
@@ -66,8 +69,9 @@ struct FakeDesktop final : app::Desktop {
     dialogs.push_back(std::move(dialog));
     if (!drop_dialog_callbacks) pending_answers.push_back(std::move(answered));
   }
-  void pick_file(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
-    answered(std::nullopt);
+  void pick_file(app::FileDialog dialog, std::function<void(std::optional<std::string>)> answered) override {
+    file_dialogs.push_back(std::move(dialog));
+    answered(picked_file);
   }
   void pick_save_path(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
     answered(std::nullopt);
