@@ -22,14 +22,16 @@ export interface CsvOptions {
   visibilityOption: string;
 }
 
+// What the user picked of the incoming show; options as [id, option] pairs.
 export interface MergeChoices {
   categoryIds: string[];
-  categoryResolutions: [string, string][];
+  categoryOptions: [string, string][];
   timerIds: string[];
-  timerResolutions: [string, string][];
+  timerOptions: [string, string][];
   destinationIds: string[];
-  destinationResolutions: [string, string][];
-  switches: [boolean, boolean];
+  destinationOptions: [string, string][];
+  warningIgnores: boolean;
+  displaySettings: boolean;
 }
 
 export interface SharedLibrary {
@@ -42,7 +44,8 @@ export interface SharedLibrary {
   defaultWidgets(): WidgetInstance[];
   defaultPdfExportSettings(): unknown;
   defaultCsvExportSettings(): unknown;
-  applyMerge(currentShowJson: string, incomingShowJson: string, choices: MergeChoices): string;
+  // The merged show; throws the merge's text when an argument cannot be read.
+  applyMerge(current: unknown, incoming: unknown, choices: MergeChoices): ShowRecord;
   cuesToCsvString(cues: unknown[], categories: unknown[], visibleCategoryIds: string[], options: CsvOptions): string;
 }
 
@@ -74,7 +77,21 @@ export function sharedLibraryOf(module: CommonModule): SharedLibrary {
     defaultWidgets: () => call(module, "get_default_widgets"),
     defaultPdfExportSettings: () => call(module, "get_default_pdf_export_settings"),
     defaultCsvExportSettings: () => call(module, "get_default_csv_export_settings"),
-    applyMerge: (current, incoming, choices) => call(module, "apply_merge", current, incoming, choices),
+    applyMerge: (current, incoming, choices) =>
+      call(
+        module,
+        "apply_merge",
+        current,
+        incoming,
+        choices.categoryIds,
+        choices.categoryOptions,
+        choices.timerIds,
+        choices.timerOptions,
+        choices.destinationIds,
+        choices.destinationOptions,
+        choices.warningIgnores,
+        choices.displaySettings,
+      ),
     cuesToCsvString: (cues, categories, visible, options) =>
       call(module, "cues_to_csv_string", cues, categories, visible, options),
   };

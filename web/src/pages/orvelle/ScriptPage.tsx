@@ -4,6 +4,10 @@ import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
+import { FileSummaryDialog } from "../../document_page/dialogs/FileSummaryDialog";
+import { MergeDialog } from "../../document_page/dialogs/merge/MergeDialog";
+import { ChooseCueCategoryDialog, QlabPasteDialog } from "../../document_page/dialogs/PasteCategoryDialogs";
+import { RenumberDialog } from "../../document_page/dialogs/RenumberDialog";
 import { ResetShowButton } from "../../document_page/performance_mode/ResetShowButton";
 import { usePerformanceMode } from "../../document_page/performance_mode/use_performance_mode";
 import { SettingsDialog } from "../../document_page/settings/SettingsDialog";
@@ -22,7 +26,15 @@ const scriptPageSlots: DocumentPageSlots = {
   appBarPerformance: ResetShowButton,
   appBarAddWidget: AddWidgetMenu,
   usePerformanceMode,
-  modals: { settings: SettingsDialog },
+  modals: {
+    settings: SettingsDialog,
+    merge: MergeDialog,
+    renumberCues: RenumberDialog,
+    renumberCuesInCategory: RenumberDialog,
+    aboutShowFile: FileSummaryDialog,
+    pasteCues: ChooseCueCategoryDialog,
+    importQlab: QlabPasteDialog,
+  },
 };
 
 export function ScriptPage() {

@@ -4,7 +4,7 @@
 import { DEFAULT_TIMER_ID, DEFAULT_USER_KEY } from "../constants";
 import { PAGE_CSV_EXPORT_DEFAULTS, PAGE_PDF_EXPORT_DEFAULTS } from "../export_settings";
 import { isObject } from "../json";
-import type { SharedLibrary } from "../shared_library";
+import type { SharedLibrary, ShowRecord } from "../shared_library";
 import type { CueCategory } from "../types";
 import { pageDefaultWidgets } from "../user_settings";
 
@@ -176,7 +176,7 @@ export function fakeSharedLibrary(overrides: Partial<SharedLibrary> = {}): Share
     defaultWidgets: pageDefaultWidgets,
     defaultPdfExportSettings: () => ({ ...PAGE_PDF_EXPORT_DEFAULTS }),
     defaultCsvExportSettings: () => structuredClone(PAGE_CSV_EXPORT_DEFAULTS),
-    applyMerge: (current) => current,
+    applyMerge: (current) => current as ShowRecord,
     cuesToCsvString: () => "",
     ...overrides,
   };
