@@ -65,9 +65,10 @@ export const viewports = { wide: { width: 1400, height: 900 } };
 // Opens the script page for `show` (a show file's "showFile") and `pdf` (bytes);
 // resolves once the page shows the script with its cues' replica loaded.
 // With `waitForScript` false it resolves as soon as the page is asked for.
+// `commands` answers further commands of the test's own.
 export async function openScriptPage(
   suite,
-  { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null, waitForScript = true },
+  { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null, waitForScript = true, commands = {} },
 ) {
   // One script page at a time: an earlier page would keep syncing with the new core.
   await suite.scriptPage?.close();
@@ -80,7 +81,7 @@ export async function openScriptPage(
   });
   let page;
   const bus = standInEventBus(() => page);
-  const answers = { ...plainAnswers(fileName, pdf), ...bus.commands, get_theme_value: () => theme };
+  const answers = { ...plainAnswers(fileName, pdf), ...bus.commands, get_theme_value: () => theme, ...commands };
   for (const name of ["get_effective_username_command", "get_crdt_snapshot_command", "process_internal_crdt_event_command", "sync_crdt_vv_command"]) {
     answers[name] = (args) => core.answer(SCRIPT_WINDOW, name, args);
   }
