@@ -2,7 +2,7 @@
 // network destinations, warning ignores and display scales, merged into the
 // open show in one change. The core reads the other file (of any schema);
 // the shared library merges.
-import { useEffect, useState, type DragEvent } from "react";
+import { useState, type DragEvent } from "react";
 
 import { appInvoke } from "../../../bridge/app_invoke";
 import { appEmitTo } from "../../../bridge/app_events";
@@ -104,14 +104,6 @@ export function MergeDialog({ close }: ModalProps) {
   };
 
   const update = (change: (state: MergeState) => MergeState) => setState((previous) => previous && change(previous));
-
-  useEffect(() => {
-    const onEnter = (event: KeyboardEvent) => {
-      if (event.key === "Enter" && !(event.target instanceof HTMLButtonElement) && canMerge(state)) merge();
-    };
-    document.addEventListener("keydown", onEnter);
-    return () => document.removeEventListener("keydown", onEnter);
-  });
 
   const footer = (
     <>

@@ -1,0 +1,111 @@
+// One merge in the real application: the script window's "Merge Show Files"
+// menu item opens the merge dialog, the native picker chooses an older-schema
+// show file, which the core reads and lifts, and the merged show reaches the
+// core's replica. Keeps screenshots of the dialog in both themes.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { pollUntil } from "./support/app_suite.mjs";
+import { call } from "./support/core_calls.mjs";
+import { outDir } from "./support/paths.mjs";
+import { textScriptPdf } from "./support/script_pdf.mjs";
+import { showWithoutOscServer } from "./support/show_files.mjs";
+
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+const older = fileURLToPath(new URL("../../tests/fixtures/older/v0_9_5.shw", import.meta.url));
+const SCRIPT_PAGE = "/pages/orvelle/index.html";
+const WINDOW = "Document:1-Pdf";
+
+async function writeShow(path) {
+  const file = showWithoutOscServer(fixture);
+  file.pdf = (await textScriptPdf()).toString("base64");
+  const users = file.showFile.userSettingsByUsername;
+  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+  for (const entry of Object.values(users)) {
+    entry.viewSettings.showViewMode = "editMode";
+    entry.viewSettings.currentWindow = "pdf";
+  }
+  writeFileSync(path, JSON.stringify(file));
+}
+
+describe("merging a show file in the application", () => {
+  let app;
+  let other;
+  const browser = () => app.browser;
+  const modal = () => browser().execute(() => document.querySelector(".fullscreen-modal")?.dataset.modal ?? null);
+
+  before(async () => {
+    const folder = mkdtempSync(join(tmpdir(), "orvelle-merge-"));
+    const show = join(folder, "Storm.shw");
+    other = join(folder, "Old Tour.shw");
+    await writeShow(show);
+    copyFileSync(older, other);
+    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+    await switchToPage(browser(), SCRIPT_PAGE, 30000);
+    await browser().setWindowRect(0, 0, 1400, 900);
+    await pollUntil(() => browser().execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null), "no replica", 30000);
+  });
+
+  after(async () => {
+    await app?.stop();
+  });
+
+  const shoot = async (name) => {
+    await browser().executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    await new Promise((done) => setTimeout(done, 300));
+    mkdirSync(outDir, { recursive: true });
+    writeFileSync(join(outDir, name), Buffer.from(await browser().takeScreenshot(), "base64"));
+  };
+  const setTheme = async (theme) => {
+    assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
+    await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
+  };
+  const click = (selector, text) =>
+    browser().execute(
+      (s, t) => {
+        const element = [...document.querySelectorAll(s)].find((e) => t === null || e.textContent === t);
+        element?.click();
+        return element !== undefined;
+      },
+      selector,
+      text ?? null,
+    );
+
+  it("opens from the menu, reads an older show through the picker and merges its categories", async () => {
+    const chosen = await call(browser(), "platform:automation.choose_menu_item", { label: WINDOW, id: `Document:Merge:${WINDOW}` });
+    assert.equal(chosen.status, 200, JSON.stringify(chosen.body));
+    await pollUntil(async () => (await modal()) === "merge", "the merge dialog never opened");
+    await shoot("merge-dialog-empty-light.png");
+
+    assert.ok(await click(".merge-drop-area"));
+    await pollUntil(async () => (await call(browser(), "platform:automation.dialogs")).body.length === 1, "no file picker");
+    const answered = await call(browser(), "platform:automation.answer_dialog", { response: "accept", path: other });
+    assert.equal(answered.status, 200, JSON.stringify(answered.body));
+    const rowLabels = () => browser().execute(() => [...document.querySelectorAll(".merge-row-label")].map((row) => row.textContent));
+    await pollUntil(async () => (await rowLabels()).includes("Lighting"), "the older show never arrived", 15000);
+    assert.deepEqual((await rowLabels()).slice(0, 2), ["Lighting", "Sound"]);
+
+    assert.ok(await click(".merge-section[aria-label='Merge Cue Categories:'] .merge-link", "All"));
+    await shoot("merge-dialog-light.png");
+    await setTheme("dark");
+    await shoot("merge-dialog-dark.png");
+    await setTheme("light");
+
+    const before = (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    assert.ok(await click(".modal-button", "Merge"));
+    await pollUntil(async () => (await modal()) === null, "the dialog stayed open");
+    const notes = async () => (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body.cues.map((cue) => cue.cueNotes);
+    await pollUntil(async () => (await notes()).includes("Note 3"), "the merged cues never reached the core", 10000);
+    const after = (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    // Both categories conflict by name: they keep their ids and take the incoming colours.
+    assert.deepEqual(after.cueCategories.map((c) => c.id), before.cueCategories.map((c) => c.id));
+    assert.equal(after.cueCategories.find((c) => c.fullName === "Lighting").color, "#f5b342");
+    for (const note of ["Note 1", "Note 2", "Note 3", "Note 4"]) assert.ok((await notes()).includes(note), note);
+    await shoot("merge-merged-light.png");
+  });
+});
