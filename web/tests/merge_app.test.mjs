@@ -1,8 +1,10 @@
 // One merge in the real application: the script window's "Merge Show Files"
 // menu item opens the merge dialog, the native picker chooses an older-schema
 // show file, which the core reads and lifts, and the merged show reaches the
-// core's replica. Keeps screenshots of the dialog in both themes.
+// core's replica. Keeps screenshots of the dialog in both themes. Then the
+// show's cues go through the system clipboard and back.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -77,6 +79,8 @@ describe("merging a show file in the application", () => {
     );
 
   it("opens from the menu, reads an older show through the picker and merges its categories", async () => {
+    // The page listens to its menu events once its shell is up.
+    await pollUntil(() => browser().execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
     const chosen = await call(browser(), "platform:automation.choose_menu_item", { label: WINDOW, id: `Document:Merge:${WINDOW}` });
     assert.equal(chosen.status, 200, JSON.stringify(chosen.body));
     await pollUntil(async () => (await modal()) === "merge", "the merge dialog never opened");
@@ -107,5 +111,22 @@ describe("merging a show file in the application", () => {
     assert.equal(after.cueCategories.find((c) => c.fullName === "Lighting").color, "#f5b342");
     for (const note of ["Note 1", "Note 2", "Note 3", "Note 4"]) assert.ok((await notes()).includes(note), note);
     await shoot("merge-merged-light.png");
+  });
+
+  it("copies every cue to the system clipboard and pastes them back as new cues", async () => {
+    const show = async () => (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    const before = await show();
+    const id = execFileSync("xdotool", ["search", "--name", "^Storm\\.shw"]).toString().trim().split("\n")[0];
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    await browser().execute(() => document.activeElement?.blur());
+    for (const keys of ["ctrl+a", "ctrl+c", "ctrl+v"]) {
+      execFileSync("xdotool", ["key", "--window", id, keys]);
+      await new Promise((done) => setTimeout(done, 400));
+    }
+    await pollUntil(async () => (await show()).cues.length === before.cues.length * 2, "the pasted cues never arrived", 10000);
+    const after = await show();
+    const notes = (cues) => cues.map((cue) => cue.cueNotes ?? "").sort();
+    const known = new Set(before.cues.map((cue) => cue.id));
+    assert.deepEqual(notes(after.cues.filter((cue) => !known.has(cue.id))), notes(before.cues));
   });
 });
