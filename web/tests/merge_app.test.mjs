@@ -2,7 +2,8 @@
 // menu item opens the merge dialog, the native picker chooses an older-schema
 // show file, which the core reads and lifts, and the merged show reaches the
 // core's replica. Keeps screenshots of the dialog in both themes. Then the
-// show's cues go through the system clipboard and back.
+// show's cues go through the system clipboard and back, and the other cue
+// dialogs of the window are photographed in both themes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
@@ -128,5 +129,39 @@ describe("merging a show file in the application", () => {
     const notes = (cues) => cues.map((cue) => cue.cueNotes ?? "").sort();
     const known = new Set(before.cues.map((cue) => cue.id));
     assert.deepEqual(notes(after.cues.filter((cue) => !known.has(cue.id))), notes(before.cues));
+  });
+
+  it("shows the renumber, file summary and paste dialogs in both themes", async () => {
+    const show = (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    const lighting = show.cueCategories.find((category) => category.fullName === "Lighting").id;
+    const emit = async (event, payload = null) =>
+      assert.equal((await call(browser(), "platform:automation.emit_to_document", { document: 1, event, payload })).status, 200);
+    const closeDialog = async () => {
+      await browser().keys("Escape");
+      await pollUntil(async () => (await modal()) === null, "the dialog stayed open");
+    };
+    const qlabLine = (n) => [n, `Cue ${n}`, "", "00:00.000", "00:02.000", "00:00.000", "", "", "Fade"].join("\t");
+    const pasteText = (text) =>
+      browser().execute((t) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", t);
+        document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text);
+    const dialogs = [
+      ["renumber", () => emit("OpenRenumberCuesInCategory", lighting), "renumberCuesInCategory"],
+      ["file-summary", () => emit("OpenAboutShowFile"), "aboutShowFile"],
+      ["qlab-paste", () => pasteText([qlabLine("20"), qlabLine("21")].join("\n")), "importQlab"],
+      ["choose-category", () => pasteText(JSON.stringify([{ ...show.cues[0], cueCategory: "Pyro" }])), "pasteCues"],
+    ];
+    for (const theme of ["light", "dark"]) {
+      await setTheme(theme);
+      for (const [name, open, kind] of dialogs) {
+        await open();
+        await pollUntil(async () => (await modal()) === kind, `${name} never opened`);
+        await shoot(`cue-dialog-${name}-${theme}.png`);
+        await closeDialog();
+      }
+    }
+    await setTheme("light");
   });
 });

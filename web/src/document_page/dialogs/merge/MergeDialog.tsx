@@ -23,6 +23,7 @@ import {
   categoryExists,
   destinationColor,
   destinationExists,
+  droppedShowPath,
   initialMergeState,
   mergeShows,
   MISC_OPTIONS,
@@ -38,20 +39,6 @@ import {
 import "./merge.css";
 
 type LoadedShow = { showFile: IncomingShow } | null;
-
-// The first dropped file's path when it is a show file.
-export function droppedShowPath(uriList: string): string | undefined {
-  const first = uriList.split(/\r?\n/).find((line) => line.trim() !== "" && !line.startsWith("#"));
-  if (!first?.startsWith("file://")) return undefined;
-  let path: string;
-  try {
-    path = decodeURIComponent(new URL(first.trim()).pathname);
-  } catch {
-    return undefined;
-  }
-  const base = path.slice(path.lastIndexOf("/") + 1);
-  return base.toLowerCase().endsWith(".shw") ? path : undefined;
-}
 
 function failureMessage(error: unknown): string {
   if (typeof error === "string") return error;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { canMerge, destinationExists, initialMergeState, type IncomingShow } from "./merge_choices";
+import { canMerge, destinationExists, droppedShowPath, initialMergeState, type IncomingShow } from "./merge_choices";
 
 describe("the merge dialog's rules", () => {
   const current = [
@@ -49,5 +49,18 @@ describe("the merge dialog's rules", () => {
 
   it("nothing is merged before a show is loaded", () => {
     expect(canMerge(undefined)).toBe(false);
+  });
+});
+
+describe("a file dropped on the merge dialog", () => {
+  it.each([
+    ["file:///home/sm/Shows/Tempest.shw", "/home/sm/Shows/Tempest.shw"],
+    ["file:///home/sm/Old%20Tour.SHW\r\nfile:///home/sm/other.shw", "/home/sm/Old Tour.SHW"],
+    ["# dragged from the file manager\nfile:///tmp/a.shw", "/tmp/a.shw"],
+    ["file:///home/sm/script.pdf\nfile:///home/sm/b.shw", undefined],
+    ["https://example.org/show.shw", undefined],
+    ["", undefined],
+  ])("%j gives %j", (uriList, path) => {
+    expect(droppedShowPath(uriList)).toBe(path);
   });
 });

@@ -132,3 +132,17 @@ export function mergeShows(shared: SharedLibrary, current: ShowRecord, state: Me
     displaySettings: state.displaySettings,
   });
 }
+
+// The first dropped file's path when it is a show file.
+export function droppedShowPath(uriList: string): string | undefined {
+  const first = uriList.split(/\r?\n/).find((line) => line.trim() !== "" && !line.startsWith("#"));
+  if (!first?.startsWith("file://")) return undefined;
+  let path: string;
+  try {
+    path = decodeURIComponent(new URL(first.trim()).pathname);
+  } catch {
+    return undefined;
+  }
+  const base = path.slice(path.lastIndexOf("/") + 1);
+  return base.toLowerCase().endsWith(".shw") ? path : undefined;
+}
