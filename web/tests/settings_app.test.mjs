@@ -197,6 +197,9 @@ describe("the settings dialog in the application", () => {
   // The script window is at least 800 pixels wide; below 900 the sections are a rail.
   it("switches the appearance from the Global section and keeps screenshots of every section", async () => {
     mkdirSync(outDir, { recursive: true });
+    // Following shows the follow position's slider and picture.
+    await chooseSection("Display");
+    assert.ok(await click(".settings-button-group button[title^='Automatically scroll to every selected cue']"));
     await chooseSection("Global");
     for (const theme of ["dark", "light"]) {
       const label = theme === "dark" ? " Dark" : " Light";

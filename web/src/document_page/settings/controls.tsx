@@ -54,7 +54,7 @@ export function CommitSlider({ label, min, max, step, value, onCommit, valueText
   const commit = () => {
     if (draft !== value) onCommit(draft);
   };
-  return (
+  const slider = (
     <input
       type="range"
       className={vertical ? "settings-slider settings-slider-vertical" : "settings-slider"}
@@ -71,6 +71,8 @@ export function CommitSlider({ label, min, max, step, value, onCommit, valueText
       onBlur={commit}
     />
   );
+  // A horizontal slider turned a quarter clockwise: its start at the top.
+  return vertical ? <span className="settings-vertical-slot">{slider}</span> : slider;
 }
 
 // Enter leaves the field, which writes it.
