@@ -1,17 +1,15 @@
 // The "Cue Categories" section: the show's cue categories with the user's
 // visibility of each, their display settings and the extensions new cues get.
-import { useState } from "react";
-
 import { EXTENSION_KINDS } from "../../replica/actions/cue_extensions";
 import type { CueCategorySettings } from "../../replica/types";
 import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
-import { ConfirmDialog } from "../ConfirmDialog";
 import { useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
 import { DragHandle, MenuButton, SettingsCard } from "./controls";
 import { SettingsIcon } from "./icons";
 import { useRowDrag } from "./row_drag";
 import { nextItemColor } from "./sections";
+import { useQuestion } from "./use_question";
 
 type ShowActions = ReturnType<typeof useShowActions>;
 
@@ -126,7 +124,7 @@ export function CategoriesSection() {
   const services = usePageServices();
   const categories = useShow(selectCategoriesWithVisibility);
   const independent = useShow((show) => show.settings.independantNumbersForCueCategories === true);
-  const [deleting, setDeleting] = useState<string>();
+  const [ask, question] = useQuestion();
   const dragRow = useRowDrag(
     categories.map((category) => category.id),
     actions.moveCueCategoryPosition,
@@ -164,7 +162,16 @@ export function CategoriesSection() {
                 key={category.id}
                 category={category}
                 actions={actions}
-                onDelete={() => setDeleting(category.id)}
+                onDelete={() =>
+                  ask({
+                    title: "Delete Cue Category",
+                    text: DELETE_CATEGORY_QUESTION,
+                    onConfirm: () => {
+                      actions.deleteCueCategory(category.id);
+                      services.warnings.schedule();
+                    },
+                  })
+                }
                 drag={dragRow(category.id)}
               />
             ))}
@@ -178,19 +185,7 @@ export function CategoriesSection() {
       >
         Add Item
       </button>
-      {deleting !== undefined && (
-        <ConfirmDialog
-          title="Delete Cue Category"
-          text={DELETE_CATEGORY_QUESTION}
-          confirm="Delete"
-          onCancel={() => setDeleting(undefined)}
-          onConfirm={() => {
-            actions.deleteCueCategory(deleting);
-            setDeleting(undefined);
-            services.warnings.schedule();
-          }}
-        />
-      )}
+      {question}
     </SettingsCard>
   );
 }

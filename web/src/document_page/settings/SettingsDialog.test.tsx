@@ -263,6 +263,32 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
     });
   });
 
+  describe("inside the application", () => {
+    it.each([
+      ["Cue Categories", "Delete category", "Delete Cue Category", DELETE_CATEGORY_QUESTION, () => show().cueCategories.length, 4, 3],
+      ["Timers", "Delete timer", "Delete Timer", DELETE_TIMER_QUESTION, () => show().settings.timers.length, 2, 1],
+    ])("%s asks the platform's question before deleting", async (section, button, title, message, count, before, after) => {
+      insideApp(LABEL);
+      let answer = false;
+      const core = fakeCore({ "platform:dialog.message": () => answer });
+      await open(section);
+      const press = async () => {
+        await act(async () => void fireEvent.click(screen.getAllByRole("button", { name: button }).at(-1)!));
+        for (let i = 0; i < 3; i++) await act(settle);
+      };
+      await press();
+      expect(core.named("platform:dialog.message").map((call) => call.args)).toEqual([
+        { title, message, kind: "warning", okLabel: "Delete", cancelLabel: "Cancel" },
+      ]);
+      expect(count()).toBe(before);
+      answer = true;
+      await press();
+      expect(count()).toBe(after);
+      // No in-page question besides the platform's.
+      expect(screen.queryByRole("alertdialog")).toBeNull();
+    });
+  });
+
   describe("the Global section", () => {
     it("sends the appearance, shows the core's update answer and holds Check Now while it runs", async () => {
       vi.useFakeTimers({ shouldAdvanceTime: true });

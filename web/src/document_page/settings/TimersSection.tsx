@@ -1,17 +1,15 @@
 // The "Timers" section: the show's timers, their starting times, colours,
 // directions and negatives; every timer but the default one can go.
-import { useState } from "react";
-
 import { DEFAULT_TIMER_ID } from "../../replica/constants";
 import { isFiniteNumber } from "../../replica/json";
 import type { TimerDefinition } from "../../replica/types";
-import { ConfirmDialog } from "../ConfirmDialog";
 import { useShow, useShowActions } from "../hooks";
 import { blurOnEnter, DragHandle, SettingsCard, useDraft } from "./controls";
 import { SettingsIcon } from "./icons";
 import { useRowDrag } from "./row_drag";
 import { nextItemColor } from "./sections";
 import { formatStartTime, parseStartTime } from "./start_time";
+import { useQuestion } from "./use_question";
 
 type ShowActions = ReturnType<typeof useShowActions>;
 
@@ -101,7 +99,7 @@ function TimerRow({
 export function TimersSection() {
   const actions = useShowActions();
   const timers = useShow((show) => show.settings.timers);
-  const [deleting, setDeleting] = useState<string>();
+  const [ask, question] = useQuestion();
   const dragRow = useRowDrag(
     timers.map((timer) => timer.id),
     actions.moveTimerDefinitionPosition,
@@ -123,7 +121,9 @@ export function TimersSection() {
           </thead>
           <tbody>
             {timers.map((timer) => (
-              <TimerRow key={timer.id} timer={timer} actions={actions} onDelete={() => setDeleting(timer.id)} drag={dragRow(timer.id)} />
+              <TimerRow key={timer.id} timer={timer} actions={actions} onDelete={() =>
+                  ask({ title: "Delete Timer", text: DELETE_TIMER_QUESTION, onConfirm: () => actions.deleteTimerDefinition(timer.id) })
+                } drag={dragRow(timer.id)} />
             ))}
           </tbody>
         </table>
@@ -135,18 +135,7 @@ export function TimersSection() {
       >
         Add Timer
       </button>
-      {deleting !== undefined && (
-        <ConfirmDialog
-          title="Delete Timer"
-          text={DELETE_TIMER_QUESTION}
-          confirm="Delete"
-          onCancel={() => setDeleting(undefined)}
-          onConfirm={() => {
-            actions.deleteTimerDefinition(deleting);
-            setDeleting(undefined);
-          }}
-        />
-      )}
+      {question}
     </SettingsCard>
   );
 }

@@ -1,24 +1,5 @@
 // The platform's message dialogs, as the welcome page uses them.
-import { invoke } from "../../bridge/invoke";
-import { appLogger } from "../../shell/app_logger";
-
-interface MessageDialog {
-  title: string;
-  message: string;
-  kind: "info" | "warning" | "error";
-  okLabel?: string;
-  cancelLabel?: string;
-}
-
-// True when the user chose the OK button.
-export async function showMessage(dialog: MessageDialog): Promise<boolean> {
-  try {
-    return (await invoke<boolean>("platform:dialog.message", { ...dialog })) === true;
-  } catch (error) {
-    appLogger.error("Could not show a dialog", error);
-    return false;
-  }
-}
+import { showMessage } from "../../bridge/message_dialog";
 
 export function fileNameOf(path: string): string {
   const name = path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
