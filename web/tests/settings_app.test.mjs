@@ -93,6 +93,13 @@ describe("the settings dialog in the application", () => {
     await frame();
     writeFileSync(join(outDir, name), Buffer.from(await browser().takeScreenshot(), "base64"));
   };
+  const resize = async (width) => {
+    await inScript();
+    await browser().setWindowRect(0, 0, width, 900);
+    await pollUntil(() => browser().execute((w) => Math.abs(window.innerWidth - w) < 40, width), `the window never became ${width} wide`);
+    // A resized window paints its new size a moment later.
+    await new Promise((done) => setTimeout(done, 600));
+  };
   const logRows = async (handle) => {
     await browser().switchToWindow(handle);
     return browser().execute(() =>
@@ -210,17 +217,30 @@ describe("the settings dialog in the application", () => {
       }, label));
       await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
       for (const [width, size] of [[1600, "wide"], [840, "narrow"]]) {
-        await inScript();
-        await browser().setWindowRect(0, 0, width, 900);
-        await pollUntil(() => browser().execute((w) => window.innerWidth <= w, width), `the window kept its width for ${size}`);
-        // A resized window paints its new size a moment later.
-        await new Promise((done) => setTimeout(done, 600));
+        await resize(width);
         for (const section of SECTIONS) {
           await chooseSection(section);
           await shoot(`settings-${section.toLowerCase().replace(" ", "-")}-${theme}-${size}.png`);
         }
+        if (size === "narrow") {
+          // The rail's search opens the list beside it, filtered as typed.
+          assert.ok(await click(".settings-rail button[aria-label='Search settings']"));
+          await pollUntil(() => browser().execute(() => document.activeElement?.getAttribute("aria-label") === "Search settings…"), "the flyout's search never took the focus");
+          await browser().keys("osc");
+          await pollUntil(
+            async () => JSON.stringify(await browser().execute(() => [...document.querySelectorAll(".settings-flyout [data-section]")].map((e) => e.dataset.section))) === '["Networking"]',
+            "the flyout did not filter",
+          );
+          await shoot(`settings-search-flyout-${theme}.png`);
+          await browser().keys("Escape");
+          await pollUntil(() => browser().execute(() => document.querySelector(".settings-flyout") === null), "Escape left the flyout open");
+          assert.ok(await browser().execute(() => document.querySelector(".settings-dialog") !== null), "Escape closed the dialog with the flyout");
+          // A section chosen on the rail leaves the search behind.
+          await chooseSection("Global");
+          assert.equal(await browser().execute(() => document.querySelector(".settings-rail-button[aria-pressed=true]")?.getAttribute("aria-label")), "Global");
+        }
       }
-      await browser().setWindowRect(0, 0, 1600, 900);
+      await resize(1600);
       await chooseSection("Global");
     }
   });

@@ -122,6 +122,10 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
         act(() => fireEvent.keyDown(screen.getByLabelText("Search settings…"), { key: "Escape" }));
         expect(screen.queryByRole("option")).toBeNull();
         expect(services.window.get().currentFullscreenModal).toBe("settings");
+        expect(heading()).toBe("Timers");
+        // The rail's icons offer every section, whatever was searched.
+        act(() => fireEvent.click(screen.getByRole("button", { name: "Warnings" })));
+        expect(heading()).toBe("Warnings");
         act(() => fireEvent.keyDown(document.body, { key: "Escape" }));
         expect(services.window.get().currentFullscreenModal).toBe("none");
       } finally {

@@ -195,7 +195,11 @@ export function SettingsDialog({ close }: ModalProps) {
                 aria-label={section.id}
                 title={section.id}
                 aria-pressed={section.id === current}
-                onClick={() => choose(section.id)}
+                onClick={() => {
+                  // The rail offers every section: a search left behind must not hold the choice back.
+                  setQuery("");
+                  choose(section.id);
+                }}
               >
                 <SettingsIcon name={section.id} />
               </button>
