@@ -6,7 +6,7 @@
 // optimisation leaves no show and no import job behind.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
-import { outDir } from "./support/paths.mjs";
+import { screenshot } from "./support/screenshots.mjs";
 import { textScriptPdf } from "./support/script_pdf.mjs";
 
 const makeScan = fileURLToPath(new URL("../../bench/pdf_import/make_scan.py", import.meta.url));
@@ -49,13 +49,6 @@ async function switchWhenThere(browser, pagePath, timeoutMs) {
       if (Date.now() > deadline || !/no such window/.test(String(error))) throw error;
     }
   }
-}
-
-// After two frames, so that what the page has just changed is painted.
-async function screenshot(browser, name) {
-  mkdirSync(outDir, { recursive: true });
-  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-  writeFileSync(join(outDir, name), Buffer.from(await browser.takeScreenshot(), "base64"));
 }
 
 const dialogText = (browser) =>

@@ -124,6 +124,11 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
   const optimizationJobId = useRef<string | null>(null);
   // Each confirm run, so that a cancel stops only the run it meant.
   const run = useRef({ cancelled: false });
+  // The load of the file the dialog was opened for: a later load cancels
+  // the current PDF's scan, this one must not.
+  const opening = useRef<Promise<unknown> | null>(null);
+  // The running migration's id: every window hears every migration's progress.
+  const migration = useRef<string | null>(null);
 
   const cancelInspections = useCallback(() => {
     for (const id of inspections.current) void appInvoke("cancel_pdf_inspection_command", { jobId: id });
@@ -204,9 +209,10 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
       if (latest.current.step === "working") return;
       reset();
       patch({ open: true, saveDirectory: payload?.newDocumentDirectory ?? null });
+      opening.current = null;
       if (payload?.path) {
         void appInvoke("take_pending_pdf_import_command");
-        void loadPath(payload.path);
+        opening.current = loadPath(payload.path).catch(() => undefined);
       }
     },
     [loadPath, patch, reset],
@@ -275,14 +281,20 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
       const migrate =
         effectiveMigrate(now) && !scan?.isScanned && (scan === null || scan === undefined || scan.totalWords >= MIN_MIGRATION_WORDS);
       patch({ showMigrationSteps: migrate && target.cuePages().length > 0 });
-      const replaced = await target.replaceScript({
-        pdf: bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes as ArrayLike<number>),
-        jobId,
-        migrate,
-        migrationId: freshId(),
-        isCancelled: () => current.cancelled,
-        warn: (text) => warnings.push(text),
-      });
+      // The migration is an inspection of the core's: a cancel or reset stops it there too.
+      const migrationId = freshId();
+      migration.current = migrationId;
+      inspections.current.add(migrationId);
+      const replaced = await target
+        .replaceScript({
+          pdf: bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes as ArrayLike<number>),
+          jobId,
+          migrate,
+          migrationId,
+          isCancelled: () => current.cancelled,
+          warn: (text) => warnings.push(text),
+        })
+        .finally(() => inspections.current.delete(migrationId));
       if (current.cancelled) return;
       if (!replaced.loaded) {
         close();
@@ -340,14 +352,27 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
   const setDragActive = useCallback((on: boolean) => patch({ dragActive: on }), [patch]);
 
   const ownWindow = currentWindowLabel();
-  useAppEvent("OpenPdfImport", (event) => openFor(event.payload), { target: ownWindow });
+  // A document page opens its form through its modal slot, which hands the request over.
+  useAppEvent("OpenPdfImport", (event) => openFor(event.payload), { target: ownWindow, enabled: newDocument });
   useAppEvent("PdfOptimizationProgress", (event) => {
     const update = applyOptimizationProgress(event.payload);
     if (update.optimizationJobId !== undefined) optimizationJobId.current = update.optimizationJobId;
     const { optimizationJobId: _, ...shown } = update;
     patch(shown);
   });
-  useAppEvent("PdfMigrationProgress", (event) => patch(applyMigrationProgress(event.payload)));
+  useAppEvent("PdfMigrationProgress", (event) => {
+    if (event.payload.jobId === migration.current) patch(applyMigrationProgress(event.payload));
+  });
+
+  // Unmounted (its modal slot closed, or the page went): nothing of it stays in the core.
+  useEffect(
+    () => () => {
+      run.current.cancelled = true;
+      cancelInspections();
+      clearLoadedJob();
+    },
+    [cancelInspections, clearLoadedJob],
+  );
 
   // The new-document form takes a PDF the desktop handed over before the
   // page was listening.
@@ -364,9 +389,10 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
   const viewerReady = target?.viewerReady ?? false;
   useEffect(() => {
     if (newDocument || !state.open || !viewerReady || !target) return;
-    const load = loads.current;
     patch({ currentScanning: true });
-    void target.currentPdfBytes().then(async (bytes) => {
+    void Promise.resolve(opening.current).then(async () => {
+      const load = loads.current;
+      const bytes = await target.currentPdfBytes();
       if (!bytes) return patch({ currentScanning: false });
       const scan = await inspect<PdfTextScan | null>("scan_pdf_text_content", { pdfData: bytes });
       // A file loaded meanwhile cancelled this scan: the current PDF stays unknown.

@@ -60,6 +60,7 @@ export function usePageEvents(actions: PageActions, extras: PageEventExtras = {}
   useOwnWindowEvent("OpenAboutShowFile", () => actions.toggleModal("aboutShowFile"));
   useOwnWindowEvent("OpenPreferences", () => actions.toggleModal("settings"));
   useOwnWindowEvent("MergeShowFile", () => actions.openModal("merge"));
+  useOwnWindowEvent("OpenPdfImport", (payload) => actions.openModal("pdfImport", { pdfImportRequest: payload?.path ? { path: payload.path } : {} }));
   useOwnWindowEvent("ExportPdf", () => actions.openModal("printSettings"));
   useOwnWindowEvent("ExportTable", () => actions.openModal("exportTable"));
   useOwnWindowEvent("OpenRenumberCues", () => actions.openRenumberCues());

@@ -14,6 +14,7 @@ export const FULLSCREEN_MODALS = [
   "aboutShowFile",
   "merge",
   "resetShow",
+  "pdfImport",
 ] as const;
 export type FullscreenModal = (typeof FULLSCREEN_MODALS)[number];
 
@@ -22,6 +23,11 @@ export type PdfInteractionMode = "none" | "cueArrow" | "pdfAnnotation";
 export interface DragOffset {
   x: number;
   y: number;
+}
+
+// What "Import PDF" was opened for: a file to load at once, or none.
+export interface PdfImportRequest {
+  path?: string;
 }
 
 export interface RenumberCategory {
@@ -61,6 +67,8 @@ export interface WindowState {
   qlabPasteCues: unknown[];
   renumberStartNumber: string;
   renumberCategory: RenumberCategory | null;
+  // The import dialog's opening, until the dialog has taken it.
+  pdfImportRequest: PdfImportRequest | null;
   appBarSwipeDismissToken: number;
 }
 
@@ -89,6 +97,7 @@ export const initialWindowState: WindowState = {
   qlabPasteCues: [],
   renumberStartNumber: "1",
   renumberCategory: null,
+  pdfImportRequest: null,
   appBarSwipeDismissToken: 0,
 };
 
@@ -188,6 +197,7 @@ export interface ModalInputs {
   qlabPasteCues?: unknown[];
   renumberStartNumber?: string;
   renumberCategory?: RenumberCategory | null;
+  pdfImportRequest?: PdfImportRequest | null;
 }
 
 export const setFullscreenModal: Rule<[FullscreenModal, ModalInputs?]> = (state, modal, inputs = {}) => {
@@ -209,6 +219,7 @@ export const setFullscreenModal: Rule<[FullscreenModal, ModalInputs?]> = (state,
   if (inputs.qlabPasteCues !== undefined) next.qlabPasteCues = inputs.qlabPasteCues;
   if (inputs.renumberStartNumber !== undefined) next.renumberStartNumber = inputs.renumberStartNumber;
   if (inputs.renumberCategory !== undefined) next.renumberCategory = inputs.renumberCategory;
+  if (inputs.pdfImportRequest !== undefined) next.pdfImportRequest = inputs.pdfImportRequest;
   return next;
 };
 
@@ -234,6 +245,9 @@ export const setFullscreenModalBusy: Rule<[boolean]> = (state, busy) => {
   const cleared = { ...state, fullscreenModalBusy: false };
   return pending === null ? cleared : setFullscreenModal({ ...cleared, pendingFullscreenModal: null }, pending);
 };
+
+export const takePdfImportRequest: Rule = (state) =>
+  state.pdfImportRequest === null ? state : { ...state, pdfImportRequest: null };
 
 export const clearPendingFullscreenModal: Rule = (state) =>
   state.pendingFullscreenModal === null ? state : { ...state, pendingFullscreenModal: null };

@@ -8,6 +8,7 @@ import { FileSummaryDialog } from "../../document_page/dialogs/FileSummaryDialog
 import { MergeDialog } from "../../document_page/dialogs/merge/MergeDialog";
 import { ChooseCueCategoryDialog, QlabPasteDialog } from "../../document_page/dialogs/PasteCategoryDialogs";
 import { RenumberDialog } from "../../document_page/dialogs/RenumberDialog";
+import { DocumentPdfImport } from "../../document_page/pdf_import/DocumentPdfImport";
 import { ResetShowButton } from "../../document_page/performance_mode/ResetShowButton";
 import { usePerformanceMode } from "../../document_page/performance_mode/use_performance_mode";
 import { SettingsDialog } from "../../document_page/settings/SettingsDialog";
@@ -34,6 +35,7 @@ const scriptPageSlots: DocumentPageSlots = {
     aboutShowFile: FileSummaryDialog,
     pasteCues: ChooseCueCategoryDialog,
     importQlab: QlabPasteDialog,
+    pdfImport: DocumentPdfImport,
   },
 };
 
