@@ -229,7 +229,9 @@ describe("cue positions carried over to a revised script", () => {
     }, "the show never took the migrated positions", 15000);
     for (const cue of await coreCues()) {
       const expected = moved.get(cue.id);
-      assert.ok(Math.abs(cue.cuePosition.y - expected.cuePosition.y) < 0.01, `cue ${cue.cueNumber} at y ${cue.cuePosition.y}`);
+      // A position above its page's top is brought 25 points below it (Letter pages: 792 points high).
+      const y = expected.cuePosition.y > 792 ? 792 - 25 : expected.cuePosition.y;
+      assert.ok(Math.abs(cue.cuePosition.y - y) < 0.01, `cue ${cue.cueNumber} at y ${cue.cuePosition.y}, not ${y}`);
       if (expected.pagePosition) assert.equal(cue.cueDestination.pagePosition.page, expected.pagePosition.page);
     }
     assert.equal(await viewerPages(), manifest.versions.lines_inserted.pages);

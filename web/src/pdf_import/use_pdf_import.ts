@@ -109,8 +109,10 @@ export interface PdfImportOptions {
 
 export function usePdfImport({ newDocument, target }: PdfImportOptions) {
   const [state, setState] = useState<ImportState>(initialImportState);
+  // The state as patched so far, which every change builds on. A render may
+  // show an older state (a page store it reads can re-render it before this
+  // state's update is in), so renders never write it back.
   const latest = useRef(state);
-  latest.current = state;
   const patch = useCallback((change: Partial<ImportState>) => {
     latest.current = { ...latest.current, ...change };
     setState(latest.current);
@@ -385,10 +387,11 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
     });
   }, [loadPath, newDocument, openFor]);
 
-  // The document form scans the open show's PDF each time it opens.
+  // The document form scans the open show's PDF each time it opens (not
+  // again when the import itself puts the new PDF in the viewer).
   const viewerReady = target?.viewerReady ?? false;
   useEffect(() => {
-    if (newDocument || !state.open || !viewerReady || !target) return;
+    if (newDocument || !state.open || !viewerReady || !target || latest.current.step !== "select") return;
     patch({ currentScanning: true });
     void Promise.resolve(opening.current).then(async () => {
       const load = loads.current;

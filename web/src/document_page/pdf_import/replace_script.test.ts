@@ -75,7 +75,8 @@ describe("replacing the script with a revised PDF", () => {
       c: [at(3, 300), { pagePosition: at(3, 280, 200), highlightPosition: null }],
     });
     expect(s.opened).toEqual([NEW_PDF]);
-    expect(s.events).toEqual(["migrateCuePositions", "open", "zoomOut"]);
+    // The page takes the new PDF first: the old one's pages must not bound the new positions.
+    expect(s.events).toEqual(["open", "migrateCuePositions", "zoomOut"]);
     expect(run.warnings).toEqual([]);
   });
 
@@ -122,7 +123,7 @@ describe("replacing the script with a revised PDF", () => {
     expect(s.events).toEqual([]);
   });
 
-  it("moves cues beyond a shortened script onto its last page before opening it", async () => {
+  it("moves cues beyond a shortened script onto its last page", async () => {
     const s = stage({
       cues: [
         cue("a", { cuePosition: at(2, 600) }),
@@ -139,8 +140,7 @@ describe("replacing the script with a revised PDF", () => {
       b: [at(3, 500), { pagePosition: at(3, 480, 200), highlightPosition: null }],
       c: [at(3, 400), null],
     });
-    expect(s.events.slice(0, 3)).toEqual(["clearAllCueSelections", "moveCuesAfterPage", "recomputeWarnings"]);
-    expect(s.events).toContain("open");
+    expect(s.events).toEqual(["open", "clearAllCueSelections", "moveCuesAfterPage", "recomputeWarnings", "zoomOut"]);
   });
 
   it("leaves a shortened script's cues alone when none lies beyond its end", async () => {

@@ -1,8 +1,8 @@
 // Replacing the open show's script with a revised PDF: the core carries the
-// cues over to the new text ("migrate_cue_positions_from_pdfs"), the show
-// takes the positions it found, cues beyond a shortened script move onto its
-// last page, the viewer opens the new PDF, and marks left above or beside a
-// page are brought back onto it. A cancel before the viewer opens leaves the
+// cues over to the new text ("migrate_cue_positions_from_pdfs"), the page
+// takes the new PDF, the show the positions the core found, cues beyond a
+// shortened script move onto its last page, and once the viewer shows the new
+// PDF, marks left above or beside a page are brought back onto it. A cancel before the viewer opens leaves the
 // show as it was.
 import { appInvoke } from "../../bridge/app_invoke";
 import { inputCuesOf, migratedPositionsOf } from "../../common/cue_migration";
@@ -78,17 +78,20 @@ export async function replaceScript(host: ScriptHost, input: ReplaceScriptInput)
   const sizes = input.isCancelled() ? [] : await host.pageSizes(input.pdf);
   // Nothing changes in the show before this point.
   if (input.isCancelled()) return { loaded: false, report: null };
-  if (report) host.show.migrateCuePositions(migratedPositionsOf(report));
   const newCount = sizes.length;
   const oldCount = host.viewerPageCount();
 
+  // The page names the new script before the show takes the new positions:
+  // positions beyond the old script's pages are then not folded back into
+  // them while the viewer still shows it.
+  const opening = host.openScript(input.pdf);
+  if (report) host.show.migrateCuePositions(migratedPositionsOf(report));
   if (newCount < oldCount && host.cues().some((cue) => marksBeyond(cue, newCount))) {
     host.clearAllCueSelections();
     host.show.moveCuesAfterPage(newCount);
     host.recomputeWarnings();
   }
-
-  if (await host.openScript(input.pdf)) {
+  if (await opening) {
     keepMarksOnTheirPages(host, sizes);
     host.zoomOut();
   }

@@ -28,18 +28,33 @@ export async function pdfPageSizes(pdf: Uint8Array): Promise<PageSize[]> {
   }
 }
 
-// Resolves once the viewer shows these bytes (true), or false after the timeout.
+// Resolves once the viewer shows these bytes (true), or false after the
+// timeout. A new viewer is published once its document has loaded, but its
+// pages are laid out a moment later: both are watched.
 function viewerShows(services: PageServices, pdf: Uint8Array): Promise<boolean> {
   return new Promise((resolve) => {
     const shown = () => services.view.current?.viewer.loadedBytes === pdf && getPageCount(services.view.current) > 0;
-    if (shown()) return resolve(true);
-    const done = (answer: boolean) => {
-      unsubscribe();
+    let unwatchPages = () => {};
+    const watchPages = () => {
+      unwatchPages();
+      unwatchPages = services.view.current?.viewer.subscribe((change) => change === "layout" && check()) ?? (() => {});
+    };
+    const unwatchView = services.view.subscribe(() => {
+      watchPages();
+      check();
+    });
+    const timer = setTimeout(() => done(false), OPEN_TIMEOUT_MS);
+    function done(answer: boolean) {
+      unwatchView();
+      unwatchPages();
       clearTimeout(timer);
       resolve(answer);
-    };
-    const unsubscribe = services.view.subscribe(() => shown() && done(true));
-    const timer = setTimeout(() => done(false), OPEN_TIMEOUT_MS);
+    }
+    function check() {
+      if (shown()) done(true);
+    }
+    watchPages();
+    check();
   });
 }
 

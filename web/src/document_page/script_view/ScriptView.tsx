@@ -51,7 +51,10 @@ export function ScriptView({ bytes, hidden, overlay, arrows, toolbarEnd }: Scrip
   const pausedRepair = useWindowState((state) => state.draggingCues.length > 0 || state.cueArrowFollowingCursor !== null);
   useZoomSetting(context);
   useViewerGuards(context);
-  useCueGeometryRepair(layout.pages.length > 0 ? layout.metrics : undefined, pausedRepair);
+  // While the viewer still shows an earlier script (a new one is opening),
+  // its pages do not bound the cues.
+  const showsScript = context !== undefined && context.viewer.loadedBytes === bytes;
+  useCueGeometryRepair(layout.pages.length > 0 && showsScript ? layout.metrics : undefined, pausedRepair);
 
   const variables = {
     "--cue-scale": layout.zoom,
