@@ -12,6 +12,7 @@
 // memory per version.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,10 @@ int main(int argc, char** argv) try {
     line["newPages"] = revised.pages.size();
     line["oldLines"] = engine->old_lines().size();
     line["newLines"] = engine->new_lines().size();
+    // How much the text alone carried over, before any interpolation.
+    line["matchedLines"] = engine->line_map().size();
+    line["placedByText"] = std::count_if(migrated.begin(), migrated.end(),
+                                         [](const pdf_migration::OutputCue& cue) { return cue.fullyMigrated; });
     line["extractOldMs"] = extract_old_ms;
     line["extractNewMs"] = extract_new_ms;
     line["alignMs"] = align_ms;

@@ -100,7 +100,9 @@ def main():
               f"{timing['alignMs']:.0f}+{timing['matchMs']:.0f} ms){'':7}  {wasm_cell}  {timing['jsonEntryMs'] / pages:20.2f}"
               f"  {same}")
     for name, timing in native.items():
-        print(f"{name}: {timing['oldLines']} and {timing['newLines']} text lines aligned in {timing['alignMs'] / 1000:.2f} s;"
+        print(f"{name}: {timing['oldLines']} and {timing['newLines']} text lines aligned in {timing['alignMs'] / 1000:.2f} s,"
+              f" {percent(timing['matchedLines'], timing['oldLines']).strip()} of the old lines matched;"
+              f" {timing['placedByText']} of {len(manifest['cues'])} cues placed by their text alone;"
               f" peak memory of the native run {timing['peakMemoryMiB']} MiB")
     print("on word: of the cues with an arrow, the share whose arrow lands in its word's box; the other shares are of"
           " all cues whose word is still in the script")
