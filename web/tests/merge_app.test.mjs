@@ -2,11 +2,12 @@
 // menu item opens the merge dialog, the native picker chooses an older-schema
 // show file, which the core reads and lifts, and the merged show reaches the
 // core's replica. Keeps screenshots of the dialog in both themes. Then the
-// show's cues go through the system clipboard and back, and the other cue
-// dialogs of the window are photographed in both themes.
+// show's cues go through the system clipboard, back into the show and into
+// a second show, and the other cue dialogs of the window are photographed in
+// both themes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -14,7 +15,7 @@ import { fileURLToPath } from "node:url";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
-import { call } from "./support/core_calls.mjs";
+import { call, openTestWindow, startCall } from "./support/core_calls.mjs";
 import { outDir } from "./support/paths.mjs";
 import { textScriptPdf } from "./support/script_pdf.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
@@ -39,11 +40,12 @@ async function writeShow(path) {
 describe("merging a show file in the application", () => {
   let app;
   let other;
+  let folder;
   const browser = () => app.browser;
   const modal = () => browser().execute(() => document.querySelector(".fullscreen-modal")?.dataset.modal ?? null);
 
   before(async () => {
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-merge-"));
+    folder = mkdtempSync(join(tmpdir(), "orvelle-merge-"));
     const show = join(folder, "Storm.shw");
     other = join(folder, "Old Tour.shw");
     await writeShow(show);
@@ -63,6 +65,17 @@ describe("merging a show file in the application", () => {
     await new Promise((done) => setTimeout(done, 300));
     mkdirSync(outDir, { recursive: true });
     writeFileSync(join(outDir, name), Buffer.from(await browser().takeScreenshot(), "base64"));
+  };
+  const focusWindow = (title) => {
+    const id = execFileSync("xdotool", ["search", "--name", `^${title}`]).toString().trim().split("\n")[0];
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    return id;
+  };
+  const pressKeys = async (id, ...keys) => {
+    for (const key of keys) {
+      execFileSync("xdotool", ["key", "--window", id, key]);
+      await new Promise((done) => setTimeout(done, 400));
+    }
   };
   const setTheme = async (theme) => {
     assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
@@ -117,13 +130,9 @@ describe("merging a show file in the application", () => {
   it("copies every cue to the system clipboard and pastes them back as new cues", async () => {
     const show = async () => (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
     const before = await show();
-    const id = execFileSync("xdotool", ["search", "--name", "^Storm\\.shw"]).toString().trim().split("\n")[0];
-    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    const id = focusWindow("Storm\\.shw");
     await browser().execute(() => document.activeElement?.blur());
-    for (const keys of ["ctrl+a", "ctrl+c", "ctrl+v"]) {
-      execFileSync("xdotool", ["key", "--window", id, keys]);
-      await new Promise((done) => setTimeout(done, 400));
-    }
+    await pressKeys(id, "ctrl+a", "ctrl+c", "ctrl+v");
     await pollUntil(async () => (await show()).cues.length === before.cues.length * 2, "the pasted cues never arrived", 10000);
     const after = await show();
     const notes = (cues) => cues.map((cue) => cue.cueNotes ?? "").sort();
@@ -163,5 +172,46 @@ describe("merging a show file in the application", () => {
       }
     }
     await setTheme("light");
+  });
+
+  it("pastes the copied cues into a second show, whose categories of the same names have other ids", async () => {
+    const copied = (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    const second = join(folder, "Second.shw");
+    await writeShow(second);
+    const file = JSON.parse(readFileSync(second, "utf8"));
+    file.showFile.cues = [];
+    file.showFile.cueCategories = file.showFile.cueCategories.map((category, k) => ({ ...category, id: `0190eeee-0000-7000-8000-00000000000${k}` }));
+    for (const user of Object.values(file.showFile.userSettingsByUsername)) user.viewSettings.cueCategoryVisibility = {};
+    writeFileSync(second, JSON.stringify(file));
+    // Opened as the welcome window would: the window asking closes once the show is open.
+    await browser().switchToWindow(await openTestWindow(browser(), "Opener"));
+    await startCall(browser(), "open-second", "new_window_with_file", { file: second });
+    const label = () => browser().execute(() => globalThis.__orvelleShell?.label);
+    // Switches to the window of that label; false while there is none.
+    const switchTo = async (wanted) => {
+      for (const handle of await browser().getWindowHandles()) {
+        // A window may still be on its way, or gone, when listed.
+        const here = await browser()
+          .switchToWindow(handle)
+          .then(label)
+          .catch(() => undefined);
+        if (here === wanted) return true;
+      }
+      return false;
+    };
+    await pollUntil(() => switchTo("Document:2-Pdf"), "the second show never opened", 30000);
+    await pollUntil(() => browser().execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
+
+    assert.ok(await switchTo(WINDOW));
+    await pressKeys(focusWindow("Storm\\.shw"), "ctrl+a", "ctrl+c");
+    assert.ok(await switchTo("Document:2-Pdf"));
+    await browser().execute(() => document.activeElement?.blur());
+    await pressKeys(focusWindow("Second\\.shw"), "ctrl+v");
+    const pasted = async () => (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    await pollUntil(async () => (await pasted()).cues.length === copied.cues.length, "the cues never reached the second show", 10000);
+    const show = await pasted();
+    const nameOf = (s, id) => s.cueCategories.find((category) => category.id === id)?.fullName;
+    const byNumber = (s) => s.cues.map((cue) => `${nameOf(s, cue.cueCategory)} ${cue.cueNumber} ${cue.cueNotes ?? ""}`).sort();
+    assert.deepEqual(byNumber(show), byNumber(copied));
   });
 });
