@@ -56,8 +56,26 @@ describe("merging a show file in the application", () => {
     await pollUntil(() => browser().execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null), "no replica", 30000);
   });
 
+  // With two edited shows open the session's end can wait on the
+  // application; after a while the test ends what it started, by id.
   after(async () => {
-    await app?.stop();
+    if (!app) return;
+    const stopped = app.stop().then(() => true);
+    const waited = new Promise((done) => setTimeout(() => done(false), 20000));
+    if (await Promise.race([stopped, waited])) return;
+    let children = [];
+    try {
+      children = execFileSync("pgrep", ["-P", String(app.driverPid)], { encoding: "utf8" }).trim().split("\n").filter(Boolean).map(Number);
+    } catch {
+      // no child left
+    }
+    for (const pid of [...children, app.driverPid]) {
+      try {
+        process.kill(pid);
+      } catch {
+        // already gone
+      }
+    }
   });
 
   const shoot = async (name) => {
