@@ -123,6 +123,23 @@ describe("the script window's cue tools", () => {
     assert.equal(await dialog(page).count(), 0);
   });
 
+  it("renumbering the selection: a notice without one, then the selected cues in cue order", async () => {
+    const { page, bus, core } = await open();
+    await bus.send("OpenRenumberCues", null, SCRIPT_WINDOW);
+    await page.getByText("No cues selected. Select the cues that you want to renumber first").waitFor();
+    assert.equal(await dialog(page).count(), 0);
+
+    await bus.send("SelectAll", null, SCRIPT_WINDOW);
+    await pollUntil(() => editSelection(core).length === 5, "the cues were never selected");
+    await bus.send("OpenRenumberCues", null, SCRIPT_WINDOW);
+    await dialog(page).getByText("Renumber 5 Selected Cues").waitFor();
+    await dialog(page).getByLabel("Starting Number").fill("101");
+    await dialog(page).getByRole("button", { name: "Renumber" }).click();
+    const order = [CUE_IDS.lx1, CUE_IDS.sx1, CUE_IDS.lx2, CUE_IDS.sx2, CUE_IDS.lx3];
+    const numbers = () => order.map((id) => core.show().cues.find((cue) => cue.id === id).cueNumber).join();
+    await pollUntil(() => numbers() === "101,102,103,104,105", `the selection was not renumbered in cue order: ${numbers()}`);
+  });
+
   it("renumbering refuses a start that is no number and keeps the dialog open", async () => {
     const { page, bus, core } = await open();
     await bus.send("OpenRenumberCuesInCategory", SX, SCRIPT_WINDOW);
