@@ -67,6 +67,8 @@ class DocImpl {
   std::size_t list_size(std::uint32_t slot) const { return state_.slot(slot).list->visible_count(); }
   std::optional<Item> list_get(std::uint32_t slot, std::size_t index);
   void visit_deep(DeepVisitor& v) const;
+  // Only the visible roots named in `names`.
+  void visit_deep(DeepVisitor& v, std::span<const std::string> names) const;
   Item item_of(const Val& v);
 
   // History exchange.
@@ -105,6 +107,9 @@ class DocImpl {
   std::vector<ChangeSource> import_sources(const DecodedBlob& blob) const;
   void apply_plan(const ImportPlan& plan, std::span<const ChangeSource> sources);
   void append_and_apply(const ChangeSource& source, std::uint32_t change_index);
+  // Records the root that the container in `slot` lies under.
+  void note_touched(std::uint32_t slot);
+  std::vector<std::string> touched_root_names() const;
   ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
   bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
   void restore_snapshot(DecodedBlob& blob);
@@ -121,6 +126,8 @@ class DocImpl {
   std::uint32_t self_;
   std::vector<UndoRecord> txn_undo_;
   ChangeBatch pending_;
+  // The root slots the running import wrote under.
+  std::vector<std::uint32_t> touched_roots_;
   // Counts every change to history and state: the export cache's key.
   std::uint64_t revision_ = 0;
   SnapshotCache snapshot_cache_;

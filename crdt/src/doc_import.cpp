@@ -2,6 +2,8 @@
 // consistent), then apply the plan, which cannot fail. A snapshot into an
 // empty document takes its history and sets up its state directly
 // (doc_restore.cpp); anything else is replayed change by change.
+#include <algorithm>
+
 #include "doc_impl.hpp"
 
 namespace crdt::detail {
@@ -21,8 +23,10 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   if (!plan) return fail(plan.error());
 
   const bool restored = can_restore(*blob, *plan);
+  touched_roots_.clear();
   if (restored) {
     restore_snapshot(*blob);
+    touched_roots_ = state_.visible_roots();
   } else {
     apply_plan(*plan, sources);
     pending_ = hold_back(*plan, sources);
@@ -31,6 +35,7 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   ImportStatus status;
   status.applied_changes = plan->fresh_applied;
   status.pending_changes = plan->fresh_pending;
+  status.touched_roots = touched_root_names();
   if (!plan->apply.empty()) {
     ++revision_;
     changes_.emit(ChangeEvent{EventSource::Import, {}});
@@ -66,8 +71,26 @@ void DocImpl::append_and_apply(const ChangeSource& source, std::uint32_t change_
     to.remap_containers(at, slot_of);
     const OpRec& added = to.op(at);
     state_.apply(to, added, Id{change.peer, added.counter}, Stamp{change.lamport_of(added.counter), peer});
+    note_touched(added.container);
   }
   oplog_.close_change();
+}
+
+void DocImpl::note_touched(std::uint32_t slot) {
+  while (state_.slot(slot).parent != kNone) slot = state_.slot(slot).parent;
+  // Most imports write under one or two roots: a short list beats a set.
+  if (std::find(touched_roots_.begin(), touched_roots_.end(), slot) == touched_roots_.end()) {
+    touched_roots_.push_back(slot);
+  }
+}
+
+std::vector<std::string> DocImpl::touched_root_names() const {
+  std::vector<std::string> names;
+  names.reserve(touched_roots_.size());
+  for (std::uint32_t slot : touched_roots_) names.push_back(keys_.text(state_.slot(slot).key.name));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 ChangeBatch DocImpl::hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const {

@@ -110,6 +110,21 @@ void DocImpl::visit_container(DeepVisitor& v, std::uint32_t slot) const {
   v.end_list();
 }
 
+void DocImpl::visit_deep(DeepVisitor& v, std::span<const std::string> names) const {
+  auto roots = state_.visible_roots();
+  auto unnamed = [&](std::uint32_t s) {
+    const std::string& name = keys_.text(state_.slot(s).key.name);
+    return std::find(names.begin(), names.end(), name) == names.end();
+  };
+  roots.erase(std::remove_if(roots.begin(), roots.end(), unnamed), roots.end());
+  v.begin_map(roots.size());
+  for (std::uint32_t s : roots) {
+    v.key(keys_.text(state_.slot(s).key.name));
+    visit_container(v, s);
+  }
+  v.end_map();
+}
+
 void DocImpl::visit_deep(DeepVisitor& v) const {
   auto roots = state_.visible_roots();
   v.begin_map(roots.size());

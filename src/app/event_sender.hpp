@@ -3,6 +3,7 @@
 // it goes to and a JSON payload. The event bus (menu_bar_and_events/)
 // implements it; the catalogue's typed helpers sit beside the catalogue.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -17,8 +18,12 @@ struct EventTarget {
   Kind kind = Kind::All;
   std::string label;        // Window
   int32_t document = 0;     // Document
+  // Any kind: a webview that never receives the event (the window whose own
+  // change the event carries already holds it).
+  std::optional<std::string> skip_webview;
 
   static EventTarget all() { return {}; }
+  static EventTarget all_but(std::string webview) { return {Kind::All, {}, 0, std::move(webview)}; }
   static EventTarget window(std::string label) { return {Kind::Window, std::move(label), 0}; }
   static EventTarget of_document(int32_t number) { return {Kind::Document, {}, number}; }
 };

@@ -37,6 +37,11 @@ std::string CrdtDocType::to_json() const {
   return doc_.to_json_text();
 }
 
+std::string CrdtDocType::to_json(std::span<const std::string> roots) const {
+  std::lock_guard lock(mutex_);
+  return doc_.to_json_text(roots);
+}
+
 Json CrdtDocType::to_json_value() const {
   std::lock_guard lock(mutex_);
   return crdt::to_json(doc_);

@@ -40,6 +40,8 @@ class CrdtDocType {
   // Compact JSON of the deep value: one member per root container, the
   // primitive top-level fields inside "root".
   std::string to_json() const;
+  // The same object holding only the named roots.
+  std::string to_json(std::span<const std::string> roots) const;
   Json to_json_value() const;
   crdt::VersionVector oplog_vv() const;
   crdt::VersionVector state_vv() const;

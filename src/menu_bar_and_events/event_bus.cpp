@@ -143,6 +143,7 @@ std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget
   {
     std::lock_guard lock(mutex_);
     for (const auto& listener : listeners_) {
+      if (target.skip_webview && listener.webview == *target.skip_webview) continue;
       if (listener.event == event && listener_hears(listener.target, target))
         by_webview[listener.webview].push_back(listener.handler);
     }

@@ -6,19 +6,15 @@
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { build } from "vite";
-
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { call } from "./support/core_calls.mjs";
-import { buildDir } from "./support/paths.mjs";
+import { harnessScript, wasmDir } from "./support/replica_harness.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
 
-const web = fileURLToPath(new URL("..", import.meta.url));
-const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? join(buildDir, "wasm-out"));
 const showFixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 const FIRST = "0190a1b2-0000-7000-8000-000000000001";
 const SECOND = "0190a1b2-0000-7000-8000-000000000002";
@@ -27,28 +23,6 @@ const WIDGETS_PAGE = "/pages/widgets/index.html";
 // Version vectors go every 10 s; a repair needs one exchange plus the way back.
 const VERSION_EXCHANGE_MS = 10000;
 const EXCHANGE_TIMEOUT_MS = VERSION_EXCHANGE_MS + 15000;
-
-// The replica and the page's synchronisation as one script for a blank page.
-async function harnessScript() {
-  const output = await build({
-    configFile: false,
-    root: web,
-    logLevel: "warn",
-    resolve: { alias: { "@wasm": wasmDir } },
-    define: {
-      __APP_VERSION__: JSON.stringify("0.0.0"),
-      __PRODUCT_NAME__: JSON.stringify("Orvelle"),
-      "process.env.NODE_ENV": JSON.stringify("production"),
-    },
-    build: {
-      write: false,
-      minify: false,
-      target: "es2022",
-      lib: { entry: join(web, "src/replica/testing/window_harness.ts"), formats: ["iife"], name: "replicaHarness" },
-    },
-  });
-  return output[0].output[0].code;
-}
 
 const wasmBase64 = (name) => readFileSync(join(wasmDir, `${name}.wasm`)).toString("base64");
 

@@ -36,6 +36,10 @@ using Bytes = std::vector<std::uint8_t>;
 struct ImportStatus {
   std::size_t applied_changes = 0;  // changes that are now part of the history
   std::size_t pending_changes = 0;  // changes of this blob held back for missing dependencies
+  // The root containers the applied changes wrote into, at any depth, by
+  // name, sorted, each once: a reader that follows a few roots can tell
+  // from this whether an import could have changed what it reads.
+  std::vector<std::string> touched_roots;
   bool has_pending() const { return pending_changes > 0; }
 };
 
@@ -136,8 +140,13 @@ class Document {
   bool has_uncommitted() const;
 
   void visit_deep(DeepVisitor& visitor) const;
+  // The deep value of the named visible roots alone (in the document's order;
+  // names of no visible root are left out), for readers of a few roots.
+  void visit_roots(std::span<const std::string> names, DeepVisitor& visitor) const;
   // The deep value as compact JSON text; doubles keep a fraction or exponent.
   std::string to_json_text() const;
+  // The same of the named roots alone, as `visit_roots` gives them.
+  std::string to_json_text(std::span<const std::string> roots) const;
   // The same text handed to `sink` in consecutive pieces of some kilobytes
   // (a piece may end inside a UTF-8 sequence), for callers that pass it on
   // without holding all of it at once.

@@ -74,9 +74,19 @@ bool Document::has_uncommitted() const { return impl_->has_uncommitted(); }
 
 void Document::visit_deep(DeepVisitor& visitor) const { impl_->visit_deep(visitor); }
 
+void Document::visit_roots(std::span<const std::string> names, DeepVisitor& visitor) const {
+  impl_->visit_deep(visitor, names);
+}
+
 std::string Document::to_json_text() const {
   detail::JsonTextWriter writer;
   impl_->visit_deep(writer);
+  return writer.take();
+}
+
+std::string Document::to_json_text(std::span<const std::string> roots) const {
+  detail::JsonTextWriter writer;
+  impl_->visit_deep(writer, roots);
   return writer.take();
 }
 

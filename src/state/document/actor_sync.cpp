@@ -1,6 +1,8 @@
 // Keeping the document's windows and collaboration peers in step with the
 // core's replicas: importing their updates, passing changes on, comparing
 // version vectors and sending repairs.
+#include <algorithm>
+
 #include "dialogues/popup_messages.hpp"
 #include "logging/log.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
@@ -42,8 +44,10 @@ MenuInputs menu_inputs(const ShowFile& show, const std::optional<std::string>& u
 runtime::Task<void> DocumentInstanceActor::apply_and_broadcast_update(Bytes update, crdt_state::EventOrigin origin,
                                                                       CrdtDocKind kind) {
   if (!crdt_state::is_backend(origin)) {
-    std::string before_json;
-    if (kind == CrdtDocKind::Show) before_json = show_doc_->to_json();
+    // The show besides its cues is small: read around every import, it tells
+    // what the change did to the menus and the saved content.
+    util::Expected<ShowFile, std::string> before = util::unexpected(std::string());
+    if (kind == CrdtDocKind::Show) before = show_without_cues();
     auto imported = doc(kind)->import(update);
     if (!imported) {
       crdt_sync_.metrics.import_errors += 1;
@@ -58,26 +62,40 @@ runtime::Task<void> DocumentInstanceActor::apply_and_broadcast_update(Bytes upda
       crdt_sync_.metrics.pending_imports += 1;
       collab_log().debug("CRDT {} update left ops pending on missing dependencies", crdt_state::debug_name(kind));
     }
-    if (kind == CrdtDocKind::Show) co_await follow_show_change(before_json);
+    if (kind == CrdtDocKind::Show) co_await follow_show_change(before, imported->touched_roots);
     context_.notify_osc_subscriptions();
   }
   emit_update(std::nullopt, update, origin, kind);
   send_update_to_collaboration(update, origin, kind);
 }
 
-runtime::Task<void> DocumentInstanceActor::follow_show_change(const std::string& before_json) {
-  const std::string after_json = show_doc_->to_json();
-  if (after_json == before_json) co_return;
-  auto before = show_file_from_doc_json(before_json);
-  auto after = show_file_from_doc_json(after_json);
-  const bool edited = !before || !after || persisted_show_file_changed(*before, *after);
+util::Expected<ShowFile, std::string> DocumentInstanceActor::show_without_cues() const {
+  return show_without_cues_from_doc_json(show_doc_->to_json(show_roots_besides_cues()));
+}
+
+// Any write into the cue list counts as an edit; the rest of the show is
+// compared before and after, and only when the import wrote into it.
+runtime::Task<void> DocumentInstanceActor::follow_show_change(const util::Expected<ShowFile, std::string>& before,
+                                                              const std::vector<std::string>& touched_roots) {
+  auto touched = [&](std::string_view root) {
+    return std::find(touched_roots.begin(), touched_roots.end(), root) != touched_roots.end();
+  };
+  const bool cues_touched = touched(kCueListRoot);
+  const auto& others = show_roots_besides_cues();
+  const bool rest_touched = std::any_of(others.begin(), others.end(), touched);
+  if (!cues_touched && !rest_touched) co_return;
+  auto after = rest_touched ? show_without_cues() : before;
+  const bool edited = cues_touched || !before || !after || persisted_show_file_changed(*before, *after);
   if (edited) {
     // Back to exactly what the last save wrote: the file holds it.
-    const bool matches_file = after && written_while_diverged_ &&
-                              !persisted_show_file_changed(*written_while_diverged_, *after);
+    bool matches_file = false;
+    if (written_while_diverged_) {
+      auto whole = show_file_from_doc_json(show_doc_->to_json());
+      matches_file = whole && !persisted_show_file_changed(*written_while_diverged_, *whole);
+    }
     co_await set_saved_status(matches_file);
   }
-  co_await follow_menu_inputs(before, show_or_default(std::move(after)));
+  if (rest_touched) co_await follow_menu_inputs(before, show_or_default(std::move(after)));
 }
 
 runtime::Task<void> DocumentInstanceActor::follow_menu_inputs(const util::Expected<ShowFile, std::string>& before,
@@ -101,7 +119,11 @@ void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_win
       {"vv", nlohmann::ordered_json::binary(doc(kind)->state_vv().encode())},
       {"protocolVersion", 1},
   };
-  const auto target = to_window ? events::EventTarget::window(*to_window) : events::EventTarget::all();
+  // A window's own change goes to every other window: the sender holds it.
+  const auto* sender = std::get_if<crdt_state::FrontendOrigin>(&origin);
+  const auto target = to_window ? events::EventTarget::window(*to_window)
+                      : sender  ? events::EventTarget::all_but(label_text(sender->window))
+                                : events::EventTarget::all();
   (void)context_.app.events->emit(events::crdt_update_event(document_number_), target, payload);
 }
 

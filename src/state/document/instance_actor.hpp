@@ -229,7 +229,9 @@ class DocumentInstanceActor {
   runtime::Task<void> apply_view_mode_to_menus();
 
   // Synchronisation (actor_sync.cpp).
-  runtime::Task<void> follow_show_change(const std::string& before_json);
+  util::Expected<ShowFile, std::string> show_without_cues() const;
+  runtime::Task<void> follow_show_change(const util::Expected<ShowFile, std::string>& before,
+                                         const std::vector<std::string>& touched_roots);
   runtime::Task<void> follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
   void emit_update(const std::optional<std::string>& to_window, const Bytes& update,
                    const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);

@@ -22,15 +22,13 @@ bool same_saved_user_settings(const file_struct::UserSettings& a, const file_str
          a.pdf_export_settings == b.pdf_export_settings && a.csv_export_settings == b.csv_export_settings;
 }
 
-}  // namespace
-
-util::Expected<ShowFile, std::string> show_file_from_doc_json(std::string_view text) {
-  auto value = json_io::parse_json_text(text);
-  if (!value) return util::unexpected(value.error().text());
+// The record readers of the current schema, with "defaultUsername" taken
+// from the member "root".
+util::Expected<ShowFile, std::string> show_file_from_doc_value(nlohmann::ordered_json value) {
   std::optional<std::string> default_username;
-  if (value->is_object()) {
-    auto root = value->find("root");
-    if (root != value->end() && root->is_object()) {
+  if (value.is_object()) {
+    auto root = value.find("root");
+    if (root != value.end() && root->is_object()) {
       if (auto name = root->find("defaultUsername"); name != root->end()) {
         auto read = json_io::read_value<std::optional<std::string>>(*name);
         if (!read) return util::unexpected(read.error().text());
@@ -38,10 +36,30 @@ util::Expected<ShowFile, std::string> show_file_from_doc_json(std::string_view t
       }
     }
   }
-  auto show = json_io::read_value<ShowFile>(std::move(*value));
+  auto show = json_io::read_value<ShowFile>(std::move(value));
   if (!show) return util::unexpected(show.error().text());
   show->default_username = std::move(default_username);
   return std::move(*show);
+}
+
+}  // namespace
+
+const std::vector<std::string>& show_roots_besides_cues() {
+  static const std::vector<std::string> roots = {"cueCategories", "root", "settings", "userSettingsByUsername"};
+  return roots;
+}
+
+util::Expected<ShowFile, std::string> show_without_cues_from_doc_json(std::string_view text) {
+  auto value = json_io::parse_json_text(text);
+  if (!value) return util::unexpected(value.error().text());
+  if (value->is_object()) (*value)[std::string(kCueListRoot)] = nlohmann::ordered_json::array();
+  return show_file_from_doc_value(std::move(*value));
+}
+
+util::Expected<ShowFile, std::string> show_file_from_doc_json(std::string_view text) {
+  auto value = json_io::parse_json_text(text);
+  if (!value) return util::unexpected(value.error().text());
+  return show_file_from_doc_value(std::move(*value));
 }
 
 bool persisted_show_file_changed(const ShowFile& before, const ShowFile& after) {

@@ -26,6 +26,15 @@ using file_struct::ShowViewMode;
 // the reader's text.
 util::Expected<ShowFile, std::string> show_file_from_doc_json(std::string_view text);
 
+// The show document's roots besides the cue list: few and small, so the
+// document actor reads them around each change instead of the whole show.
+inline constexpr std::string_view kCueListRoot = "cues";
+const std::vector<std::string>& show_roots_besides_cues();
+
+// The show without its cues (read from those roots' JSON text): everything
+// the menus follow and every saved field but the cues.
+util::Expected<ShowFile, std::string> show_without_cues_from_doc_json(std::string_view text);
+
 // Whether a change of the show document touches what the show file saves.
 // View settings and the other per-user view preferences never count.
 bool persisted_show_file_changed(const ShowFile& before, const ShowFile& after);

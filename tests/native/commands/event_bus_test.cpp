@@ -69,6 +69,20 @@ TEST(EventBus, TwoWindowsOfOneDocumentAndOneOfAnother) {
   EXPECT_EQ(b.webviews(), (std::vector<std::string>{"Document:2-Pdf", "Welcome"}));
 }
 
+// A window's own change goes to every other window and never back to it,
+// whatever its listeners are registered for.
+TEST(EventBus, AllButOneWebviewSkipsOnlyThatWebview) {
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "crdt_update_1", 1, any()).has_value());
+  ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "crdt_update_1", 2, std::string("Document:1-Pdf")).has_value());
+  ASSERT_TRUE(b.bus.listen("Document:1-Widgets", "crdt_update_1", 1, any()).has_value());
+  ASSERT_TRUE(b.bus.listen("Document:2-Pdf", "crdt_update_1", 1, std::string("Document:2-Pdf")).has_value());
+  ASSERT_TRUE(b.bus.emit("crdt_update_1", EventTarget::all_but("Document:1-Pdf"), Json(nullptr)).has_value());
+  EXPECT_EQ(b.webviews(), (std::vector<std::string>{"Document:1-Widgets", "Document:2-Pdf"}));
+  EXPECT_FALSE(b.bus.reaches("crdt_update_1", EventTarget::all_but("Document:1-Pdf"), "Document:1-Pdf"));
+  EXPECT_TRUE(b.bus.reaches("crdt_update_1", EventTarget::all_but("Document:1-Pdf"), "Document:1-Widgets"));
+}
+
 TEST(EventBus, OneCallPerWebviewWithEveryMatchingHandler) {
   Bus b;
   ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "RecentFilesChange", 4, any()).has_value());

@@ -1,6 +1,10 @@
 // What a document promises, one behaviour per test.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "crdt/crdt.hpp"
 #include "crdt/json.hpp"
 #include "test_support.hpp"
@@ -390,4 +394,64 @@ TEST(DocumentContract, json_text_in_pieces_joins_to_the_whole_text) {
   });
   EXPECT_GT(pieces, 1u);
   EXPECT_EQ(joined, doc.to_json_text());
+}
+
+// Which roots an import reports as written: a reader of a few roots skips
+// imports that name none of them, so a write anywhere below a root must name
+// that root, and changes the importer already held name nothing.
+TEST(DocumentContract, an_import_names_the_roots_its_changes_wrote_under) {
+  struct Case {
+    const char* what;
+    std::function<void(Document&)> edit;
+    std::vector<std::string> touched;
+  };
+  auto nested_map = [](Document& d) { return std::get<crdt::Map>(*d.get_map("users").get("ann")); };
+  const std::vector<Case> cases = {
+      {"a root map's own entry", [](Document& d) { ASSERT_TRUE(d.get_map("root").set("name", "x").ok()); }, {"root"}},
+      {"a map two levels down", [&](Document& d) { ASSERT_TRUE(nested_map(d).set("mode", "edit").ok()); }, {"users"}},
+      {"a map inside a list element",
+       [](Document& d) { ASSERT_TRUE(std::get<crdt::Map>(*d.get_list("cues").get(0)).set("notes", "go").ok()); },
+       {"cues"}},
+      {"an erase in a list", [](Document& d) { ASSERT_TRUE(d.get_list("cues").erase(0, 1).ok()); }, {"cues"}},
+      {"two roots in one change",
+       [&](Document& d) {
+         ASSERT_TRUE(d.get_map("root").set("name", "y").ok());
+         ASSERT_TRUE(nested_map(d).set("mode", "perform").ok());
+       },
+       {"root", "users"}},
+      {"a root deleted", [](Document& d) { ASSERT_TRUE(d.delete_root("root", ContainerKind::Map).ok()); }, {"root"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document a(1), b(2);
+    ASSERT_TRUE(a.get_map("root").set("name", "start").ok());
+    ASSERT_TRUE(a.get_map("users").set_map("ann")->set("mode", "start").ok());
+    ASSERT_TRUE(a.get_list("cues").insert_map(0)->set("notes", "start").ok());
+    a.commit();
+    sync(a, b);
+    const auto known = b.oplog_version();
+    c.edit(a);
+    a.commit();
+    auto status = b.import(*a.export_updates(known));
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status->touched_roots, c.touched);
+    auto again = b.import(*a.export_updates(known));
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->touched_roots.empty());
+  }
+}
+
+TEST(DocumentContract, a_snapshot_into_an_empty_document_names_every_root_and_a_few_roots_read_alone) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("root").set("name", "x").ok());
+  ASSERT_TRUE(a.get_list("cues").push(std::int64_t{1}).ok());
+  ASSERT_TRUE(a.get_map("users").set_map("ann")->set("mode", "edit").ok());
+  a.commit();
+  auto status = b.import(*a.export_snapshot());
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->touched_roots, (std::vector<std::string>{"cues", "root", "users"}));
+  const std::vector<std::string> wanted = {"users", "root", "absent"};
+  // The document's order, not the order asked for; unknown names left out.
+  EXPECT_EQ(b.to_json_text(wanted), R"({"root":{"name":"x"},"users":{"ann":{"mode":"edit"}}})");
+  EXPECT_EQ(b.to_json_text(std::vector<std::string>{}), "{}");
 }

@@ -117,6 +117,18 @@ TEST_F(DocumentMenus, ARenamedCategoryRefreshesTheScriptWindowsCategorySubmenus)
   EXPECT_EQ(bar(script2).find("Sound Effects"), std::string::npos);
 }
 
+// A write into the cues alone cannot change a bar: the document reads and
+// writes no menu for it, yet marks the show edited.
+TEST_F(DocumentMenus, ACueEditLeavesEveryBarAloneAndMarksTheShowEdited) {
+  edit_show(doc1, [](crdt::Document& d) {
+    auto cues = d.get_list("cues");
+    if (cues.size() == 0) (void)cues.insert_map(0)->set("cueNotes", std::string("new"));
+    else (void)std::get<crdt::Map>(*cues.get(0)).set("cueNotes", std::string("Moved"));
+  });
+  EXPECT_EQ(layer.total_writes(), 0);
+  EXPECT_EQ(world.desktop.windows.at(script1).title, "One.shw - edited");
+}
+
 TEST_F(DocumentMenus, NewRecentFilesReachEveryWindowOfTheDocument) {
   world.tell(doc1, SetRecentFiles{recent});
   EXPECT_EQ(layer.total_writes(), 0);

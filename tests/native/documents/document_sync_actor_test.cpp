@@ -68,8 +68,9 @@ TEST_F(SyncTest, AWindowsUpdateReachesTheDocumentsOtherWindowsAndNoOtherDocument
   auto vv = crdt::VersionVector::decode(payload_bytes(payload["vv"]));
   ASSERT_TRUE(vv);
   EXPECT_EQ(*vv, page.doc->state_vv());
-  // The sender hears its own update back; the other document hears nothing.
-  EXPECT_EQ(updates(script1, 1).size(), 1u);
+  // The sender holds its update already and does not hear it back; the
+  // other document hears nothing.
+  EXPECT_TRUE(updates(script1, 1).empty());
   EXPECT_TRUE(updates(script2, 2).empty());
   EXPECT_TRUE(updates(script2, 1).empty());
   // The core's replica holds the change.
@@ -89,9 +90,10 @@ TEST_F(SyncTest, AStaleGenerationIsDroppedAndTheSameGenerationAccepted) {
   world.tell(doc1, ProcessInternalCrdtUpdate{second, std::nullopt, pdf, 3, CrdtDocKind::Session});
   EXPECT_EQ(updates(widgets1, 1).size(), 2u);
   EXPECT_TRUE(core()["cueStandbyStates"].contains("b"));
-  // Version vectors of an older generation are dropped too.
+  // Version vectors of an older generation are dropped too (no answer).
+  const auto heard = updates(script1, 1).size();
   world.tell(doc1, SyncWindowCrdtVv{Bytes{0}, pdf, 1, CrdtDocKind::Session});
-  EXPECT_EQ(updates(script1, 1).size(), 2u);
+  EXPECT_EQ(updates(script1, 1).size(), heard);
 }
 
 TEST_F(SyncTest, OnlyChangesOfSavedContentMarkTheShowEdited) {

@@ -3,7 +3,7 @@
 import { appEmitTo, appListen } from "../../bridge/app_events";
 import { appInvoke } from "../../bridge/app_invoke";
 import { currentWindowLabel, isAppShell } from "../../bridge/shell_info";
-import { parseWindowLabel } from "../../common/window_labels";
+import { parseWindowLabel, stringifyWindowLabel, type WindowLabelRecord } from "../../common/window_labels";
 import { appLogger } from "../../shell/app_logger";
 import type { DocumentReplica } from "../replica";
 import type { CoreUpdate, SyncDeps } from "./sync_controller";
@@ -32,6 +32,11 @@ export function appSyncDeps(replica: DocumentReplica, setInitialized: (ready: bo
     documentNumber: documentNumberOfLabel(currentWindowLabel()),
     insideShell: isAppShell(),
     setInitialized,
+    isOwnOrigin: (origin) => isFrontendOrigin(origin) && stringifyWindowLabel(origin.Frontend) === currentWindowLabel(),
   };
+}
+
+function isFrontendOrigin(origin: unknown): origin is { Frontend: WindowLabelRecord } {
+  return typeof origin === "object" && origin !== null && "Frontend" in origin;
 }
 

@@ -100,7 +100,7 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
   });
 
   describe("sending", () => {
-    it("ten show edits 50 ms apart go as ten updates 100 ms after the last, with one version vector", async () => {
+    it("ten show edits 50 ms apart go as one update 100 ms after the last, with the version vector of then", async () => {
       const page = await readyPage();
       for (let i = 0; i < 10; i++) {
         addCue(page, `c${i}`);
@@ -110,9 +110,27 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       // The batch as it leaves, before the core's answers come back.
       vi.advanceTimersByTime(50);
       const sent = core.named("process_internal_crdt_event_command");
-      expect(sent).toHaveLength(10);
-      expect(new Set(sent.map((c) => String(c.args?.vv))).size).toBe(1);
+      expect(sent).toHaveLength(1);
       expect(String(sent[0]!.args?.vv)).toBe(String(page.replica.doc("show").oplogVersion().encode()));
+      await flush();
+      expect(core.docs.show.toJSON().cues).toHaveLength(10);
+    });
+
+    it("a batch holds the page's own edits, not what the core sent before it began", async () => {
+      const page = await readyPage();
+      core.docs.show.getMap("extra").set("core", "x".repeat(4096));
+      core.docs.show.commit();
+      core.broadcast("show", core.docs.show.export({ mode: "snapshot" }));
+      await flush();
+      core.calls.length = 0;
+      addCue(page, "a");
+      await vi.advanceTimersByTimeAsync(20);
+      addCue(page, "b");
+      await vi.advanceTimersByTimeAsync(100);
+      const sent = core.named("process_internal_crdt_event_command");
+      expect(sent).toHaveLength(1);
+      expect((sent[0]!.args?.update as Uint8Array).length).toBeLessThan(4096);
+      expect(core.docs.show.toJSON().cues).toEqual([expect.objectContaining({ id: "a" }), expect.objectContaining({ id: "b" })]);
     });
 
     it("a session edit goes at once with its own version vector", async () => {
@@ -177,6 +195,22 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       await flush();
       expect(core.named("process_internal_crdt_event_command")).toHaveLength(1);
       expect(core.docs.show.toJSON().cues).toEqual([expect.objectContaining({ id: "lost" })]);
+    });
+
+    it("an update carrying the page's own origin is not imported", async () => {
+      const page = syncPage(runtime, core);
+      page.start({ isOwnOrigin: (origin) => JSON.stringify(origin) === JSON.stringify({ Frontend: "self" }) });
+      await vi.advanceTimersByTimeAsync(100);
+      core.docs.show.getMap("extra").set("echo", 1);
+      core.docs.show.commit();
+      const update = core.docs.show.export({ mode: "snapshot" });
+      const vv = core.docs.show.oplogVersion().encode();
+      core.send({ origin: { Frontend: "self" }, docKind: "show", update, vv, protocolVersion: 1 });
+      await flush();
+      expect(page.replica.doc("show").toJSON()).not.toHaveProperty("extra");
+      core.send({ origin: { Frontend: "other" }, docKind: "show", update, vv, protocolVersion: 1 });
+      await flush();
+      expect(page.replica.doc("show").toJSON()).toHaveProperty("extra");
     });
 
     it("another protocol version re-syncs that kind once and is not applied", async () => {

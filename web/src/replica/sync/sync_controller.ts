@@ -1,6 +1,6 @@
 // Keeps the page's replicas in step with the core's: loads both documents,
-// sends local changes (show changes batched 100 ms after the last one,
-// session changes at once), applies the core's updates, exchanges version
+// sends local changes (show changes batched 100 ms after the last one into
+// one update, session changes at once), applies the core's updates, exchanges version
 // vectors every 10 seconds, repairs differences in either direction and
 // falls back to a snapshot when a repair is too large or an update does not
 // apply. Everything here is plain scheduling; the React hook only starts it.
@@ -20,6 +20,7 @@ import {
 import { Throttle } from "./throttle";
 
 export interface CoreUpdate {
+  origin?: unknown;
   docKind?: unknown;
   update?: unknown;
   vv?: unknown;
@@ -42,6 +43,10 @@ export interface SyncDeps {
   setInitialized(ready: boolean): void;
   // Repairs above this size load a snapshot instead (tests use a small limit).
   maxRepairBytes?: number;
+  // Whether an update's origin is this window: its own change, which it
+  // holds already (the core does not send it back; this guards the page
+  // against any path that still does).
+  isOwnOrigin?(origin: unknown): boolean;
 }
 
 const KINDS: readonly DocKind[] = ["show", "session"];
@@ -112,7 +117,7 @@ export function startCrdtSync(deps: SyncDeps): () => void {
   };
 
   const onCoreUpdate = (payload: CoreUpdate) => {
-    if (disposed || !isKind(payload.docKind)) return;
+    if (disposed || !isKind(payload.docKind) || deps.isOwnOrigin?.(payload.origin)) return;
     const kind = payload.docKind;
     if (payload.protocolVersion !== SYNC_PROTOCOL_VERSION) {
       if (mismatchReported.has(kind)) return;
@@ -156,7 +161,7 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     cleanups.push(() => void listening.then((stop) => stop(), () => undefined));
   }
 
-  cleanups.push(watchShowUpdates(deps, replica.doc("show"), sendUpdate));
+  cleanups.push(watchShowUpdates(replica, sendUpdate));
   cleanups.push(replica.doc("session").subscribeLocalUpdates((update) => sendUpdate("session", update)));
 
   const interval = setInterval(() => {
@@ -197,27 +202,48 @@ export function startCrdtSync(deps: SyncDeps): () => void {
   };
 }
 
-// Show updates wait until 100 ms pass without another; then each goes in
-// order with the version vector of that moment. A batch whose timer runs
-// when the hook stops is still sent.
+// Show updates wait until 100 ms pass without another; then the batch goes
+// as one update with the version vector of that moment: the one local update,
+// or everything since the version the batch started from. That version moves
+// on with each batch sent and with each import while no batch waits, so a
+// batch holds the page's own changes (and at most what arrived while it
+// waited, which the core ignores). A batch whose timer runs when the hook
+// stops is still sent; once the replicas were reset (its document is gone)
+// its updates go one by one with the new document's version vector.
 function watchShowUpdates(
-  deps: SyncDeps,
-  doc: ReplicaDoc,
+  replica: DocumentReplica,
   send: (kind: DocKind, update: Uint8Array, vv: Uint8Array) => void,
 ): Unsubscribe {
+  const doc = replica.doc("show");
   let waiting: Uint8Array[] = [];
+  let since = doc.oplogVersion();
   let timer: ReturnType<typeof setTimeout> | undefined;
-  return doc.subscribeLocalUpdates((update) => {
+  const sendBatch = () => {
+    timer = undefined;
+    const batch = waiting;
+    waiting = [];
+    if (replica.doc("show") !== doc) {
+      const vv = replica.doc("show").oplogVersion().encode();
+      for (const item of batch) send("show", item, vv);
+      return;
+    }
+    const version = doc.oplogVersion();
+    const update = batch.length === 1 ? batch[0]! : doc.export({ mode: "update", from: since });
+    since = version;
+    send("show", update, version.encode());
+  };
+  const stopImports = doc.subscribe((change) => {
+    if (change.by === "import" && waiting.length === 0) since = doc.oplogVersion();
+  });
+  const stopLocal = doc.subscribeLocalUpdates((update) => {
     waiting.push(update);
     if (timer !== undefined) clearTimeout(timer);
-    timer = setTimeout(() => {
-      timer = undefined;
-      const batch = waiting;
-      waiting = [];
-      const vv = deps.replica.doc("show").oplogVersion().encode();
-      for (const item of batch) send("show", item, vv);
-    }, SHOW_BATCH_MS);
+    timer = setTimeout(sendBatch, SHOW_BATCH_MS);
   });
+  return () => {
+    stopImports();
+    stopLocal();
+  };
 }
 
 function deleteLegacyRoots(doc: ReplicaDoc, kind: DocKind): void {

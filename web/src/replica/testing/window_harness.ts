@@ -11,11 +11,23 @@ import { loadPageReplica } from "../page_replica";
 import type { DocumentReplica } from "../replica";
 import { startCrdtSync } from "../sync/sync_controller";
 import { appSyncDeps } from "../sync/app_sync_deps";
+import { asBytes } from "../sync/bytes";
+import { appInvoke } from "../../bridge/app_invoke";
+import { showFileRecord } from "../view_support";
 
 interface SentCommand {
   command: string;
   docKind: unknown;
   dropped: boolean;
+}
+
+// Moments on the machine's clock (page time plus the page's time origin), so
+// that two windows' stamps compare: show updates sent, core updates received
+// (with their size), and the frame after each change of the show replica.
+interface Stamps {
+  sent: number[];
+  received: { at: number; bytes: number }[];
+  painted: number[];
 }
 
 interface Harness {
@@ -24,7 +36,10 @@ interface Harness {
   ready: boolean;
   dropShowUpdates: number;
   sent: SentCommand[];
+  stamps: Stamps;
 }
+
+const clock = () => performance.timeOrigin + performance.now();
 
 let harness: Harness | undefined;
 
@@ -41,12 +56,20 @@ async function start(wasm: { common: string; crdt: string }): Promise<void> {
     common: (options) => createCommonModule({ ...options, wasmBinary: fromBase64(wasm.common) }),
     crdt: (options) => createCrdtModule({ ...options, wasmBinary: fromBase64(wasm.crdt) }),
   });
-  const state: Harness = { replica, actions: createShowActions(replica), ready: false, dropShowUpdates: 0, sent: [] };
+  const stamps: Stamps = { sent: [], received: [], painted: [] };
+  const state: Harness = { replica, actions: createShowActions(replica), ready: false, dropShowUpdates: 0, sent: [], stamps };
   harness = state;
   const deps = appSyncDeps(replica, (ready) => (state.ready = ready));
+  replica.subscribeShow(() => requestAnimationFrame(() => setTimeout(() => stamps.painted.push(clock()))));
   startCrdtSync({
     ...deps,
+    listen: (event, handler) =>
+      deps.listen(event, (payload) => {
+        if (payload.docKind === "show") stamps.received.push({ at: clock(), bytes: asBytes(payload.update)?.length ?? 0 });
+        handler(payload);
+      }),
     invoke: (command, args) => {
+      if (command === "process_internal_crdt_event_command" && args?.docKind === "show") stamps.sent.push(clock());
       const drop =
         command === "process_internal_crdt_event_command" && args?.docKind === "show" && state.dropShowUpdates > 0;
       state.sent.push({ command, docKind: args?.docKind, dropped: drop });
@@ -69,6 +92,16 @@ const api = {
   dropNextShowUpdate: () => void (running().dropShowUpdates += 1),
   setCueNote: (id: string, note: string) => running().actions.updateCueNote(id, note),
   undo: () => running().replica.undo(),
+  stamps: () => running().stamps,
+  // The page's save as the script page makes it (the show and the PDF it
+  // loaded); answers the milliseconds of the save command alone.
+  save: async (): Promise<number> => {
+    const pdfData = asBytes(((await appInvoke("get_document_pdf", {})) as { pdfData?: unknown }).pdfData);
+    const showFile = showFileRecord(running().replica);
+    const start = performance.now();
+    await appInvoke("save_showfile_command", { showFile, pdfData });
+    return performance.now() - start;
+  },
 };
 
 (globalThis as { __replicaHarness?: typeof api }).__replicaHarness = api;

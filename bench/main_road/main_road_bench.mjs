@@ -1,0 +1,183 @@
+// The document's update path at show scale in the real application: the
+// script and widgets windows of one show (2,000 cues, a scanned script PDF
+// of about 50 MB) each run the page's replica and synchronisation (the
+// window harness of the replica tests), and the benchmark edits in the
+// script window and watches the widgets window.
+// (a) the core process's CPU time per one-cue edit, less its idle CPU over
+//     as long a time; (b) edit in A until B painted it (the frame after B's
+//     replica changed), and A's send until B painted it; (c) a cue note of
+//     1 MB: A's send until B received the core's event, and until painted;
+// (d) the page's save (show and PDF to the core, file written) against
+//     writing the file's bytes to the same folder.
+// Run from web/ (see run).
+import { closeSync, fsyncSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, statSync, writeSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
+import { call } from "../../web/tests/support/core_calls.mjs";
+import { buildDir } from "../../web/tests/support/paths.mjs";
+import { harnessScript, wasmDir } from "../../web/tests/support/replica_harness.mjs";
+import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
+import { manyCues, scriptShow } from "../../web/tests/support/script_show.mjs";
+
+const CUES = Number(process.env.MAIN_ROAD_CUES ?? 2000);
+// About 280 KB a page: 180 pages make a script of about 50 MB.
+const PAGES = Number(process.env.MAIN_ROAD_PAGES ?? 180);
+const EDITS = Number(process.env.MAIN_ROAD_EDITS ?? 40);
+const GAP_MS = Number(process.env.MAIN_ROAD_GAP_MS ?? 400);
+const SAVES = Number(process.env.MAIN_ROAD_SAVES ?? 3);
+const BIG_NOTE = 1 << 20;
+
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+
+async function writeShow(path) {
+  const file = JSON.parse(readFileSync(fixture, "utf8"));
+  if (file.backendData?.networking) file.backendData.networking.osc_server_state = "Disabled";
+  file.pdf = readFileSync(await scannedScriptPdf(join(buildDir, "bench", "main_road"), PAGES)).toString("base64");
+  const show = scriptShow({ zoom: 0.75 });
+  show.cues = manyCues({ pages: PAGES, count: CUES });
+  file.showFile = show;
+  writeFileSync(path, JSON.stringify(file));
+  return show.cues.map((cue) => cue.id);
+}
+
+// The application is the driver's child; its CPU time in ms from /proc.
+function appPid(driverPid) {
+  for (const task of readdirSync(`/proc/${driverPid}/task`)) {
+    const children = readFileSync(`/proc/${driverPid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean);
+    if (children.length > 0) return Number(children[0]);
+  }
+  throw new Error("the application's process was not found");
+}
+const ticksPerMs = 100 / 1000;
+function cpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / ticksPerMs;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const spread = (values) => `median ${median(values).toFixed(1)} ms, p99 ${percentile(values, 0.99).toFixed(1)} ms (${values.length})`;
+
+async function startReplica(browser, handle, script, wasm) {
+  await browser.switchToWindow(handle);
+  const here = new URL(await browser.getUrl());
+  await browser.url(new URL("/__automation/blank.html", here).href);
+  await browser.execute(script);
+  const failure = await browser.executeAsync(
+    (modules, done) => globalThis.__replicaHarness.start(modules).then(() => done(null), (error) => done(String(error))),
+    wasm,
+  );
+  if (failure) throw new Error(failure);
+  await browser.waitUntil(() => browser.execute(() => globalThis.__replicaHarness.ready()), { timeout: 60000, timeoutMsg: "the replica never loaded" });
+}
+
+// The write a save cannot beat: the file's bytes written and synced once.
+function plainWriteMs(folder, size) {
+  const bytes = Buffer.alloc(size, 7);
+  const path = join(folder, "plain.bin");
+  const start = performance.now();
+  const fd = openSync(path, "w");
+  writeSync(fd, bytes);
+  fsyncSync(fd);
+  closeSync(fd);
+  const ms = performance.now() - start;
+  rmSync(path);
+  return ms;
+}
+
+async function main() {
+  const folder = mkdtempSync(join(tmpdir(), "orvelle-main-road-"));
+  const showPath = join(folder, "Long.shw");
+  mkdirSync(join(buildDir, "bench", "main_road"), { recursive: true });
+  const ids = await writeShow(showPath);
+  const app = await startApp({ args: [showPath], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const { browser } = app;
+  try {
+    const scriptHandle = await switchToPage(browser, "/pages/orvelle/index.html", 60000);
+    const opened = await call(browser, "open_widgets_window_command");
+    if (opened.status !== 200) throw new Error(`the widgets window did not open: ${JSON.stringify(opened.body)}`);
+    const widgetsHandle = await switchToPage(browser, "/pages/widgets/index.html", 30000);
+    const code = await harnessScript();
+    const wasm = {
+      common: readFileSync(join(wasmDir, "orvelle_common_wasm.wasm")).toString("base64"),
+      crdt: readFileSync(join(wasmDir, "orvelle_crdt_wasm.wasm")).toString("base64"),
+    };
+    await startReplica(browser, scriptHandle, code, wasm);
+    await startReplica(browser, widgetsHandle, code, wasm);
+    const pid = appPid(app.driverPid);
+    const inA = async (fn, ...args) => (await browser.switchToWindow(scriptHandle), browser.execute(fn, ...args));
+    const inB = async (fn, ...args) => (await browser.switchToWindow(widgetsHandle), browser.execute(fn, ...args));
+    await sleep(2000);
+
+    // Idle CPU over as long as the edits take, then the edits.
+    const idleStart = cpuMs(pid);
+    await sleep(EDITS * GAP_MS);
+    const idle = cpuMs(pid) - idleStart;
+    const edits = [];
+    const editStart = cpuMs(pid);
+    for (let i = 0; i < EDITS; i++) {
+      const id = ids[(i * 37) % ids.length];
+      edits.push(await inA((cue, note) => {
+        const at = performance.timeOrigin + performance.now();
+        globalThis.__replicaHarness.setCueNote(cue, note);
+        return at;
+      }, id, `Edited ${i}: fade over ${i % 9} seconds`));
+      await sleep(GAP_MS);
+    }
+    const busy = cpuMs(pid) - editStart;
+    const a = await inA(() => globalThis.__replicaHarness.stamps());
+    const b = await inB(() => globalThis.__replicaHarness.stamps());
+    const firstAfter = (stamps, from, until) => stamps.find((at) => at >= from && (until === undefined || at < until));
+    const toPainted = [];
+    const sendToPainted = [];
+    edits.forEach((at, i) => {
+      const painted = firstAfter(b.painted, at, edits[i + 1]);
+      const sent = firstAfter(a.sent, at, edits[i + 1]);
+      if (painted !== undefined) toPainted.push(painted - at);
+      if (painted !== undefined && sent !== undefined) sendToPainted.push(painted - sent);
+    });
+
+    // (c) one 1 MB cue note.
+    const bigAt = await inA((cue, size) => {
+      const at = performance.timeOrigin + performance.now();
+      globalThis.__replicaHarness.setCueNote(cue, "x".repeat(size));
+      return at;
+    }, ids[5], BIG_NOTE);
+    await sleep(3000);
+    const a2 = await inA(() => globalThis.__replicaHarness.stamps());
+    const b2 = await inB(() => globalThis.__replicaHarness.stamps());
+    const bigSent = firstAfter(a2.sent, bigAt);
+    const bigReceived = b2.received.find((r) => r.at >= bigSent && r.bytes >= BIG_NOTE);
+    const bigPainted = firstAfter(b2.painted, bigReceived?.at ?? Infinity);
+
+    // (d) saves from the script window.
+    const saves = [];
+    for (let i = 0; i < SAVES; i++) {
+      await browser.switchToWindow(scriptHandle);
+      saves.push(await browser.executeAsync((done) => globalThis.__replicaHarness.save().then(done, (e) => done(-1))));
+    }
+    const fileSize = statSync(showPath).size;
+    const plain = median(Array.from({ length: 3 }, () => plainWriteMs(folder, fileSize)));
+
+    const rows = [
+      ["show", `${CUES} cues, script PDF ${(statSync(showPath).size / 1e6).toFixed(1)} MB file, ${EDITS} edits ${GAP_MS} ms apart`, ""],
+      ["(a) core CPU per one-cue edit", `${((busy - idle) / EDITS).toFixed(2)} ms (busy ${busy.toFixed(0)} ms, idle ${idle.toFixed(0)} ms over as long)`, "< 1 ms"],
+      ["(b) edit in A to painted in B", spread(toPainted), "median < 30 ms"],
+      ["    A's send to painted in B", spread(sendToPainted), ""],
+      ["(c) 1 MB update: A's send to B received", bigReceived ? `${(bigReceived.at - bigSent).toFixed(1)} ms (${bigReceived.bytes} bytes)` : "not received", "< 10 ms"],
+      ["    and to painted in B", bigPainted ? `${(bigPainted - bigSent).toFixed(1)} ms` : "-", ""],
+      ["(d) save", `median ${median(saves).toFixed(0)} ms; writing the file's ${(fileSize / 1e6).toFixed(1)} MB: ${plain.toFixed(0)} ms (${(median(saves) / plain).toFixed(2)}x)`, "< 1.5x"],
+    ];
+    const width = Math.max(...rows.map((row) => row[0].length));
+    for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
+  } finally {
+    await app.stop();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+await main();
