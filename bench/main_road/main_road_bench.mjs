@@ -160,6 +160,8 @@ async function main() {
       await browser.switchToWindow(scriptHandle);
       saves.push(await browser.executeAsync((done) => globalThis.__replicaHarness.save().then(done, (e) => done(-1))));
     }
+    await browser.switchToWindow(scriptHandle);
+    const crossing = await browser.executeAsync((done) => globalThis.__replicaHarness.sendPdfBytes().then(done, () => done(-1)));
     const fileSize = statSync(showPath).size;
     const plain = median(Array.from({ length: 3 }, () => plainWriteMs(folder, fileSize)));
 
@@ -171,6 +173,7 @@ async function main() {
       ["(c) 1 MB update: A's send to B received", bigReceived ? `${(bigReceived.at - bigSent).toFixed(1)} ms (${bigReceived.bytes} bytes)` : "not received", "< 10 ms"],
       ["    and to painted in B", bigPainted ? `${(bigPainted - bigSent).toFixed(1)} ms` : "-", ""],
       ["(d) save", `median ${median(saves).toFixed(0)} ms; writing the file's ${(fileSize / 1e6).toFixed(1)} MB: ${plain.toFixed(0)} ms (${(median(saves) / plain).toFixed(2)}x)`, "< 1.5x"],
+      ["    of which the PDF page to core alone", `${crossing.toFixed(0)} ms`, ""],
     ];
     const width = Math.max(...rows.map((row) => row[0].length));
     for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);

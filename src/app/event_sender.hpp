@@ -24,8 +24,8 @@ struct EventTarget {
 
   static EventTarget all() { return {}; }
   static EventTarget all_but(std::string webview) { return {Kind::All, {}, 0, std::move(webview)}; }
-  static EventTarget window(std::string label) { return {Kind::Window, std::move(label), 0}; }
-  static EventTarget of_document(int32_t number) { return {Kind::Document, {}, number}; }
+  static EventTarget window(std::string label) { return {Kind::Window, std::move(label), 0, std::nullopt}; }
+  static EventTarget of_document(int32_t number) { return {Kind::Document, {}, number, std::nullopt}; }
 };
 
 struct EmitError {

@@ -175,8 +175,10 @@ EmitResult EventBus::emit(const std::string& event, const EventTarget& target, c
   }
   auto text = payload_to_page_json(payload);
   if (!text) return util::unexpected(EmitError{EmitError::Kind::Payload, text.error()});
+  auto value = std::make_shared<const Json>(payload);
   for (auto& delivery : deliveries) {
     delivery.payload_json = *text;
+    delivery.payload = value;
     sink(std::move(delivery));
   }
   return Unit{};

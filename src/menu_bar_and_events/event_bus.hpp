@@ -6,6 +6,7 @@
 // the delivery sink. Usable from any thread.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,11 +28,14 @@ using EmitResult = app::EmitResult;
 
 // One call of a webview: the event, its payload as JSON text (byte fields as
 // {"$bytes": base64}) and the ids of the webview's listeners that hear it.
+// `payload` is the value itself (byte fields as bytes), shared by the
+// deliveries of one emit, for sinks that can carry bytes as they are.
 struct Delivery {
   std::string webview;
   std::string event;
   std::string payload_json;
   std::vector<uint32_t> handler_ids;
+  std::shared_ptr<const Json> payload;
 };
 using DeliverySink = std::function<void(Delivery)>;
 

@@ -1,7 +1,9 @@
-// Events reach a page through WebKit's argument-passing call: the event name,
+// Events reach a page over its command connection (socket_bridge.cpp) when
+// it has one, else through WebKit's argument-passing call: the event name,
 // the payload's JSON text and the ids of the page's listeners are arguments,
 // never spliced into the script text.
 #include "platform/shell.hpp"
+#include "platform/socket_bridge.hpp"
 
 namespace platform {
 namespace {
@@ -23,21 +25,27 @@ void delivered(GObject* view, GAsyncResult* result, gpointer) {
   g_clear_error(&error);  // a page that is gone or failed to handle it: nothing to undo
 }
 
+void call_deliver_function(const events::Delivery& delivery) {
+  ShellWindow* window = find_window(delivery.webview);
+  if (!window) return;
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(delivery.event.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(delivery.payload_json.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "handlerIds", g_variant_new_string(ids_json(delivery.handler_ids).c_str()));
+  webkit_web_view_call_async_javascript_function(window->view, kDeliverScript, -1, g_variant_builder_end(&arguments),
+                                                 nullptr, nullptr, nullptr, delivered, nullptr);
+}
+
 }  // namespace
 
+// Pages with a command connection hear events on it; the others through
+// the call above.
 void deliver_event(events::Delivery delivery) {
   run_on_main_thread([delivery = std::move(delivery)] {
     ShellWindow* window = find_window(delivery.webview);
     if (!window) return;
-    GVariantBuilder arguments;
-    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(delivery.event.c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(delivery.payload_json.c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "handlerIds",
-                          g_variant_new_string(ids_json(delivery.handler_ids).c_str()));
-    webkit_web_view_call_async_javascript_function(window->view, kDeliverScript, -1,
-                                                   g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-                                                   delivered, nullptr);
+    send_event_to_page(window->view, delivery, [](events::Delivery late) { call_deliver_function(late); });
   });
 }
 

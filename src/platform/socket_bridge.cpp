@@ -121,6 +121,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   bool is_pending() const { return pending_; }
+  // The page's own connection (the assisting one carries no requests).
+  bool carries_requests() const { return carries_requests_ && !closed_; }
 
   void close() {
     if (closed_) return;
@@ -198,7 +200,10 @@ class Session : public std::enable_shared_from_this<Session> {
     switch (assembler_.take(std::span(reinterpret_cast<const uint8_t*>(message.data()), message.size()))) {
       case RequestAssembler::Step::Violation: return false;
       case RequestAssembler::Step::NeedMore: return true;
-      case RequestAssembler::Step::Complete: run(assembler_.finished()); return true;
+      case RequestAssembler::Step::Complete:
+        carries_requests_ = true;
+        run(assembler_.finished());
+        return true;
     }
     return false;
   }
@@ -261,6 +266,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::deque<Outgoing> outbox_;
   bool writing_ = false;
   bool closed_ = false;
+  bool carries_requests_ = false;
 };
 
 // At the pending limit the oldest connection that has not shown a secret
@@ -307,6 +313,14 @@ void close_sessions_of(uint64_t peer) {
   });
 }
 
+std::shared_ptr<Session> request_session_of(uint64_t peer) {
+  auto found = server().sessions.find(peer);
+  if (found == server().sessions.end()) return nullptr;
+  for (auto& weak : found->second)
+    if (auto session = weak.lock(); session && session->carries_requests()) return session;
+  return nullptr;
+}
+
 void forget_view(WebKitWebView* view, gpointer) {
   if (auto peer = server().peers.forget(view)) close_sessions_of(*peer);
 }
@@ -342,6 +356,18 @@ nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view) {
   if (!admission) return nullptr;
   g_signal_connect(view, "destroy", G_CALLBACK(forget_view), nullptr);
   return {{"port", server().port}, {"secret", std::move(admission->secret_hex)}};
+}
+
+void send_event_to_page(WebKitWebView* view, events::Delivery delivery,
+                        std::function<void(events::Delivery)> fallback) {
+  const auto peer = server().peers.peer_of(view);
+  if (!peer || !delivery.payload) return fallback(std::move(delivery));
+  asio::post(server().io, [peer = *peer, delivery = std::move(delivery), fallback = std::move(fallback)] {
+    auto session = request_session_of(peer);
+    if (!session) return run_on_main_thread([delivery, fallback] { fallback(delivery); });
+    auto framed = frame_event(delivery.event, delivery.handler_ids, *delivery.payload);
+    session->queue(framed, framed->messages);
+  });
 }
 
 }  // namespace platform

@@ -4,9 +4,12 @@
 // rate for large bodies (docs/bridge.md, "The command socket"). Each webview
 // proves which one it is with its own secret; the core maps the secret to
 // the webview and takes the label from there.
+#include <functional>
+
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
+#include "menu_bar_and_events/event_bus.hpp"
 #include "platform/socket_frames.hpp"
 
 namespace platform {
@@ -16,5 +19,12 @@ namespace platform {
 // is told, {"port": P, "secret": "<64 hex digits>"}, or null when the socket
 // cannot run (the page then keeps to the scheme). Main thread only.
 nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view);
+
+// Sends an event to the page of `view` over the connection that carries its
+// requests, so that byte fields arrive as bytes and in order with the
+// answers; a page without one gets it from `fallback`, on the main thread.
+// Main thread only.
+void send_event_to_page(WebKitWebView* view, events::Delivery delivery,
+                        std::function<void(events::Delivery)> fallback);
 
 }  // namespace platform

@@ -84,15 +84,17 @@ uint64_t body_length(const commands::EncodedReply& reply) {
   return length;
 }
 
-std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted) {
+namespace {
+
+// The header's own fields first, then the body's type and length.
+std::shared_ptr<const FramedAnswer> frame_message(nlohmann::ordered_json header, commands::EncodedReply reply,
+                                                  uint64_t assisted) {
   auto framed = std::make_shared<FramedAnswer>();
   framed->reply = std::move(reply);
   const uint64_t length = body_length(framed->reply);
   assisted = std::min(assisted, length);
-  nlohmann::ordered_json header = {{"id", call},
-                                   {"status", framed->reply.status},
-                                   {"type", framed->reply.content_type},
-                                   {"length", length}};
+  header["type"] = framed->reply.content_type;
+  header["length"] = length;
   if (assisted > 0) header["assisted"] = assisted;
   const std::string text = header.dump();
   const auto header_length = uint32_t(text.size());
@@ -123,6 +125,19 @@ std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::Encode
     }
   }
   return framed;
+}
+
+}  // namespace
+
+std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted) {
+  const int status = reply.status;
+  return frame_message({{"id", call}, {"status", status}}, std::move(reply), assisted);
+}
+
+std::shared_ptr<const FramedAnswer> frame_event(const std::string& name, const std::vector<uint32_t>& handler_ids,
+                                                const nlohmann::ordered_json& payload) {
+  return frame_message({{"event", name}, {"handlers", handler_ids}},
+                       commands::encode_reply(commands::CommandReply::json(payload)), 0);
 }
 
 }  // namespace platform

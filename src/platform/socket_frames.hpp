@@ -74,5 +74,10 @@ struct FramedAnswer {
 
 uint64_t body_length(const commands::EncodedReply& reply);
 std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted = 0);
+// An event for the page, in the answers' layout with the header {"event":
+// name, "handlers": ids, "type", "length"}: the payload is the body, in the
+// JSON or the mixed form, so that byte fields arrive as bytes.
+std::shared_ptr<const FramedAnswer> frame_event(const std::string& name, const std::vector<uint32_t>& handler_ids,
+                                                const nlohmann::ordered_json& payload);
 
 }  // namespace platform

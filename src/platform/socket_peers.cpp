@@ -53,4 +53,11 @@ WebKitWebView* SocketPeers::view_of(uint64_t id) const {
   return nullptr;
 }
 
+std::optional<uint64_t> SocketPeers::peer_of(WebKitWebView* view) const {
+  std::lock_guard lock(mutex_);
+  for (const Peer& peer : peers_)
+    if (peer.view == view) return peer.id;
+  return std::nullopt;
+}
+
 }  // namespace platform

@@ -32,6 +32,8 @@ class SocketPeers {
   std::optional<uint64_t> peer_with(std::string_view secret_hex) const;
   // The webview of a peer still known (main thread).
   WebKitWebView* view_of(uint64_t id) const;
+  // The peer that `view` was admitted as, if it still is (main thread).
+  std::optional<uint64_t> peer_of(WebKitWebView* view) const;
 
  private:
   struct Peer {

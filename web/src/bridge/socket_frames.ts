@@ -22,6 +22,9 @@ export interface Answer {
   status: number;
   type: string;
   body: Uint8Array;
+  // An event the core sent (no call waits for it): its name and the ids of
+  // this page's listeners that hear it; the body is its payload.
+  event?: { name: string; handlers: number[] };
 }
 
 // The messages of one request whose body is the concatenation of `parts`.
@@ -85,8 +88,13 @@ export class AnswerAssembler {
     } catch {
       throw new SocketProtocolError("Answer header is malformed");
     }
-    const { id, status, type, length, assisted = 0 } = (header ?? {}) as Record<string, unknown>;
+    const fields = (header ?? {}) as Record<string, unknown>;
+    const event = eventOf(fields);
+    const { type, length, assisted = 0 } = fields;
+    const id = event ? 0 : fields.id;
+    const status = event ? 200 : fields.status;
     if (
+      (!event && fields.event !== undefined) ||
       typeof id !== "number" ||
       typeof status !== "number" ||
       typeof type !== "string" ||
@@ -101,7 +109,8 @@ export class AnswerAssembler {
     if (rest.length > primaryEnd) throw new SocketProtocolError("Answer longer than declared");
     // A body that fits its first message stays a view of it.
     const body = rest.length === length ? rest : new Uint8Array(length);
-    this.current = { answer: { id, status, type, body }, primaryEnd, primaryGot: 0, assistGot: 0 };
+    const answer: Answer = event ? { id, status, type, body, event } : { id, status, type, body };
+    this.current = { answer, primaryEnd, primaryGot: 0, assistGot: 0 };
     if (assisted > 0) {
       this.awaitingAssist.push(this.current);
       const early = this.early;
@@ -140,6 +149,15 @@ export class AnswerAssembler {
     const assistDone = arriving.primaryEnd + arriving.assistGot === body.length;
     return assistDone ? arriving.answer : undefined;
   }
+}
+
+// An event's header names it and its listeners instead of a call.
+function eventOf(fields: Record<string, unknown>): Answer["event"] {
+  const { event, handlers } = fields;
+  if (typeof event !== "string" || !Array.isArray(handlers) || !handlers.every((id) => typeof id === "number")) {
+    return undefined;
+  }
+  return { name: event, handlers: handlers as number[] };
 }
 
 // A lone piece is sent as it is, without a copy.

@@ -1,6 +1,6 @@
 // The socket transport against a fake core that reads and writes the wire
 // format with its own code (docs/bridge.md, "The command socket").
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 
 import { SOCKET_CLOSED, socketTransport, type SocketLike } from "./socket_transport";
 import type { Transport } from "./transport";
@@ -62,8 +62,14 @@ class FakeConnection implements SocketLike {
   }
   // The header and the first `cut` bytes of the body, then the rest `cut` bytes at a time.
   answer(id: number, status: number, type: string, body: Uint8Array | string, cut = Infinity) {
+    this.frame({ id, status, type }, body, cut);
+  }
+  event(name: string, handlers: unknown, type: string, body: Uint8Array | string, cut = Infinity) {
+    this.frame({ event: name, handlers, type }, body, cut);
+  }
+  frame(fields: Record<string, unknown>, body: Uint8Array | string, cut: number) {
     const bytes = Buffer.from(body);
-    const head = Buffer.from(JSON.stringify({ id, status, type, length: bytes.length }));
+    const head = Buffer.from(JSON.stringify({ ...fields, length: bytes.length }));
     const length = Buffer.alloc(4);
     length.writeUInt32LE(head.length);
     this.say(new Uint8Array(Buffer.concat([length, head, bytes.subarray(0, cut)])));
@@ -156,6 +162,51 @@ describe("socket transport", () => {
     expect(await calls[1]).toEqual(new Uint8Array([1, 2, 3]));
     expect(await calls[2]).toEqual({ x: new Uint8Array([9, 8]) });
     expect(await calls[0]).toBeNull();
+  });
+
+  describe("events on the connection", () => {
+    const heard: { name: string; payload: unknown; handlers: readonly number[] }[] = [];
+    const hooks = globalThis as { __orvelleDeliverEventValue?: unknown };
+    afterEach(() => {
+      delete hooks.__orvelleDeliverEventValue;
+      heard.length = 0;
+    });
+
+    it("go to the page's event bus with byte fields as bytes, between answers, without disturbing them", async () => {
+      hooks.__orvelleDeliverEventValue = (name: string, payload: unknown, handlers: readonly number[]) =>
+        heard.push({ name, payload, handlers });
+      const { transport, connection } = await readyConnection();
+      const call = transport.invoke("slow", {});
+      await settle();
+      const section = Buffer.alloc(8);
+      section.writeBigUInt64LE(3n);
+      const json = Buffer.from('{"docKind":"show","update":{"$bytes":0}}');
+      const head = Buffer.alloc(4);
+      head.writeUInt32LE(json.length);
+      const mixed = new Uint8Array(Buffer.concat([head, json, section, Buffer.from([7, 8, 9])]));
+      connection.event("crdt_update_1", [3, 5], "application/x-orvelle-mixed", mixed, 10);
+      connection.event("WindowTitleChange", [1], "application/json", '"Storm - edited"');
+      connection.answer(connection.requests[1]!.id, 200, "application/json", "42");
+      expect(await call).toBe(42);
+      expect(heard).toEqual([
+        { name: "crdt_update_1", payload: { docKind: "show", update: new Uint8Array([7, 8, 9]) }, handlers: [3, 5] },
+        { name: "WindowTitleChange", payload: "Storm - edited", handlers: [1] },
+      ]);
+    });
+
+    it.each([
+      { name: "handlers that are not numbers", handlers: ["1"] },
+      { name: "no handlers", handlers: undefined },
+    ])("an event header with $name ends the connection", async ({ handlers }) => {
+      hooks.__orvelleDeliverEventValue = () => heard.push({ name: "", payload: null, handlers: [] });
+      const { transport, connection } = await readyConnection();
+      const call = transport.invoke("waiting", {});
+      await settle();
+      connection.event("Message", handlers, "application/json", "null");
+      await expect(call).rejects.toThrow(SOCKET_CLOSED);
+      expect(connection.closed).toBe(true);
+      expect(heard).toEqual([]);
+    });
   });
 
   it("sends a large byte argument in messages of at most 1 MiB that the core reads back intact", async () => {

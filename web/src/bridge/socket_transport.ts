@@ -11,6 +11,7 @@ import {
   SocketProtocolError,
   type Answer,
 } from "./socket_frames";
+import type { DeliverEventValue } from "./events/core_bus";
 import { decodeAnswerBody, requestParts, type Transport } from "./transport";
 
 export interface SocketInfo {
@@ -62,6 +63,7 @@ export function socketTransport(
   }
 
   function deliver(answer: Answer): void {
+    if (answer.event) return deliverEvent(answer.event, answer);
     const call = calls.get(answer.id);
     if (!call) return;
     calls.delete(answer.id);
@@ -72,6 +74,20 @@ export function socketTransport(
     } catch (error) {
       call.reject(error);
     }
+  }
+
+  // Events go to the page's event bus, which is reachable by a name of its
+  // own (it sits above the transports); without one nobody listens yet.
+  function deliverEvent(event: NonNullable<Answer["event"]>, answer: Answer): void {
+    const hook = (globalThis as { __orvelleDeliverEventValue?: DeliverEventValue }).__orvelleDeliverEventValue;
+    if (!hook) return;
+    let payload: unknown;
+    try {
+      payload = decodeAnswerBody(answer.type, answer.body);
+    } catch {
+      return;
+    }
+    hook(event.name, payload, event.handlers);
   }
 
   function receive(data: unknown, assisting: boolean): void {

@@ -2,7 +2,9 @@
 // registered with the core under an id the page chooses; the core decides
 // who hears an event and calls `window.__orvelleDeliverEvent` with its name,
 // its payload as JSON text and the ids of the listeners that hear it. Byte
-// fields travel as {"$bytes": base64}.
+// fields travel as {"$bytes": base64}. A page with a command connection gets
+// its events there instead, payload already read, byte fields as bytes
+// (`__orvelleDeliverEventValue`, called by the socket transport).
 import { appLogger } from "../../shell/app_logger";
 import { decodeEventPayload, encodeEventPayload } from "../byte_values";
 import { invoke } from "../invoke";
@@ -14,18 +16,22 @@ interface Listener {
 }
 
 export type DeliverEvent = (name: string, payloadJson: unknown, handlerIds: unknown) => void;
+export type DeliverEventValue = (name: string, payload: unknown, handlerIds: readonly number[]) => void;
 
-function createCoreBus(): EventBus & { deliver: DeliverEvent } {
+function createCoreBus(): EventBus & { deliver: DeliverEvent; deliverValue: DeliverEventValue } {
   const listeners = new Map<number, Listener>();
   let nextId = 1;
 
-  const deliver: DeliverEvent = (name, payloadJson, handlerIds) => {
+  const hearingOf = (name: string, handlerIds: unknown) => {
     const ids = Array.isArray(handlerIds) ? handlerIds : [];
-    const hearing = ids.flatMap((id) => {
+    return ids.flatMap((id) => {
       const listener = typeof id === "number" ? listeners.get(id) : undefined;
       return listener && listener.event === name ? [listener] : [];
     });
-    if (hearing.length === 0) return;
+  };
+
+  const deliver: DeliverEvent = (name, payloadJson, handlerIds) => {
+    if (hearingOf(name, handlerIds).length === 0) return;
     let payload: unknown;
     try {
       payload = decodeEventPayload(payloadJson);
@@ -33,7 +39,11 @@ function createCoreBus(): EventBus & { deliver: DeliverEvent } {
       appLogger.error(`Dropped event ${name}: unreadable payload`, error);
       return;
     }
-    for (const listener of hearing) {
+    deliverValue(name, payload, handlerIds as number[]);
+  };
+
+  const deliverValue: DeliverEventValue = (name, payload, handlerIds) => {
+    for (const listener of hearingOf(name, handlerIds)) {
       try {
         listener.handler({ event: name, payload });
       } catch (error) {
@@ -44,6 +54,7 @@ function createCoreBus(): EventBus & { deliver: DeliverEvent } {
 
   return {
     deliver,
+    deliverValue,
     async listen(event, handler, target = null) {
       const id = nextId++;
       // Known to the page before the core answers, so nothing sent meanwhile is missed.
@@ -73,7 +84,9 @@ let installed: ReturnType<typeof createCoreBus> | undefined;
 export function coreBus(): EventBus {
   if (!installed) {
     installed = createCoreBus();
-    (globalThis as { __orvelleDeliverEvent?: DeliverEvent }).__orvelleDeliverEvent = installed.deliver;
+    const hooks = globalThis as { __orvelleDeliverEvent?: DeliverEvent; __orvelleDeliverEventValue?: DeliverEventValue };
+    hooks.__orvelleDeliverEvent = installed.deliver;
+    hooks.__orvelleDeliverEventValue = installed.deliverValue;
   }
   return installed;
 }

@@ -102,6 +102,14 @@ const api = {
     await appInvoke("save_showfile_command", { showFile, pdfData });
     return performance.now() - start;
   },
+  // The same crossing without the save: the PDF's bytes to the core's
+  // byte counter (needs the application's test hooks).
+  sendPdfBytes: async (): Promise<number> => {
+    const pdfData = asBytes(((await appInvoke("get_document_pdf", {})) as { pdfData?: unknown }).pdfData);
+    const start = performance.now();
+    await appInvoke("platform:automation.bytes_sink", { bytes: pdfData });
+    return performance.now() - start;
+  },
 };
 
 (globalThis as { __replicaHarness?: typeof api }).__replicaHarness = api;
