@@ -116,6 +116,52 @@ describe("the command socket", () => {
     assert.deepEqual(await socketCall(browser, "borrowed", "platform:window.title", {}), { status: 200, body: "Eight" });
   });
 
+  it("sends a window's events on its connection that carries requests, byte fields as bytes, and by the page call to a window without one", async () => {
+    const { browser } = app;
+    // Windows of their own, so that no earlier connection speaks for them.
+    const withSocket = await openWindow(browser, "Document:5-Pdf", "Five");
+    const withoutSocket = await openWindow(browser, "Document:4-Pdf", "Four");
+    await browser.switchToWindow(withoutSocket);
+    await browser.execute(() => {
+      window.__called = [];
+      window.__orvelleDeliverEvent = (name, payload, ids) => window.__called.push({ name, payload: JSON.parse(payload), ids });
+    });
+    assert.equal((await call(browser, "platform:event.listen", { event: "BytesArrived", handler: 4, target: null })).status, 200);
+    await browser.switchToWindow(withSocket);
+    assert.equal(await openSocket(browser, "events"), "ready");
+    assert.equal((await socketCall(browser, "events", "platform:event.listen", { event: "BytesArrived", handler: 9, target: null })).status, 200);
+    // The event, with a byte field, sent to both windows' document through the mixed form.
+    const sent = await browser.executeAsync((done) => {
+      const json = new TextEncoder().encode('{"document":5,"event":"BytesArrived","payload":{"note":"x","update":{"$bytes":0}}}');
+      const mixed = new Uint8Array(4 + json.length + 8 + 3);
+      const view = new DataView(mixed.buffer);
+      view.setUint32(0, json.length, true);
+      mixed.set(json, 4);
+      view.setBigUint64(4 + json.length, 3n, true);
+      mixed.set([5, 6, 7], 4 + json.length + 8);
+      window.__sockets.events.call("platform:automation.emit_to_document", "application/x-orvelle-mixed", mixed).then((a) => done(a.status));
+    });
+    assert.equal(sent, 200);
+    const heard = await browser.executeAsync((done) => {
+      const poll = () => (window.__sockets.events.events.length > 0 ? done(window.__sockets.events.events) : setTimeout(poll, 20));
+      poll();
+    });
+    assert.equal(heard.length, 1);
+    assert.equal(heard[0].name, "BytesArrived");
+    assert.deepEqual(heard[0].handlers, [9]);
+    assert.equal(heard[0].type, "application/x-orvelle-mixed");
+    // The body: the JSON with a placeholder, then the three bytes as they are.
+    const body = Uint8Array.from(Object.values(heard[0].body));
+    const n = new DataView(body.buffer).getUint32(0, true);
+    assert.deepEqual(JSON.parse(new TextDecoder().decode(body.subarray(4, 4 + n))), { note: "x", update: { $bytes: 0 } });
+    assert.deepEqual([...body.subarray(4 + n + 8)], [5, 6, 7]);
+    // The other window has no connection: it hears the event through the page call, bytes as base64.
+    await browser.switchToWindow(withoutSocket);
+    assert.deepEqual(await browser.execute(() => window.__called), [
+      { name: "BytesArrived", payload: { note: "x", update: { $bytes: "BQYH" } }, ids: [4] },
+    ]);
+  });
+
   it("carries bytes both ways across many messages intact", async () => {
     const { browser } = app;
     await switchToPage(browser, blankPage("Document:7-Pdf"));

@@ -171,3 +171,32 @@ TEST(FrameAnswerTest, PutsTheLastAssistedBytesInTheAssistingConnectionsMessages)
 
 }  // namespace
 }  // namespace platform
+
+// An event names itself and its listeners where an answer names its call;
+// its payload is the body in the form that keeps byte fields as bytes.
+TEST(FrameEventTest, CarriesThePayloadAsTheBodyWithByteFieldsInTheMixedForm) {
+  struct Case {
+    const char* name;
+    nlohmann::ordered_json payload;
+    const char* type;
+  };
+  const std::vector<Case> cases = {
+      {"bytes inside", {{"docKind", "show"}, {"update", nlohmann::ordered_json::binary({1, 2, 3})}}, "application/x-orvelle-mixed"},
+      {"plain JSON", "Storm - edited", "application/json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto framed = frame_event("crdt_update_1", {3, 5}, c.payload);
+    ASSERT_EQ(framed->messages.size(), 1u);
+    Bytes all;
+    for (const auto& piece : framed->messages[0]) all.insert(all.end(), piece.begin(), piece.end());
+    const uint32_t n = uint32_t(all[0]) | uint32_t(all[1]) << 8 | uint32_t(all[2]) << 16 | uint32_t(all[3]) << 24;
+    const Bytes body(all.begin() + 4 + n, all.end());
+    EXPECT_EQ(std::string(all.begin() + 4, all.begin() + 4 + n),
+              std::string(R"({"event":"crdt_update_1","handlers":[3,5],"type":")") + c.type + R"(","length":)" +
+                  std::to_string(body.size()) + "}");
+    auto decoded = commands::decode_request(c.type, body);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(std::get<commands::Json>(*decoded), c.payload);
+  }
+}

@@ -3,7 +3,9 @@
 // "The command socket"): installs window.__socket in the current window.
 
 // Defines window.__newSocketClient() → {open(secret), call(name, type, bytes),
-// callJson(name, args), closed}, and window.__socket, one such client.
+// callJson(name, args), closed, events}, and window.__socket, one such client.
+// `events` collects the events the core sent on the connection, as
+// {name, handlers, type, body}.
 // open() resolves to "ready", or to "closed" when the core refuses.
 export async function installSocketClient(browser) {
   await browser.execute(() => {
@@ -20,7 +22,7 @@ export async function installSocketClient(browser) {
       for (let at = room; at < body.length; at += MAX) out.push(body.subarray(at, at + MAX));
       return out;
     };
-    const client = { closed: false, pending: new Map(), next: 1, current: null, socket: null, assisting: false, shares: [] };
+    const client = { closed: false, pending: new Map(), next: 1, current: null, socket: null, assisting: false, shares: [], events: [] };
     client.open = (secret, port = window.__orvelleShell.socket.port) =>
       new Promise((done) => {
         const socket = new WebSocket(`ws://127.0.0.1:${port}/`);
@@ -57,6 +59,9 @@ export async function installSocketClient(browser) {
           for (const part of answer.parts) {
             body.set(part, at);
             at += part.length;
+          }
+          if (typeof answer.head.event === "string") {
+            return client.events.push({ name: answer.head.event, handlers: answer.head.handlers, type: answer.head.type, body });
           }
           const resolve = client.pending.get(answer.head.id);
           client.pending.delete(answer.head.id);
