@@ -42,6 +42,32 @@ TEST(ShowFromDocument, ReportsTheReadersText) {
   EXPECT_EQ(read.error(), "missing field `cues`");
 }
 
+// The document reads the show besides its cues around each change: that read
+// must agree with the whole read on everything but the cues, and fail where
+// the whole read fails for another reason.
+TEST(ShowFromDocument, WithoutCuesReadsTheRestAsTheWholeReadDoes) {
+  ShowFile show = show_with_users({"anna"});
+  show.default_username = "anna";
+  show.cues.emplace_back();
+  show.settings.cue_scale = 2.5;
+  auto json = file_struct::json_io::write_value(show);
+  json.erase("defaultUsername");
+  json["root"] = {{"defaultUsername", "anna"}};
+  auto whole = show_file_from_doc_json(json.dump());
+  ASSERT_TRUE(whole) << whole.error();
+  json.erase("cues");
+  auto rest = show_without_cues_from_doc_json(json.dump());
+  ASSERT_TRUE(rest) << rest.error();
+  EXPECT_TRUE(rest->cues.empty());
+  whole->cues.clear();
+  EXPECT_EQ(*rest, *whole);
+
+  json.erase("settings");
+  auto broken = show_without_cues_from_doc_json(json.dump());
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "missing field `settings`");
+}
+
 TEST(PersistedChange, OnlySavedContentCountsAsAnEdit) {
   const ShowFile base;
   auto changed = [&](auto mutate) {
