@@ -48,7 +48,6 @@ TEST(ShowFromDocument, ReportsTheReadersText) {
 TEST(ShowFromDocument, WithoutCuesReadsTheRestAsTheWholeReadDoes) {
   ShowFile show = show_with_users({"anna"});
   show.default_username = "anna";
-  show.cues.emplace_back();
   show.settings.cue_scale = 2.5;
   auto json = file_struct::json_io::write_value(show);
   json.erase("defaultUsername");
