@@ -150,7 +150,7 @@ std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget
   }
   std::vector<Delivery> deliveries;
   deliveries.reserve(by_webview.size());
-  for (auto& [webview, ids] : by_webview) deliveries.push_back({webview, event, payload_json, std::move(ids)});
+  for (auto& [webview, ids] : by_webview) deliveries.push_back({webview, event, payload_json, std::move(ids), nullptr});
   return deliveries;
 }
 
