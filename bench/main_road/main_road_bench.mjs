@@ -57,6 +57,32 @@ function cpuMs(pid) {
   return (Number(fields[11]) + Number(fields[12])) / ticksPerMs;
 }
 
+// CPU time in ms by thread name (threads of one name summed).
+function cpuByThread(pid) {
+  const out = new Map();
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const text = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8");
+      const name = text.slice(text.indexOf("(") + 1, text.lastIndexOf(")"));
+      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+      out.set(name, (out.get(name) ?? 0) + (Number(fields[11]) + Number(fields[12])) / ticksPerMs);
+    } catch {
+      // a thread that ended meanwhile
+    }
+  }
+  return out;
+}
+
+function threadShares(before, after, count) {
+  return [...after]
+    .map(([name, ms]) => [name, (ms - (before.get(name) ?? 0)) / count])
+    .filter(([, ms]) => ms > 0)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 5)
+    .map(([name, ms]) => `${name} ${ms.toFixed(2)}`)
+    .join(", ");
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -118,7 +144,10 @@ async function main() {
     await sleep(EDITS * GAP_MS);
     const idle = cpuMs(pid) - idleStart;
     const edits = [];
+    // For a profiler attached from outside: the application's pid, then when the edits end.
+    if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\n`);
     const editStart = cpuMs(pid);
+    const threadsBefore = cpuByThread(pid);
     for (let i = 0; i < EDITS; i++) {
       const id = ids[(i * 37) % ids.length];
       edits.push(await inA((cue, note) => {
@@ -129,6 +158,8 @@ async function main() {
       await sleep(GAP_MS);
     }
     const busy = cpuMs(pid) - editStart;
+    if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\nedits done\n`);
+    const byThread = threadShares(threadsBefore, cpuByThread(pid), EDITS);
     const a = await inA(() => globalThis.__replicaHarness.stamps());
     const b = await inB(() => globalThis.__replicaHarness.stamps());
     const firstAfter = (stamps, from, until) => stamps.find((at) => at >= from && (until === undefined || at < until));
@@ -168,6 +199,7 @@ async function main() {
     const rows = [
       ["show", `${CUES} cues, script PDF ${(statSync(showPath).size / 1e6).toFixed(1)} MB file, ${EDITS} edits ${GAP_MS} ms apart`, ""],
       ["(a) core CPU per one-cue edit", `${((busy - idle) / EDITS).toFixed(2)} ms (busy ${busy.toFixed(0)} ms, idle ${idle.toFixed(0)} ms over as long)`, "< 1 ms"],
+      ["    by thread (ms per edit)", byThread, ""],
       ["(b) edit in A to painted in B", spread(toPainted), "median < 30 ms"],
       ["    A's send to painted in B", spread(sendToPainted), ""],
       ["(c) 1 MB update: A's send to B received", bigReceived ? `${(bigReceived.at - bigSent).toFixed(1)} ms (${bigReceived.bytes} bytes)` : "not received", "< 10 ms"],
