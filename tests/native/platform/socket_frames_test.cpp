@@ -169,8 +169,6 @@ TEST(FrameAnswerTest, PutsTheLastAssistedBytesInTheAssistingConnectionsMessages)
   EXPECT_EQ(joined(framed->assist_messages), Bytes(body.end() - long(assisted), body.end()));
 }
 
-}  // namespace
-}  // namespace platform
 
 // An event names itself and its listeners where an answer names its call;
 // its payload is the body in the form that keeps byte fields as bytes.
@@ -200,3 +198,6 @@ TEST(FrameEventTest, CarriesThePayloadAsTheBodyWithByteFieldsInTheMixedForm) {
     EXPECT_EQ(std::get<commands::Json>(*decoded), c.payload);
   }
 }
+
+}  // namespace
+}  // namespace platform
