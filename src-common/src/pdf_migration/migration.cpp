@@ -21,15 +21,32 @@ Bounds bounds_of(std::span<const ExtractedWord> words) {
     min_y = std::fmin(min_y, w.y);
     max_y = std::fmax(max_y, w.y2);
   }
-  return {(min_x + max_x) / 2.0f, (min_y + max_y) / 2.0f, (max_x - min_x) / 2.0f, (max_y - min_y) / 2.0f};
+  return {min_x,
+          max_x,
+          min_y,
+          max_y,
+          (min_x + max_x) / 2.0f,
+          (min_y + max_y) / 2.0f,
+          (max_x - min_x) / 2.0f,
+          (max_y - min_y) / 2.0f};
 }
 
 Bounds bounds_of(const ExtractedWord& word) { return bounds_of(std::span<const ExtractedWord>(&word, 1)); }
 
-// Distance from a coordinate to an extent around a centre, 0 inside it.
-float gap_to(float value, float centre, float half_extent) {
-  return std::fmax(0.0f, std::fabs(value - centre) - half_extent);
+// Distance from a coordinate to the extent from `low` to `high`, 0 inside
+// it; not a number counts as 0. Taken from the edges themselves: through the
+// centre and half size, their rounding puts a point a fraction nearer to one
+// of two extents that share an edge (a short line and a long one starting at
+// the same margin), which decides the line a cue in the margin belongs to.
+// An extent with an edge unknown (all its values not numbers) keeps the
+// centre form, whose infinities and NaN say the same as before.
+float gap_to(float value, float low, float high) {
+  if (std::isfinite(low) && std::isfinite(high)) return std::fmax(0.0f, std::fmax(low - value, value - high));
+  return std::fmax(0.0f, std::fabs(value - (low + high) / 2.0f) - (high - low) / 2.0f);
 }
+
+float gap_across(float value, const Bounds& b) { return gap_to(value, b.min_x, b.max_x); }
+float gap_along(float value, const Bounds& b) { return gap_to(value, b.min_y, b.max_y); }
 
 // Truncated toward zero, saturating; not a number becomes 0.
 uint64_t truncated(float value) {
@@ -124,7 +141,7 @@ std::optional<CueAnchor> MigrationEngine::anchor_for(const InputCuePosition& pos
   for (const std::size_t index : candidates) {
     const Bounds& b = old_bounds_[index];
     const float dy = std::fabs(position.y - b.cy);
-    const uint64_t gap = truncated(gap_to(position.x, b.cx, b.hw));
+    const uint64_t gap = truncated(gap_across(position.x, b));
     const uint64_t score = truncated(std::fmax(0.0f, std::fmin(2.0f * dy, dy + 4.0f * b.hh) - b.hh));
     if (index == candidates.front() || gap < best_gap || (gap == best_gap && score < best_score)) {
       best_line = index;
@@ -137,7 +154,7 @@ std::optional<CueAnchor> MigrationEngine::anchor_for(const InputCuePosition& pos
   float best_word_score = 0;
   for (std::size_t k = 0; k < words.size(); ++k) {
     const Bounds b = bounds_of(words[k]);
-    const float score = gap_to(position.x, b.cx, b.hw) + 0.5f * gap_to(position.y, b.cy, b.hh);
+    const float score = gap_across(position.x, b) + 0.5f * gap_along(position.y, b);
     if (k == 0 || scores_below(score, best_word_score)) {
       best_word = k;
       best_word_score = score;
@@ -165,7 +182,7 @@ std::optional<OutputCuePosition> MigrationEngine::move_with_line(const InputCueP
   std::size_t best = candidates.front();
   float best_distance = 0;
   for (const std::size_t index : candidates) {
-    const float distance = gap_to(position.y, old_bounds_[index].cy, old_bounds_[index].hh);  // NaN counts as 0
+    const float distance = gap_along(position.y, old_bounds_[index]);  // NaN counts as 0
     if (index == candidates.front() || distance < best_distance) {
       best = index;
       best_distance = distance;

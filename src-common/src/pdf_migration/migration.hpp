@@ -68,8 +68,10 @@ class MigrationEngine {
   const std::vector<ExtractedLine>& old_lines() const { return old_lines_; }
   const std::vector<ExtractedLine>& new_lines() const { return new_lines_; }
 
-  // The extent of a line's words, NaN coordinates passed over.
+  // The extent of a line's words, NaN coordinates passed over: its edges,
+  // and its centre and half sizes.
   struct Bounds {
+    float min_x, max_x, min_y, max_y;
     float cx, cy, hw, hh;
   };
 
