@@ -144,7 +144,8 @@ async function main() {
     await sleep(EDITS * GAP_MS);
     const idle = cpuMs(pid) - idleStart;
     const edits = [];
-    // For a profiler attached from outside: the application's pid, then when the edits end.
+    // For a profiler attached from outside: the application's pid, then when the
+// edits end, when the saves start and when they end.
     if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\n`);
     const editStart = cpuMs(pid);
     const threadsBefore = cpuByThread(pid);
@@ -187,10 +188,12 @@ async function main() {
 
     // (d) saves from the script window.
     const saves = [];
+    if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\nsaves\n`);
     for (let i = 0; i < SAVES; i++) {
       await browser.switchToWindow(scriptHandle);
       saves.push(await browser.executeAsync((done) => globalThis.__replicaHarness.save().then(done, (e) => done(-1))));
     }
+    if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\nsaves done\n`);
     await browser.switchToWindow(scriptHandle);
     const crossing = await browser.executeAsync((done) => globalThis.__replicaHarness.sendPdfBytes().then(done, () => done(-1)));
     const fileSize = statSync(showPath).size;
