@@ -203,6 +203,17 @@ describe("cue positions carried over to a revised script", () => {
     await browser().execute(() => document.activeElement?.blur());
   }
 
+  it("opens the dialog from the script window's Import PDF menu item, and closes it leaving the show as it was", async () => {
+    const before = await coreCues();
+    const chosen = await call(browser(), "platform:automation.choose_menu_item", { label: WINDOW, id: `Document:Import:${WINDOW}` });
+    assert.equal(chosen.status, 200, JSON.stringify(chosen.body));
+    await pollUntil(async () => (await dialogText())?.includes("Drag and drop your PDF script here"), "the menu item never opened the dialog");
+    assert.match(await dialogText(), /Import PDF/);
+    await press("Cancel");
+    await pollUntil(async () => (await dialogText()) === null, "the dialog did not close");
+    assert.deepEqual(await coreCues(), before);
+  });
+
   it("imports the revision through the dialog: the show's cues move onto their new pages (screenshots kept)", async () => {
     await openImport(join(folder, "lines_inserted.pdf"), "lines_inserted.pdf");
     assert.match(await dialogText(), /Import PDF/);
