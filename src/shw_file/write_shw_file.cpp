@@ -1,18 +1,47 @@
 #include "shw_file/write_shw_file.hpp"
 
+#include <optional>
+
 #include "file_struct/json_io/json_io.hpp"
 #include "shw_file/file_io.hpp"
 #include "util/base64.hpp"
 
 namespace shw_file {
 
-std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version) {
+namespace {
+
+file_struct::EncodedShwFile container_without_pdf(const file_struct::ShwFile& file, std::string_view app_version) {
   file_struct::EncodedShwFile container;
   container.show_file = file.show_file;
-  container.pdf = util::base64_encode(file.pdf_bytes);
   container.backend_data = file.backend_data;
   container.app_version = std::string(app_version);
   container.schema_version = file_struct::FileSchemaVersion::V0_13_0;
+  return container;
+}
+
+// The container written as usual, its PDF's base64 text written straight
+// into place: tens of megabytes neither held twice nor scanned for
+// characters to escape (base64 has none). The place is where the text of
+// the container without a PDF holds the show and then an empty "pdf"; when
+// it does not read so, nothing is spliced.
+std::optional<std::string> spliced_text(const file_struct::ShwFile& file, std::string_view app_version) {
+  const std::string empty = file_struct::json_io::write_text(container_without_pdf(file, app_version));
+  const std::string head = "{\"showFile\":" + file_struct::json_io::write_text(file.show_file) + ",\"pdf\":\"";
+  if (empty.compare(0, head.size(), head) != 0 || empty.compare(head.size(), 1, "\"") != 0) return std::nullopt;
+  std::string text;
+  text.reserve(empty.size() + util::base64_encoded_size(file.pdf_bytes.size()));
+  text.append(head);
+  util::base64_append(text, file.pdf_bytes);
+  text.append(empty, head.size(), std::string::npos);
+  return text;
+}
+
+}  // namespace
+
+std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version) {
+  if (auto text = spliced_text(file, app_version)) return std::move(*text);
+  file_struct::EncodedShwFile container = container_without_pdf(file, app_version);
+  container.pdf = util::base64_encode(file.pdf_bytes);
   std::string text;
   // Room for the PDF and a show of a few thousand cues, so the text is not
   // copied as it grows.

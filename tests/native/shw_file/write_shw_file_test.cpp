@@ -12,6 +12,7 @@
 #include "shw_file/read_shw_file.hpp"
 #include "shw_file/write_shw_file.hpp"
 #include "temp_folder.hpp"
+#include "util/base64.hpp"
 
 namespace shw_file {
 namespace {
@@ -55,6 +56,25 @@ TEST(WriteShwFile, WritesTheCurrentContainerThatReadsBackEqual) {
   // Written again, the same show gives the same bytes.
   ASSERT_TRUE(write_shw_file(folder / "again.shw", *back, "0.13.2"));
   EXPECT_EQ(read_bytes(folder / "again.shw"), text);
+}
+
+// The PDF's text is written straight into place: the bytes must be those of
+// the container written whole, for PDFs of every length modulo 3 (base64's
+// padding) and none.
+TEST(WriteShwFile, TheTextIsTheWholeContainersWhateverThePdfsLength) {
+  ShwFile file = sample();
+  for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4096 + 1)}) {
+    SCOPED_TRACE(size);
+    file.pdf_bytes.resize(size);
+    for (size_t i = 0; i < size; ++i) file.pdf_bytes[i] = uint8_t(i * 37 + 11);
+    EncodedShwFile container;
+    container.show_file = file.show_file;
+    container.pdf = util::base64_encode(file.pdf_bytes);
+    container.backend_data = file.backend_data;
+    container.app_version = "0.13.2";
+    container.schema_version = FileSchemaVersion::V0_13_0;
+    EXPECT_EQ(serialize_shw_file(file, "0.13.2"), json_io::write_text(container));
+  }
 }
 
 TEST(WriteShwFile, ANewShowWithItsDefaultsReadsBackEqual) {
