@@ -168,6 +168,17 @@ describe("the settings dialog in the application", () => {
   it("saves one edit of each other section with the show", async () => {
     await chooseSection("Display");
     assert.ok(await click(".settings-button-group button[title='Never scroll the script automatically']"));
+    // The cue size dragged by the pointer and let go below the slider.
+    const size = await browser().$("input[aria-label='Cue size']");
+    await browser()
+      .action("pointer")
+      .move({ origin: size, x: 0, y: 0 })
+      .down()
+      .move({ origin: size, x: -40, y: 0, duration: 100 })
+      .move({ origin: size, x: -40, y: 60, duration: 100 })
+      .up()
+      .perform();
+    await pollUntil(async () => (await call(browser(), "platform:window.title", { label: WINDOW })).body?.endsWith("edited"), "the drag changed nothing");
 
     await chooseSection("Cue Categories");
     const name = await browser().$(".settings-table tbody tr:first-child input[aria-label='Full Name']");
@@ -194,6 +205,7 @@ describe("the settings dialog in the application", () => {
     await pollUntil(() => saved().cueCategories[0].fullName === "Lights", "the saved file never held the edits", 15000);
     const file = saved();
     assert.equal(file.userSettingsByUsername[file.defaultUsername].performanceCueFollowMode, "manualScrolling");
+    assert.ok(file.settings.cueScale > 0.2 && file.settings.cueScale < 1, `cue size ${file.settings.cueScale}`);
     assert.equal(file.settings.timers.find((timer) => timer.id === INTERVAL_TIMER).startingAt, 90_000);
     assert.deepEqual(file.settings.disabledWarningTypes, []);
     assert.equal(file.settings.networkDestinations.length, 3);

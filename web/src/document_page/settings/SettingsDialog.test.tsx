@@ -151,9 +151,11 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
     it("writes a size when the slider is let go, and the user's snapping and following", async () => {
       await open("Display");
       const size = screen.getByLabelText("Cue size");
+      fireEvent.pointerDown(size);
       fireEvent.change(size, { target: { value: "0.5" } });
       expect(show().settings.cueScale).toBe(1);
-      fireEvent.pointerUp(size);
+      // Let go beside the slider.
+      fireEvent.pointerUp(document.body);
       expect(show().settings.cueScale).toBe(0.5);
 
       fireEvent.click(screen.getByRole("switch", { name: "Vertical snapping" }));

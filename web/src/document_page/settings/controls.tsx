@@ -1,6 +1,6 @@
 // Small controls the settings sections share: a card, a switch, a slider
 // written when released, a field written when left.
-import { useEffect, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 
 export function SettingsCard({ title, children }: { title: string; children: ReactNode }) {
   return (
@@ -51,8 +51,12 @@ interface SliderProps {
 
 export function CommitSlider({ label, min, max, step, value, onCommit, valueText, vertical }: SliderProps) {
   const [draft, setDraft] = useDraft(value);
+  // Read at the release, which may come after the last render.
+  const latest = useRef({ draft, value, onCommit });
+  latest.current = { draft, value, onCommit };
   const commit = () => {
-    if (draft !== value) onCommit(draft);
+    const { draft: chosen, value: stored, onCommit: write } = latest.current;
+    if (chosen !== stored) write(chosen);
   };
   const slider = (
     <input
@@ -66,7 +70,8 @@ export function CommitSlider({ label, min, max, step, value, onCommit, valueText
       step={step}
       value={draft}
       onChange={(event) => setDraft(Number(event.target.value))}
-      onPointerUp={commit}
+      // Released anywhere, even beside the slider.
+      onPointerDown={() => window.addEventListener("pointerup", commit, { once: true })}
       onKeyUp={commit}
       onBlur={commit}
     />
