@@ -9,6 +9,8 @@ export interface CommonModule {
   get_csv_export_options(): string;
   parse_csv_columns(valueJson: string): string;
   read_csv_export_settings(valueJson: string): string;
+  // (cues, categories, visible category ids, options), each as JSON text.
+  cues_to_csv_string(cuesJson: string, categoriesJson: string, visibleJson: string, optionsJson: string): string;
   // (old layout, new layout, cues), each as JSON text.
   migrate_cue_positions(oldModelJson: string, newModelJson: string, cuesJson: string): string;
   [name: string]: unknown;

@@ -24,7 +24,7 @@ export function cueNotesText(cue: Pick<Cue, "cueNotes">): string {
 
 // Black or white, whichever contrasts more with a "#rrggbb" (or "#rgb") colour.
 export function inkOn(color: string): "#111111" | "#ffffff" {
-  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})/i.exec(color)?.[1];
+  const hex = /^#([0-9a-f]{6}|[0-9a-f]{3})/i.exec(color)?.[1];
   if (!hex) return "#111111";
   const full = hex.length === 3 ? [...hex].map((c) => c + c).join("") : hex;
   const channel = (at: number) => {

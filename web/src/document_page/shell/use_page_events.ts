@@ -6,6 +6,7 @@ import type { ReceivedEvent } from "../../bridge/events/bus";
 import type { EventName, PayloadOf } from "../../bridge/events/catalogue";
 import { useAppEvent } from "../../chrome";
 import { appLogger } from "../../shell/app_logger";
+import { takeExportTarget } from "../exports/export_targets";
 import { usePageServices } from "../page_services";
 import { documentFileName } from "./document_name";
 import type { PageActions } from "./page_actions";
@@ -41,7 +42,8 @@ export function usePageEvents(actions: PageActions, extras: PageEventExtras = {}
   useOwnWindowEvent("SaveShowFile", () => void actions.save("save_showfile_command"));
   useOwnWindowEvent("SaveAsShowFile", () => void actions.save("save_as_showfile_command"));
   useOwnWindowEvent("SaveSuccess", (payload) => {
-    documentName.update(() => documentFileName(payload.fileName));
+    // An exported table is not the show: the document keeps its name.
+    if (!takeExportTarget(payload.filePath)) documentName.update(() => documentFileName(payload.fileName));
     messages.success(`Saved file to ${payload.filePath}`);
     messages.dismissKey(DELETED_FILE_KEY);
   });

@@ -2,6 +2,7 @@
 // replica holds the core's documents. Other views fill the page's slots.
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
+import { CsvExportDialog } from "../../document_page/exports/CsvExportDialog";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
 import { FileSummaryDialog } from "../../document_page/dialogs/FileSummaryDialog";
@@ -36,6 +37,7 @@ const scriptPageSlots: DocumentPageSlots = {
     pasteCues: ChooseCueCategoryDialog,
     importQlab: QlabPasteDialog,
     pdfImport: DocumentPdfImport,
+    exportTable: CsvExportDialog,
   },
 };
 
