@@ -3,6 +3,7 @@
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
 import { CsvExportDialog } from "../../document_page/exports/CsvExportDialog";
+import { PdfExportDialog } from "../../document_page/exports/PdfExportDialog";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
 import { FileSummaryDialog } from "../../document_page/dialogs/FileSummaryDialog";
@@ -38,6 +39,7 @@ const scriptPageSlots: DocumentPageSlots = {
     importQlab: QlabPasteDialog,
     pdfImport: DocumentPdfImport,
     exportTable: CsvExportDialog,
+    printSettings: PdfExportDialog,
   },
 };
 

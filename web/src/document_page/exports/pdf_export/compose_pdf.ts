@@ -7,7 +7,7 @@ import type { PdfExportSettings } from "../../../replica/types";
 import { drawCueSheet, drawScriptLayer, drawTitlePage, inFrame } from "./draw_layers";
 import { isEmpty, layersByPage, type ExportShow, type PageLayers } from "./export_layers";
 import { apply, displayToPage, pageGeometry, pageToDisplay, type Matrix, type PageGeometry } from "./page_geometry";
-import { pagePlan } from "./page_plan";
+import { pagePlan, type PlanEntry } from "./page_plan";
 
 export interface ComposeInput {
   source: Uint8Array;
@@ -18,6 +18,13 @@ export interface ComposeInput {
   font: Uint8Array;
   // Called before each page that needs drawing; false stops the export.
   step?: (done: number, total: number) => boolean | Promise<boolean>;
+  // For the preview: only the title page, or only the pages of one source page.
+  only?: number | "title";
+}
+
+function keeps(only: ComposeInput["only"], entry: PlanEntry): boolean {
+  if (only === undefined) return true;
+  return entry.kind === "title" ? only === "title" : entry.page === only;
 }
 
 // The writer's default page size (US Letter), for a title page of an empty PDF.
@@ -78,6 +85,28 @@ function uprightPlacement(geometry: PageGeometry) {
   return { x, y, rotate: degrees((360 - turn) % 360), width: box.width, height: box.height };
 }
 
+interface GlyphSource {
+  layout(text: string): { glyphs: unknown[] };
+  glyphForCodePoint(codePoint: number): unknown;
+}
+
+// The font's glyphs looked up character by character from its character map
+// instead of shaping every text: shaping costs most of an export of thousands
+// of cues, and the cue texts need no ligatures or kerning to read right.
+// (Scripts that join their letters would need the shaping back.)
+function withPlainLayout(font: PDFFont): PDFFont {
+  const source = (font as unknown as { embedder: { font: GlyphSource } }).embedder.font;
+  const glyphs = new Map<number, unknown>();
+  const glyphOf = (char: string) => {
+    const codePoint = char.codePointAt(0)!;
+    let glyph = glyphs.get(codePoint);
+    if (glyph === undefined) glyphs.set(codePoint, (glyph = source.glyphForCodePoint(codePoint)));
+    return glyph;
+  };
+  source.layout = (text: string) => ({ glyphs: Array.from(text, glyphOf) });
+  return font;
+}
+
 class Composer {
   private done = 0;
   constructor(
@@ -102,7 +131,7 @@ class Composer {
 
   script(copied: PDFPage, page: number): void {
     const target = this.result.addPage(copied);
-    const layers = this.layers.get(page);
+    const layers = this.input.settings.printWithCues === "none" ? undefined : this.layers.get(page);
     if (isEmpty(layers, "script")) return;
     inFrame(target, displayToPage(pageGeometry(target)), () => drawScriptLayer(target, this.font, layers!));
   }
@@ -137,21 +166,23 @@ class Composer {
 
 // The exported bytes, or null when a step said stop.
 export async function composeAnnotatedPdf(input: ComposeInput): Promise<Uint8Array | null> {
-  if (input.settings.printWithCues === "none") return input.source;
+  if (input.settings.printWithCues === "none" && input.only === undefined) return input.source;
   const source = await PDFDocument.load(input.source, { updateMetadata: false });
   const result = await PDFDocument.create();
   result.registerFontkit(fontkit);
-  const font = await result.embedFont(input.font, { subset: true });
-  const plan = pagePlan(input.settings, source.getPageCount());
+  const font = withPlainLayout(await result.embedFont(input.font, { subset: true }));
+  const plan = pagePlan(input.settings, source.getPageCount()).filter((entry) => keeps(input.only, entry));
   const composer = new Composer(input, source, result, font, layersByPage(input.show, input.settings.includeOnlyVisibleCues), plan.length);
-  // Every source page once, in one pass: shared resources are copied once.
-  const copied = await result.copyPages(source, source.getPageIndices());
+  // The source pages in one pass, so that shared resources are copied once.
+  const wanted = typeof input.only === "number" ? [input.only - 1] : input.only === "title" ? [] : source.getPageIndices();
+  const copies = await result.copyPages(source, wanted);
+  const copied = new Map(wanted.map((index, i) => [index + 1, copies[i]!]));
   for (const entry of plan) {
     if (!(await composer.step())) return null;
     if (entry.kind === "title") composer.title();
-    else if (entry.kind === "script") composer.script(copied[entry.page - 1]!, entry.page);
+    else if (entry.kind === "script") composer.script(copied.get(entry.page)!, entry.page);
     else if (entry.kind === "sheet") composer.sheet(entry.page);
-    else await composer.landscape(copied[entry.page - 1]!, entry.page);
+    else await composer.landscape(copied.get(entry.page)!, entry.page);
   }
   return result.save({ useObjectStreams: true });
 }

@@ -1,10 +1,16 @@
 // Draws the export's layers onto a PDF page as vector graphics and real text
 // (the embedded font), so the cue texts stay selectable and searchable.
 import {
+  appendBezierCurve,
+  closePath,
   concatTransformationMatrix,
+  fill,
+  lineTo,
+  moveTo,
   popGraphicsState,
   pushGraphicsState,
   rgb,
+  setFillingColor,
   type Color,
   type PDFFont,
   type PDFPage,
@@ -40,24 +46,73 @@ function printable(font: PDFFont, text: string): string {
   return out;
 }
 
-// The longest start of `text` that fits `width`, ending in "..." when cut.
-function fitted(font: PDFFont, text: string, size: number, width: number): string {
-  if (font.widthOfTextAtSize(text, size) <= width) return text;
-  let low = 0;
-  let high = text.length;
-  while (low < high) {
-    const mid = Math.ceil((low + high) / 2);
-    if (font.widthOfTextAtSize(`${text.slice(0, mid)}...`, size) <= width) low = mid;
-    else high = mid - 1;
+// Text widths by the characters' advances, each looked up once: the font's
+// own measure shapes the whole text every time, which thousands of cues
+// cannot afford. (Kerning is left out: a body may be a hair wider.)
+const advances = new WeakMap<PDFFont, Map<string, number>>();
+
+function widthOf(font: PDFFont, text: string, size: number): number {
+  let table = advances.get(font);
+  if (!table) advances.set(font, (table = new Map()));
+  let units = 0;
+  for (const char of text) {
+    let advance = table.get(char);
+    if (advance === undefined) table.set(char, (advance = font.widthOfTextAtSize(char, 1000)));
+    units += advance;
   }
-  return low === 0 ? "" : `${text.slice(0, low)}...`;
+  return (units * size) / 1000;
 }
 
-function roundedRect(width: number, height: number, r: number): string {
-  const k = Math.min(r, width / 2, height / 2);
-  return (
-    `M ${k} 0 H ${width - k} A ${k} ${k} 0 0 1 ${width} ${k} V ${height - k} A ${k} ${k} 0 0 1 ${width - k} ${height} ` +
-    `H ${k} A ${k} ${k} 0 0 1 0 ${height - k} V ${k} A ${k} ${k} 0 0 1 ${k} 0 Z`
+// The longest start of `text` that fits `width`, ending in "..." when cut.
+function fitted(font: PDFFont, text: string, size: number, width: number): string {
+  if (widthOf(font, text, size) <= width) return text;
+  const chars = [...text];
+  let low = 0;
+  let high = chars.length;
+  while (low < high) {
+    const mid = Math.ceil((low + high) / 2);
+    if (widthOf(font, `${chars.slice(0, mid).join("")}...`, size) <= width) low = mid;
+    else high = mid - 1;
+  }
+  return low === 0 ? "" : `${chars.slice(0, low).join("")}...`;
+}
+
+// Paths written as operators: parsing SVG path text for thousands of cues costs too much.
+const KAPPA = 0.5523;
+
+function fillRoundedRect(page: PDFPage, x: number, y: number, width: number, height: number, radius: number, color: Color): void {
+  const r = Math.min(radius, width / 2, height / 2);
+  const c = r * (1 - KAPPA);
+  const right = x + width;
+  const top = y + height;
+  page.pushOperators(
+    pushGraphicsState(),
+    setFillingColor(color),
+    moveTo(x + r, y),
+    lineTo(right - r, y),
+    appendBezierCurve(right - c, y, right, y + c, right, y + r),
+    lineTo(right, top - r),
+    appendBezierCurve(right, top - c, right - c, top, right - r, top),
+    lineTo(x + r, top),
+    appendBezierCurve(x + c, top, x, top - c, x, top - r),
+    lineTo(x, y + r),
+    appendBezierCurve(x, y + c, x + c, y, x + r, y),
+    closePath(),
+    fill(),
+    popGraphicsState(),
+  );
+}
+
+function fillTriangle(page: PDFPage, points: [number, number][], color: Color): void {
+  const [first, ...rest] = points;
+  page.pushOperators(
+    pushGraphicsState(),
+    setFillingColor(color),
+    moveTo(...first!),
+    ...rest.map((point) => lineTo(...point)),
+    closePath(),
+    fill(),
+    popGraphicsState(),
   );
 }
 
@@ -76,11 +131,11 @@ export function layoutBody(font: PDFFont, body: BodyItem, pageWidth: number): Bo
   const s = body.scale * PX;
   const fontSize = BODY.fontSize * s;
   const label = printable(font, body.label);
-  const labelWidth = font.widthOfTextAtSize(label, fontSize);
+  const labelWidth = widthOf(font, label, fontSize);
   const inner = (BODY.maxWidth - 2 * (BODY.padX + BODY.border)) * s;
   const room = Math.max(0, inner - labelWidth - BODY.gap * s);
   const notes = body.notes ? fitted(font, printable(font, body.notes), fontSize, room) : "";
-  const textWidth = labelWidth + (notes ? BODY.gap * s + font.widthOfTextAtSize(notes, fontSize) : 0);
+  const textWidth = labelWidth + (notes ? BODY.gap * s + widthOf(font, notes, fontSize) : 0);
   const width = Math.min(BODY.maxWidth * s, textWidth + 2 * (BODY.padX + BODY.border) * s);
   const height = Math.max(BODY.minHeight * s, fontSize * 1.2 + 2 * (BODY.padY + BODY.border) * s);
   const left = body.x + width <= pageWidth ? body.x : Math.max(0, pageWidth - width);
@@ -89,21 +144,15 @@ export function layoutBody(font: PDFFont, body: BodyItem, pageWidth: number): Bo
 
 function drawBody(page: PDFPage, fonts: { regular: PDFFont }, body: BodyItem, box: BodyBox, dx: number): void {
   const s = body.scale * PX;
-  const fill = colorOf(body.color);
-  page.drawSvgPath(roundedRect(box.width, box.height, BODY.radius * s), {
-    x: dx + box.left,
-    y: box.bottom + box.height,
-    color: fill,
-    borderColor: fill,
-    borderWidth: 0,
-  });
+  const fillColor = colorOf(body.color);
+  fillRoundedRect(page, dx + box.left, box.bottom, box.width, box.height, BODY.radius * s, fillColor);
   const ink = colorOf(body.ink);
   const baseline = box.bottom + box.height / 2 - box.fontSize * 0.35;
   const textLeft = dx + box.left + (BODY.padX + BODY.border) * s;
   page.drawText(box.label, { x: textLeft, y: baseline, size: box.fontSize, font: fonts.regular, color: ink });
   // Bold by a thin stroke of the same ink would not survive text extraction; the label stays regular.
   if (box.notes) {
-    const notesLeft = textLeft + fonts.regular.widthOfTextAtSize(box.label, box.fontSize) + BODY.gap * s;
+    const notesLeft = textLeft + widthOf(fonts.regular, box.label, box.fontSize) + BODY.gap * s;
     page.drawText(box.notes, { x: notesLeft, y: baseline, size: box.fontSize, font: fonts.regular, color: ink });
   }
 }
@@ -119,12 +168,15 @@ function drawArrow(page: PDFPage, from: [number, number], to: [number, number], 
   const baseX = x2 - ux * head;
   const baseY = y2 - uy * head;
   page.drawLine({ start: { x: x1, y: y1 }, end: { x: baseX, y: baseY }, thickness: width, color, opacity: 0.9 });
-  // The head as a path in the SVG frame (y down) placed at the page origin.
-  const p = (x: number, y: number) => `${x} ${-y}`;
   const half = head * 0.6;
-  page.drawSvgPath(
-    `M ${p(x2, y2)} L ${p(baseX - uy * half, baseY + ux * half)} L ${p(baseX + uy * half, baseY - ux * half)} Z`,
-    { x: 0, y: 0, color, borderWidth: 0, opacity: 0.9 },
+  fillTriangle(
+    page,
+    [
+      [x2, y2],
+      [baseX - uy * half, baseY + ux * half],
+      [baseX + uy * half, baseY - ux * half],
+    ],
+    color,
   );
 }
 
@@ -148,7 +200,7 @@ function drawHighlight(page: PDFPage, item: HighlightItem): void {
 
 function drawLabel(page: PDFPage, font: PDFFont, item: LabelItem): void {
   const parts = item.members.map((member, index) => ({ text: printable(font, (index > 0 ? ", " : "") + member.text), color: member.color }));
-  const textWidth = parts.reduce((sum, part) => sum + font.widthOfTextAtSize(part.text, item.fontSize), 0);
+  const textWidth = parts.reduce((sum, part) => sum + widthOf(font, part.text, item.fontSize), 0);
   const padX = item.circle ? 8 * PX * (item.fontSize / (16 * PX)) : 2 * PX;
   const height = item.fontSize * 1.15 + (item.circle ? 8 * PX * (item.fontSize / (16 * PX)) : 0);
   const outline = colorOf(item.members[0]?.color ?? "#000000");
@@ -165,7 +217,7 @@ function drawLabel(page: PDFPage, font: PDFFont, item: LabelItem): void {
   const baseline = item.y - item.fontSize * 0.35;
   for (const part of parts) {
     const color = colorOf(part.color);
-    const width = font.widthOfTextAtSize(part.text, item.fontSize);
+    const width = widthOf(font, part.text, item.fontSize);
     page.drawText(part.text, { x, y: baseline, size: item.fontSize, font, color });
     if (item.strikethrough) {
       const y = item.y;
@@ -221,9 +273,9 @@ export function drawTitlePage(page: PDFPage, font: PDFFont, title: string): void
   const { width, height } = page.getSize();
   const black = rgb(0, 0, 0);
   const text = fitted(font, printable(font, title), TITLE_SIZE, width - 40);
-  const textWidth = font.widthOfTextAtSize(text, TITLE_SIZE);
+  const textWidth = widthOf(font, text, TITLE_SIZE);
   page.drawText(text, { x: (width - textWidth) / 2, y: height / 2 - TITLE_SIZE * 0.35, size: TITLE_SIZE, font, color: black });
   const footer = "Cues Generated by Orvelle";
-  const footerWidth = font.widthOfTextAtSize(footer, FOOTER_SIZE);
+  const footerWidth = widthOf(font, footer, FOOTER_SIZE);
   page.drawText(footer, { x: (width - footerWidth) / 2, y: FOOTER_MARGIN + FOOTER_SIZE * 0.25, size: FOOTER_SIZE, font, color: black });
 }

@@ -1,0 +1,96 @@
+// The PDF export of the annotated script in the real application: a show of
+// 2,000 cues over a 300-page scanned script, exported with each page beside
+// its cue sheet (the heaviest option: every page embedded and redrawn). The
+// time runs from pressing Export until the composed bytes reach the core and
+// its save dialog opens; the memory is the peak resident size (VmHWM) of the
+// page's WebKit web process over the run. Run from web/ (see run).
+import { readFileSync, readdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
+import { call } from "../../web/tests/support/core_calls.mjs";
+import { buildDir } from "../../web/tests/support/paths.mjs";
+import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
+import { manyCues, scriptShow } from "../../web/tests/support/script_show.mjs";
+
+const PAGES = Number(process.env.EXPORT_BENCH_PAGES ?? 300);
+const CUES = Number(process.env.EXPORT_BENCH_CUES ?? 2000);
+const OPTION = process.env.EXPORT_BENCH_OPTION ?? "landscapePages";
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+
+async function writeShow(path) {
+  const file = JSON.parse(readFileSync(fixture, "utf8"));
+  file.pdf = readFileSync(await scannedScriptPdf(join(buildDir, "bench", "script_view"), PAGES)).toString("base64");
+  const show = scriptShow({ zoom: 0.75, mode: "editMode" });
+  show.cues = manyCues({ pages: PAGES, count: CUES });
+  for (const entry of Object.values(show.userSettingsByUsername)) {
+    entry.pdfExportSettings = { printWithCues: OPTION, includeOnlyVisibleCues: false, generateTitlePage: true };
+  }
+  file.showFile = show;
+  writeFileSync(path, JSON.stringify(file));
+}
+
+// Peak and current resident sizes (kB) of every WebKit web process.
+function webProcesses() {
+  const found = [];
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      if (!/^Name:\s+WebKitWebProces/m.test(status)) continue;
+      const peak = Number(/^VmHWM:\s+(\d+)/m.exec(status)?.[1] ?? 0);
+      found.push({ pid, peak });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+const mb = (kb) => (kb / 1024).toFixed(0);
+
+async function main() {
+  const folder = mkdtempSync(join(tmpdir(), "orvelle-export-bench-"));
+  const path = join(folder, "Bench.shw");
+  await writeShow(path);
+  const before = new Set(webProcesses().map((p) => p.pid));
+  const app = await startApp({ args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const browser = app.browser;
+  try {
+    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
+    await browser.waitUntil(
+      () => browser.execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
+      { timeout: 60000, timeoutMsg: "the script never showed its PDF" },
+    );
+    const ours = webProcesses().filter((p) => !before.has(p.pid));
+    const atOpen = Math.max(...ours.map((p) => p.peak));
+    await call(browser, "platform:event.emit_to", { target: "Document:1-Pdf", event: "ExportPdf", payload: null });
+    await browser.waitUntil(
+      () =>
+        browser.execute(() => {
+          const button = [...document.querySelectorAll(".fullscreen-modal button")].find((b) => b.textContent === "Export");
+          return button !== undefined && !button.disabled;
+        }),
+      { timeout: 60000, timeoutMsg: "Export was never offered" },
+    );
+    const started = Date.now();
+    await browser.execute(() => [...document.querySelectorAll(".fullscreen-modal button")].find((b) => b.textContent === "Export").click());
+    await browser.waitUntil(async () => (await call(browser, "platform:automation.dialogs")).body.length > 0, {
+      timeout: 300000,
+      interval: 50,
+      timeoutMsg: "the save dialog never opened",
+    });
+    const seconds = (Date.now() - started) / 1000;
+    const peak = Math.max(...webProcesses().filter((p) => !before.has(p.pid)).map((p) => p.peak));
+    await call(browser, "platform:automation.answer_dialog", { response: "cancel" });
+    console.log(`PDF export, ${PAGES} pages, ${CUES} cues, option ${OPTION} (WebKitGTK, real application)`);
+    console.log(`  Export pressed -> save dialog: ${seconds.toFixed(2)} s  (goal < 10 s)`);
+    console.log(`  web process peak resident: ${mb(peak)} MB, ${mb(atOpen)} MB before the export  (goal < 1024 MB)`);
+  } finally {
+    await app.stop();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+await main();
