@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
 import { AcknowledgementsPage } from "./AcknowledgementsPage";
-import { PDF_VIEWER_NOTICE } from "./notices";
+import { EXPORT_FONT_NOTICE, PDF_VIEWER_NOTICE } from "./notices";
 
 let clipboard: string[] = [];
 
@@ -75,9 +75,9 @@ describe("the About page", () => {
     openAbout(null);
     await act(settle);
     fireEvent.click(tab("Page Libraries"));
-    expect(panel("pages").querySelector("pre")!.textContent).toBe(`\n${PDF_VIEWER_NOTICE}`);
+    expect(panel("pages").querySelector("pre")!.textContent).toBe(`\n${PDF_VIEWER_NOTICE}${EXPORT_FONT_NOTICE}`);
     fireEvent.click(panel("pages").querySelector("button")!);
     await act(settle);
-    expect(clipboard).toEqual([`\n${PDF_VIEWER_NOTICE}`]);
+    expect(clipboard).toEqual([`\n${PDF_VIEWER_NOTICE}${EXPORT_FONT_NOTICE}`]);
   });
 });

@@ -1,6 +1,8 @@
 // The texts the About page shows beside its own: the notices of the pages'
 // libraries, generated when the pages are built, and the fixed notice of
 // the PDF viewer that the pages serve beside them.
+import exportFontLicense from "../../assets/fonts/DejaVuSans.LICENSE.txt?raw";
+
 export const PAGE_NOTICES_URL = "../../notices/page-libraries.txt";
 export const CORE_NOTICES_URL = "../../notices/core-libraries.html";
 
@@ -21,11 +23,15 @@ License for the specific language governing permissions and limitations under
 the License.
 `;
 
-// The shown and copied text: the generated notices, a line break and the
-// viewer's notice (only the line break and the viewer's notice when the
+// The font the PDF export embeds, served with the pages.
+export const EXPORT_FONT_NOTICE = `------------------------------------------------------------------------
+${exportFontLicense}`;
+
+// The shown and copied text: the generated notices, a line break, the
+// viewer's notice and the export font's (only the last three when the
 // generated file could not be fetched).
 export function pageNoticesText(generated: string | null): string {
-  return `${generated ?? ""}\n${PDF_VIEWER_NOTICE}`;
+  return `${generated ?? ""}\n${PDF_VIEWER_NOTICE}${EXPORT_FONT_NOTICE}`;
 }
 
 export async function fetchPageNotices(): Promise<string | null> {
