@@ -211,7 +211,7 @@ runtime::Task<void> export_pdf(const app::AppHandle* app, std::string window, By
   if (document) {
     auto saved_at = co_await document->ask(document_state::GetFilePath{});
     if (saved_at && *saved_at) {
-      dialog.directory = (*saved_at)->string();
+      dialog.directory = (*saved_at)->parent_path().string();
       dialog.file_name = pdf_name_for_show(file_utils::get_file_name_from_path(**saved_at));
     }
   }

@@ -384,6 +384,8 @@ TEST_F(CommandTest, APdfExportSuggestsTheShowsNameAndWritesAPdf) {
   core.settle();
   ASSERT_EQ(core.desktop.save_dialogs.size(), 1u);
   EXPECT_EQ(core.desktop.save_dialogs[0].file_name, "One.pdf");
+  // It opens in the show's folder (not at the show file itself).
+  EXPECT_EQ(core.desktop.save_dialogs[0].directory, core.dir.string());
   EXPECT_EQ(shw_file::read_whole_file(core.dir / "Export.pdf")->view(), "%P");
   auto success = core.events_for(kScript1, "SuccessMessage");
   ASSERT_EQ(success.size(), 1u);

@@ -119,7 +119,8 @@ export function PdfExportDialog({ close }: ModalProps) {
   };
 
   const disabled = exporting;
-  const height = "min(1300px, 95vh)";
+  // Within the modal slot, which keeps a margin around its dialogs.
+  const height = "min(1300px, 88vh)";
   return (
     <DialogFrame
       title="PDF Export Options"
