@@ -4,7 +4,8 @@
 // notices/page-libraries.txt (shown by the About page) and
 // notices/page-libraries.json (read by the tests).
 import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { join, sep } from "node:path";
+import { dirname, join, sep } from "node:path";
+import { fileURLToPath } from "node:url";
 import type { Plugin } from "vite";
 
 export interface PackageNotice {
@@ -32,6 +33,13 @@ function licenseTextIn(folder: string): string {
   return files.map((file) => readFileSync(join(folder, file), "utf8").trim()).join("\n\n");
 }
 
+// Licence texts kept here for packages that ship none (build-tools/licences/,
+// "@scope/name" as "@scope__name.txt").
+function keptLicenseText(name: string): string {
+  const kept = join(dirname(fileURLToPath(import.meta.url)), "licences", `${name.replace("/", "__")}.txt`);
+  return existsSync(kept) ? readFileSync(kept, "utf8").trim() : "";
+}
+
 export function noticeOf(folder: string): PackageNotice {
   const manifest = JSON.parse(readFileSync(join(folder, "package.json"), "utf8")) as Record<string, unknown>;
   const license = typeof manifest.license === "string" ? manifest.license : "see the package";
@@ -39,7 +47,7 @@ export function noticeOf(folder: string): PackageNotice {
     name: String(manifest.name),
     version: String(manifest.version),
     license,
-    licenseText: licenseTextIn(folder),
+    licenseText: licenseTextIn(folder) || keptLicenseText(String(manifest.name)),
   };
 }
 
