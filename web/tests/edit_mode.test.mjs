@@ -346,6 +346,72 @@ describe("edit mode's gestures on the script", () => {
     assert.deepEqual(cueOf(core.show(), CUE_IDS.lx1).cueDestination, before);
   });
 
+  it("while an arrow is drawn its page label follows the pointer over the page, and stays put over another cue", async () => {
+    const { page } = await open();
+    const label = async () => {
+      const box = await page.locator(`[data-destination-of="${CUE_IDS.lx1}"]`).boundingBox();
+      return box && { x: box.x, y: box.y };
+    };
+    await startArrow(page, CUE_IDS.lx1);
+    const offsets = [];
+    for (const [n, x, y] of [[1, 250, 300], [1, 400, 150], [1, 90, 520]]) {
+      const at = await pdfPoint(page, n, x, y);
+      await page.mouse.move(at.x, at.y, { steps: 4 });
+      await pollUntil(async () => {
+        const box = await label();
+        return box && Math.hypot(box.x - at.x, box.y - at.y) < 30;
+      }, `the label did not follow the pointer to page ${n} at ${x},${y}`);
+      const box = await label();
+      offsets.push([box.x - at.x, box.y - at.y]);
+    }
+    for (const [dx, dy] of offsets) assert.ok(close(dx, offsets[0][0], 1) && close(dy, offsets[0][1], 1), JSON.stringify(offsets));
+    const onPage = await label();
+    const target = middle(await cueBody(page, CUE_IDS.sx1));
+    await page.mouse.move(target.x, target.y);
+    await page.waitForTimeout(200);
+    assert.deepEqual(await label(), onPage, "over a cue the label left the last page position");
+    await page.keyboard.press("Escape");
+  });
+
+  // A destination that appears or moves shows its handle although the pointer is elsewhere, then lets it go.
+  const freshDestinations = [
+    {
+      name: "an arrow pointed at a page",
+      cueId: CUE_IDS.sx1,
+      point: [250, 150],
+      act: async (page) => {
+        await startArrow(page, CUE_IDS.sx1);
+        const at = await pdfPoint(page, 1, 250, 150);
+        await page.mouse.move(at.x, at.y, { steps: 5 });
+        await page.mouse.down();
+        await page.mouse.up();
+      },
+    },
+    {
+      name: "a label dragged elsewhere on its page",
+      cueId: CUE_IDS.lx1,
+      point: [400, 500],
+      act: async (page) => {
+        const box = await page.locator(`[data-destination-of="${CUE_IDS.lx1}"]`).boundingBox();
+        await drag(page, { x: box.x + box.width / 2, y: box.y + box.height / 2 }, await pdfPoint(page, 1, 400, 500));
+      },
+    },
+  ];
+  for (const fresh of freshDestinations) {
+    it(`the handle of ${fresh.name} shows for a moment wherever the pointer is`, async () => {
+      const { page, core } = await open();
+      await fresh.act(page);
+      await pollUntil(() => cueOf(core.show(), fresh.cueId).cueDestination?.pagePosition?.x > 0, "the destination never arrived");
+      const bar = await page.locator(".app-bar").boundingBox();
+      await page.mouse.move(bar.x + bar.width / 2, bar.y + bar.height / 2, { steps: 3 });
+      const at = await pdfPoint(page, 1, ...fresh.point);
+      await pollUntil(async () => (await page.locator(".highlight-handle").count()) === 1, "no handle was shown", 2000);
+      const handle = await page.locator(".highlight-handle").boundingBox();
+      assert.ok(close(handle.x + handle.width / 2, at.x, 2) && close(handle.y + handle.height / 2, at.y, 2), JSON.stringify([handle, at]));
+      await pollUntil(async () => (await page.locator(".highlight-handle").count()) === 0, "the handle stayed", 6000);
+    });
+  }
+
   it("undo and redo go to whichever history holds the newest step: the show's or the annotations'", async () => {
     const { page, core } = await open();
     const inks = () => page.evaluate(() => document.querySelectorAll(".annotationEditorLayer .inkEditor").length);

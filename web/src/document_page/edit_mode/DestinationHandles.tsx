@@ -2,6 +2,8 @@
 // pointer shows a handle at its highlight's end (or at its point) that drags
 // the highlight out, and three buttons by its label (circle, clear,
 // strikethrough). Dragging the highlight rectangle moves it with its point.
+// A destination just added or moved shows its handle for a while wherever
+// the pointer is, so its highlight can be drawn out right away.
 import { useEffect, useRef, useState } from "react";
 
 import { pageDestination } from "../../replica/destinations";
@@ -20,6 +22,12 @@ export const HANDLE_REACH = 56;
 export const HANDLE_SIZE = 36;
 // Released this close to the point, the highlight goes; this close sideways, it becomes a vertical line.
 export const HIGHLIGHT_REMOVE_DISTANCE = 12;
+export const FRESH_HANDLE_MS = 2500;
+
+const destinationKey = (destination: PageDestination) => {
+  const { page, x, y } = destination.pagePosition;
+  return `${page}:${x}:${y}`;
+};
 
 interface Candidate {
   cueId: string;
@@ -70,9 +78,11 @@ export function DestinationHandles({ layout, currentPage, deps }: { layout: Page
   const services = usePageServices();
   const mode = useWindowState((state) => state.pdfInteractionMode);
   const dragging = useWindowState((state) => state.draggingCues.length > 0);
-  const [shown, setShown] = useState<Candidate | undefined>(undefined);
+  const [pointed, setShown] = useState<Candidate | undefined>(undefined);
+  const [fresh, setFresh] = useState<Candidate | undefined>(undefined);
   const [preview, setPreview] = useState<{ x: number; y: number } | undefined>(undefined);
   const held = useRef(false);
+  const knownDestinations = useRef<Map<string, string> | undefined>(undefined);
 
   const destinations = new Map<string, PageDestination>();
   for (const cue of drawing.cues) {
@@ -108,6 +118,31 @@ export function DestinationHandles({ layout, currentPage, deps }: { layout: Page
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [active, context, layout, idsKey, drawing]);
 
+  // The destinations as first drawn are not new; later ones, and moved ones, are.
+  useEffect(() => {
+    const keys = new Map<string, string>();
+    for (const cue of drawing.cues) {
+      const destination = pageDestination(cue.cueDestination);
+      if (destination) keys.set(cue.id, destinationKey(destination));
+    }
+    const before = knownDestinations.current;
+    knownDestinations.current = keys;
+    if (!before || !active || !context) return undefined;
+    const changed = [...keys].find(([cueId, key]) => before.get(cueId) !== key)?.[0];
+    if (changed === undefined) return undefined;
+    const candidate = candidatesOf(context, layout, [changed], new Map([[changed, pageDestination(drawing.cueById.get(changed)!.cueDestination)!]]))[0];
+    setFresh(candidate);
+    const timer = window.setTimeout(() => setFresh((current) => (current === candidate ? undefined : current)), FRESH_HANDLE_MS);
+    return () => window.clearTimeout(timer);
+    // Only a change of the cues starts the timer; a later change of the view keeps it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [drawing.cues]);
+
+  useEffect(() => {
+    if (!active) setFresh(undefined);
+  }, [active]);
+
+  const shown = pointed ?? fresh;
   if (!active || !context || !shown) return null;
   const category = drawing.categoryById.get(drawing.cueById.get(shown.cueId)?.cueCategory ?? "");
   const controlsHidden = category?.settings?.hidePageLabel === true && category?.settings?.arrowsHidden === true;
@@ -134,6 +169,7 @@ export function DestinationHandles({ layout, currentPage, deps }: { layout: Page
         const endPdf = contentToPdfPoint(layout, page, clamped.x, clamped.y)!;
         deps.show.updateCueHighlightPosition(shown.cueId, releasedHighlight(shown.point, clamped, shown.destination.pagePosition, endPdf));
         setShown(undefined);
+        setFresh(undefined);
       },
       onClick: () => {
         held.current = false;
@@ -181,6 +217,7 @@ export function DestinationHandles({ layout, currentPage, deps }: { layout: Page
               deps.show.clearCueDestination(shown.cueId);
               services.warnings.schedule();
               setShown(undefined);
+              setFresh(undefined);
             }}
           >
             <CloseIcon size={14} />

@@ -146,6 +146,7 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
       editing
         ? {
             alwaysDrawn: expandedCues,
+            following: arrow.label,
             onLabelPointerDown: (cueId, event) => {
               if (event.button !== 0 || services.window.get().pdfInteractionMode === "pdfAnnotation") return;
               event.stopPropagation();

@@ -1,5 +1,5 @@
-// Pointing a cue (mode "cueArrow"): the arrow of the cue's label anchor
-// follows the pointer; released over a cue it links to that cue, over a PDF
+// Pointing a cue (mode "cueArrow"): the arrow and the page label of the
+// cue's label anchor follow the pointer; released over a cue it links to that cue, over a PDF
 // page it points there, anywhere else it loses its destination; Escape
 // stops without a change.
 import { useCallback, useEffect, useState } from "react";
@@ -8,7 +8,8 @@ import type { PlacingArrow } from "../../replica/arrow_overlay";
 import { anchorCueId, linkModel } from "../../replica/links";
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
 import { useWindowState } from "../page_services";
-import { measurePageLayout, pageAtContentPoint } from "../viewer/page_layout";
+import type { PagePoint } from "../../replica/types";
+import { contentToPdfPoint, measurePageLayout, pageAtContentPoint } from "../viewer/page_layout";
 import { clientToFrame, frameToContent } from "../viewer/viewer_adapter";
 import {
   setCueArrowHoveredCueId,
@@ -24,6 +25,8 @@ export function useArrowDrawing(deps: EditDeps) {
   const following = useWindowState((state) => state.cueArrowFollowingCursor);
   const hovered = useWindowState((state) => state.cueArrowHoveredCueId);
   const [pointer, setPointer] = useState<{ x: number; y: number } | undefined>(undefined);
+  // The last page position under the pointer, where the label is drawn.
+  const [labelAt, setLabelAt] = useState<PagePoint | undefined>(undefined);
   const { services, replica, show } = deps;
 
   const start = useCallback(
@@ -36,6 +39,7 @@ export function useArrowDrawing(deps: EditDeps) {
       services.view.current?.viewer.setAnnotationTool(0);
       services.window.update((current) => startFollowingCursor(setPdfAnnotationModeActive(current, false), anchor));
       setPointer(undefined);
+      setLabelAt(undefined);
     },
     [replica, services],
   );
@@ -46,15 +50,17 @@ export function useArrowDrawing(deps: EditDeps) {
     const stop = () => {
       services.window.update(stopFollowingCursor);
       setPointer(undefined);
+      setLabelAt(undefined);
     };
     const move = (event: PointerEvent) => {
       const at = frameToContent(context, clientToFrame(context, event.clientX, event.clientY));
       const layout = measurePageLayout(context.viewer);
       const page = pageAtContentPoint(layout, at.x, at.y) ?? null;
-      setPointer(page === null ? undefined : at);
-      services.window.update((state) =>
-        setTempPageNumber(setCueArrowHoveredCueId(state, cueIdAt(event.clientX, event.clientY, following) ?? null), page),
-      );
+      const pdf = page === null ? undefined : contentToPdfPoint(layout, page, at.x, at.y);
+      const overCue = cueIdAt(event.clientX, event.clientY, following) ?? null;
+      setPointer(pdf && at);
+      if (pdf && !overCue) setLabelAt(pdf);
+      services.window.update((state) => setTempPageNumber(setCueArrowHoveredCueId(state, overCue), page));
     };
     const up = (event: PointerEvent) => {
       const onButton = (event.target as Element | null)?.closest?.("[data-arrow-button]");
@@ -88,5 +94,7 @@ export function useArrowDrawing(deps: EditDeps) {
   const placing: PlacingArrow | undefined = following
     ? { cueId: following, pointer, targetCueId: hovered ?? undefined }
     : undefined;
-  return { start, placing, following };
+  // Over another cue or off the pages the label stays where the pointer last was on a page.
+  const label = following && labelAt ? { cueId: following, at: labelAt } : undefined;
+  return { start, placing, following, label };
 }

@@ -5,6 +5,7 @@ import { createContext, memo, useContext, type CSSProperties } from "react";
 
 import { PAGE_TO_SCREEN } from "../../replica/constants";
 import { pageDestination } from "../../replica/destinations";
+import type { PagePoint } from "../../replica/types";
 import type { PageLayout } from "../viewer/page_layout";
 import { useCueDrawing } from "./cue_drawing";
 import { isNearPage } from "./cue_selectors";
@@ -18,6 +19,8 @@ export const LABEL_FONT_SIZE = 16;
 export interface DestinationInteraction {
   // Destinations drawn wherever their page is (being edited or just added).
   alwaysDrawn: readonly string[];
+  // The label of a cue being pointed, drawn where the pointer is instead of at its destination.
+  following?: { cueId: string; at: PagePoint };
   onLabelPointerDown?: (cueId: string, event: React.PointerEvent) => void;
   onHighlightPointerDown?: (cueId: string, event: React.PointerEvent) => void;
 }
@@ -97,10 +100,11 @@ const DestinationPage = memo(function DestinationPage({
   cueIds: readonly string[];
 }) {
   const drawing = useCueDrawing();
+  const { following } = useContext(DestinationInteractionContext);
   const box = layout.pages[page - 1];
   if (!box || cueIds.length === 0) return null;
   const heightPoints = layout.metrics.heights[page - 1] ?? 0;
-  const drawn = cueIds.flatMap((id) => drawnDestination(id, drawing) ?? []);
+  const drawn = cueIds.flatMap((id) => drawnDestination(id, drawing, false, following?.cueId === id ? following.at : undefined) ?? []);
   return (
     <div className="destination-page" data-page={page} style={{ left: box.left, top: box.top, width: box.width, height: box.height }}>
       <div
@@ -120,12 +124,11 @@ const DestinationPage = memo(function DestinationPage({
 
 export function DestinationLayer({ layout, currentPage }: { layout: PageLayout; currentPage: number }) {
   const drawing = useCueDrawing();
-  const { alwaysDrawn } = useContext(DestinationInteractionContext);
+  const { alwaysDrawn, following } = useContext(DestinationInteractionContext);
   const byPage = new Map<number, string[]>();
   for (const cue of drawing.cues) {
-    const destination = pageDestination(cue.cueDestination);
-    if (!destination) continue;
-    const page = destination.pagePosition.page;
+    const page = following?.cueId === cue.id ? following.at.page : pageDestination(cue.cueDestination)?.pagePosition.page;
+    if (page === undefined) continue;
     if (!isNearPage(page, currentPage) && !alwaysDrawn.includes(cue.id)) continue;
     const list = byPage.get(page) ?? [];
     list.push(cue.id);

@@ -3,7 +3,7 @@
 // destination's highlight.
 import { pageDestination } from "../../replica/destinations";
 import { hiddenCueColor } from "../../replica/links";
-import type { PageDestination } from "../../replica/types";
+import type { PageDestination, PagePoint } from "../../replica/types";
 import type { CueDrawing } from "./cue_drawing";
 import { cueNumberText } from "./cue_text";
 
@@ -54,9 +54,10 @@ export interface DrawnDestination {
   strikethrough: boolean;
 }
 
-export function drawnDestination(cueId: string, drawing: CueDrawing, editingLabel = false): DrawnDestination | undefined {
+// `at` draws the label somewhere else than the cue's stored destination (where a pointing pointer is), without a highlight.
+export function drawnDestination(cueId: string, drawing: CueDrawing, editingLabel = false, at?: PagePoint): DrawnDestination | undefined {
   const cue = drawing.cueById.get(cueId);
-  const destination = cue && pageDestination(cue.cueDestination);
+  const destination = at ? { pagePosition: at, highlightPosition: null } : cue && pageDestination(cue.cueDestination);
   if (!cue || !destination) return undefined;
   const category = drawing.categoryById.get(cue.cueCategory);
   const drawn = (category?.visible ?? true) || drawing.links.groupHasVisibleMember(cueId);
