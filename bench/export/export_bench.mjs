@@ -29,6 +29,8 @@ async function writeShow(path) {
     entry.pdfExportSettings = { printWithCues: OPTION, includeOnlyVisibleCues: false, generateTitlePage: true };
   }
   file.showFile = show;
+  // No question about the OSC server at opening: the only dialog is the export's.
+  file.backendData.networking.osc_server_state = "Disabled";
   writeFileSync(path, JSON.stringify(file));
 }
 
@@ -40,7 +42,8 @@ function webProcesses() {
       const status = readFileSync(`/proc/${pid}/status`, "utf8");
       if (!/^Name:\s+WebKitWebProces/m.test(status)) continue;
       const peak = Number(/^VmHWM:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-      found.push({ pid, peak });
+      const now = Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0);
+      found.push({ pid, peak, now });
     } catch {
       // gone meanwhile
     }
@@ -74,9 +77,10 @@ async function main() {
         }),
       { timeout: 60000, timeoutMsg: "Export was never offered" },
     );
+    const atPress = Math.max(...webProcesses().filter((p) => !before.has(p.pid)).map((p) => p.now));
     const started = Date.now();
     await browser.execute(() => [...document.querySelectorAll(".fullscreen-modal button")].find((b) => b.textContent === "Export").click());
-    await browser.waitUntil(async () => (await call(browser, "platform:automation.dialogs")).body.length > 0, {
+    await browser.waitUntil(async () => (await call(browser, "platform:automation.dialogs")).body.some((d) => d.kind === "save"), {
       timeout: 300000,
       interval: 50,
       timeoutMsg: "the save dialog never opened",
@@ -86,7 +90,8 @@ async function main() {
     await call(browser, "platform:automation.answer_dialog", { response: "cancel" });
     console.log(`PDF export, ${PAGES} pages, ${CUES} cues, option ${OPTION} (WebKitGTK, real application)`);
     console.log(`  Export pressed -> save dialog: ${seconds.toFixed(2)} s  (goal < 10 s)`);
-    console.log(`  web process peak resident: ${mb(peak)} MB, ${mb(atOpen)} MB before the export  (goal < 1024 MB)`);
+    console.log(`  web process peak resident: ${mb(peak)} MB  (goal < 1024 MB)`);
+    console.log(`    of which the open script: ${mb(atOpen)} MB peak once drawn, ${mb(atPress)} MB resident when Export was pressed`);
   } finally {
     await app.stop();
     rmSync(folder, { recursive: true, force: true });

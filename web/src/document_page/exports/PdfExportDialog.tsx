@@ -14,7 +14,9 @@ import { getPDFDataPromise } from "../viewer/viewer_adapter";
 import { clearPendingFullscreenModal, forceCloseFullscreenModal, setFullscreenModalBusy } from "../window_state/window_state";
 import type { ModalProps } from "../shell/slots";
 import { ChoiceGroup, DialogFrame, WarningIcon } from "./dialog_parts";
-import { composeAnnotatedPdf, type ComposeInput } from "./pdf_export/compose_pdf";
+import type { PDFDocument } from "pdf-lib";
+
+import { composeAnnotatedPdf, loadSourcePdf, type ComposeInput } from "./pdf_export/compose_pdf";
 import { loadExportFont } from "./pdf_export/export_font";
 import { makesTitlePage, type PrintCueOption } from "./pdf_export/page_plan";
 import { PdfExportPreview } from "./PdfExportPreview";
@@ -28,7 +30,16 @@ export const PRINT_CUE_CHOICES: ReadonlyArray<readonly [PrintCueOption, string]>
   ["landscapePages", "Include Cues (Landscape Pages)"],
 ];
 
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+// A task of its own for the page (not a frame, which a busy or hidden window
+// may hold back), taken at most every 50 ms of composing.
+function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
+}
+const YIELD_EVERY_MS = 50;
 
 export function PdfExportDialog({ close }: ModalProps) {
   const replica = useReplica();
@@ -37,6 +48,7 @@ export function PdfExportDialog({ close }: ModalProps) {
   const settings = useShow(selectPdfExportSettings);
   const pending = useWindowState((state) => state.pendingFullscreenModal);
   const [source, setSource] = useState<Uint8Array | null>(null);
+  const [parsed, setParsed] = useState<PDFDocument | null>(null);
   const [font, setFont] = useState<Uint8Array | null>(null);
   const [exporting, setExporting] = useState(false);
   const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
@@ -46,9 +58,11 @@ export function PdfExportDialog({ close }: ModalProps) {
   useEffect(() => {
     let live = true;
     void Promise.all([getPDFDataPromise(services.view.current), loadExportFont()])
-      .then(([bytes, fontBytes]) => {
+      .then(async ([bytes, fontBytes]) => {
+        const read = bytes ? await loadSourcePdf(bytes) : null;
         if (!live) return;
         setSource(bytes ?? null);
+        setParsed(read);
         setFont(fontBytes);
       })
       .catch((error: unknown) => appLogger.error("Could not load the script for the PDF export", error));
@@ -80,20 +94,25 @@ export function PdfExportDialog({ close }: ModalProps) {
   };
 
   const runExport = async () => {
-    if (exporting || !source || !font) return;
+    if (exporting || !source || !parsed || !font) return;
     keepGoing.current = true;
     setExporting(true);
     services.window.update((state) => setFullscreenModalBusy(state, true));
     let bytes: Uint8Array | null = null;
+    let lastYield = performance.now();
     try {
       bytes = await composeAnnotatedPdf({
         ...composeInput(),
         source,
+        parsed,
         font,
         step: async (done, total) => {
           setProgress({ done, total });
           // Yields to the page so the progress shows and Cancel can be pressed.
-          await nextFrame();
+          if (performance.now() - lastYield >= YIELD_EVERY_MS) {
+            await yieldToPage();
+            lastYield = performance.now();
+          }
           return keepGoing.current;
         },
       });
@@ -141,7 +160,7 @@ export function PdfExportDialog({ close }: ModalProps) {
           <button
             type="button"
             className="export-button export-button-primary"
-            disabled={exporting || !source || !font}
+            disabled={exporting || !parsed || !font}
             onClick={() => void runExport()}
           >
             Export
@@ -202,7 +221,7 @@ export function PdfExportDialog({ close }: ModalProps) {
           </div>
         )}
       </div>
-      <PdfExportPreview source={source} font={font} input={composeInput} settings={settings} titlePage={title} />
+      <PdfExportPreview source={source} parsed={parsed} font={font} input={composeInput} settings={settings} titlePage={title} />
       {exporting && pending !== null && (
         <div className="export-question" role="alertdialog" aria-label="Cancel PDF Export?">
           <div className="export-question-box">

@@ -1,5 +1,6 @@
 // The export's preview: the pages the export makes of one source page (or
 // the title page), composed the same way as the export and drawn by pdf.js.
+import type { PDFDocument } from "pdf-lib";
 import { useEffect, useRef, useState } from "react";
 
 import { appLogger } from "../../shell/app_logger";
@@ -11,6 +12,7 @@ type PreviewIndex = number | "title";
 
 interface PreviewProps {
   source: Uint8Array | null;
+  parsed: PDFDocument | null;
   font: Uint8Array | null;
   input: () => Omit<ComposeInput, "source" | "font">;
   settings: PdfExportSettings;
@@ -59,26 +61,11 @@ function PreviewCanvases({ bytes }: { bytes: Uint8Array }) {
   return <div ref={holder} className="export-preview-pages" data-testid="export-preview-pages" />;
 }
 
-export function PdfExportPreview({ source, font, input, settings, titlePage }: PreviewProps) {
-  const [pageCount, setPageCount] = useState(0);
+export function PdfExportPreview({ source, parsed, font, input, settings, titlePage }: PreviewProps) {
+  const pageCount = parsed?.getPageCount() ?? 0;
   const [index, setIndex] = useState<PreviewIndex>(titlePage ? "title" : 1);
   const [typed, setTyped] = useState("");
   const [bytes, setBytes] = useState<Uint8Array | null>(null);
-
-  useEffect(() => {
-    if (!source) return undefined;
-    let live = true;
-    const task = openPdf(source);
-    task.promise
-      .then((pdf) => {
-        if (live) setPageCount(pdf.numPages);
-        void task.destroy();
-      })
-      .catch((error: unknown) => appLogger.warn("The script PDF could not be read for the preview", error));
-    return () => {
-      live = false;
-    };
-  }, [source]);
 
   // The title page comes and goes with the options; the preview stays in range.
   useEffect(() => {
@@ -88,9 +75,9 @@ export function PdfExportPreview({ source, font, input, settings, titlePage }: P
   useEffect(() => setTyped(index === "title" ? "" : String(index)), [index]);
 
   useEffect(() => {
-    if (!source || !font || pageCount === 0) return undefined;
+    if (!source || !parsed || !font || pageCount === 0) return undefined;
     let live = true;
-    composeAnnotatedPdf({ ...input(), source, font, only: index })
+    composeAnnotatedPdf({ ...input(), source, parsed, font, only: index })
       .then((composed) => live && setBytes(composed))
       .catch((error: unknown) => appLogger.warn("The export preview could not be composed", error));
     return () => {
@@ -98,7 +85,7 @@ export function PdfExportPreview({ source, font, input, settings, titlePage }: P
     };
     // The options and the page decide what is shown.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [source, font, pageCount, index, settings.printWithCues, settings.includeOnlyVisibleCues, settings.generateTitlePage]);
+  }, [source, parsed, font, pageCount, index, settings.printWithCues, settings.includeOnlyVisibleCues, settings.generateTitlePage]);
 
   const first: PreviewIndex = titlePage ? "title" : 1;
   const previous = () => setIndex((at) => (at === "title" ? at : at === 1 ? first : at - 1));

@@ -20,6 +20,12 @@ export interface ComposeInput {
   step?: (done: number, total: number) => boolean | Promise<boolean>;
   // For the preview: only the title page, or only the pages of one source page.
   only?: number | "title";
+  // The source already read (loadSourcePdf): the preview and the export read it once.
+  parsed?: PDFDocument;
+}
+
+export function loadSourcePdf(bytes: Uint8Array): Promise<PDFDocument> {
+  return PDFDocument.load(bytes, { updateMetadata: false });
 }
 
 function keeps(only: ComposeInput["only"], entry: PlanEntry): boolean {
@@ -167,7 +173,7 @@ class Composer {
 // The exported bytes, or null when a step said stop.
 export async function composeAnnotatedPdf(input: ComposeInput): Promise<Uint8Array | null> {
   if (input.settings.printWithCues === "none" && input.only === undefined) return input.source;
-  const source = await PDFDocument.load(input.source, { updateMetadata: false });
+  const source = input.parsed ?? (await loadSourcePdf(input.source));
   const result = await PDFDocument.create();
   result.registerFontkit(fontkit);
   const font = withPlainLayout(await result.embedFont(input.font, { subset: true }));
