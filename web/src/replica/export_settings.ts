@@ -69,10 +69,12 @@ export function csvExportDefaults(fromLibrary: unknown): CsvExportSettings {
 }
 
 // Known columns in the fixed order; an empty or missing list means all five.
+// A list keeps its known columns in the fixed order, none when none are
+// chosen (the dialog then holds the export back, as the shared library
+// reads it too); anything but a list is every column.
 export function orderCsvColumns(columns: unknown): CsvColumn[] {
-  const given = Array.isArray(columns) ? columns : [];
-  const kept = CSV_COLUMNS.filter((column) => given.includes(column));
-  return kept.length > 0 ? kept : [...CSV_COLUMNS];
+  if (!Array.isArray(columns)) return [...CSV_COLUMNS];
+  return CSV_COLUMNS.filter((column) => columns.includes(column));
 }
 
 const visibility = (value: unknown): CsvVisibility => (value === "onlyVisibleCues" ? "onlyVisibleCues" : "allCues");

@@ -27,8 +27,12 @@ export function CsvExportDialog({ close }: ModalProps) {
   const columns = settings.standardTable.selectedColumns;
   const canExport = !exporting && (settings.format === "etcEos" ? problem === null : columns.length > 0);
 
-  const toggleColumn = (column: CsvColumn) =>
-    show.setCsvExportSelectedColumns(columns.includes(column) ? columns.filter((c) => c !== column) : [...columns, column]);
+  // From the replica as it is now: quick clicks must not undo each other
+  // through a render that has not caught up yet.
+  const toggleColumn = (column: CsvColumn) => {
+    const now = selectCsvExportSettings(replica.readShow(), replica.activeUserKey()).standardTable.selectedColumns;
+    show.setCsvExportSelectedColumns(now.includes(column) ? now.filter((c) => c !== column) : [...now, column]);
+  };
 
   const exportCsv = async () => {
     if (!canExport) return;

@@ -387,6 +387,15 @@ describe("CSV export settings forms", () => {
         etcEos: { cueListNumber: "1", visibilityOption: "allCues" },
       },
     },
+    {
+      name: "the current form with every column unticked keeps none",
+      stored: { format: "standardTable", standardTable: { selectedColumns: [], visibilityOption: "allCues" }, etcEos: {} },
+      expected: {
+        format: "standardTable",
+        standardTable: { selectedColumns: [], visibilityOption: "allCues" },
+        etcEos: { cueListNumber: "1", visibilityOption: "allCues" },
+      },
+    },
     { name: "something else", stored: 42, expected: PAGE_CSV_EXPORT_DEFAULTS },
   ])("$name", ({ stored, expected }) => {
     expect(normalizeCsvExportSettings(stored, PAGE_CSV_EXPORT_DEFAULTS)).toEqual(expected);
