@@ -35,6 +35,23 @@ async function controlBoxes(page) {
   });
 }
 
+// Every control seen lies inside the bar and the window, none over another; keeps a screenshot of the bar.
+async function checkBar(page, screenshotName) {
+  await page.waitForTimeout(250);
+  const { bar, window: innerWidth, controls } = await controlBoxes(page);
+  assert.ok(controls.length >= 3, JSON.stringify(controls));
+  for (const { name, box } of controls) {
+    assert.ok(box.left >= -0.5 && box.right <= innerWidth + 0.5, `${name} leaves the window: ${JSON.stringify(box)}`);
+    assert.ok(box.top >= bar.top - 0.5 && box.bottom <= bar.bottom + 0.5, `${name} leaves the bar: ${JSON.stringify(box)}`);
+  }
+  for (const [i, a] of controls.entries()) {
+    for (const b of controls.slice(i + 1)) assert.ok(!overlaps(a.box, b.box), `${a.name} covers ${b.name} in ${screenshotName}`);
+  }
+  mkdirSync(outDir, { recursive: true });
+  await page.locator(".app-bar").screenshot({ path: join(outDir, screenshotName) });
+  return controls.map(({ name }) => name);
+}
+
 const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
 
 describe("the app bar at every width", () => {
@@ -51,19 +68,70 @@ describe("the app bar at every width", () => {
             theme,
             viewport: { width, height: 700 },
           });
-          const { bar, window: innerWidth, controls } = await controlBoxes(page);
-          assert.ok(controls.length >= 3, JSON.stringify(controls));
-          for (const { name, box } of controls) {
-            assert.ok(box.left >= -0.5 && box.right <= innerWidth + 0.5, `${name} leaves the window: ${JSON.stringify(box)}`);
-            assert.ok(box.top >= bar.top - 0.5 && box.bottom <= bar.bottom + 0.5, `${name} leaves the bar: ${JSON.stringify(box)}`);
-          }
-          for (const [i, a] of controls.entries()) {
-            for (const b of controls.slice(i + 1)) assert.ok(!overlaps(a.box, b.box), `${a.name} covers ${b.name} (${theme})`);
-          }
-          mkdirSync(outDir, { recursive: true });
-          await page.locator(".app-bar").screenshot({ path: join(outDir, `app-bar-${mode}-${width}-${theme}.png`) });
+          await checkBar(page, `app-bar-${mode}-${width}-${theme}.png`);
         }
       });
     }
   }
+
+  // A pointer dragged `dx` px sideways across the bar in `steps` moves `pause` ms apart.
+  async function swipe(page, dx, steps, pause) {
+    const bar = await page.locator(".app-bar").boundingBox();
+    const y = bar.y + bar.height / 2;
+    const x = dx < 0 ? bar.x + bar.width - 60 : bar.x + 60;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let i = 1; i <= steps; i += 1) {
+      await page.mouse.move(x + (dx * i) / steps, y);
+      if (pause) await page.waitForTimeout(pause);
+    }
+    await page.mouse.up();
+  }
+
+  const half = (page) => page.locator(".bar-strip").getAttribute("data-half");
+
+  const swipes = [
+    { name: "a short slow drag springs back", from: "view", dx: -40, steps: 8, pause: 50, settles: "view" },
+    { name: "a drag past the middle settles on the edit half", from: "view", dx: -260, steps: 26, pause: 40, settles: "edit" },
+    { name: "a quick flick settles on the next half although it moved little", from: "view", dx: -70, steps: 3, pause: 0, settles: "edit" },
+    { name: "a drag back to the right returns to the view half", from: "edit", dx: 260, steps: 26, pause: 40, settles: "view" },
+    { name: "a slow drag right from the view half stays there", from: "view", dx: 200, steps: 20, pause: 40, settles: "view" },
+  ];
+
+  describe("narrow windows in edit mode swipe between the view half and the edit half", () => {
+    for (const { name, from, dx, steps, pause, settles } of swipes) {
+      it(name, async () => {
+        const { page } = await openScriptPage(suite, { show: scriptShow(), pdf: new Uint8Array(await textScriptPdf()), viewport: { width: 400, height: 700 } });
+        if (from === "edit") {
+          await swipe(page, -260, 26, 40);
+          assert.equal(await half(page), "edit");
+        }
+        await swipe(page, dx, steps, pause);
+        assert.equal(await half(page), settles);
+      });
+    }
+
+    for (const width of [400, 600]) {
+      it(`at ${width} px each half shows its own controls, none covering another, in both themes`, async () => {
+        for (const theme of themes) {
+          const { page } = await openScriptPage(suite, { show: scriptShow(), pdf: new Uint8Array(await textScriptPdf()), theme, viewport: { width, height: 700 } });
+          const viewHalf = await checkBar(page, `app-bar-editMode-${width}-view-${theme}.png`);
+          assert.ok(viewHalf.includes("Find") && !viewHalf.includes("Undo"), JSON.stringify(viewHalf));
+          await swipe(page, -Math.round(width * 0.65), 26, 40);
+          const editHalf = await checkBar(page, `app-bar-editMode-${width}-edit-${theme}.png`);
+          assert.ok(editHalf.includes("Undo") && !editHalf.includes("Find"), JSON.stringify(editHalf));
+        }
+      });
+    }
+
+    it("starting a swipe closes an open pop-up of the bar, and the click ending it presses nothing", async () => {
+      const { page } = await openScriptPage(suite, { show: scriptShow(), pdf: new Uint8Array(await textScriptPdf()), viewport: { width: 400, height: 700 } });
+      await page.getByRole("button", { name: "Performance Mode Options" }).click();
+      assert.equal(await page.locator(".popover-panel").count(), 1);
+      await swipe(page, -260, 26, 40);
+      assert.equal(await page.locator(".popover-panel").count(), 0);
+      assert.equal(await half(page), "edit");
+      assert.equal(await page.locator(".app-bar[data-mode='editMode']").count(), 1);
+    });
+  });
 });

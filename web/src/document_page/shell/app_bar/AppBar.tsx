@@ -1,7 +1,8 @@
 // The app bar (48 px) above the main view: the view switch, the visible
 // categories, Go to Cue and Find in the centre, the edit controls, and the
 // mode switch with the performance options. Its layout changes at window
-// widths of 600, 799 and 1000 px.
+// widths of 600, 799 and 1000 px; up to 600 px in edit mode it is a strip
+// swiped between its view half and its edit half.
 import { useEffect, useRef, useState } from "react";
 
 import { appInvoke } from "../../../bridge/app_invoke";
@@ -15,6 +16,7 @@ import type { DocumentPageSlots } from "../slots";
 import { AppBarClock } from "./AppBarClock";
 import { FlaggedCuesButton } from "./FlaggedCuesButton";
 import { ModeSwitch } from "./ModeSwitch";
+import { SwipeStrip } from "./SwipeStrip";
 import { VisibleCuesSelector } from "./VisibleCuesSelector";
 
 export type BarWidth = "narrow" | "medium" | "wide" | "extraWide";
@@ -106,53 +108,79 @@ export function AppBar(props: AppBarProps) {
   const editing = mode === "editMode";
   const Performance = slots.appBarPerformance;
   const AddWidget = slots.appBarAddWidget;
+  const start = (
+    <div className="bar-section bar-start">
+      {!editing ? <AppBarClock /> : null}
+      {slots.tableView ? (
+        <button
+          type="button"
+          className="bar-button bar-button-text"
+          title={currentWindow === "table" ? "Switch to PDF View" : "Switch to Table View"}
+          onClick={() => actions.setCurrentWindow(currentWindow === "table" ? "pdf" : "table")}
+        >
+          {currentWindow === "table" ? <PageIcon size={18} /> : <TableIcon size={18} />}
+          <span>{currentWindow === "table" ? "Switch to PDF View" : "Switch to Table View"}</span>
+        </button>
+      ) : null}
+    </div>
+  );
+  const centre = (
+    <div className="bar-section bar-centre">
+      {width === "extraWide" ? <VisibleCuesSelector /> : null}
+      <button type="button" className="bar-button" title="Go to Cue" aria-label="Go to Cue" aria-pressed={goToOpen} onClick={() => actions.toggleGoToCue()}>
+        <GoToIcon size={18} />
+      </button>
+      <button type="button" className="bar-button" title="Find" aria-label="Find" aria-pressed={findOpen} onClick={() => (findOpen ? actions.closeBoxes() : actions.openFind())}>
+        <SearchIcon size={18} />
+      </button>
+      {mode === "performanceMode" && Performance ? <Performance /> : null}
+    </div>
+  );
+  const modeControls =
+    mode === "customizeViewMode" ? (
+      <div className="bar-group">
+        {AddWidget ? <AddWidget /> : null}
+        <button type="button" className="bar-button bar-button-text" onClick={() => showActions.resetWidgets()}>
+          Reset Layout
+        </button>
+        <button type="button" className="bar-button bar-button-text bar-button-primary" onClick={() => actions.setViewMode("performanceMode")}>
+          Done
+        </button>
+      </div>
+    ) : (
+      <ModeSwitch
+        mode={mode}
+        showLabels={width === "wide" || width === "extraWide"}
+        onMode={(next) => actions.setViewMode(next)}
+        onEditLayout={() => actions.setViewMode("customizeViewMode")}
+        onOpenWidgets={() => void appInvoke("open_widgets_window_command")}
+      />
+    );
+  const editControls = editing ? <EditControls {...props} width={width} /> : null;
+
+  if (editing && width === "narrow") {
+    return (
+      <header ref={ref} className="app-bar app-bar-swiped" data-width={width} data-mode={mode}>
+        <SwipeStrip
+          halves={[
+            <>
+              {start}
+              {centre}
+              <div className="bar-section bar-end">{modeControls}</div>
+            </>,
+            <div className="bar-section bar-end">{editControls}</div>,
+          ]}
+        />
+      </header>
+    );
+  }
   return (
     <header ref={ref} className="app-bar" data-width={width} data-mode={mode}>
-      <div className="bar-section bar-start">
-        {!editing ? <AppBarClock /> : null}
-        {slots.tableView ? (
-          <button
-            type="button"
-            className="bar-button bar-button-text"
-            title={currentWindow === "table" ? "Switch to PDF View" : "Switch to Table View"}
-            onClick={() => actions.setCurrentWindow(currentWindow === "table" ? "pdf" : "table")}
-          >
-            {currentWindow === "table" ? <PageIcon size={18} /> : <TableIcon size={18} />}
-            <span>{currentWindow === "table" ? "Switch to PDF View" : "Switch to Table View"}</span>
-          </button>
-        ) : null}
-      </div>
-      <div className="bar-section bar-centre">
-        {width === "extraWide" ? <VisibleCuesSelector /> : null}
-        <button type="button" className="bar-button" title="Go to Cue" aria-label="Go to Cue" aria-pressed={goToOpen} onClick={() => actions.toggleGoToCue()}>
-          <GoToIcon size={18} />
-        </button>
-        <button type="button" className="bar-button" title="Find" aria-label="Find" aria-pressed={findOpen} onClick={() => (findOpen ? actions.closeBoxes() : actions.openFind())}>
-          <SearchIcon size={18} />
-        </button>
-        {mode === "performanceMode" && Performance ? <Performance /> : null}
-      </div>
+      {start}
+      {centre}
       <div className="bar-section bar-end">
-        {editing ? <EditControls {...props} width={width} /> : null}
-        {mode === "customizeViewMode" ? (
-          <div className="bar-group">
-            {AddWidget ? <AddWidget /> : null}
-            <button type="button" className="bar-button bar-button-text" onClick={() => showActions.resetWidgets()}>
-              Reset Layout
-            </button>
-            <button type="button" className="bar-button bar-button-text bar-button-primary" onClick={() => actions.setViewMode("performanceMode")}>
-              Done
-            </button>
-          </div>
-        ) : (
-          <ModeSwitch
-            mode={mode}
-            showLabels={width === "wide" || width === "extraWide"}
-            onMode={(next) => actions.setViewMode(next)}
-            onEditLayout={() => actions.setViewMode("customizeViewMode")}
-            onOpenWidgets={() => void appInvoke("open_widgets_window_command")}
-          />
-        )}
+        {editControls}
+        {modeControls}
       </div>
     </header>
   );
