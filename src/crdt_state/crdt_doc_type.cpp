@@ -3,6 +3,7 @@
 #include "crdt/json.hpp"
 #include "crdt_state/init_crdt_doc_from_serializable.hpp"
 #include "crdt_state/replace_json.hpp"
+#include "crdt_state/write_json_changes.hpp"
 
 namespace crdt_state {
 
@@ -61,6 +62,14 @@ util::Expected<std::monostate, std::string> CrdtDocType::replace_json(const Json
   std::lock_guard lock(mutex_);
   auto replaced = replace_top_level(doc_, value);
   if (!replaced) return replaced;
+  doc_.commit();
+  return std::monostate{};
+}
+
+util::Expected<std::monostate, std::string> CrdtDocType::write_json_changes(const Json& value) {
+  std::lock_guard lock(mutex_);
+  auto written = write_top_level_changes(doc_, crdt::to_json(doc_), value);
+  if (!written) return written;
   doc_.commit();
   return std::monostate{};
 }

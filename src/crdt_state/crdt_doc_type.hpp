@@ -47,6 +47,9 @@ class CrdtDocType {
   crdt::VersionVector state_vv() const;
   // Overwrites the content in place to hold `value`, then commits.
   util::Expected<std::monostate, std::string> replace_json(const Json& value);
+  // Brings the content to `value` writing only what differs from it
+  // (write_json_changes.hpp), then commits.
+  util::Expected<std::monostate, std::string> write_json_changes(const Json& value);
 
   crdt::Result<crdt::Bytes> export_snapshot();
   crdt::Result<crdt::Bytes> export_updates(const crdt::VersionVector& since);

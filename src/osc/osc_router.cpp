@@ -11,15 +11,6 @@ std::string unknown_address(const Message& message) { return "Unknown OSC API ad
 
 }  // namespace
 
-bool message_requests_response(std::string_view address) {
-  if (address == "/orvelle/version" || address == "/orvelle/unsubscribe") return true;
-  if (!address.starts_with(kOrvellePrefix)) return false;
-  const std::string_view rest = address.substr(kOrvellePrefix.size());
-  const std::size_t slash = rest.rfind('/');
-  const std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-  return last == "get" || last == "subscribe";
-}
-
 runtime::Task<OscMessageStatus> route_message(const Message& message, const Endpoint& sender,
                                               const RouteSteps& steps) {
   if (!message.address.starts_with(kOrvellePrefix)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "osc/api_address.hpp"
 #include "osc/osc_logs.hpp"
 #include "osc/osc_packet.hpp"
 #include "osc/osc_server.hpp"
@@ -18,13 +19,6 @@
 #include "util/expected.hpp"
 
 namespace osc {
-
-inline constexpr std::string_view kOrvellePrefix = "/orvelle/";
-
-// Whether a failure of a message under "/orvelle/" is answered on the error
-// address: "/orvelle/version", "/orvelle/unsubscribe", and addresses whose
-// last segment is "get" or "subscribe".
-bool message_requests_response(std::string_view address);
 
 // What the native OSC API made of a message.
 struct NativeApiOutcome {

@@ -155,6 +155,10 @@ runtime::Task<void> DocumentInstanceActor::handle(HandleOscPackets message) {
 
 osc::RouteSteps DocumentInstanceActor::osc_route_steps() {
   osc::RouteSteps steps;
+  steps.native_api = [this](const osc::Message& message, const osc::Endpoint& sender) {
+    return handle_native_osc_api(message, sender);
+  };
+  steps.ui_behavior = [this](const osc::Message& message) { return ui_behavior_for_osc_message(message); };
   steps.dispatch_ui_behavior = [this](const osc::Json& behaviour) -> std::optional<std::string> {
     auto sent = context_.app.events->emit(std::string(events::kOscUiBehavior), events::EventTarget::window(script_label()),
                                           behaviour);

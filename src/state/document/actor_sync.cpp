@@ -63,7 +63,7 @@ runtime::Task<void> DocumentInstanceActor::apply_and_broadcast_update(Bytes upda
       collab_log().debug("CRDT {} update left ops pending on missing dependencies", crdt_state::debug_name(kind));
     }
     if (kind == CrdtDocKind::Show) co_await follow_show_change(before, imported->touched_roots);
-    context_.notify_osc_subscriptions();
+    notify_osc_subscriptions();
   }
   emit_update(std::nullopt, update, origin, kind);
   send_update_to_collaboration(update, origin, kind);

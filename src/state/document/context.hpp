@@ -34,8 +34,6 @@ struct DocumentContext {
   // The label of the window that has focus, when the desktop can tell.
   std::function<runtime::Task<std::optional<std::string>>()> focused_window =
       []() -> runtime::Task<std::optional<std::string>> { co_return std::nullopt; };
-  // The OSC subscribers' refresh after a change that did not come from the core.
-  std::function<void()> notify_osc_subscriptions = [] {};
   // Monotonic time for the repair throttle.
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };

@@ -8,7 +8,7 @@
 // The handlers live in the files named after their concern:
 // actor_core.cpp (state, names, saved flag, reading and stopping),
 // actor_save.cpp, actor_close.cpp, actor_windows.cpp, actor_menus.cpp,
-// actor_sync.cpp and actor_osc.cpp.
+// actor_sync.cpp, actor_osc.cpp and actor_osc_api.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "document_windows/script_window.hpp"
 #include "file_struct/container.hpp"
 #include "menu_bar_and_events/document_window_menu_bars.hpp"
+#include "osc/api_writes.hpp"
 #include "osc/osc_router.hpp"
 #include "osc/osc_send.hpp"
 #include "runtime/actor.hpp"
@@ -164,6 +165,9 @@ class DocumentInstanceActor {
   // sent log; the API's replies, errors and notifications go out here.
   util::Expected<std::monostate, osc::SendOscMessageError> send_outgoing_osc_message(const osc::Endpoint& destination,
                                                                                    const osc::Message& message);
+  // Re-reads every OSC subscription's value and sends those that changed;
+  // after every change of either document, whatever its origin.
+  void notify_osc_subscriptions();
   // Attached by the collaboration code; none by default.
   void set_collaboration(CollaborationConnection connection) { collaboration_ = std::move(connection); }
 
@@ -216,6 +220,27 @@ class DocumentInstanceActor {
   void start_osc_server();
   void ask_before_listening_beyond_this_computer();
   osc::RouteSteps osc_route_steps();
+
+  // The OSC API (actor_osc_api.cpp).
+  runtime::Task<osc::NativeApiOutcome> handle_native_osc_api(const osc::Message& message, const osc::Endpoint& source);
+  // Nothing when the message is no "get" of a resource.
+  std::optional<osc::ApiResult<osc::Json>> get_native_osc_value(const osc::Message& message);
+  std::string osc_username() const;
+  osc::ApiResult<file_struct::ShowFile> read_osc_show();
+  runtime::Task<osc::ApiResult<std::monostate>> carry_out_osc_write(const osc::OscApiWrite& plan);
+  runtime::Task<osc::ApiResult<std::monostate>> broadcast_local_change(crdt_state::CrdtDocKind kind);
+  osc::ApiResult<std::monostate> subscribe_osc(const osc::Message& message, const osc::Endpoint& source);
+  osc::ApiResult<std::monostate> unsubscribe_osc(const osc::Message& message, const osc::Endpoint& source);
+  void end_deleted_osc_subscription(const osc::OscSubscription& subscription);
+  osc::ApiResult<std::monostate> answer_version(const osc::Message& message, const osc::Endpoint& source);
+  void answer_test(const osc::Message& message);
+  // Replies go through here: a reply larger than one datagram is not sent.
+  util::Expected<std::monostate, std::string> send_api_message(const osc::Endpoint& destination,
+                                                               const osc::Message& message);
+  void send_api_response(const osc::Endpoint& destination, const std::string& address, const osc::Json& value);
+  bool send_api_subscription_response(const osc::Endpoint& destination, const std::string& address,
+                                      const std::string& id, const osc::Json& value);
+  osc::ApiResult<std::optional<osc::Json>> ui_behavior_for_osc_message(const osc::Message& message);
 
   // Closing (actor_close.cpp).
   runtime::Task<bool> confirm_with_warning(WarningTexts warning);

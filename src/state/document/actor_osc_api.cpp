@@ -1,0 +1,295 @@
+// The document's OSC API: reads answered from the core's replicas, writes
+// carried out as plans on the show and session documents and passed on like
+// a page's change, the service requests, the subscriptions and the control
+// addresses that go to the page.
+#include <chrono>
+
+#include "crdt_state/session_doc.hpp"
+#include "crdt_state/write_json_changes.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "file_struct/migrations/reference_repair.hpp"
+#include "logging/log.hpp"
+#include "menu_bar_and_events/event_bus.hpp"
+#include "osc/api_controls.hpp"
+#include "osc/api_values.hpp"
+#include "osc/osc_codec.hpp"
+#include "state/document/instance_actor.hpp"
+
+namespace document_state {
+namespace {
+
+const logging::Target log_target("orvelle::state::document::osc_api");
+
+using osc::ApiResult;
+using osc::Json;
+using Outcome = osc::NativeApiOutcome;
+
+// Replies travel in one UDP datagram; this is the largest payload one can carry.
+constexpr std::size_t kMaxReplyDatagram = 65507;
+
+Outcome handled() { return Outcome{Outcome::Kind::Handled, {}}; }
+Outcome failed(std::string error) { return Outcome{Outcome::Kind::Failed, std::move(error)}; }
+Outcome outcome_of(const ApiResult<std::monostate>& result) { return result ? handled() : failed(result.error()); }
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The document keeps the show's primitive top-level fields in "root".
+Json show_doc_layout(const Json& record) {
+  Json doc = Json::object();
+  Json root = Json::object();
+  for (const auto& [key, value] : record.items()) {
+    if (value.is_structured()) {
+      doc[key] = value;
+    } else {
+      root[key] = value;
+    }
+  }
+  doc["root"] = std::move(root);
+  return doc;
+}
+
+// The show's references repaired after a write; the value is left as it is
+// when nothing dangles or the show cannot be read.
+void repair_show_references(Json& show) {
+  auto read = show_file_from_doc_json(show.dump());
+  if (!read) {
+    log_target.warn("Could not sanitize show references after OSC write: Could not parse show state: {}", read.error());
+    return;
+  }
+  if (!file_struct::sanitize_references_with_report(*read)) return;
+  log_target.warn("Repaired show file references after an OSC write.");
+  show = show_doc_layout(file_struct::json_io::write_value(*read));
+}
+
+// The top-level members a write changes.
+std::vector<std::string> changed_roots(const Json& before, const Json& after) {
+  std::vector<std::string> roots;
+  for (const auto& [key, value] : after.items()) {
+    auto old = before.find(key);
+    if (old == before.end() || !crdt_state::same_json_value(*old, value)) roots.push_back(key);
+  }
+  return roots;
+}
+
+}  // namespace
+
+std::string DocumentInstanceActor::osc_username() const { return local_username().value_or("__default__"); }
+
+ApiResult<ShowFile> DocumentInstanceActor::read_osc_show() { return show_file_from_doc_json(show_doc_->to_json()); }
+
+std::optional<ApiResult<Json>> DocumentInstanceActor::get_native_osc_value(const osc::Message& message) {
+  const auto request = osc::parse_osc_resource_request(message.address);
+  if (!request || request->request != "get") return std::nullopt;
+  if (!message.args.empty()) return ApiResult<Json>(util::unexpected(std::string(osc::kExpectedNoArgument)));
+  auto show = read_osc_show();
+  if (!show) return ApiResult<Json>(util::unexpected("Could not read show state: " + show.error()));
+  auto session = crdt_state::session_from_json_text(session_doc_->to_json());
+  if (!session) return ApiResult<Json>(util::unexpected("Could not read session state: " + session.error().text()));
+  const bool edit_mode = get_show_view_mode_from_show_file(*show, local_username()) == ShowViewMode::editMode;
+  return osc::resource_value(*request, message.address, osc::ApiReadState{*show, *session, osc_username(), edit_mode});
+}
+
+runtime::Task<Outcome> DocumentInstanceActor::handle_native_osc_api(const osc::Message& message,
+                                                                    const osc::Endpoint& source) {
+  if (auto value = get_native_osc_value(message)) {
+    if (!*value) co_return failed(value->error());
+    send_api_response(source, message.address, **value);
+    co_return handled();
+  }
+  const auto request = osc::parse_osc_resource_request(message.address);
+  if (request && request->request == "subscribe") co_return outcome_of(subscribe_osc(message, source));
+  if (message.address == "/orvelle/test") {
+    answer_test(message);
+    co_return handled();
+  }
+  if (message.address == "/orvelle/version") co_return outcome_of(answer_version(message, source));
+  if (message.address == "/orvelle/unsubscribe") co_return outcome_of(unsubscribe_osc(message, source));
+
+  const bool timer_command = osc::is_timer_command(message.address);
+  if (!request && !timer_command) {
+    const Json show_value = show_doc_->to_json_value();
+    auto plan = osc::plan_view_or_mode(message, show_value, osc_username());
+    if (!plan) co_return Outcome{};
+    if (auto show = read_osc_show(); !show) co_return failed(show.error());
+    if (!*plan) co_return failed(plan->error());
+    co_return outcome_of(co_await carry_out_osc_write(**plan));
+  }
+  auto show = read_osc_show();
+  if (!show) co_return failed(request ? "Could not read show state: " + show.error() : show.error());
+  const bool edit_mode = get_show_view_mode_from_show_file(*show, local_username()) == ShowViewMode::editMode;
+  const osc::ApiRequestContext context{*show, osc_username(), edit_mode, now_ms()};
+  auto plan = request ? osc::plan_resource_write(message, *request, context) : *osc::plan_timer_command(message, context);
+  if (!plan) co_return failed(plan.error());
+  co_return outcome_of(co_await carry_out_osc_write(*plan));
+}
+
+runtime::Task<ApiResult<std::monostate>> DocumentInstanceActor::carry_out_osc_write(const osc::OscApiWrite& plan) {
+  // The whole plan runs on the values first: a failing step leaves both
+  // documents untouched.
+  Json show = show_doc_->to_json_value();
+  Json session = session_doc_->to_json_value();
+  auto effect = osc::apply_write_plan(plan, show, session);
+  if (!effect) co_return util::unexpected(std::move(effect.error()));
+  if (effect->show_written) {
+    if (plan.repair_references) repair_show_references(show);
+    const std::vector<std::string> touched = changed_roots(show_doc_->to_json_value(), show);
+    auto before = show_without_cues();
+    if (auto written = show_doc_->write_json_changes(show); !written) co_return util::unexpected(written.error());
+    co_await follow_show_change(before, touched);
+    if (effect->show_edited) co_await set_saved_status(false);
+  }
+  if (effect->session_written) {
+    if (auto written = session_doc_->write_json_changes(session); !written) {
+      co_return util::unexpected(written.error());
+    }
+  }
+  if (effect->show_written) {
+    if (auto sent = co_await broadcast_local_change(crdt_state::CrdtDocKind::Show); !sent) co_return sent;
+  }
+  if (effect->session_written) {
+    if (auto sent = co_await broadcast_local_change(crdt_state::CrdtDocKind::Session); !sent) co_return sent;
+  }
+  notify_osc_subscriptions();
+  co_return std::monostate{};
+}
+
+runtime::Task<ApiResult<std::monostate>> DocumentInstanceActor::broadcast_local_change(crdt_state::CrdtDocKind kind) {
+  auto update = export_incremental_crdt_update(kind);
+  if (!update) co_return util::unexpected(std::move(update.error()));
+  if (*update) co_await apply_and_broadcast_update(std::move(**update), crdt_state::BackendOrigin{}, kind);
+  co_return std::monostate{};
+}
+
+void DocumentInstanceActor::answer_test(const osc::Message& message) {
+  const std::string text = "Test OSC message received: " + osc::describe_osc_arguments(message.args);
+  (void)events::emit_event_to_document(*context_.app.events, document_number_, events::AppEvent::Message, Json(text));
+}
+
+ApiResult<std::monostate> DocumentInstanceActor::answer_version(const osc::Message& message,
+                                                                const osc::Endpoint& source) {
+  if (!message.args.empty()) return util::unexpected(std::string(osc::kExpectedNoArgument));
+  const std::string& version = context_.app.context->package.version_text;
+  if (auto sent = send_api_message(source, osc::Message{"/orvelle/version", {version}}); !sent) {
+    log_target.error("Failed to send OSC version response: {}", sent.error());
+  }
+  return std::monostate{};
+}
+
+util::Expected<std::monostate, std::string> DocumentInstanceActor::send_api_message(const osc::Endpoint& destination,
+                                                                                    const osc::Message& message) {
+  auto encoded = osc::encode_message(message);
+  if (encoded && encoded->size() > kMaxReplyDatagram) {
+    std::string text = "The reply is too large for one OSC datagram (" + std::to_string(encoded->size()) + " bytes)";
+    osc_.logs.record_sent({message, destination, osc::WallClock::now(), osc::OscMessageStatus::failed(text)});
+    return util::unexpected(std::move(text));
+  }
+  auto sent = send_outgoing_osc_message(destination, message);
+  if (!sent) return util::unexpected(std::string(osc::text(sent.error())));
+  return std::monostate{};
+}
+
+void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, const std::string& address,
+                                              const Json& value) {
+  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {osc::compact_json(value)}});
+  if (sent) return;
+  log_target.error("Failed to send OSC API response: {}", sent.error());
+  // The client asked for an answer: it learns why none came.
+  (void)send_api_message(destination, osc::Message{std::string(osc::kErrorAddress), {sent.error()}});
+}
+
+bool DocumentInstanceActor::send_api_subscription_response(const osc::Endpoint& destination, const std::string& address,
+                                                           const std::string& id, const Json& value) {
+  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {id, osc::compact_json(value)}});
+  if (!sent) log_target.error("Failed to send OSC subscription response: {}", sent.error());
+  return sent.has_value();
+}
+
+ApiResult<std::monostate> DocumentInstanceActor::subscribe_osc(const osc::Message& message,
+                                                               const osc::Endpoint& source) {
+  if (message.args.empty() || message.args.size() > 2) {
+    return util::unexpected(std::string("Expected 1 or 2 argument(s)"));
+  }
+  const auto* id = std::get_if<std::string>(&message.args[0].value);
+  if (!id) return util::unexpected(std::string("A non-empty subscription ID is required"));
+  if (auto valid = osc::validate_subscription_id(osc_.subscriptions, *id); !valid) return valid;
+  std::optional<osc::Endpoint> destination;
+  if (message.args.size() == 2) {
+    auto show = read_osc_show();
+    if (!show) return util::unexpected("Could not read show state: " + show.error());
+    auto resolved = osc::resolve_subscription_destination(*show, message.args[1]);
+    if (!resolved) return util::unexpected(std::move(resolved.error()));
+    destination = *resolved;
+  }
+  auto get_address = osc::subscription_get_address(message.address);
+  if (!get_address) return util::unexpected(std::move(get_address.error()));
+  auto value = get_native_osc_value(osc::Message{*get_address, {}});
+  if (!value) return util::unexpected(std::string("Unknown OSC subscription resource"));
+  if (!*value) return util::unexpected(value->error());
+  const auto parsed = osc::parse_osc_resource_request(*get_address);
+  std::optional<std::string> resource_id;
+  if (parsed && parsed->selector) resource_id = osc::osc_subscription_resource_id(parsed->resource, **value);
+  osc_.subscriptions[*id] = osc::OscSubscription{*id, *get_address, resource_id, **value, source, destination};
+  send_api_subscription_response(source, message.address, *id, **value);
+  if (destination && *destination != source) send_api_subscription_response(*destination, message.address, *id, **value);
+  return std::monostate{};
+}
+
+ApiResult<std::monostate> DocumentInstanceActor::unsubscribe_osc(const osc::Message& message,
+                                                                 const osc::Endpoint& source) {
+  const auto* id = message.args.empty() ? nullptr : std::get_if<std::string>(&message.args[0].value);
+  if (!id) return util::unexpected(std::string("Subscription ID is required"));
+  auto found = osc_.subscriptions.find(*id);
+  // Only the host that subscribed may end a subscription; to anyone else it
+  // does not exist.
+  if (found == osc_.subscriptions.end() || !osc::same_subscriber(found->second, source)) {
+    return util::unexpected(std::string("Subscription ID was not found"));
+  }
+  const std::string subscription_id = *id;
+  osc_.subscriptions.erase(found);
+  return send_api_message(source, osc::Message{"/orvelle/reply/unsubscribe", {subscription_id}});
+}
+
+void DocumentInstanceActor::end_deleted_osc_subscription(const osc::OscSubscription& subscription) {
+  (void)send_api_subscription_response(subscription.destination.value_or(subscription.source), subscription.address,
+                                       subscription.subscription_id, osc::subscription_ended_value());
+  osc_.subscriptions.erase(subscription.subscription_id);
+}
+
+void DocumentInstanceActor::notify_osc_subscriptions() {
+  if (osc_.subscriptions.empty()) return;
+  const osc::OscSubscriptionTable snapshot = osc_.subscriptions;
+  for (const auto& [id, subscription] : snapshot) {
+    const auto parsed = osc::parse_osc_resource_request(subscription.address);
+    const std::string lookup = osc::osc_subscription_lookup_address(subscription, parsed);
+    auto value = get_native_osc_value(osc::Message{lookup, {}});
+    if (!value) continue;
+    const bool item = parsed && parsed->selector && osc::is_item_resource(parsed->resource);
+    if (!*value) {
+      if (item) end_deleted_osc_subscription(subscription);
+      continue;
+    }
+    if (item && osc::osc_subscription_resource_id(parsed->resource, **value) != subscription.resource_id) {
+      end_deleted_osc_subscription(subscription);
+      continue;
+    }
+    auto changed = osc::changed_subscription_value(subscription.last_value, **value);
+    if (!changed) continue;
+    const bool sent = send_api_subscription_response(subscription.destination.value_or(subscription.source),
+                                                     subscription.address, id, *changed);
+    // A value that did not arrive is sent again with the next change.
+    if (sent) {
+      if (auto entry = osc_.subscriptions.find(id); entry != osc_.subscriptions.end()) {
+        entry->second.last_value = std::move(*changed);
+      }
+    }
+  }
+}
+
+ApiResult<std::optional<Json>> DocumentInstanceActor::ui_behavior_for_osc_message(const osc::Message& message) {
+  return osc::ui_behavior_for_osc_message(message, [this] { return read_osc_show(); });
+}
+
+}  // namespace document_state
