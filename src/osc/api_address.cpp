@@ -77,7 +77,9 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string replace_invalid_utf8(std::string_view bytes) {
+}  // namespace
+
+std::string valid_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::size_t at = 0;
@@ -93,6 +95,8 @@ std::string replace_invalid_utf8(std::string_view bytes) {
   }
   return out;
 }
+
+namespace {
 
 std::string debug_text(std::string_view type, const Arg& arg) { return std::string(type) + " " + format_osc_arg(arg); }
 
@@ -191,7 +195,7 @@ std::string percent_decode(std::string_view text) {
       bytes.push_back(text[at]);
     }
   }
-  return replace_invalid_utf8(bytes);
+  return valid_text(bytes);
 }
 
 std::string osc_reply_address(std::string_view request_address) {
@@ -217,7 +221,8 @@ ApiResult<Json> osc_payload(const Message& message) {
       return !too_deep;
     });
   } catch (const Json::exception& error) {
-    return util::unexpected("Could not parse JSON payload: " + std::string(error.what()));
+    // The reader quotes the bytes it stopped at, which need not be text.
+    return util::unexpected("Could not parse JSON payload: " + valid_text(error.what()));
   }
   if (too_deep) {
     return util::unexpected("Could not parse JSON payload: nested deeper than " + std::to_string(kMaxPayloadDepth) +

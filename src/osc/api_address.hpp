@@ -70,6 +70,10 @@ std::optional<OscResourceRequest> parse_osc_resource_request(std::string_view ad
 // sequence replaced by U+FFFD.
 std::string percent_decode(std::string_view segment);
 
+// Network bytes as text: every invalid UTF-8 sequence becomes U+FFFD, so
+// that error texts quoting what a client sent stay valid text.
+std::string valid_text(std::string_view bytes);
+
 // "/orvelle/cues/get" answers on "/orvelle/reply/cues/get".
 std::string osc_reply_address(std::string_view request_address);
 

@@ -146,11 +146,11 @@ ApiResult<Uuid> resolve_uuid(std::string_view label, std::string_view value) {
 }
 
 std::string not_found_by_id(std::string_view label, std::string_view value) {
-  return std::string(label) + " " + std::string(value) + " was not found";
+  return std::string(label) + " " + valid_text(value) + " was not found";
 }
 
 std::string not_found_by_name(std::string_view label, std::string_view value) {
-  return std::string(label) + " \"" + std::string(value) + "\" was not found";
+  return std::string(label) + " \"" + valid_text(value) + "\" was not found";
 }
 
 std::string empty_reference(std::string_view label, bool shorthands) {

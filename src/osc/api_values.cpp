@@ -63,7 +63,7 @@ ApiResult<Json> resource_value(const OscResourceRequest& request, std::string_vi
                                const ApiReadState& state) {
   const ShowFile& show = state.show;
   if (is_item_resource(request.resource) && !request.selector) {
-    return util::unexpected("Resource requests require an item reference: " + std::string(address));
+    return util::unexpected("Resource requests require an item reference: " + valid_text(address));
   }
   auto as_json = [](const auto& found) -> ApiResult<Json> {
     if (!found) return util::unexpected(found.error());
@@ -91,7 +91,7 @@ ApiResult<Json> resource_value(const OscResourceRequest& request, std::string_vi
       return compact_list(show.settings.network_destinations);
     case OscResource::SelectedCues:
       if (request.selector) {
-        return util::unexpected("Item references are not supported for this resource: " + std::string(address));
+        return util::unexpected("Item references are not supported for this resource: " + valid_text(address));
       }
       return selected_cues(state);
     case OscResource::Warnings:

@@ -155,7 +155,7 @@ ApiResult<OscApiWrite> plan_item_write(const Message& message, const OscResource
     default:
       break;
   }
-  return error("Unknown OSC request: " + message.address);
+  return error("Unknown OSC request: " + valid_text(message.address));
 }
 
 ApiResult<OscApiWrite> plan_collection_write(const Message& message, const OscResourceRequest& request,
@@ -197,7 +197,7 @@ ApiResult<OscApiWrite> plan_collection_write(const Message& message, const OscRe
     default:
       break;
   }
-  return error("Unknown OSC request: " + message.address);
+  return error("Unknown OSC request: " + valid_text(message.address));
 }
 
 struct TimerCommand {
@@ -369,7 +369,7 @@ ApiResult<WriteEffect> run_steps(const TransformSteps& work, Json& show, Json& s
 ApiResult<OscApiWrite> plan_resource_write(const Message& message, const OscResourceRequest& request,
                                            const ApiRequestContext& context) {
   if (is_item_resource(request.resource)) {
-    if (!request.selector) return error("Resource requests require an item reference: " + message.address);
+    if (!request.selector) return error("Resource requests require an item reference: " + valid_text(message.address));
     return plan_item_write(message, request, context);
   }
   return plan_collection_write(message, request, context);
