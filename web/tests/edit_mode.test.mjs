@@ -442,3 +442,56 @@ describe("edit mode's gestures on the script", () => {
     await pollUntil(async () => (await inks()) === 1, "the second redo did not bring the drawing back");
   });
 });
+
+// Narrow windows: the add-cue column opened and closed by hand. Each case
+// starts with the column open or closed and moves the pointer from a place
+// of the window by (dx, dy).
+const columnCases = [
+  { name: "a swipe left from the viewer's right edge opens it", width: 400, open: false, from: "viewer edge", dx: -100, dy: 10, after: true },
+  { name: "a swipe left that starts inside the viewer leaves it closed", width: 400, open: false, from: "viewer middle", dx: -100, dy: 0, after: false },
+  { name: "a steep swipe from the edge is a scroll and leaves it closed", width: 400, open: false, from: "viewer edge", dx: -80, dy: 70, after: false },
+  { name: "a swipe right across the column closes it", width: 400, open: true, from: "column", dx: 75, dy: 5, after: false },
+  { name: "a swipe right of under 60 px keeps it", width: 400, open: true, from: "column", dx: 40, dy: 0, after: true },
+  { name: "a click in the viewer closes it", width: 400, open: true, from: "viewer middle", dx: 0, dy: 0, after: false },
+  { name: "between 600 and 800 px a click in the viewer keeps it", width: 700, open: true, from: "viewer middle", dx: 0, dy: 0, after: true },
+  { name: "between 600 and 800 px a swipe right across the column closes it", width: 700, open: true, from: "column", dx: 90, dy: 0, after: false },
+];
+
+describe("the add-cue column on narrow windows", () => {
+  const suite = pagesPerSuite({});
+  const columnShown = (page) => page.locator(".add-cue-column").count().then((n) => n === 1);
+
+  async function placeOf(page, from) {
+    if (from === "column") {
+      // Below the buttons, where a press starts no drag of a cue.
+      const box = await page.locator(".add-cue-column").boundingBox();
+      return { x: box.x + 4, y: box.y + box.height - 30 };
+    }
+    const box = await page.locator("#viewerContainer").boundingBox();
+    return { x: from === "viewer edge" ? box.x + box.width - 12 : box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+
+  for (const { name, width, open, from, dx, dy, after } of columnCases) {
+    it(name, async () => {
+      const { page } = await openScriptPage(suite, {
+        show: scriptShow({ zoom: ZOOM }),
+        pdf: new Uint8Array(await textScriptPdf()),
+        viewport: { width, height: 700 },
+      });
+      assert.equal(await columnShown(page), false);
+      if (open) {
+        if (width > 600) await page.getByRole("button", { name: "Add Cues" }).click();
+        else {
+          const edge = await placeOf(page, "viewer edge");
+          await drag(page, edge, { x: edge.x - 100, y: edge.y });
+        }
+        await pollUntil(() => columnShown(page), "the column never opened", 3000);
+      }
+      const start = await placeOf(page, from);
+      if (dx === 0 && dy === 0) await page.mouse.click(start.x, start.y);
+      else await drag(page, start, { x: start.x + dx, y: start.y + dy });
+      await page.waitForTimeout(200);
+      assert.equal(await columnShown(page), after, JSON.stringify(start));
+    });
+  }
+});

@@ -1,6 +1,7 @@
 // The add-cue column (edit mode): one button per category; a click adds a
 // cue in view, a drag drops one onto a cue (linked to it), a PDF page (with
 // a page destination there) or a cue page. Hidden categories add nothing.
+// On narrow windows it is opened and closed by hand (`use_column_swipes`).
 import { useEffect, useRef, useState, type CSSProperties } from "react";
 
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
@@ -14,6 +15,7 @@ import { addCueAt, addCueInView } from "./add_cue_gestures";
 import { addCueAtTableTarget, followTableDrag, tableDropTarget, tableIsCurrentView } from "../table_view/table_drop";
 import { cueIdAt } from "./pointer_targets";
 import { followPress } from "./pointer_gesture";
+import { useColumnSwipes } from "./use_column_swipes";
 import type { EditDeps } from "./use_edit_deps";
 
 export function shortcutLabel(position: number): string {
@@ -27,8 +29,10 @@ interface Ghost {
   color: string;
 }
 
-// Narrow windows show the column only while the app bar's "Add Cues" opened it.
+// Narrow windows show the column only while the app bar's "Add Cues" (or a swipe) opened it.
 export const NARROW_LAYOUT = 799;
+// On these a click in the viewer closes it and a swipe from the viewer's edge opens it.
+export const NARROWEST_LAYOUT = 600;
 
 function useWindowWidth(): number {
   const [width, setWidth] = useState(() => window.innerWidth);
@@ -45,10 +49,11 @@ export interface AddCueColumnProps {
   open: boolean;
   narrowOpen: boolean;
   onClose(): void;
+  onOpen(): void;
   onSettings(): void;
 }
 
-export function AddCueColumn({ deps, open: editing, narrowOpen, onSettings }: AddCueColumnProps) {
+export function AddCueColumn({ deps, open: editing, narrowOpen, onClose, onOpen, onSettings }: AddCueColumnProps) {
   const width = useWindowWidth();
   const wide = width > NARROW_LAYOUT;
   const open = editing && (wide || narrowOpen);
@@ -57,6 +62,14 @@ export function AddCueColumn({ deps, open: editing, narrowOpen, onSettings }: Ad
   const services = usePageServices();
   const [ghost, setGhost] = useState<Ghost | null>(null);
   const column = useRef<HTMLElement>(null);
+  useColumnSwipes({
+    open,
+    narrow: editing && !wide,
+    narrowest: width <= NARROWEST_LAYOUT,
+    column,
+    viewer: context?.frame,
+    setOpen: (next) => (next ? onOpen() : onClose()),
+  });
 
   const press = (categoryId: string, label: string, color: string) => (event: React.PointerEvent) => {
     if (event.button !== 0) return;

@@ -220,6 +220,7 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
         open={editing}
         narrowOpen={columnOpen}
         onClose={() => services.window.update((state) => setAddCueColumnOpen(state, false))}
+        onOpen={() => services.window.update((state) => setAddCueColumnOpen(state, true))}
         onSettings={() => actions.openModal("settings")}
       />
     ),
