@@ -8,6 +8,9 @@
 #include <future>
 
 #include "crdt_state/crdt_doc_type.hpp"
+#include "file_struct/json_io/json_io.hpp"
+#include "shw_file/read_shw_file.hpp"
+#include "state/document/show_data.hpp"
 #include "osc_core_support.hpp"
 
 namespace document_test {
@@ -298,6 +301,17 @@ TEST(OscApi, AnOscSetAndAConcurrentPageEditOfAnotherCueBothSurvive) {
     EXPECT_EQ(show["cues"][1]["cueNotes"], "page notes");
   }
   EXPECT_EQ(page.doc->to_json(), core_show(core).dump());
+
+  // Saving writes the show as the page holds it.
+  auto page_show = document_state::show_file_from_doc_json(page.doc->to_json());
+  ASSERT_TRUE(page_show);
+  const Json args = {{"showFile", file_struct::json_io::write_value(*page_show)}, {"pdfData", Json(Bytes{'%', 'P', 'D', 'F'})}};
+  ASSERT_FALSE(core.ask("save_showfile_command", args).failed);
+  core.settle();
+  auto saved = shw_file::read_shw_file(core.dir / "Show.shw");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->show_file.cues.at(0).cue_notes, "osc notes");
+  EXPECT_EQ(saved->show_file.cues.at(1).cue_notes, "page notes");
 }
 
 TEST(OscApi, OneCueSetSendsASmallUpdateToThePages) {
