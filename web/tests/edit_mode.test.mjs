@@ -486,6 +486,12 @@ describe("the add-cue column on narrow windows", () => {
           await drag(page, edge, { x: edge.x - 100, y: edge.y });
         }
         await pollUntil(() => columnShown(page), "the column never opened", 3000);
+        // Nothing of the viewer's toolbar spills over the column's title.
+        const covered = await page.evaluate(() => {
+          const title = document.querySelector(".add-cue-column .add-cue-title").getBoundingClientRect();
+          return [0.1, 0.5, 0.9].some((f) => !document.elementFromPoint(title.left + title.width * f, title.top + title.height / 2).closest(".add-cue-column"));
+        });
+        assert.equal(covered, false, "something covers the column's title");
       }
       const start = await placeOf(page, from);
       if (dx === 0 && dy === 0) await page.mouse.click(start.x, start.y);
