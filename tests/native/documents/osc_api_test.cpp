@@ -391,5 +391,35 @@ TEST(OscApi, OnlyTheSubscribingHostCanUnsubscribe) {
             Json::parse(R"([["/orvelle/reply/unsubscribe", ["mine"]]])"));
 }
 
+TEST(OscApi, AReplyTooLargeForOneDatagramBecomesAnErrorTheClientReceives) {
+  file_struct::ShowFile show;
+  for (int n = 0; n < 1200; ++n) {
+    file_struct::CueState cue;
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n + 1);
+    cue.id = file_struct::CueId::from_literal(id);
+    cue.cue_number = std::to_string(n + 1);
+    cue.cue_category = file_struct::fixed_ids::lighting;
+    show.cues.push_back(cue);
+  }
+  OscCore core;
+  core.open_show(true, "127.0.0.1", show);
+  ASSERT_TRUE(core.wait_until([&] { return core.listening(); }));
+  Peer client;
+  client.send(osc::Message{"/orvelle/cues/get", {}}, core.port);
+  ASSERT_TRUE(core.wait_until([&] { return core.log().size() == 1; }));
+  auto reply = client.receive();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->address, "/orvelle/error");
+  EXPECT_TRUE(std::get<std::string>(reply->args[0].value).starts_with("The reply is too large for one OSC datagram ("))
+      << std::get<std::string>(reply->args[0].value);
+  // A single cue still reads.
+  client.send(osc::Message{"/orvelle/cue/index/1200/get", {}}, core.port);
+  ASSERT_TRUE(core.wait_until([&] { return core.log().size() == 2; }));
+  auto cue = client.receive();
+  ASSERT_TRUE(cue);
+  EXPECT_EQ(cue->address, "/orvelle/reply/cue/index/1200/get");
+}
+
 }  // namespace
 }  // namespace document_test
