@@ -101,7 +101,7 @@ class Show {
   explicit Show(std::uint16_t port) : port_(port) {
     bus_.set_sink([this](events::Delivery delivery) {
       if (delivery.event != events::crdt_update_event(1)) return;
-      const Json payload = Json::parse(delivery.payload_json);
+      const Json payload = delivery.payload ? *delivery.payload : Json::parse(delivery.payload_json);
       const Json& update = payload["update"];
       std::size_t size = 0;
       if (update.is_binary()) size = update.get_binary().size();
