@@ -6,6 +6,7 @@
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 #include "platform/disable_reload.hpp"
+#include "platform/window_placement.hpp"
 
 namespace platform {
 namespace {
@@ -195,6 +196,39 @@ ShellWindow* find_window(const std::string& label) {
   return it == shell().windows.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The work areas of the display's monitors, in logical pixels as windows are
+// placed, and which of them is the primary one.
+std::vector<Rect> monitor_work_areas(std::size_t& primary) {
+  std::vector<Rect> areas;
+  primary = 0;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return areas;
+  GdkMonitor* primary_monitor = gdk_display_get_primary_monitor(display);
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    if (work.width <= 0 || work.height <= 0) continue;
+    if (monitor == primary_monitor) primary = areas.size();
+    areas.push_back(Rect{{work.x, work.y}, {work.width, work.height}});
+  }
+  return areas;
+}
+
+// A window opens inside the screens there are now, whatever geometry a show
+// or the settings remembered from another screen layout.
+Placement placement_on_screen(const app::WindowOptions& options) {
+  const Placement wanted{options.position, options.inner_size.value_or(app::Size{1024, 768})};
+  std::size_t primary = 0;
+  const std::vector<Rect> areas = monitor_work_areas(primary);
+  return fit_to_work_areas(wanted, areas, primary);
+}
+
+}  // namespace
+
 app::OpenResult build_window(app::WindowOptions options) {
   if (ShellWindow* existing = find_window(options.label)) {
     gtk_window_present(existing->window);
@@ -208,9 +242,9 @@ app::OpenResult build_window(app::WindowOptions options) {
   GtkWindow* window = GTK_WINDOW(widget);
   hide_native_title_bar(window);
   gtk_window_set_title(window, options.title.c_str());
-  const app::Size size = options.inner_size.value_or(app::Size{1024, 768});
-  gtk_window_set_default_size(window, size.width, size.height);
-  if (options.position) gtk_window_move(window, options.position->x, options.position->y);
+  const Placement placement = placement_on_screen(options);
+  gtk_window_set_default_size(window, placement.size.width, placement.size.height);
+  if (placement.position) gtk_window_move(window, placement.position->x, placement.position->y);
   WebKitWebView* view = create_web_view(options.label);
   if (options.min_inner_size)
     gtk_widget_set_size_request(GTK_WIDGET(view), options.min_inner_size->width, options.min_inner_size->height);
