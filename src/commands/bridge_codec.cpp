@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "menu_bar_and_events/byte_markers.hpp"
+
 namespace commands {
 namespace {
 
@@ -34,20 +36,29 @@ void append_le(Bytes& out, T value) {
   for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// {"$bytes": k} with k a non-negative integer: a placeholder for section k.
-const Json* placeholder_index(const Json& value) {
-  if (!value.is_object() || value.size() != 1) return nullptr;
-  auto it = value.find("$bytes");
-  if (it == value.end() || !it->is_number_unsigned()) return nullptr;
-  return &*it;
+// Replaces a single-key object by one holding the same value under `key`.
+Json& rekey(Json& object, std::string key) {
+  Json inner = std::move(object.begin().value());
+  object = Json::object();
+  return object[std::move(key)] = std::move(inner);
 }
 
-void collect_placeholders(Json& value, std::vector<Json*>& found) {
-  if (placeholder_index(value)) {
+// Finds the placeholders {"$bytes": k} in document order, and takes the
+// sender's "$" off the keys of the body's own objects that look like one.
+// False for a placeholder whose k is not a non-negative integer.
+bool collect_placeholders(Json& value, std::vector<Json*>& found) {
+  if (const std::string* key = events::marker_like_key(value)) {
+    auto own_key = events::unescaped_marker_key(*key);
+    if (own_key) return collect_placeholders(rekey(value, std::move(*own_key)), found);
+    if (!value.begin().value().is_number_unsigned()) return false;
     found.push_back(&value);
-  } else if (value.is_object() || value.is_array()) {
-    for (auto& child : value) collect_placeholders(child, found);
+    return true;
   }
+  if (value.is_object() || value.is_array()) {
+    for (auto& child : value)
+      if (!collect_placeholders(child, found)) return false;
+  }
+  return true;
 }
 
 // Sections are copied out of the body, except the last, which takes over the
@@ -62,10 +73,10 @@ util::Expected<CommandPayload, std::string> decode_mixed(Bytes body) {
   if (!json) return util::unexpected(json.error());
 
   std::vector<Json*> placeholders;
-  collect_placeholders(*json, placeholders);
+  if (!collect_placeholders(*json, placeholders)) return malformed("a byte section marker that is not an index");
   std::vector<Json*> by_index(placeholders.size(), nullptr);
   for (Json* placeholder : placeholders) {
-    const uint64_t index = placeholder_index(*placeholder)->get<uint64_t>();
+    const uint64_t index = placeholder->begin().value().get<uint64_t>();
     if (index >= by_index.size() || by_index[index]) return malformed("byte sections out of order");
     by_index[index] = placeholder;
   }
@@ -106,12 +117,16 @@ bool has_binary(const Json& value) {
   return false;
 }
 
-// Replaces byte values by placeholders in document order and moves them out.
+// Replaces byte values by placeholders in document order and moves them out;
+// the value's own objects that look like a placeholder get one more "$".
 void extract_binary(Json& value, std::vector<Bytes>& sections) {
   if (value.is_binary()) {
     Bytes bytes = std::move(value.get_binary());
-    value = Json{{"$bytes", sections.size()}};
+    value = Json::object();
+    value[std::string(events::kByteMarkerKey)] = sections.size();
     sections.push_back(std::move(bytes));
+  } else if (const std::string* key = events::marker_like_key(value)) {
+    extract_binary(rekey(value, events::escaped_marker_key(*key)), sections);
   } else if (value.is_object() || value.is_array()) {
     for (auto& child : value) extract_binary(child, sections);
   }

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "menu_bar_and_events/byte_markers.hpp"
+#include "util/base64.hpp"
 #include "window_labels/window_labels.hpp"
 
 namespace events {
@@ -40,10 +42,11 @@ bool write_page_json(const Json& value, std::string& out, int depth) {
     case Json::value_t::object: {
       out += '{';
       bool first = true;
+      const std::string* marker_like = marker_like_key(value);
       for (const auto& [key, member] : value.items()) {
         if (!first) out += ',';
         first = false;
-        out += dump_scalar(Json(key));
+        out += dump_scalar(Json(marker_like ? escaped_marker_key(key) : key));
         out += ':';
         if (!write_page_json(member, out, depth + 1)) return false;
       }
@@ -70,17 +73,48 @@ bool write_page_json(const Json& value, std::string& out, int depth) {
   }
 }
 
-// Whether a value holds byte values anywhere; nothing when it nests deeper
-// than payloads may.
-std::optional<bool> holds_binary(const Json& value, int depth) {
+// Whether a value holds byte values or objects that look like their markers
+// anywhere (both need our writer); nothing when it nests deeper than
+// payloads may.
+std::optional<bool> needs_page_writer(const Json& value, int depth) {
   if (depth > kMaxPayloadDepth) return std::nullopt;
-  if (value.is_binary()) return true;
+  if (value.is_binary() || marker_like_key(value)) return true;
   if (!value.is_structured()) return false;
   for (const auto& member : value) {
-    const auto inner = holds_binary(member, depth + 1);
+    const auto inner = needs_page_writer(member, depth + 1);
     if (!inner || *inner) return inner;
   }
   return false;
+}
+
+util::Expected<Json, std::string> read_page_value(const Json& value, int depth) {
+  if (depth > kMaxPayloadDepth) return util::unexpected(std::string("payload nested too deeply"));
+  if (const std::string* key = marker_like_key(value)) {
+    const Json& inner = value.begin().value();
+    if (auto own_key = unescaped_marker_key(*key)) {
+      auto member = read_page_value(inner, depth + 1);
+      if (!member) return member;
+      Json object = Json::object();
+      object[*own_key] = std::move(*member);
+      return object;
+    }
+    if (!inner.is_string()) return util::unexpected(std::string("a byte value that is not base64 text"));
+    auto bytes = util::base64_decode(inner.get<std::string>());
+    if (!bytes) return util::unexpected("a byte value that is not base64: " + bytes.error());
+    return Json::binary(std::move(*bytes));
+  }
+  if (!value.is_structured()) return value;
+  Json out = value.is_object() ? Json::object() : Json::array();
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    auto member = read_page_value(it.value(), depth + 1);
+    if (!member) return member;
+    if (value.is_object()) {
+      out[it.key()] = std::move(*member);
+    } else {
+      out.push_back(std::move(*member));
+    }
+  }
+  return out;
 }
 
 bool belongs_to_document(const std::string& label, int32_t document) {
@@ -94,8 +128,10 @@ bool belongs_to_document(const std::string& label, int32_t document) {
 
 }  // namespace
 
+util::Expected<Json, std::string> payload_from_page(const Json& payload) { return read_page_value(payload, 0); }
+
 util::Expected<std::string, std::string> payload_to_page_json(const Json& payload) {
-  const auto binary = holds_binary(payload, 0);
+  const auto binary = needs_page_writer(payload, 0);
   if (!binary) return util::unexpected(std::string("payload nested too deeply"));
   // Without byte values the JSON library writes the same text in one go.
   if (!*binary) return dump_scalar(payload);
@@ -170,7 +206,7 @@ EmitResult EventBus::emit(const std::string& event, const EventTarget& target, c
   auto deliveries = sink ? plan(event, target, {}) : std::vector<Delivery>{};
   if (deliveries.empty()) {
     // Nobody hears it: the payload is only checked, never written out.
-    if (!holds_binary(payload, 0)) return util::unexpected(EmitError{EmitError::Kind::Payload, "payload nested too deeply"});
+    if (!needs_page_writer(payload, 0)) return util::unexpected(EmitError{EmitError::Kind::Payload, "payload nested too deeply"});
     return Unit{};
   }
   auto text = payload_to_page_json(payload);

@@ -88,7 +88,13 @@ class EventBus final : public app::EventSender {
 // `target`. Listeners for any target hear everything.
 bool listener_hears(const std::optional<std::string>& listener_label, const EventTarget& target);
 
-// The payload as JSON text for pages: byte values become {"$bytes": base64}.
+// The payload as JSON text for pages: byte values become {"$bytes": base64}
+// and the payload's own objects of that shape are escaped (byte_markers.hpp).
 util::Expected<std::string, std::string> payload_to_page_json(const Json& payload);
+
+// A payload a page sent, in that form, as the bus takes it: markers become
+// byte values again and escaped keys their own. Refused when a marker holds
+// no base64 text or the payload nests too deeply.
+util::Expected<Json, std::string> payload_from_page(const Json& payload);
 
 }  // namespace events

@@ -154,10 +154,13 @@ void event_unlisten(const OpCall& call) {
   call.reply(nullptr);
 }
 
+// The page sent the payload in its form (byte values as markers); other
+// pages hear it in that form again.
 void event_emit(const OpCall& call, events::EventTarget target) {
-  auto payload = call.args.find("payload");
-  auto sent = shell().options.events->emit(call.text("event"), target,
-                                           payload == call.args.end() ? Json(nullptr) : *payload);
+  auto given = call.args.find("payload");
+  auto payload = events::payload_from_page(given == call.args.end() ? Json(nullptr) : *given);
+  if (!payload) return call.fail(payload.error());
+  auto sent = shell().options.events->emit(call.text("event"), target, *payload);
   if (!sent) return call.fail(sent.error().text());
   call.reply(nullptr);
 }

@@ -57,6 +57,10 @@ TEST(DecodeRequest, MalformedMixedBodiesAreRefusedWithAReason) {
       {"index out of range", mixed(R"({"a":{"$bytes":3}})", {Bytes{1}}),
        "Malformed request body: byte sections out of order"},
       {"trailing bytes", cat({mixed(R"({"a":1})", {}), Bytes{0}}), "Malformed request body: bytes after the last section"},
+      {"a marker that is not an index", mixed(R"({"a":{"$bytes":"x"}})", {}),
+       "Malformed request body: a byte section marker that is not an index"},
+      {"a negative marker", mixed(R"({"a":{"$bytes":-1}})", {}),
+       "Malformed request body: a byte section marker that is not an index"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,6 +104,34 @@ TEST(DecodeRequest, SeveralSectionsRoundTripInAnyPlaceholderOrder) {
   auto back = decode_request("application/x-orvelle-mixed", EncodedReply{200, "", encode_mixed(value)}.joined());
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(std::get<Json>(*back), value);
+}
+
+// A show may hold any value where its schema allows one, objects shaped like
+// a byte marker included: they travel escaped (one more "$") and come back as
+// themselves, never as bytes and never refused.
+TEST(MixedBodies, ObjectsThatLookLikeMarkersKeepTheirValue) {
+  struct Case {
+    const char* what;
+    const char* own;   // the show's value
+    const char* wire;  // as it travels
+  } cases[] = {
+      {"a marker with an index", R"({"$bytes":0})", R"({"$$bytes":0})"},
+      {"a marker with text", R"([{"$bytes":"AA=="}])", R"([{"$$bytes":"AA=="}])"},
+      {"an already escaped key", R"({"$$bytes":{"$bytes":1}})", R"({"$$$bytes":{"$$bytes":1}})"},
+      {"a key with more beside it", R"({"$bytes":0,"x":1})", R"({"$bytes":0,"x":1})"},
+      {"a longer key", R"({"$bytesx":0})", R"({"$bytesx":0})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json value = Json::object();
+    value["show"] = Json::parse(c.own);
+    value["pdf"] = Json::binary({7});
+    const Bytes wire = mixed(std::string(R"({"show":)") + c.wire + R"(,"pdf":{"$bytes":0}})", {Bytes{7}});
+    EXPECT_EQ(EncodedReply{200, "", encode_mixed(value)}.joined(), wire);
+    auto back = decode_request("application/x-orvelle-mixed", wire);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(std::get<Json>(*back), value);
+  }
 }
 
 TEST(EncodeReply, PicksTheFormFromTheValue) {

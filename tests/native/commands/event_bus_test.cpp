@@ -163,6 +163,42 @@ TEST(EventPayload, BytesTravelAsBase64AndTextStaysText) {
             "\"note\":\"</script><b>\u2028\",\"protocolVersion\":1}");
 }
 
+// The page form of a payload: the core's byte values as base64 markers, the
+// payload's own marker-shaped objects escaped; a page's payload read back
+// (what another page's emit relays) is the same value.
+TEST(EventPayload, ObjectsThatLookLikeMarkersAreNotTakenForBytes) {
+  struct Case {
+    const char* what;
+    Json value;
+    const char* page_json;
+  };
+  Json with_bytes = Json::object();
+  with_bytes["data"] = Json::binary({1});
+  with_bytes["note"] = Json::parse(R"({"$bytes":"AA=="})");
+  const Case cases[] = {
+      {"a lone lookalike", Json::parse(R"({"cue":{"$bytes":"AQ=="}})"), R"({"cue":{"$$bytes":"AQ=="}})"},
+      {"an escaped-looking key", Json::parse(R"([{"$$bytes":{"$bytes":2}}])"), R"([{"$$$bytes":{"$$bytes":2}}])"},
+      {"beside real bytes", with_bytes, R"({"data":{"$bytes":"AQ=="},"note":{"$$bytes":"AA=="}})"},
+      {"a key with more beside it", Json::parse(R"({"$bytes":1,"x":2})"), R"({"$bytes":1,"x":2})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto text = payload_to_page_json(c.value);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, c.page_json);
+    auto back = payload_from_page(Json::parse(*text));
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, c.value);
+  }
+}
+
+TEST(EventPayload, APagesMarkerThatHoldsNoBase64IsRefused) {
+  for (const char* json : {R"({"$bytes":3})", R"([{"$bytes":"%%"}])"}) {
+    SCOPED_TRACE(json);
+    EXPECT_FALSE(payload_from_page(Json::parse(json)).has_value());
+  }
+}
+
 TEST(EventPayload, InvalidUtf8IsReplacedNotFatal) {
   auto text = payload_to_page_json(Json(std::string("a\xFFz")));
   ASSERT_TRUE(text.has_value());

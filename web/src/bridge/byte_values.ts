@@ -1,8 +1,16 @@
 // Byte values inside JSON. JSON has no bytes, so both directions of the
 // bridge stand a marker object {"$bytes": x} in for each Uint8Array: x is an
-// index into the parts of a mixed body, or base64 text inside an event.
+// index into the parts of a mixed body, or base64 text inside an event. So
+// that a marker is always a byte value, a show's own object of that shape
+// (one key of the form "$…$bytes") travels with one more "$" in its key.
 
 const MARKER = "$bytes";
+const MARKER_LIKE = /^\$+bytes$/;
+
+// The only key of an object that looks like a marker (escaped or not).
+function markerLikeKey(keys: readonly string[]): string | undefined {
+  return keys.length === 1 && MARKER_LIKE.test(keys[0]!) ? keys[0] : undefined;
+}
 // Deeper values than this are refused rather than risking the stack.
 const MAX_DEPTH = 256;
 
@@ -18,8 +26,10 @@ export function replaceBytes(value: unknown, encode: (bytes: Uint8Array) => unkn
   if (isBytes(value)) return { [MARKER]: encode(value) };
   if (Array.isArray(value)) return value.map((item) => replaceBytes(item, encode, depth + 1));
   if (isPlainObject(value)) {
+    const entries = Object.entries(value);
+    const escape = markerLikeKey(entries.map(([key]) => key)) !== undefined;
     const out: Record<string, unknown> = {};
-    for (const [key, item] of Object.entries(value)) out[key] = replaceBytes(item, encode, depth + 1);
+    for (const [key, item] of entries) out[escape ? `$${key}` : key] = replaceBytes(item, encode, depth + 1);
     return out;
   }
   return value;
@@ -31,7 +41,9 @@ export function reviveBytes(value: unknown, decode: (marker: unknown) => Uint8Ar
   if (Array.isArray(value)) return value.map((item) => reviveBytes(item, decode, depth + 1));
   if (isPlainObject(value)) {
     const keys = Object.keys(value);
-    if (keys.length === 1 && keys[0] === MARKER) return decode(value[MARKER]);
+    const markerLike = markerLikeKey(keys);
+    if (markerLike === MARKER) return decode(value[MARKER]);
+    if (markerLike !== undefined) return { [markerLike.slice(1)]: reviveBytes(value[markerLike], decode, depth + 1) };
     const out: Record<string, unknown> = {};
     for (const key of keys) out[key] = reviveBytes(value[key], decode, depth + 1);
     return out;

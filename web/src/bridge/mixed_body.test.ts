@@ -61,6 +61,33 @@ describe("the mixed body", () => {
   });
 });
 
+// A show may hold any value where its schema allows one, objects that look
+// like a byte marker included: they cross the bridge as themselves, never as bytes.
+describe("objects that look like byte markers", () => {
+  const lookalikes: [string, unknown, string][] = [
+    ["a marker with an index", { custom: { $bytes: 0 } }, '{"custom":{"$$bytes":0}}'],
+    ["a marker with text", [{ $bytes: "AA==" }], '[{"$$bytes":"AA=="}]'],
+    ["an already escaped key", { $$bytes: { $bytes: 1 } }, '{"$$$bytes":{"$$bytes":1}}'],
+    ["a key with more beside it", { $bytes: 0, x: 1 }, '{"$bytes":0,"x":1}'],
+  ];
+
+  it.each(lookalikes)("keeps %s in a mixed body beside real bytes", (_name, value, json) => {
+    const body = encodeMixed({ show: value, pdf: bytes(5) });
+    expect(new TextDecoder().decode(body.subarray(4, 4 + u32Of(body)))).toBe(`{"show":${json},"pdf":{"$bytes":0}}`);
+    expect(decodeMixed(body)).toEqual({ show: value, pdf: bytes(5) });
+  });
+
+  it.each(lookalikes)("keeps %s in an event payload", (_name, value, json) => {
+    const wire = JSON.stringify(encodeEventPayload(value));
+    expect(wire).toBe(json);
+    expect(decodeEventPayload(wire)).toEqual(value);
+  });
+});
+
+function u32Of(body: Uint8Array) {
+  return new DataView(body.buffer, body.byteOffset, 4).getUint32(0, true);
+}
+
 describe("byte fields of event payloads", () => {
   it.each([
     ["a record with bytes", '{"update":{"$bytes":"AAH/"},"vv":{"$bytes":""}}', { update: bytes(0, 1, 255), vv: bytes() }],

@@ -3,11 +3,16 @@
 // {"$bytes": base64} inside event payloads.
 
 const isBytes = (value) => value instanceof Uint8Array;
+// An object's own key of a marker's shape travels with one more "$".
+const markerLikeKey = (keys) => (keys.length === 1 && /^\$+bytes$/.test(keys[0]) ? keys[0] : undefined);
 
 function replaceBytes(value, encode) {
   if (isBytes(value)) return { $bytes: encode(value) };
   if (Array.isArray(value)) return value.map((item) => replaceBytes(item, encode));
-  if (value && typeof value === "object") return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, replaceBytes(v, encode)]));
+  if (value && typeof value === "object") {
+    const escape = markerLikeKey(Object.keys(value)) !== undefined;
+    return Object.fromEntries(Object.entries(value).map(([k, v]) => [escape ? `$${k}` : k, replaceBytes(v, encode)]));
+  }
   return value;
 }
 
@@ -15,7 +20,9 @@ function reviveBytes(value, decode) {
   if (Array.isArray(value)) return value.map((item) => reviveBytes(item, decode));
   if (value && typeof value === "object") {
     const keys = Object.keys(value);
-    if (keys.length === 1 && keys[0] === "$bytes") return decode(value.$bytes);
+    const markerLike = markerLikeKey(keys);
+    if (markerLike === "$bytes") return decode(value.$bytes);
+    if (markerLike !== undefined) return { [markerLike.slice(1)]: reviveBytes(value[markerLike], decode) };
     return Object.fromEntries(keys.map((k) => [k, reviveBytes(value[k], decode)]));
   }
   return value;
