@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "updates/synced_file_writer.hpp"
+
 namespace updates {
 namespace {
 
@@ -97,42 +99,6 @@ std::optional<std::string> pax_path(std::string_view records) {
   return std::nullopt;
 }
 
-class FileWriter {
- public:
-  FileWriter() = default;
-  FileWriter(const FileWriter&) = delete;
-  FileWriter& operator=(const FileWriter&) = delete;
-  ~FileWriter() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int open(const fs::path& path, mode_t mode) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    return fd_ < 0 ? errno : 0;
-  }
-  int write(const uint8_t* data, size_t size) {
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      data += written;
-      size -= static_cast<size_t>(written);
-    }
-    return 0;
-  }
-  // Flushed to disk before it may replace an installed file.
-  int finish() {
-    int error = ::fsync(fd_) == 0 ? 0 : errno;
-    if (::close(fd_) != 0 && error == 0) error = errno;
-    fd_ = -1;
-    return error;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // Reads tar blocks as the decompressed bytes arrive and writes the entries.
 class TarUnpacker {
@@ -232,7 +198,7 @@ class TarUnpacker {
     }
     used = static_cast<size_t>(std::min<uint64_t>(size, content_left_));
     if (data_ == Data::File) {
-      if (int error = writer_.write(data, used)) return file_system("Could not write", current_, error);
+      if (int error = writer_.write({data, used})) return file_system("Could not write", current_, error);
     } else if (data_ == Data::LongName || data_ == Data::PaxHeader) {
       extended_.append(reinterpret_cast<const char*>(data), used);
     }
@@ -292,7 +258,7 @@ class TarUnpacker {
   Data data_ = Data::Skip;
   std::string extended_;
   std::optional<std::string> next_name_;
-  FileWriter writer_;
+  SyncedFileWriter writer_;
   fs::path current_;
   std::vector<UnpackedFile> files_;
   std::set<std::string> seen_;

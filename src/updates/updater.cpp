@@ -8,6 +8,7 @@
 
 #include "logging/log.hpp"
 #include "updates/package_install.hpp"
+#include "updates/synced_file_writer.hpp"
 
 namespace updates {
 namespace {
@@ -28,40 +29,16 @@ class DownloadFile {
   explicit DownloadFile(fs::path path) : path_(std::move(path)) {}
   DownloadFile(const DownloadFile&) = delete;
   DownloadFile& operator=(const DownloadFile&) = delete;
-  ~DownloadFile() {
-    if (fd_ >= 0) ::close(fd_);
-    ::unlink(path_.c_str());
-  }
+  ~DownloadFile() { ::unlink(path_.c_str()); }
 
-  int open() {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return fd_ < 0 ? errno : 0;
-  }
-  int write(std::span<const uint8_t> bytes) {
-    const uint8_t* data = bytes.data();
-    size_t size = bytes.size();
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      data += written;
-      size -= static_cast<size_t>(written);
-    }
-    return 0;
-  }
-  int close() {
-    int error = ::fsync(fd_) == 0 ? 0 : errno;
-    if (::close(fd_) != 0 && error == 0) error = errno;
-    fd_ = -1;
-    return error;
-  }
+  int open() { return writer_.open(path_, 0600); }
+  int write(std::span<const uint8_t> bytes) { return writer_.write(bytes); }
+  int close() { return writer_.finish(); }
   const fs::path& path() const { return path_; }
 
  private:
   fs::path path_;
-  int fd_ = -1;
+  SyncedFileWriter writer_;
 };
 
 std::string file_error(const std::string& what, const fs::path& path, int error) {
