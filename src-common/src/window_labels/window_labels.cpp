@@ -153,6 +153,19 @@ nlohmann::ordered_json to_record(const AllWindowLabels& label) {
   return record;
 }
 
+namespace {
+
+// An unsigned number is read as such: read as signed, the largest ones wrap
+// round to small negative ones.
+bool fits_i32(const nlohmann::ordered_json& number) {
+  if (number.is_number_unsigned()) return number.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max());
+  if (!number.is_number_integer()) return false;
+  const int64_t value = number.get<int64_t>();
+  return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
 util::Expected<AllWindowLabels, std::string> from_record(const nlohmann::ordered_json& record) {
   if (!record.is_object() || record.size() != 1) return util::unexpected(std::string("expected a window label record"));
   if (auto it = record.find("Global"); it != record.end()) {
@@ -169,9 +182,7 @@ util::Expected<AllWindowLabels, std::string> from_record(const nlohmann::ordered
     if (!inner.is_object() || !inner.contains("document_number") || !inner.contains("window_type"))
       return util::unexpected(std::string("expected keys `document_number` and `window_type`"));
     const auto& number = inner["document_number"];
-    if (!number.is_number_integer() || number.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-        number.get<int64_t>() > std::numeric_limits<int32_t>::max())
-      return util::unexpected(std::string("invalid value for `document_number`, expected i32"));
+    if (!fits_i32(number)) return util::unexpected(std::string("invalid value for `document_number`, expected i32"));
     const auto& kind = inner["window_type"];
     std::optional<DocumentWindowType> type;
     if (kind.is_string()) type = document_window_type_from_string(kind.get_ref<const std::string&>());

@@ -8,10 +8,23 @@ export type Result<T> = { ok: true; value: T } | { ok: false; error: string };
 export type ModuleFactory = (options?: ModuleOptions) => Promise<CommonModule>;
 
 let loaded: CommonModule | null = null;
+// Callers that ask while the module starts share its one start; a start that
+// failed may be tried again.
+let loading: Promise<CommonModule> | null = null;
 
-export async function loadCommonModule(factory: ModuleFactory, options?: ModuleOptions): Promise<CommonModule> {
-  if (!loaded) loaded = await factory(options);
-  return loaded;
+export function loadCommonModule(factory: ModuleFactory, options?: ModuleOptions): Promise<CommonModule> {
+  if (loaded) return Promise.resolve(loaded);
+  loading ??= factory(options).then(
+    (module) => {
+      loaded = module;
+      return module;
+    },
+    (error: unknown) => {
+      loading = null;
+      throw error;
+    },
+  );
+  return loading;
 }
 
 export function commonModule(): CommonModule {

@@ -1,10 +1,11 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
 import { callBinding, loadCommonModule, type CommonModule } from "./module";
-import { scriptWindowLabelOf } from "./window_labels";
+import { appLogger } from "../shell/app_logger";
+import { parseWindowLabel, scriptWindowLabelOf, stringifyWindowLabel, type WindowLabelRecord } from "./window_labels";
 
 // The same table the native tests read.
 const cases = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/cases/window_labels.json"), "utf8")) as {
@@ -33,6 +34,26 @@ describe.skipIf(!wasmModuleExists("orvelle_common_wasm"))("window labels in the 
     const result = callBinding(module.stringify_window_label(JSON.stringify(c.record)));
     expect(result.ok).toBe(!c.error);
     if (c.label !== undefined) expect(result).toEqual({ ok: true, value: c.label });
+  });
+
+  // The page logger forwards errors to the core's log; the console alone would not.
+  describe("labels that do not read", () => {
+    afterEach(() => vi.restoreAllMocks());
+
+    it.each([
+      ["parsing", () => parseWindowLabel("Document:x-Pdf"), undefined, 'Failed to parse window label "Document:x-Pdf"'],
+      [
+        "printing",
+        () => stringifyWindowLabel({ Document: { document_number: 2 ** 40, window_type: "Pdf" } } as WindowLabelRecord),
+        "",
+        "Failed to stringify window label:",
+      ],
+    ])("are logged through the page logger when %s", (_name, act, expected, logged) => {
+      const error = vi.spyOn(appLogger, "error").mockImplementation(() => {});
+      expect(act()).toBe(expected);
+      expect(error).toHaveBeenCalledTimes(1);
+      expect(String(error.mock.calls[0]![0])).toContain(logged);
+    });
   });
 
   it("addresses the script window of the page's own document", () => {

@@ -1,5 +1,6 @@
 // Window labels as the pages see them, parsed and printed by the shared
 // library so both halves agree byte for byte.
+import { appLogger } from "../shell/app_logger";
 import { callBinding, commonModule } from "./module";
 
 export type GlobalWindowLabel = "Welcome" | "Acknowledgements" | "Update" | "Documentation" | "MobileMain";
@@ -11,14 +12,14 @@ export type WindowLabelRecord =
 export function parseWindowLabel(label: string): WindowLabelRecord | undefined {
   const result = callBinding<WindowLabelRecord>(commonModule().parse_window_label(label));
   if (result.ok) return result.value;
-  console.error(`Failed to parse window label "${label}": ${result.error}`);
+  appLogger.error(`Failed to parse window label "${label}": ${result.error}`);
   return undefined;
 }
 
 export function stringifyWindowLabel(record: WindowLabelRecord): string {
   const result = callBinding<string>(commonModule().stringify_window_label(JSON.stringify(record)));
   if (result.ok) return result.value;
-  console.error("Failed to stringify window label:", result.error);
+  appLogger.error("Failed to stringify window label:", result.error);
   return "";
 }
 
