@@ -6,9 +6,13 @@
 #include <memory>
 #include <mutex>
 
+#include <algorithm>
+
+#include "app/await_callback.hpp"
 #include "app/pages.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "dialogues/stored_settings.hpp"
+#include "file_struct/json_io/messages.hpp"
 #include "global_windows/documentation_geometry.hpp"
 #include "global_windows/documentation_pages.hpp"
 #include "global_windows/global_windows.hpp"
@@ -38,9 +42,9 @@ struct PendingSave {
   runtime::DropGuard save;
 };
 
-runtime::Task<void> save_later(const app::AppHandle* app, DocumentationWindowGeometry geometry) {
+runtime::Task<void> save_later(app::AppHandle app, DocumentationWindowGeometry geometry) {
   co_await runtime::sleep_for(kSaveDelay);
-  persist_documentation_window_geometry(*app, geometry);
+  persist_documentation_window_geometry(app, geometry);
 }
 
 void read_geometry(const app::AppHandle& app, std::function<void(DocumentationWindowGeometry)> use) {
@@ -56,19 +60,20 @@ void read_geometry(const app::AppHandle& app, std::function<void(DocumentationWi
   });
 }
 
+// Holds its own copy of the handle: the window outlives the opener's call.
 std::function<void(const app::WindowEvent&)> geometry_keeper(const app::AppHandle& app) {
   auto pending = std::make_shared<PendingSave>();
-  return [&app, pending](const app::WindowEvent& event) {
+  return [app, pending](const app::WindowEvent& event) {
     switch (event.kind) {
       case app::WindowEventKind::Moved:
       case app::WindowEventKind::Resized:
-        read_geometry(app, [&app, pending](DocumentationWindowGeometry geometry) {
+        read_geometry(app, [app, pending](DocumentationWindowGeometry geometry) {
           std::lock_guard lock(pending->mutex);
-          pending->save = runtime::spawn_guarded(app.executor, save_later(&app, geometry), "save help window geometry");
+          pending->save = runtime::spawn_guarded(app.executor, save_later(app, geometry), "save help window geometry");
         });
         break;
       case app::WindowEventKind::CloseRequested: {
-        read_geometry(app, [&app](DocumentationWindowGeometry geometry) {
+        read_geometry(app, [app](DocumentationWindowGeometry geometry) {
           persist_documentation_window_geometry(app, geometry);
         });
         std::lock_guard lock(pending->mutex);
@@ -78,6 +83,22 @@ std::function<void(const app::WindowEvent&)> geometry_keeper(const app::AppHandl
       case app::WindowEventKind::Focused: break;
     }
   };
+}
+
+// Why a stored value is not a help page id, as the JSON reader says it.
+std::optional<std::string> documentation_page_error(const nlohmann::ordered_json& value) {
+  namespace messages = file_struct::json_io::messages;
+  if (!value.is_string()) return messages::invalid_type(value, "variant identifier");
+  const auto& text = value.get_ref<const std::string&>();
+  if (is_documentation_page(text)) return std::nullopt;
+  return messages::unknown_variant(text, kDocumentationWindowPages);
+}
+
+// Whether the help window is open already (then it is only brought to the front).
+boost::asio::awaitable<bool> documentation_window_open(const app::AppHandle& app, const std::string& label) {
+  auto labels = co_await app::await_callback<std::vector<std::string>>(
+      [&app](auto done) { app.desktop->window_labels(std::move(done)); });
+  co_return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
 std::string documentation_address(const std::optional<std::string>& page) {
@@ -102,8 +123,8 @@ std::optional<DocumentationWindowGeometry> load_documentation_window_geometry(co
 std::optional<std::string> load_documentation_last_page(const app::AppHandle& app) {
   auto value = stored(app, PersistentStoreKey::DocumentationLastPage);
   if (!value) return std::nullopt;
-  if (!value->is_string() || !is_documentation_page(value->get_ref<const std::string&>())) {
-    log_target.warn("Could not read last documentation page from settings: {}", value->dump());
+  if (auto error = documentation_page_error(*value)) {
+    log_target.warn("Could not read last documentation page from settings: {}", *error);
     return std::nullopt;
   }
   return value->get<std::string>();
@@ -121,13 +142,18 @@ boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHan
   options.inner_size = app::Size{500, 500};
   options.min_inner_size = app::Size{300, 300};
   options.on_event = geometry_keeper(app);
-  // Building reads the settings; an open window is only focused.
+  // Building reads the settings; an open window is only focused, so the
+  // settings file is neither read nor its errors shown then.
   const bool requested_page = page.has_value();
-  options.page = documentation_address(page ? page : load_documentation_last_page(app));
-  if (auto geometry = load_documentation_window_geometry(app)) {
-    options.inner_size = app::Size{int(std::min<uint32_t>(geometry->width, 32767)),
-                                   int(std::min<uint32_t>(geometry->height, 32767))};
-    options.position = app::Position{geometry->x, geometry->y};
+  if (co_await documentation_window_open(app, options.label)) {
+    options.page = documentation_address(page);
+  } else {
+    options.page = documentation_address(page ? page : load_documentation_last_page(app));
+    if (auto geometry = load_documentation_window_geometry(app)) {
+      options.inner_size = app::Size{int(std::min<uint32_t>(geometry->width, 32767)),
+                                     int(std::min<uint32_t>(geometry->height, 32767))};
+      options.position = app::Position{geometry->x, geometry->y};
+    }
   }
   auto opened = co_await open_or_focus(app, std::move(options));
   if (!opened) co_return util::unexpected(std::move(opened.error()));

@@ -3,11 +3,14 @@
 
 #include <fstream>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
 #include "fake_desktop.hpp"
 #include "global_windows/global_windows.hpp"
+#include "logging/log.hpp"
 
 namespace global_windows {
 namespace {
@@ -84,14 +87,56 @@ TEST(DocumentationWindow, OpensWithTheSavedGeometryAndLastPage) {
   EXPECT_TRUE(app.window().page.ends_with("#ShowTimers"));
 }
 
-TEST(DocumentationWindow, UnreadableSavedValuesGiveTheDefaults) {
+// The log lines made while it lives.
+struct CapturedLog {
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  CapturedLog() { logging::add_sink(sink); }
+  ~CapturedLog() { logging::remove_sink(sink); }
+  bool contains(const std::string& text) const {
+    for (const auto& line : sink->last_formatted())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST(DocumentationWindow, UnreadableSavedValuesGiveTheDefaultsAndTheReadersReason) {
+  struct Case {
+    const char* last_page;
+    const char* logged;
+  } cases[] = {
+      {R"("Nowhere")", "Could not read last documentation page from settings: unknown variant `Nowhere`, expected one of "
+                       "`Overview`, `FileManagement`,"},
+      {"7", "Could not read last documentation page from settings: invalid type: integer `7`, expected variant "
+            "identifier"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last_page);
+    HelpApp app;
+    CapturedLog log;
+    app.write_settings(std::string(R"({"documentation_window_geometry":"big","documentation_last_page":)") +
+                       c.last_page + "}");
+    app.open();
+    EXPECT_EQ(app.window().inner_size, (app::Size{500, 500}));
+    EXPECT_FALSE(app.window().position.has_value());
+    EXPECT_EQ(app.window().page.find('#'), std::string::npos);
+    EXPECT_TRUE(app.desktop.dialogs.empty());  // a warning in the log, no dialog
+    EXPECT_TRUE(log.contains(c.logged));
+  }
+}
+
+// Bringing the open window to the front reads no settings: a settings file
+// broken meanwhile shows no error, and the window keeps its page unless one
+// is asked for.
+TEST(DocumentationWindow, AnOpenWindowIsFocusedWithoutReadingTheSettings) {
   HelpApp app;
-  app.write_settings(R"({"documentation_window_geometry":"big","documentation_last_page":"Nowhere"})");
+  app.write_settings(R"({"documentation_last_page":"ShowTimers"})");
   app.open();
-  EXPECT_EQ(app.window().inner_size, (app::Size{500, 500}));
-  EXPECT_FALSE(app.window().position.has_value());
-  EXPECT_EQ(app.window().page.find('#'), std::string::npos);
-  EXPECT_TRUE(app.desktop.dialogs.empty());  // a warning in the log, no dialog
+  ASSERT_TRUE(app.window().page.ends_with("#ShowTimers"));
+  app.write_settings("{ not json");
+  app.open();
+  EXPECT_TRUE(app.desktop.dialogs.empty());
+  EXPECT_EQ(app.desktop.focused, std::vector<std::string>{"Documentation"});
+  EXPECT_TRUE(app.window().page.ends_with("#ShowTimers"));
 }
 
 TEST(DocumentationWindow, AnExplicitPageWinsOverTheLastOne) {
