@@ -34,4 +34,11 @@ struct AppHandle {
   boost::asio::any_io_executor blocking{};
 };
 
+// Where file writes, PDF work and other blocking work run: the blocking
+// pool, never the scheduler's threads (the executor only where no pool is
+// given, in tests).
+inline boost::asio::any_io_executor blocking_pool(const AppHandle& app) {
+  return app.blocking ? app.blocking : app.executor;
+}
+
 }  // namespace app

@@ -22,8 +22,10 @@ struct OpenDocument {
       window_labels::DocumentWindowType)>
       window_state;
   std::function<boost::asio::awaitable<std::optional<std::string>>()> widgets_title;
-  // The user asked to close one of the document's windows; the document decides.
-  std::function<void(const std::string& label)> request_close_window;
+  // The user asked to close one of the document's windows; the document
+  // decides. Waits until the document has the request; false when it cannot
+  // take it (the document is gone), so the caller closes the window itself.
+  std::function<boost::asio::awaitable<bool>(const std::string& label)> request_close_window;
   // Whether a save of the show is running; none when the document cannot say.
   std::function<boost::asio::awaitable<std::optional<bool>>()> save_in_progress;
 };

@@ -82,7 +82,7 @@ constexpr std::array kCommands{
                  reveal_recent_file_in_folder_command),
     task_command("save_string", {required_arg("string", T::Text), required_arg("filePath", T::Text)}, save_string),
     task_command("save_pdf_file", {required_arg("data", T::Bytes)}, save_pdf_file),
-    task_command("corrupted_pdf_message", {}, corrupted_pdf_message),
+    sync_command("corrupted_pdf_message", {}, corrupted_pdf_message),
     // Cue positions carried over to a revised script PDF
     task_command("migrate_cue_positions_from_pdfs",
                  {required_arg("oldPdfData", T::Bytes), optional_arg("newPdfData", T::Bytes),

@@ -2,6 +2,8 @@
 
 #include "state/app_shell/managed_state.hpp"
 #include "state/document/app_link.hpp"
+#include "state/document/close_request.hpp"
+#include "window_labels/window_labels.hpp"
 
 namespace commands {
 
@@ -24,6 +26,15 @@ util::Expected<std::int32_t, std::string> document_number_in_label(const Command
   auto number = window_labels::document_id_from_window(*label);
   if (!number) return util::unexpected(number.error().text());
   return *number;
+}
+
+void ask_window_to_close(const app::AppHandle& app, app_shell::ManagedState* managed, const std::string& label) {
+  auto parsed = window_labels::parse_window_label(label);
+  if (parsed && std::holds_alternative<window_labels::DocumentWindowLabelStruct>(*parsed)) {
+    document_state::request_close_window(app, document_state::find_document_in(managed), label);
+  } else {
+    app.desktop->close_window(label);
+  }
 }
 
 std::optional<global_state::GlobalStateRef> global_state_of(const CommandCall& call) {

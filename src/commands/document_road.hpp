@@ -24,4 +24,9 @@ util::Expected<std::int32_t, std::string> document_number_in_label(const Command
 // None before set-up has registered it.
 std::optional<global_state::GlobalStateRef> global_state_of(const CommandCall& call);
 
+// Asks the window `label` to close as its close button would: a document's
+// window through its document (which keeps its script window while it stays
+// open, and asks about unsaved changes), a global window at once.
+void ask_window_to_close(const app::AppHandle& app, app_shell::ManagedState* managed, const std::string& label);
+
 }  // namespace commands

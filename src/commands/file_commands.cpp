@@ -35,8 +35,8 @@ ChosenSavePaths& chosen_save_paths() {
 
 std::string actor_text(runtime::ActorError error) { return std::string(runtime::text(error)); }
 
-// Asks the global actor to open the file; a new document closes the window
-// that asked. The error is the actor library's text.
+// Asks the global actor to open the file; a new document asks the window
+// that asked to close. The error is the actor library's text.
 boost::asio::awaitable<util::Expected<std::monostate, std::string>> open_for_window(
     const app::AppHandle& app, app_shell::ManagedState* managed, const std::string& window, std::string path) {
   auto global = managed ? managed->global_state() : std::nullopt;
@@ -45,7 +45,7 @@ boost::asio::awaitable<util::Expected<std::monostate, std::string>> open_for_win
   global_state::InitializeDocumentInstanceActor message{window, fs::path(std::move(path))};
   auto opened = co_await global->ask(std::move(message));
   if (!opened) co_return util::unexpected(actor_text(opened.error()));
-  if (*opened) app.desktop->close_window(window);
+  if (*opened) ask_window_to_close(app, managed, window);
   co_return std::monostate{};
 }
 
@@ -72,7 +72,7 @@ boost::asio::awaitable<util::Expected<std::monostate, std::string>> write_file(c
   auto write = [&path, &bytes] {
     return std::optional(shw_file::replace_file(path, bytes));
   };
-  co_return *co_await runtime::run_blocking(app.executor, std::move(write));
+  co_return *co_await runtime::run_blocking(app::blocking_pool(app), std::move(write));
 }
 
 boost::asio::awaitable<std::optional<std::string>> ask_save_path(const app::AppHandle& app, app::FileDialog dialog) {
@@ -241,7 +241,8 @@ boost::asio::awaitable<CommandResult> save_pdf_file(CommandCall call) {
   co_return Json(nullptr);
 }
 
-boost::asio::awaitable<CommandResult> corrupted_pdf_message(CommandCall call) {
+// Synchronous: it only shows the dialog; what the answer does runs later in a task.
+CommandResult corrupted_pdf_message(CommandCall& call) {
   app::MessageDialog dialog;
   dialog.title = "PDF Open Error";
   dialog.message = "This file is corrupted and cannot be opened.";
@@ -261,7 +262,7 @@ boost::asio::awaitable<CommandResult> corrupted_pdf_message(CommandCall call) {
     };
     runtime::spawn(app->executor, mark_saved_and_close(managed, window, confirmed), "close unreadable document");
   });
-  co_return Json(nullptr);
+  return Json(nullptr);
 }
 
 }  // namespace commands

@@ -18,7 +18,7 @@ boost::asio::awaitable<CommandResult> reveal_recent_file_in_folder_command(Comma
 
 boost::asio::awaitable<CommandResult> save_string(CommandCall call);
 boost::asio::awaitable<CommandResult> save_pdf_file(CommandCall call);
-boost::asio::awaitable<CommandResult> corrupted_pdf_message(CommandCall call);
+CommandResult corrupted_pdf_message(CommandCall& call);
 
 // The paths the user chose in a native save dialog during this run. Pages
 // may write text files only there; any other path is asked for again.

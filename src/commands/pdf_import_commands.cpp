@@ -28,11 +28,6 @@ constexpr const char* kLargeImagesWarning =
     "optimization before using. Orvelle recommends PDF exports containing text over scanned scripts where possible.";
 constexpr const char* kImportDialogSource = "pdf_import_modal";
 
-// PDF work goes to the blocking pool, never to the scheduler's threads.
-boost::asio::any_io_executor blocking_pool(const app::AppHandle& app) {
-  return app.blocking ? app.blocking : app.executor;
-}
-
 // Runs `work` on the blocking pool; a throw there is the text after `prefix`.
 // By reference: g++ 12 destroys what a blocking lambda owns twice.
 template <class Work>
@@ -252,7 +247,7 @@ boost::asio::awaitable<CommandResult> new_document_from_pdf(CommandCall call) {
   if (!*created) co_return command_failure("the new show could not be opened; the PDF is kept for another try");
   pdf_import::clear_pdf_import_job(job);
   // Called from the welcome page's import dialog: its window gives way to the show.
-  call.app->desktop->close_window(call.window_label);
+  ask_window_to_close(*call.app, call.managed, call.window_label);
   co_return Json(nullptr);
 }
 

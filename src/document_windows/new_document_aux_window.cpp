@@ -38,13 +38,12 @@ boost::asio::awaitable<std::optional<app::OpenDocument>> find_document(const app
   co_return co_await app.find_document(number);
 }
 
-runtime::Task<void> close_through_document(const app::AppHandle& app, int32_t number, std::string label) {
+// Takes its own copy of the handle: the window (and the handler that started
+// this) may be gone before it finishes.
+runtime::Task<void> close_through_document(app::AppHandle app, int32_t number, std::string label) {
   auto document = co_await find_document(app, number);
-  if (document && document->request_close_window) {
-    document->request_close_window(label);
-  } else {
-    app.desktop->close_window(label);
-  }
+  if (document && document->request_close_window && co_await document->request_close_window(label)) co_return;
+  app.desktop->close_window(label);
 }
 
 // A close request goes to the document, which closes the window at once
@@ -82,7 +81,8 @@ boost::asio::awaitable<util::Expected<std::monostate, NewDocumentAuxWindowError>
     }
   }
   options.intercept_close = true;
-  options.on_event = [&app, document_number](const app::WindowEvent& event) {
+  // A copy of the handle: callers may pass one that ends with the opening.
+  options.on_event = [app, document_number](const app::WindowEvent& event) {
     if (event.kind == app::WindowEventKind::CloseRequested) hand_close_to_document(app, document_number, event.label);
   };
 

@@ -1,11 +1,21 @@
 #include "state/document/app_link.hpp"
 
+#include "logging/log.hpp"
 #include "runtime/actor_error.hpp"
+#include "runtime/spawn.hpp"
 #include "settings/setting_values.hpp"
 #include "settings/settings_store.hpp"
 #include "state/app_shell/managed_state.hpp"
 
 namespace document_state {
+namespace {
+
+const logging::Target& log_target() {
+  static const logging::Target target("orvelle::state::document");
+  return target;
+}
+
+}  // namespace
 
 using global_state::ActorResult;
 using runtime::Unit;
@@ -63,6 +73,16 @@ FindDocument find_document_in(app_shell::ManagedState* managed) {
   };
 }
 
+namespace {
+
+runtime::Task<void> add_recent_file_to(global_state::GlobalStateRef global, std::string path) {
+  global_state::AddRecentFile message{path};
+  auto told = co_await global.tell(std::move(message));
+  if (!told) log_target().error("The saved file {} was not added to the recent files: {}", path, runtime::text(told.error()));
+}
+
+}  // namespace
+
 app::OpenDocument open_document_of(DocumentActorRef actor) {
   app::OpenDocument document;
   document.window_state =
@@ -75,8 +95,10 @@ app::OpenDocument open_document_of(DocumentActorRef actor) {
     if (!title) co_return std::nullopt;
     co_return *title;
   };
-  document.request_close_window = [actor](const std::string& label) {
-    (void)actor.try_tell(RequestCloseWindow{label});
+  document.request_close_window = [actor](const std::string& label) -> boost::asio::awaitable<bool> {
+    RequestCloseWindow message{label};
+    auto told = co_await actor.tell(std::move(message));
+    co_return told.has_value();
   };
   document.save_in_progress = [actor]() -> boost::asio::awaitable<std::optional<bool>> {
     auto running = co_await actor.ask(GetSaveInProgress{});
@@ -108,10 +130,12 @@ DocumentContext app_document_context(const app::AppHandle& app, runtime::Executo
     if (!file) return std::nullopt;
     return settings::read_username((*file)->get(settings::PersistentStoreKey::Username));
   };
-  context.add_recent_file = [managed](std::string path) {
-    if (auto global = managed ? managed->global_state() : std::nullopt) {
-      (void)global->try_tell(global_state::AddRecentFile{std::move(path)});
-    }
+  // The saving document must not wait on the global actor (which may be
+  // asking it something), so a task of its own waits for room in the mailbox.
+  context.add_recent_file = [managed, executor = app.executor](std::string path) {
+    auto global = managed ? managed->global_state() : std::nullopt;
+    if (!global) return;
+    runtime::spawn(executor, add_recent_file_to(*global, std::move(path)), "add recent file");
   };
   // Told, not asked: closing asks this document to shut down, which it can
   // only answer once the handler that asked for the close has finished.

@@ -22,6 +22,15 @@ bool same_saved_user_settings(const file_struct::UserSettings& a, const file_str
          a.pdf_export_settings == b.pdf_export_settings && a.csv_export_settings == b.csv_export_settings;
 }
 
+// The entry a new user's settings start from, as the page copies it: the
+// default user's, else "__default__"'s, else the first.
+const file_struct::UserSettings* new_user_template(const ShowFile& show) {
+  if (auto* entry = entry_of(show, show.default_username)) return entry;
+  if (auto* entry = entry_of(show, std::string(file_struct::kDefaultUserName))) return entry;
+  if (show.user_settings_by_username.empty()) return nullptr;
+  return &show.user_settings_by_username.begin()->second;
+}
+
 // The record readers of the current schema, with "defaultUsername" taken
 // from the member "root".
 util::Expected<ShowFile, std::string> show_file_from_doc_value(nlohmann::ordered_json value) {
@@ -67,11 +76,17 @@ bool persisted_show_file_changed(const ShowFile& before, const ShowFile& after) 
   if (before.cue_categories != after.cue_categories) return true;
   if (before.default_username != after.default_username) return true;
   if (before.settings != after.settings) return true;
-  if (before.user_settings_by_username.size() != after.user_settings_by_username.size()) return true;
   for (const auto& [name, settings] : before.user_settings_by_username) {
     auto other = after.user_settings_by_username.find(name);
     if (other == after.user_settings_by_username.end()) return true;
     if (!same_saved_user_settings(settings, other->second)) return true;
+  }
+  // A page gives the user it opens for an entry copied from the template
+  // when the show has none: that copy is no change the user made.
+  const file_struct::UserSettings* seed = new_user_template(before);
+  for (const auto& [name, settings] : after.user_settings_by_username) {
+    if (before.user_settings_by_username.contains(name)) continue;
+    if (!seed || !same_saved_user_settings(*seed, settings)) return true;
   }
   return false;
 }

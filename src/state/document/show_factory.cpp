@@ -2,6 +2,8 @@
 
 #include "document_windows/new_document_aux_window.hpp"
 #include "runtime/blocking.hpp"
+#include "runtime/spawn.hpp"
+#include "runtime/timer.hpp"
 #include "shw_file/read_shw_file.hpp"
 #include "state/document/app_link.hpp"
 #include "state/document/file_errors.hpp"
@@ -33,6 +35,17 @@ DocumentInitError naming_file(DocumentInitError dialog, const std::filesystem::p
   const std::string name = lossy_utf8(path.string());
   if (dialog.text.find(name) == std::string::npos) dialog.text += "\n\nFile: " + name;
   return dialog;
+}
+
+// The document's synchronisation counters go to the log as it opens and once
+// a minute after; the task ends at the first tick after the document stopped.
+runtime::Task<void> log_sync_metrics_every_minute(DocumentActorRef actor) {
+  constexpr std::chrono::seconds kPeriod{60};
+  for (;;) {
+    auto told = co_await actor.tell(LogCrdtSyncMetrics{});
+    if (!told) co_return;
+    co_await runtime::sleep_for(kPeriod);
+  }
 }
 
 }  // namespace
@@ -92,6 +105,7 @@ runtime::Task<util::Expected<global_state::DocumentRef, Error>> ShowDocumentFact
   auto built = co_await DocumentInstanceActor::initialize_from_parts(context_, std::move(parts));
   if (!built) co_return util::unexpected(std::move(built.error()));
   auto actor = runtime::spawn_actor(actors_, std::move(**built));
+  runtime::spawn(actors_, log_sync_metrics_every_minute(actor), "log sync metrics");
   co_return std::make_shared<DocumentActorHandle>(std::move(actor));
 }
 #pragma GCC diagnostic pop

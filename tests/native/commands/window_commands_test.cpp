@@ -106,7 +106,10 @@ TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
     doc.widgets_title = []() -> boost::asio::awaitable<std::optional<std::string>> {
       co_return std::string("Hamlet - Widgets");
     };
-    doc.request_close_window = [&close_requests](const std::string& label) { close_requests.push_back(label); };
+    doc.request_close_window = [&close_requests](const std::string& label) -> boost::asio::awaitable<bool> {
+      close_requests.push_back(label);
+      co_return true;
+    };
     co_return doc;
   };
   EXPECT_FALSE(run_command(app, "open_widgets_window_command", Json::object(), "Document:3-Pdf").failed);

@@ -117,6 +117,17 @@ TEST(Opening, AFileThatCannotBeOpenedShowsItsDialogAndOpensNothing) {
         "different file."}},
       {"a missing file", [](Core& core) { return core.dir / "Gone.shw"; },
        {"File Read Error", "Failed to read file: No such file or directory (os error 2)"}},
+      // A kernel file that refuses reading even to root, so the case holds
+      // whoever runs the tests.
+      {"a file the user may not read",
+       [](Core& core) {
+         auto link = core.dir / "Denied.shw";
+         fs::create_symlink("/proc/sys/vm/drop_caches", link);
+         return link;
+       },
+       {"File Permission Denied",
+        "Orvelle needs permission to access your files. Please allow access to required folders in System Settings > "
+        "Privacy & Security > Files and Folders > Orvelle"}},
       {"another extension", [](Core& core) { return core.write_show("notes.txt"); },
        {"Window Creation Error",
         "Failed to create document window: Invalid file path extension. Only 'pdf' and 'shw' are supported."}},
@@ -170,6 +181,61 @@ TEST(Opening, TheWindowsAShowWasSavedWithOpenAgain) {
   ASSERT_TRUE(widgets.position.has_value());
   EXPECT_EQ(widgets.position->x, 40);
   EXPECT_EQ(widgets.inner_size->width, 300);
+}
+
+// The reopened window's close handler outlives the opening: closing it later
+// must reach its document (under the sanitizers, without touching anything
+// the opening left behind).
+TEST(Opening, AWindowReopenedWithItsShowClosesThroughItsDocument) {
+  Core core;
+  file_struct::ShwFile file;
+  file.pdf_bytes = {'%', 'P', 'D', 'F'};
+  set_document_window_states_on_show_file(file.show_file, {{DocumentWindowType::Pdf, {0, 0, 900, 700, true}},
+                                                            {DocumentWindowType::Widgets, {40, 50, 300, 200, true}}});
+  const auto path = core.dir / "Reopened.shw";
+  ASSERT_TRUE(shw_file::write_shw_file(path, file, "9.8.7").has_value());
+  ASSERT_EQ(core.open(path), 1);
+  ASSERT_TRUE(core.desktop.windows.contains("Document:1-Widgets"));
+
+  const auto on_event = core.desktop.windows.at("Document:1-Widgets").options.on_event;
+  ASSERT_TRUE(on_event);
+  on_event(app::WindowEvent{"Document:1-Widgets", app::WindowEventKind::CloseRequested});
+  core.settle();
+  EXPECT_FALSE(core.desktop.windows.contains("Document:1-Widgets"));
+  EXPECT_TRUE(core.desktop.windows.contains("Document:1-Pdf"));
+}
+
+// A show opened from a document's window asks that window to close the way
+// its close button does: the document keeps its script window while it
+// stays open, and asks first about unsaved changes.
+TEST(Opening, AShowOpenedFromADocumentsWindowAsksThatWindowToClose) {
+  struct Case {
+    const char* name;
+    bool saved;
+    std::deque<bool> answers;
+    std::vector<std::string> dialogs;
+    std::vector<std::int32_t> open_after;
+  };
+  const Case cases[] = {
+      {"saved: the document closes", true, {}, {}, {2}},
+      {"unsaved and kept", false, {false}, {"Close File"}, {1, 2}},
+      {"unsaved and given up", false, {true}, {"Close File"}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    ASSERT_EQ(core.open(core.write_show("First.shw")), 1);
+    ASSERT_TRUE(core.run(core.document(1).ask(SetSavedStatus{c.saved})).has_value());
+    core.desktop.dialog_answers = c.answers;
+    const auto other = core.write_show("Second.shw");
+    EXPECT_FALSE(core.command("new_window_with_file", {{"file", other.string()}}, "Document:1-Pdf").failed);
+    core.settle();
+    EXPECT_EQ(open_numbers(core), c.open_after);
+    EXPECT_EQ(core.desktop.dialog_titles(), c.dialogs);
+    // An open document always keeps its script window.
+    EXPECT_EQ(core.desktop.windows.contains("Document:1-Pdf"), c.open_after.front() == 1);
+    EXPECT_TRUE(core.desktop.windows.contains("Document:2-Pdf"));
+  }
 }
 
 TEST(Opening, AnImportedPdfBecomesANewUnsavedShowNamedAfterIt) {

@@ -75,6 +75,9 @@ TEST_F(SaveTest, WritesAFileThatReadsBackToThePagesShow) {
   EXPECT_EQ(file_struct::json_io::write_value(read->show_file), file_struct::json_io::write_value(expected));
   EXPECT_EQ(read->pdf_bytes, pdf);
   EXPECT_EQ(read->schema_version, file_struct::FileSchemaVersion::V0_13_0);
+  // The file names the version of the application that wrote it.
+  std::ifstream written(file);
+  EXPECT_EQ(Json::parse(written).at("appVersion"), "9.8.7");
 
   auto success = world.events_for(script, "SaveSuccess");
   ASSERT_EQ(success.size(), 1u);

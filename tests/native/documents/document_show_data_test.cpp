@@ -88,12 +88,51 @@ TEST(PersistedChange, OnlySavedContentCountsAsAnEdit) {
   EXPECT_TRUE(changed([](ShowFile& s) { s.cue_categories.front().full_name = "Lights"; }));
   EXPECT_TRUE(changed([](ShowFile& s) { s.default_username = "anna"; }));
   EXPECT_TRUE(changed([](ShowFile& s) { s.settings.cue_scale = 2.0; }));
-  EXPECT_TRUE(changed([](ShowFile& s) { s.user_settings_by_username.try_emplace("bob"); }));
+  EXPECT_TRUE(changed([](ShowFile& s) {
+    UserSettings bob;
+    bob.csv_export_settings.etc_eos.cue_list_number += 1;
+    s.user_settings_by_username.try_emplace("bob", bob);
+  }));
   EXPECT_TRUE(changed([](ShowFile& s) {
     auto entry = std::move(s.user_settings_by_username.begin()->second);
     s.user_settings_by_username.clear();
     s.user_settings_by_username["renamed"] = std::move(entry);
   }));
+}
+
+// Opening a show for a user it has no settings for copies the template entry
+// (the default user's, else "__default__"'s) under that user's name: no edit.
+// An entry that differs from the template in saved content is one.
+TEST(PersistedChange, AUsersEntryCopiedFromTheTemplateIsNoEdit) {
+  ShowFile base;
+  base.user_settings_by_username.clear();
+  UserSettings fallback;
+  fallback.csv_export_settings.etc_eos.cue_list_number = 4;
+  UserSettings anna;
+  anna.csv_export_settings.etc_eos.cue_list_number = 9;
+  base.user_settings_by_username[std::string(file_struct::kDefaultUserName)] = fallback;
+  struct Case {
+    const char* name;
+    std::optional<std::string> default_username;
+    UserSettings added;
+    bool edited;
+  } cases[] = {
+      {"a copy of __default__ without a default user", std::nullopt, fallback, false},
+      {"a copy of the default user's entry", "anna", anna, false},
+      {"a copy of __default__ although the default user has an entry", "anna", fallback, true},
+      {"an entry of its own", std::nullopt, anna, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowFile before = base;
+    before.default_username = c.default_username;
+    if (c.default_username) before.user_settings_by_username[*c.default_username] = anna;
+    ShowFile after = before;
+    UserSettings added = c.added;
+    added.view_settings.zoom_level = 1.75;  // view preferences never count
+    after.user_settings_by_username["newcomer"] = added;
+    EXPECT_EQ(persisted_show_file_changed(before, after), c.edited);
+  }
 }
 
 TEST(PersistedChange, AnUnreadableSideCountsAsAnEdit) {
