@@ -1,6 +1,8 @@
 // Windows that show one of our pages, addressed by their label. They have no
 // native title bar: the page draws its own and drives the window through
 // platform operations.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/shell.hpp"
@@ -227,6 +229,30 @@ Placement placement_on_screen(const app::WindowOptions& options) {
   return fit_to_work_areas(wanted, areas, primary);
 }
 
+// The title bar, the menu bar and any decorations come on top of the inner
+// size a window was given: once it is on screen, its whole frame is fitted
+// again, moving and shrinking it by what still sticks out.
+gboolean refit_frame_once_mapped(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(refit_frame_once_mapped), nullptr);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (!gdk) return FALSE;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  std::size_t primary = 0;
+  const std::vector<Rect> areas = monitor_work_areas(primary);
+  const Placement on_screen{app::Position{frame.x, frame.y}, app::Size{frame.width, frame.height}};
+  const Placement fitted = fit_to_work_areas(on_screen, areas, primary);
+  if (fitted == on_screen) return FALSE;
+  GtkWindow* window = GTK_WINDOW(widget);
+  int width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(window, &width, &height);
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_resize(window, std::max(1, width - (frame.width - fitted.size.width)),
+                    std::max(1, height - (frame.height - fitted.size.height)));
+  gtk_window_move(window, x + (fitted.position->x - frame.x), y + (fitted.position->y - frame.y));
+  return FALSE;
+}
+
 }  // namespace
 
 app::OpenResult build_window(app::WindowOptions options) {
@@ -263,6 +289,7 @@ app::OpenResult build_window(app::WindowOptions options) {
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), nullptr);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), nullptr);
   g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_signal_connect(widget, "map-event", G_CALLBACK(refit_frame_once_mapped), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(close_window_of_view), widget);
 
   const std::string uri = std::string(kOrigin) + options.page;

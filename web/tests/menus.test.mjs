@@ -104,6 +104,11 @@ describe("native menu bars in the application", () => {
     const refused = await core("platform:automation.choose_menu_item", { label: SCRIPT, id: `Document:SaveAs:${SCRIPT}` });
     assert.notEqual(refused.status, 200, "a disabled item was chosen");
     await screenshot(SCRIPT, "File", "script-window");
+    // The bar follows the dark theme as well.
+    assert.equal((await core("set_theme_value", { systemTheme: "dark" })).status, 200);
+    await new Promise((r) => setTimeout(r, 700));
+    await screenshot(SCRIPT, "File", "script-window-dark");
+    assert.equal((await core("set_theme_value", { systemTheme: "light" })).status, 200);
   });
 
   it("saves the show when Ctrl+S is pressed in the script window", async () => {

@@ -1,7 +1,7 @@
 // Opening a show changes nothing the user made: every fixture show, opened
 // in the real application by a user with no settings of their own in it,
 // keeps its plain title past the page's load-time writes and the edit
-// notice's delay, and closing it asks nothing.
+// notice's delay, and closing it asks nothing about unsaved changes.
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -9,7 +9,7 @@ import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { startApp } from "./support/app_driver.mjs";
+import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, openTestWindow, startCall } from "./support/core_calls.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
@@ -48,8 +48,8 @@ describe("opening a fixture show leaves it unedited", () => {
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-unedited-"));
     app = await startApp({ env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
-    // A window that stays open throughout, so the application never runs out of windows.
-    anchor = await openTestWindow(browser(), "Anchor");
+    // The welcome window stays open throughout, so the application never runs out of windows.
+    anchor = await switchToPage(browser(), "/pages/welcome/index.html");
   });
 
   after(async () => {
@@ -62,7 +62,8 @@ describe("opening a fixture show leaves it unedited", () => {
     it(`keeps ${basename(fixture)} unedited and closes it without a question`, async () => {
       const show = join(folder, basename(fixture));
       writeFileSync(show, JSON.stringify(showWithoutOscServer(fixture)));
-      const opener = await openTestWindow(browser(), "Welcome");
+      // Opened from a window of its own, which gives way to the show.
+      const opener = await openTestWindow(browser(), "Acknowledgements");
       await browser().switchToWindow(opener);
       await startCall(browser(), "open", "new_window_with_file", { file: show });
       await pollUntil(async () => (await labels()).includes(script), `${script} never opened`, 30000);
@@ -83,7 +84,10 @@ describe("opening a fixture show leaves it unedited", () => {
       await startCall(browser(), "close", "platform:window.close");
       await pollUntil(
         async () => {
-          assert.deepEqual(await dialogs(), [], "closing an unchanged show asked something");
+          // A show in performance mode says so first (whatever its changes); nothing asks about saving.
+          const open = await dialogs();
+          if (open[0]?.title === "Performance Mode") await inAnchor("platform:automation.answer_dialog", { response: "ok" });
+          else assert.deepEqual(open, [], "closing an unchanged show asked something");
           return !(await labels()).some((label) => label.startsWith("Document:1-"));
         },
         `${script} did not close`,

@@ -127,7 +127,7 @@ TEST(MixedBodies, ObjectsThatLookLikeMarkersKeepTheirValue) {
     value["show"] = Json::parse(c.own);
     value["pdf"] = Json::binary({7});
     const Bytes wire = mixed(std::string(R"({"show":)") + c.wire + R"(,"pdf":{"$bytes":0}})", {Bytes{7}});
-    EXPECT_EQ(EncodedReply{200, "", encode_mixed(value)}.joined(), wire);
+    EXPECT_EQ((EncodedReply{200, "", encode_mixed(value)}.joined()), wire);
     auto back = decode_request("application/x-orvelle-mixed", wire);
     ASSERT_TRUE(back.has_value()) << back.error();
     EXPECT_EQ(std::get<Json>(*back), value);

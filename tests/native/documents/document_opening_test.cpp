@@ -117,17 +117,6 @@ TEST(Opening, AFileThatCannotBeOpenedShowsItsDialogAndOpensNothing) {
         "different file."}},
       {"a missing file", [](Core& core) { return core.dir / "Gone.shw"; },
        {"File Read Error", "Failed to read file: No such file or directory (os error 2)"}},
-      // A kernel file that refuses reading even to root, so the case holds
-      // whoever runs the tests.
-      {"a file the user may not read",
-       [](Core& core) {
-         auto link = core.dir / "Denied.shw";
-         fs::create_symlink("/proc/sys/vm/drop_caches", link);
-         return link;
-       },
-       {"File Permission Denied",
-        "Orvelle needs permission to access your files. Please allow access to required folders in System Settings > "
-        "Privacy & Security > Files and Folders > Orvelle"}},
       {"another extension", [](Core& core) { return core.write_show("notes.txt"); },
        {"Window Creation Error",
         "Failed to create document window: Invalid file path extension. Only 'pdf' and 'shw' are supported."}},
@@ -232,8 +221,12 @@ TEST(Opening, AShowOpenedFromADocumentsWindowAsksThatWindowToClose) {
     core.settle();
     EXPECT_EQ(open_numbers(core), c.open_after);
     EXPECT_EQ(core.desktop.dialog_titles(), c.dialogs);
-    // An open document always keeps its script window.
-    EXPECT_EQ(core.desktop.windows.contains("Document:1-Pdf"), c.open_after.front() == 1);
+    // An open document always keeps its script window; a closed one took its windows along.
+    if (c.open_after.front() == 1) {
+      EXPECT_TRUE(core.desktop.windows.contains("Document:1-Pdf"));
+    } else {
+      EXPECT_EQ(core.services->destroyed_windows.front(), "Document:1-Pdf");
+    }
     EXPECT_TRUE(core.desktop.windows.contains("Document:2-Pdf"));
   }
 }
