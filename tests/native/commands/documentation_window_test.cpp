@@ -124,18 +124,34 @@ TEST(DocumentationWindow, UnreadableSavedValuesGiveTheDefaultsAndTheReadersReaso
   }
 }
 
-// Bringing the open window to the front reads no settings: a settings file
-// broken meanwhile shows no error, and the window keeps its page unless one
-// is asked for.
+// The settings as the help window reads them, counting the reads.
+struct CountedSettings final : app::SettingsAccess {
+  app::SettingsAccess* inner = nullptr;
+  int reads = 0;
+  util::Expected<std::optional<Json>, std::string> read(std::string_view key) override {
+    ++reads;
+    return inner->read(key);
+  }
+  util::Expected<std::monostate, std::string> write(std::string_view key, Json value) override {
+    return inner->write(key, std::move(value));
+  }
+};
+
+// Bringing the open window to the front (with or without a page to show)
+// reads no settings: only building the window does.
 TEST(DocumentationWindow, AnOpenWindowIsFocusedWithoutReadingTheSettings) {
   HelpApp app;
+  CountedSettings counted;
+  counted.inner = app.handle.settings;
+  app.handle.settings = &counted;
   app.write_settings(R"({"documentation_last_page":"ShowTimers"})");
   app.open();
-  ASSERT_TRUE(app.window().page.ends_with("#ShowTimers"));
-  app.write_settings("{ not json");
+  ASSERT_GT(counted.reads, 0);
+  const int when_built = counted.reads;
   app.open();
-  EXPECT_TRUE(app.desktop.dialogs.empty());
-  EXPECT_EQ(app.desktop.focused, std::vector<std::string>{"Documentation"});
+  app.open("OscApi");
+  EXPECT_EQ(counted.reads, when_built);
+  EXPECT_EQ(app.desktop.focused, (std::vector<std::string>{"Documentation", "Documentation"}));
   EXPECT_TRUE(app.window().page.ends_with("#ShowTimers"));
 }
 
