@@ -70,8 +70,11 @@ describe("native menu bars in the application", () => {
     (await core("platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
   const waitForBar = (label) => pollUntil(async () => (await barOf(label)) !== null, `${label} never got its menu bar`);
 
-  // Opens a menu of the window's bar and keeps a screenshot of the screen.
-  const screenshot = async (label, menu, name) => {
+  // Opens a menu of the window's bar and keeps a screenshot of the screen;
+  // the window named `raise` (an X title pattern) is brought above the
+  // driver's own blank window first.
+  const screenshot = async (label, menu, name, raise) => {
+    if (raise) execFileSync("xdotool", ["search", "--name", raise, "windowraise"]);
     const opened = await core("platform:automation.open_menu", { label, title: menu });
     assert.equal(opened.status, 200, JSON.stringify(opened.body));
     await new Promise((r) => setTimeout(r, 700));
@@ -103,11 +106,11 @@ describe("native menu bars in the application", () => {
     assert.equal(item("Save").shortcut, "Ctrl+S");
     const refused = await core("platform:automation.choose_menu_item", { label: SCRIPT, id: `Document:SaveAs:${SCRIPT}` });
     assert.notEqual(refused.status, 200, "a disabled item was chosen");
-    await screenshot(SCRIPT, "File", "script-window");
+    await screenshot(SCRIPT, "File", "script-window", "^Storm\\.shw$");
     // The bar follows the dark theme as well.
     assert.equal((await core("set_theme_value", { systemTheme: "dark" })).status, 200);
     await new Promise((r) => setTimeout(r, 700));
-    await screenshot(SCRIPT, "File", "script-window-dark");
+    await screenshot(SCRIPT, "File", "script-window-dark", "^Storm\\.shw$");
     assert.equal((await core("set_theme_value", { systemTheme: "light" })).status, 200);
   });
 

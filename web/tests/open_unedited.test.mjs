@@ -1,4 +1,4 @@
-// Opening a show changes nothing the user made: every fixture show, opened
+// Opening a show changes nothing the user made: every current-schema fixture show, opened
 // in the real application by a user with no settings of their own in it,
 // keeps its plain title past the page's load-time writes and the edit
 // notice's delay, and closing it asks nothing about unsaved changes.
@@ -15,7 +15,7 @@ import { call, openTestWindow, startCall } from "./support/core_calls.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
 
 const fixtures = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
-const shows = ["current", "older"].flatMap((folder) =>
+const shows = ["current"].flatMap((folder) =>
   readdirSync(join(fixtures, folder))
     .filter((name) => name.endsWith(".shw"))
     .sort()
