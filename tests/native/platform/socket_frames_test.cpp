@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ Bytes pattern(size_t size, uint8_t seed = 0) {
 // The first message of a request: u32 LE header length, the header, then `body`.
 Bytes first_message(const std::string& header, const Bytes& body = {}) {
   const auto n = uint32_t(header.size());
-  Bytes out = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-  out.insert(out.end(), header.begin(), header.end());
+  Bytes out(4 + header.size());
+  for (size_t k = 0; k < 4; ++k) out[k] = uint8_t(n >> (8 * k));
+  std::copy(header.begin(), header.end(), out.begin() + 4);
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }

@@ -3,6 +3,7 @@
 // and write it as compact JSON text or as a parsed value.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,7 @@ template <class T>
 ReadResult<T> read_text(std::string_view text) {
   TextSource source(text);
   T out;
+  if constexpr (std::is_scalar_v<T>) out = T{};  // keeps optimised builds from warning of an unset scalar
   if (!read_next(source, out) || !source.finish_text()) return util::unexpected(source.take_error());
   return out;
 }
@@ -33,6 +35,7 @@ template <class T>
 ReadResult<T> read_value(const nlohmann::ordered_json& value) {
   ValueSource source(value);
   T out;
+  if constexpr (std::is_scalar_v<T>) out = T{};  // keeps optimised builds from warning of an unset scalar
   if (!read_next(source, out)) return util::unexpected(source.take_error());
   return out;
 }
@@ -42,6 +45,7 @@ template <class T>
 ReadResult<T> read_value(nlohmann::ordered_json&& value) {
   ValueSource source(value, ValueSource::Consume{});
   T out;
+  if constexpr (std::is_scalar_v<T>) out = T{};  // keeps optimised builds from warning of an unset scalar
   if (!read_next(source, out)) return util::unexpected(source.take_error());
   return out;
 }
