@@ -405,9 +405,13 @@ std::optional<ApiResult<OscApiWrite>> plan_timer_command(const Message& message,
 std::optional<ApiResult<OscApiWrite>> plan_view_or_mode(const Message& message, const Json& show,
                                                         const std::string& user) {
   const std::string& address = message.address;
+  // Built in place: moving a finished result into the optional makes
+  // optimised g++ 12 warn of an uninitialised vector.
   auto chosen = [&](ApiResult<std::string> value, const char* key) -> std::optional<ApiResult<OscApiWrite>> {
-    if (!value) return ApiResult<OscApiWrite>(error(std::move(value.error())));
-    return ApiResult<OscApiWrite>(display_settings_write(user, key, *value));
+    std::optional<ApiResult<OscApiWrite>> out;
+    if (!value) out.emplace(error(std::move(value.error())));
+    else out.emplace(display_settings_write(user, key, *value));
+    return out;
   };
   if (address == "/orvelle/view/pdf") return chosen(std::string("pdf"), "currentWindow");
   if (address == "/orvelle/view/table") return chosen(std::string("table"), "currentWindow");

@@ -92,6 +92,11 @@ std::optional<ApiResult<Json>> DocumentInstanceActor::get_native_osc_value(const
   return osc::resource_value(*request, message.address, osc::ApiReadState{*show, *session, osc_username(), edit_mode});
 }
 
+// g++ 12 at -O2 reports the coroutine frame's own operator delete as
+// mismatched with its allocation here; the frame is allocated by the same
+// class's operator new, so the report is false.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 runtime::Task<Outcome> DocumentInstanceActor::handle_native_osc_api(const osc::Message& message,
                                                                     const osc::Endpoint& source) {
   if (auto value = get_native_osc_value(message)) {
@@ -125,6 +130,8 @@ runtime::Task<Outcome> DocumentInstanceActor::handle_native_osc_api(const osc::M
   if (!plan) co_return failed(plan.error());
   co_return outcome_of(co_await carry_out_osc_write(*plan));
 }
+
+#pragma GCC diagnostic pop
 
 runtime::Task<ApiResult<std::monostate>> DocumentInstanceActor::carry_out_osc_write(const osc::OscApiWrite& plan) {
   // The whole plan runs on the values first: a failing step leaves both
