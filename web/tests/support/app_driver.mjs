@@ -1,7 +1,7 @@
 // Drives the real application through WebKitWebDriver. Each session starts
 // its own instance with "--automation" (which also keeps it independent of
 // any running instance).
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { createServer } from "node:net";
 import { remote } from "webdriverio";
 
@@ -46,8 +46,11 @@ export async function startApp({ args = [], env = {}, binary = appBinary } = {})
     browser,
     // The driver starts the application as its own child.
     driverPid: driver.pid,
+    // A session whose application no longer answers must not hold the run:
+    // after a bounded wait the application (the driver's child) is killed too.
     async stop() {
-      await browser.deleteSession().catch(() => {});
+      await Promise.race([browser.deleteSession().catch(() => {}), new Promise((done) => setTimeout(done, 15000))]);
+      spawnSync("pkill", ["-KILL", "-P", String(driver.pid)]);
       driver.kill();
     },
   };
