@@ -112,6 +112,12 @@ class Desktop {
 
   // The answer is true exactly when the OK-role button was chosen.
   virtual void show_message(MessageDialog dialog, std::function<void(bool)> answered) = 0;
+  // A dialog with two buttons that tells them apart from closing it: true
+  // for the OK-role button, false for the cancel-role one, nothing when the
+  // dialog was closed otherwise. By default closing counts as cancel.
+  virtual void ask_choice(MessageDialog dialog, std::function<void(std::optional<bool>)> answered) {
+    show_message(std::move(dialog), [answered = std::move(answered)](bool ok) { answered(ok); });
+  }
   // The chosen path, or nothing when cancelled.
   virtual void pick_file(FileDialog dialog, std::function<void(std::optional<std::string>)> answered) = 0;
   virtual void pick_save_path(FileDialog dialog, std::function<void(std::optional<std::string>)> answered) = 0;

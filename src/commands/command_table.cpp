@@ -5,6 +5,7 @@
 #include <array>
 
 #include "commands/app_commands.hpp"
+#include "commands/collaboration_commands.hpp"
 #include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/merge_commands.hpp"
@@ -35,7 +36,6 @@ constexpr std::array kCommands{
                  {enum_arg("page", global_windows::kDocumentationWindowPages)}, set_documentation_last_page_command),
     // Settings and the application
     sync_command("get_username_command", {}, get_username_command),
-    sync_command("get_effective_username_command", {}, get_effective_username_command),
     sync_command("set_username_command", {optional_arg("username", T::Text)}, set_username_command),
     sync_command("get_theme_value", {}, get_theme_value),
     sync_command("set_theme_value", {enum_arg("systemTheme", kUserThemeNames)}, set_theme_value),
@@ -71,6 +71,20 @@ constexpr std::array kCommands{
                  {enum_arg("windowType", kDocumentWindowTypeNames),
                   record_arg("windowState", check_document_window_state)},
                  set_document_window_state_command),
+    // Collaboration
+    task_command("start_collaboration_server_command", {}, start_collaboration_server_command),
+    task_command("save_and_start_collaboration_server_command",
+                 {record_arg("showFile", check_show_file), required_arg("pdfData", T::Bytes)},
+                 save_and_start_collaboration_server_command),
+    task_command("stop_collaboration_server_command", {}, stop_collaboration_server_command),
+    task_command("get_collaboration_client_count_command", {}, get_collaboration_client_count_command),
+    task_command("get_collab_server_socket_address_command", {}, get_collab_server_socket_address_command),
+    task_command("get_collaboration_role_command", {}, get_collaboration_role_command),
+    task_command("get_active_collaboration_usernames_command", {}, get_active_collaboration_usernames_command),
+    task_command("get_effective_username_command", {}, get_effective_username_command),
+    task_command("join_collaboration_server_command",
+                 {required_arg("address", T::Ipv4), required_arg("port", T::U16)}, join_collaboration_server_command),
+    task_command("find_mdns_servers_command", {}, find_mdns_servers_command),
     // Opening documents, recent files and files the pages write
     task_command("new_window_open_file", {}, new_window_open_file),
     task_command("new_blank_file", {}, new_blank_file),

@@ -83,12 +83,12 @@ util::Expected<Json, std::string> document_as_record(const std::string& text, cr
   return crdt_state::to_json(*session);
 }
 
+}  // namespace
+
 file_struct::ShowFile show_argument(const CommandCall& call) {
   auto show = file_struct::json_io::read_value<file_struct::ShowFile>(call.args.json("showFile"));
   return show ? std::move(*show) : file_struct::ShowFile{};  // checked by the dispatcher
 }
-
-}  // namespace
 
 std::string check_show_file(const Json& value) {
   auto show = file_struct::json_io::read_value<file_struct::ShowFile>(value);

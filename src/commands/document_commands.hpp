@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commands/command_table.hpp"
+#include "file_struct/show_file.hpp"
 
 namespace commands {
 
@@ -16,6 +17,8 @@ inline constexpr std::array<std::string_view, 4> kDocumentWindowTypeNames{"Pdf",
 // Whether the value reads as a show, or a window state; the reader's text when not.
 std::string check_show_file(const Json& value);
 std::string check_document_window_state(const Json& value);
+// The "showFile" argument, which the dispatcher has checked.
+file_struct::ShowFile show_argument(const CommandCall& call);
 
 boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call);
 boost::asio::awaitable<CommandResult> process_internal_crdt_event_command(CommandCall call);

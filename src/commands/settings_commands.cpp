@@ -95,10 +95,6 @@ CommandResult get_username_command(CommandCall& call) {
   return name ? Json(*name) : Json(nullptr);
 }
 
-// The name a document's pages edit under. A collaboration's own name would
-// come first; no document carries one yet, so it is the settings' name.
-CommandResult get_effective_username_command(CommandCall& call) { return get_username_command(call); }
-
 CommandResult set_username_command(CommandCall& call) {
   const Json value = settings::username_value(call.args.optional_text("username"));
   store(call, PersistentStoreKey::Username, value);

@@ -20,7 +20,6 @@ CommandResult set_theme_value(CommandCall& call);
 CommandResult get_pdf_content_theme_value(CommandCall& call);
 CommandResult set_pdf_content_theme_value(CommandCall& call);
 CommandResult get_username_command(CommandCall& call);
-CommandResult get_effective_username_command(CommandCall& call);
 CommandResult set_username_command(CommandCall& call);
 CommandResult set_documentation_last_page_command(CommandCall& call);
 CommandResult log_frontend(CommandCall& call);

@@ -79,6 +79,24 @@ void store_error(const app::AppHandle& app, std::string store_error_text) {
   });
 }
 
+boost::asio::awaitable<void> info_message_and_wait(const app::AppHandle& app, std::string title, std::string message) {
+  app::MessageDialog dialog;
+  dialog.title = std::move(title);
+  dialog.message = std::move(message);
+  dialog.kind = app::DialogKind::Info;
+  co_await show_and_wait(app, std::move(dialog));
+}
+
+boost::asio::awaitable<Choice> choose_between(const app::AppHandle& app, std::string title, std::string message,
+                                              std::string first, std::string second) {
+  app::MessageDialog dialog{std::move(title), std::move(message), app::DialogKind::Info,
+                            std::move(first), std::move(second), {}};
+  auto chosen = co_await app::await_callback<std::optional<bool>>(
+      [&app, &dialog](auto answered) { app.desktop->ask_choice(std::move(dialog), std::move(answered)); });
+  if (!chosen) co_return Choice::Neither;
+  co_return *chosen ? Choice::First : Choice::Second;
+}
+
 boost::asio::awaitable<Answer> warning_ok_cancel(const app::AppHandle& app, std::string title, std::string message,
                                                  std::string ok_label, std::string cancel_label) {
   app::MessageDialog dialog{std::move(title), std::move(message), app::DialogKind::Warning,

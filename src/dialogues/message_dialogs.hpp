@@ -28,6 +28,15 @@ boost::asio::awaitable<void> error_message_with_title(const app::AppHandle& app,
                                                       std::string message);
 // The settings-store error; returns at once.
 void store_error(const app::AppHandle& app, std::string store_error_text);
+// An information dialog with its one button; completes when it is closed.
+boost::asio::awaitable<void> info_message_and_wait(const app::AppHandle& app, std::string title, std::string message);
+
+// Two buttons of equal standing: which one the user chose, or neither when
+// the dialog was closed another way.
+enum class Choice { First, Second, Neither };
+boost::asio::awaitable<Choice> choose_between(const app::AppHandle& app, std::string title, std::string message,
+                                              std::string first, std::string second);
+
 // A warning with two buttons: true for the OK-role button, false for the
 // cancel-role button or a dismissed dialog; "channel closed" when the dialog
 // went away without any answer.

@@ -96,7 +96,8 @@ void accept_once_selected(GtkDialog* dialog, std::string path) {
 }
 
 // Answers the newest open dialog (or the one at "index") as a user would:
-// "ok", "cancel", or "accept" with a "path" for file dialogs.
+// "ok", "cancel", "close" (neither button), or "accept" with a "path" for
+// file dialogs.
 void answer_dialog(const Json& args, commands::Resolver& resolve) {
   if (shell().dialogs.empty()) return resolve(CommandReply::failure("No dialog is open"));
   size_t index = shell().dialogs.size() - 1;
@@ -120,7 +121,9 @@ void answer_dialog(const Json& args, commands::Resolver& resolve) {
       accept_once_selected(dialog, path);
     }
   } else {
-    gtk_dialog_response(dialog, response == "ok" ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    gtk_dialog_response(dialog, response == "ok"      ? GTK_RESPONSE_OK
+                                : response == "close" ? GTK_RESPONSE_DELETE_EVENT
+                                                      : GTK_RESPONSE_CANCEL);
   }
   resolve(CommandReply::json(nullptr));
 }

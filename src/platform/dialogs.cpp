@@ -64,6 +64,12 @@ GtkWindow* parent_window(const std::string& label) {
 }
 
 void show_message_dialog(app::MessageDialog spec, std::function<void(bool)> answered) {
+  show_choice_dialog(std::move(spec), [answered = std::move(answered)](std::optional<bool> chosen) {
+    answered(chosen.value_or(false));
+  });
+}
+
+void show_choice_dialog(app::MessageDialog spec, std::function<void(std::optional<bool>)> answered) {
   GtkWindow* parent = parent_window(spec.parent_label);
   const bool two_buttons = spec.ok_label.has_value();
   // "%s": the message is shown as text, never read as markup.
@@ -80,7 +86,10 @@ void show_message_dialog(app::MessageDialog spec, std::function<void(bool)> answ
   gtk_window_set_title(GTK_WINDOW(widget), spec.title.c_str());
   shell().dialogs.push_back({dialog, "message", spec.title, spec.message});
   connect_response(dialog, [answered = std::move(answered)](int response) {
-    answered(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+    std::optional<bool> chosen;
+    if (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES) chosen = true;
+    if (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_NO) chosen = false;
+    answered(chosen);
   });
   gtk_widget_show_all(widget);
 }

@@ -59,6 +59,12 @@ class GtkDesktop final : public app::Desktop {
     });
   }
 
+  void ask_choice(app::MessageDialog dialog, std::function<void(std::optional<bool>)> answered) override {
+    run_on_main_thread([dialog = std::move(dialog), answered = std::move(answered)]() mutable {
+      show_choice_dialog(std::move(dialog), std::move(answered));
+    });
+  }
+
   void pick_file(app::FileDialog dialog, std::function<void(std::optional<std::string>)> answered) override {
     run_on_main_thread([dialog = std::move(dialog), answered = std::move(answered)]() mutable {
       show_file_dialog(std::move(dialog), false, std::move(answered));

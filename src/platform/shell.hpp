@@ -82,6 +82,8 @@ void deliver_event(events::Delivery delivery);
 
 // Dialogs, shown on the main thread and answered through callbacks.
 void show_message_dialog(app::MessageDialog dialog, std::function<void(bool)> answered);
+// The same, telling the cancel-role button (false) from closing (nothing).
+void show_choice_dialog(app::MessageDialog dialog, std::function<void(std::optional<bool>)> answered);
 void show_file_dialog(app::FileDialog dialog, bool save, std::function<void(std::optional<std::string>)> answered);
 GtkWindow* parent_window(const std::string& label);
 

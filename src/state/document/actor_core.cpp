@@ -66,6 +66,32 @@ runtime::Task<Built> DocumentInstanceActor::initialize_from_parts(DocumentContex
   return finish_construction(std::make_unique<DocumentInstanceActor>(std::move(*assembled)), std::move(opened_file));
 }
 
+runtime::Task<Built> DocumentInstanceActor::new_collaboration_client(DocumentContext context,
+                                                                     CollaborationClientParts parts) {
+  using Error = NewDocumentInstanceActorError;
+  auto show_doc = crdt_state::CrdtDocType::initialize_from_snapshot(parts.show_snapshot);
+  if (!show_doc) co_return util::unexpected(Error{Error::Kind::CollaborationImport, show_doc.error()});
+  auto session_doc = crdt_state::CrdtDocType::initialize_from_snapshot(parts.session_snapshot);
+  if (!session_doc) co_return util::unexpected(Error{Error::Kind::CollaborationImport, session_doc.error()});
+  auto show = show_file_from_doc_json((*show_doc)->to_json());
+  if (!show) co_return util::unexpected(Error{Error::Kind::DeserializeShow, show.error()});
+
+  auto actor = std::unique_ptr<DocumentInstanceActor>(new DocumentInstanceActor());
+  actor->context_ = std::move(context);
+  actor->document_number_ = parts.document_number;
+  actor->show_doc_ = std::move(*show_doc);
+  // The host's session: its selections, standby states and running timers.
+  actor->session_doc_ = std::move(*session_doc);
+  actor->collaboration_username_ = std::move(parts.username);
+  actor->window_states_ = document_window_states_from_show_file(*show);
+  actor->cached_state_ = {std::move(parts.recent_files),
+                          get_show_view_mode_from_show_file(*show, actor->local_username())};
+  actor->pdf_bytes_ = std::move(parts.pdf_bytes);
+  actor->backend_data_ = file_struct::BackendData{};
+  init_crdt_sync_export_cursors(actor->crdt_sync_, *actor->show_doc_, *actor->session_doc_);
+  co_return co_await finish_construction(std::move(actor), std::nullopt);
+}
+
 runtime::Task<Built> DocumentInstanceActor::finish_construction(std::unique_ptr<DocumentInstanceActor> actor,
                                                                 std::optional<FileReference> opened_file) {
   auto window = co_await actor->build_script_window_for(opened_file);
@@ -98,7 +124,7 @@ FileToLoadData DocumentInstanceActor::handle(GetFileToLoadData) {
 void DocumentInstanceActor::handle(Shutdown) {
   // Dropping the server and the connection stops the tasks they guard.
   osc_.server.reset();
-  collaboration_ = CollaborationConnection{};
+  collaboration_ = std::monostate{};
 }
 
 bool DocumentInstanceActor::handle(TrySetSaveInProgress) {

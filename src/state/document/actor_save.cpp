@@ -79,7 +79,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   co_await snapshot_live_window_states();
   set_document_window_states_on_show_file(message.show, window_states_);
   const std::string version = context_.app.context->package.version_text;
-  file_struct::ShwFile file{message.show, std::move(message.pdf), backend_data_, file_struct::FileSchemaVersion::V0_13_0};
+  file_struct::ShwFile file{message.show, message.pdf, backend_data_, file_struct::FileSchemaVersion::V0_13_0};
   auto write = [&path, &file, &version] { return write_show_to_disk(*path, std::move(file), version); };
   auto failure = co_await runtime::run_blocking(context_.blocking, std::move(write));
   if (failure) {
@@ -89,6 +89,9 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   }
 
   paths_.file_path = *path;
+  // The PDF the page saved is the document's now: a client joining later
+  // receives it.
+  pdf_bytes_ = std::move(message.pdf);
   // The file holds what the page sent. When the core already holds other
   // content (edits the page had not yet seen), the document is not saved.
   auto core_show = show_file_from_doc_json(show_doc_->to_json());

@@ -3,6 +3,7 @@
 // version vectors and sending repairs.
 #include <algorithm>
 
+#include "crdt_backend/wire_protocol.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "logging/log.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
@@ -129,13 +130,15 @@ void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_win
 
 void DocumentInstanceActor::send_update_to_collaboration(const Bytes& update, const crdt_state::EventOrigin& origin,
                                                          CrdtDocKind kind) {
-  if (collaboration_.role == CollaborationConnection::Role::None || !collaboration_.send) return;
+  const auto* sender = collaboration_sender(collaboration_);
+  if (!sender) return;
   if (crdt_state::is_external(origin)) {
     collab_log().debug("Update originated from external source, not sending to collaboration remotes");
     return;
   }
   collab_log().debug("Sending CRDT update to collaboration remotes");
-  collaboration_.send(encode_network_crdt_update_v2(kind, doc(kind)->state_vv().encode(), update));
+  sender->send(crdt_backend::WsMessage::binary(
+      crdt_backend::encode_network_crdt_update_v2(kind, doc(kind)->state_vv().encode(), update)));
 }
 
 void DocumentInstanceActor::tell_sender_the_core_version(const crdt_state::EventOrigin& origin, CrdtDocKind kind) {
@@ -212,8 +215,9 @@ void DocumentInstanceActor::reconcile_external_peer_vv(const std::string& peer, 
 }
 
 void DocumentInstanceActor::broadcast_vv_sync(CrdtDocKind kind) {
-  if (collaboration_.role == CollaborationConnection::Role::None || !collaboration_.send) return;
-  collaboration_.send(encode_network_crdt_vv(kind, doc(kind)->state_vv().encode()));
+  const auto* sender = collaboration_sender(collaboration_);
+  if (!sender) return;
+  sender->send(crdt_backend::WsMessage::binary(crdt_backend::encode_version_vector_frame(kind, doc(kind)->state_vv())));
 }
 
 std::optional<std::string> DocumentInstanceActor::handle(GetCrdtJson message) {

@@ -1,28 +1,37 @@
 #include "state/document/collaboration.hpp"
 
+#include <algorithm>
+
 namespace document_state {
 
-namespace {
-
-Bytes frame(std::uint8_t tag, const Bytes& vv, const Bytes& rest) {
-  Bytes out;
-  out.reserve(5 + vv.size() + rest.size());
-  out.push_back(tag);
-  const auto length = static_cast<std::uint32_t>(vv.size());
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(length >> shift));
-  out.insert(out.end(), vv.begin(), vv.end());
-  out.insert(out.end(), rest.begin(), rest.end());
-  return out;
+std::string_view role_text(CollaborationRole role) {
+  switch (role) {
+    case CollaborationRole::Host:
+      return "host";
+    case CollaborationRole::Client:
+      return "client";
+    case CollaborationRole::None:
+      break;
+  }
+  return "none";
 }
 
-}  // namespace
-
-Bytes encode_network_crdt_update_v2(crdt_state::CrdtDocKind kind, const Bytes& vv, const Bytes& update) {
-  return frame(kind == crdt_state::CrdtDocKind::Show ? 3 : 4, vv, update);
+CollaborationRole role_of(const CollaborationConnection& connection) {
+  if (std::holds_alternative<HostCollaboration>(connection)) return CollaborationRole::Host;
+  if (std::holds_alternative<ClientCollaboration>(connection)) return CollaborationRole::Client;
+  return CollaborationRole::None;
 }
 
-Bytes encode_network_crdt_vv(crdt_state::CrdtDocKind kind, const Bytes& vv) {
-  return frame(kind == crdt_state::CrdtDocKind::Show ? 5 : 6, vv, {});
+const crdt_backend::CollaborationSender* collaboration_sender(const CollaborationConnection& connection) {
+  if (const auto* host = std::get_if<HostCollaboration>(&connection)) return &host->session.broadcast;
+  if (const auto* client = std::get_if<ClientCollaboration>(&connection)) return &client->sender;
+  return nullptr;
+}
+
+std::vector<std::string> normalized_usernames(std::vector<std::string> usernames) {
+  std::stable_sort(usernames.begin(), usernames.end());
+  usernames.erase(std::unique(usernames.begin(), usernames.end()), usernames.end());
+  return usernames;
 }
 
 }  // namespace document_state

@@ -1,32 +1,53 @@
 #pragma once
-// The document's side of a collaboration: whether it hosts or joined one,
-// how its binary frames leave, and the frame layouts it writes. The
-// connection's tasks belong to the collaboration code; dropping the
-// connection stops them.
-#include <cstdint>
-#include <functional>
+// The document's side of a collaboration: whether it hosts one (and what
+// hosting holds: the server, the announcement, each admitted client's guard
+// and user name) or joined one, and the role the pages are told. The tasks
+// belong to the collaboration code; dropping this state stops them all.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
-#include "crdt_state/crdt_doc_kind.hpp"
+#include "crdt_backend/host_server.hpp"
+#include "crdt_backend/mdns/responder.hpp"
+#include "crdt_backend/ws_message.hpp"
 #include "runtime/cancellation.hpp"
 
 namespace document_state {
 
-using Bytes = std::vector<std::uint8_t>;
+enum class CollaborationRole { None, Host, Client };
 
-struct CollaborationConnection {
-  enum class Role { None, Host, Client };
-  Role role = Role::None;
-  // To every connected client (host) or to the host (client). Never waits
-  // for the network; a frame for a closed connection is dropped.
-  std::function<void(Bytes frame)> send;
-  runtime::DropGuard tasks;
+// "none", "host", "client": the pages' form.
+std::string_view role_text(CollaborationRole role);
+
+struct HostCollaboration {
+  crdt_backend::HostingSession session;  // the server's guard, address and broadcast channel
+  std::string username;
+  std::filesystem::path shw_file_path;
+  // Absent when announcing failed; releasing it withdraws the announcement.
+  std::unique_ptr<crdt_backend::mdns::MdnsRegistration> mdns_service;
+  std::map<std::string, runtime::DropGuard> client_guards;
+  std::map<std::string, std::string> client_usernames;
 };
 
-// One byte (3 show, 4 session), the version vector's length as u32
-// big-endian, the version vector, then the update bytes unchanged.
-Bytes encode_network_crdt_update_v2(crdt_state::CrdtDocKind kind, const Bytes& vv, const Bytes& update);
-// One byte (5 show, 6 session), the length as u32 big-endian, the vector.
-Bytes encode_network_crdt_vv(crdt_state::CrdtDocKind kind, const Bytes& vv);
+struct ClientCollaboration {
+  crdt_backend::CollaborationSender sender;  // to the host
+  runtime::DropGuard connection_guard;
+};
+
+using CollaborationConnection = std::variant<std::monostate, HostCollaboration, ClientCollaboration>;
+
+CollaborationRole role_of(const CollaborationConnection& connection);
+
+// Where the document's own frames go: every client (host) or the host
+// (client); none in the role "none".
+const crdt_backend::CollaborationSender* collaboration_sender(const CollaborationConnection& connection);
+
+// Sorted by the strings' bytes, without repeats.
+std::vector<std::string> normalized_usernames(std::vector<std::string> usernames);
 
 }  // namespace document_state

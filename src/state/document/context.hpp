@@ -34,6 +34,10 @@ struct DocumentContext {
   // The label of the window that has focus, when the desktop can tell.
   std::function<runtime::Task<std::optional<std::string>>()> focused_window =
       []() -> runtime::Task<std::optional<std::string>> { co_return std::nullopt; };
+  // Hosting a collaboration: where its server listens, and whether it is
+  // announced over multicast DNS (tests keep both to loopback).
+  std::string collaboration_listen_address = "0.0.0.0";
+  bool announce_collaboration = true;
   // Monotonic time for the repair throttle.
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };

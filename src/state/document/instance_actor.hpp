@@ -8,7 +8,7 @@
 // The handlers live in the files named after their concern:
 // actor_core.cpp (state, names, saved flag, reading and stopping),
 // actor_save.cpp, actor_close.cpp, actor_windows.cpp, actor_menus.cpp,
-// actor_sync.cpp, actor_osc.cpp and actor_osc_api.cpp.
+// actor_sync.cpp, actor_osc.cpp, actor_osc_api.cpp and actor_collaboration.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -88,8 +88,24 @@ struct DocumentParts {
   file_struct::BackendData backend_data;
 };
 
+// What a document made for a collaboration client is made of: the host's
+// PDF and both replicated documents as snapshots.
+struct CollaborationClientParts {
+  std::int32_t document_number = 0;
+  RecentFiles recent_files;
+  Bytes pdf_bytes;
+  Bytes show_snapshot;
+  Bytes session_snapshot;
+  std::string username;  // the name it joined under
+};
+
 class DocumentInstanceActor {
  public:
+  // A client's document: the host's show and session with their history,
+  // never saved, collaborating under the name it joined with.
+  static runtime::Task<util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>>
+  new_collaboration_client(DocumentContext context, CollaborationClientParts parts);
+
   // Builds both replicated documents and the script window; the result is
   // the actor's state, ready to be spawned (moved out of the pointer).
   static runtime::Task<util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>>
@@ -138,6 +154,23 @@ class DocumentInstanceActor {
   void handle(ProcessExternalCrdtVv message);
   void handle(LogCrdtSyncMetrics);
 
+  // Collaboration (actor_collaboration.cpp).
+  CollaborationRole handle(GetCollaborationRole) { return role_of(collaboration_); }
+  runtime::Task<util::Expected<std::string, crdt_backend::StartCollaborationServerError>> handle(
+      StartCollaborationServer message);
+  runtime::Task<util::Expected<std::string, std::string>> handle(SaveAndStartCollaborationServer message);
+  runtime::Task<void> handle(StopCollaborationServer);
+  bool handle(BecomeCollaborationClient message);
+  void handle(EndCollaborationClient);
+  std::size_t handle(GetCollaborationClientCount);
+  std::optional<Bytes> handle(GetCollaborationBootstrapPdf);
+  bool handle(AddClientHandlerToServerHost message);
+  void handle(RemoveClientHandlerFromServerHost message);
+  std::vector<std::string> handle(GetActiveCollaborationUsernames) { return active_collaboration_usernames_; }
+  void handle(SetActiveCollaborationUsernames message) { set_active_collaboration_usernames(std::move(message.usernames)); }
+  std::optional<std::string> handle(GetEffectiveCollaborationUsername) { return collaboration_username_; }
+  std::optional<std::string> handle(GetCollaborationServerSocketAddress);
+
   // The OSC server and its logs (actor_osc.cpp).
   file_struct::BackendData handle(GetBackendData) { return backend_data_; }
   runtime::Task<void> handle(RestoreSavedOscServerState);
@@ -168,8 +201,6 @@ class DocumentInstanceActor {
   // Re-reads every OSC subscription's value and sends those that changed;
   // after every change of either document, whatever its origin.
   void notify_osc_subscriptions();
-  // Attached by the collaboration code; none by default.
-  void set_collaboration(CollaborationConnection connection) { collaboration_ = std::move(connection); }
 
   std::int32_t document_number() const { return document_number_; }
   bool saved() const { return saved_; }
@@ -252,6 +283,13 @@ class DocumentInstanceActor {
   runtime::Task<void> refresh_all_window_menus();
   // The view mode's enabled flags on each of the document's own bars.
   runtime::Task<void> apply_view_mode_to_menus();
+  // Collaboration (actor_collaboration.cpp).
+  util::Expected<std::string, crdt_backend::StartCollaborationServerError> start_collaboration_server_inner(
+      const std::string& username);
+  void set_active_collaboration_usernames(std::vector<std::string> usernames);
+  void refresh_host_collaboration_presence();
+  void emit_collaboration_role();
+  void emit_collaboration_client_count();
 
   // Synchronisation (actor_sync.cpp).
   util::Expected<ShowFile, std::string> show_without_cues() const;
@@ -286,6 +324,7 @@ class DocumentInstanceActor {
   CrdtSyncState crdt_sync_;
   OscServerState osc_;
   CollaborationConnection collaboration_;
+  std::vector<std::string> active_collaboration_usernames_;
   std::optional<std::string> collaboration_username_;
   runtime::WeakActorRef<DocumentInstanceActor> self_;
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crdt_backend/ws_message.hpp"
 #include "crdt_state/crdt_doc_kind.hpp"
 #include "file_struct/show_file.hpp"
 #include "file_struct/view_settings.hpp"
@@ -15,6 +16,7 @@
 #include "osc/osc_packet.hpp"
 #include "osc/osc_server.hpp"
 #include "osc/server_status.hpp"
+#include "runtime/cancellation.hpp"
 #include "state/document/recent_files.hpp"
 #include "window_labels/window_labels.hpp"
 
@@ -121,6 +123,41 @@ struct ProcessExternalCrdtVv {
   crdt_state::CrdtDocKind kind;
 };
 struct LogCrdtSyncMetrics {};
+
+// Collaboration: hosting, joining, presence.
+struct GetCollaborationRole {};
+struct StartCollaborationServer {
+  std::string username;
+};
+struct SaveAndStartCollaborationServer {
+  file_struct::ShowFile show;
+  Bytes pdf;
+  std::filesystem::path path;
+  std::string username;
+};
+struct StopCollaborationServer {};
+struct BecomeCollaborationClient {
+  crdt_backend::CollaborationSender sender;
+  runtime::DropGuard guard;
+};
+struct EndCollaborationClient {};
+struct GetCollaborationClientCount {};
+// The script PDF a joining client receives: the document's own, while it hosts.
+struct GetCollaborationBootstrapPdf {};
+struct AddClientHandlerToServerHost {
+  std::string client_id;
+  std::string username;
+  runtime::DropGuard guard;
+};
+struct RemoveClientHandlerFromServerHost {
+  std::string client_id;
+};
+struct GetActiveCollaborationUsernames {};
+struct SetActiveCollaborationUsernames {
+  std::vector<std::string> usernames;
+};
+struct GetEffectiveCollaborationUsername {};
+struct GetCollaborationServerSocketAddress {};
 
 // The OSC server: its stored settings and on/off state, what it reports,
 // the packets it hands over, and the message logs (actor_osc.cpp).

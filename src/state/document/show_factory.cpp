@@ -150,13 +150,24 @@ runtime::Task<util::Expected<global_state::DocumentRef, DocumentInitError>> Show
   co_return std::move(*document);
 }
 
-// Joining a host's show is built with the collaboration work; until then
-// the join flow is told so.
+// The same false report as for `build` above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 runtime::Task<util::Expected<global_state::DocumentRef, std::string>> ShowDocumentFactory::new_collaboration_client(
-    std::int32_t, global_state::Bytes, global_state::Bytes, global_state::Bytes, std::string,
-    global_state::RecentFiles) {
-  co_return util::unexpected(std::string("Joining a collaboration is not available in this build."));
+    std::int32_t number, global_state::Bytes pdf_data, global_state::Bytes show_snapshot,
+    global_state::Bytes session_snapshot, std::string username, global_state::RecentFiles recent_files) {
+  CollaborationClientParts parts{number,
+                                 to_document_recent_files(recent_files),
+                                 std::move(pdf_data),
+                                 std::move(show_snapshot),
+                                 std::move(session_snapshot),
+                                 std::move(username)};
+  auto built = co_await DocumentInstanceActor::new_collaboration_client(context_, std::move(parts));
+  if (!built) co_return util::unexpected(built.error().text());
+  auto actor = runtime::spawn_actor(actors_, std::move(**built));
+  co_return std::make_shared<DocumentActorHandle>(std::move(actor));
 }
+#pragma GCC diagnostic pop
 
 // Runs inside the global actor's handler: the opener is handed this
 // document directly instead of looking it up through the global actor.

@@ -212,6 +212,9 @@ class World {
       co_return std::monostate{};
     };
     c.now = [this] { return now; };
+    // Collaboration stays on loopback and unannounced.
+    c.collaboration_listen_address = "127.0.0.1";
+    c.announce_collaboration = false;
     return c;
   }
 
@@ -232,6 +235,11 @@ class World {
     return "Document:" + std::to_string(number) + "-" + kind;
   }
 
+  // A listener of window `label` for `event` sent to that window.
+  void listen(const std::string& label, events::AppEvent event) {
+    (void)bus_.listen(label, std::string(events::as_ref(event)), 100 + static_cast<uint32_t>(event), label);
+  }
+
   // Adds an auxiliary window of a document, as its opener would.
   void add_window(const std::string& label, std::int32_t document) {
     app::WindowOptions options;
@@ -241,14 +249,14 @@ class World {
   }
 
   template <class T>
-  T run(runtime::Task<T> task) {
+  T run(runtime::Task<T> task, std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
     std::optional<T> result;
     std::exception_ptr failure;
     auto store = [](runtime::Task<T> inner, std::optional<T>& out) -> runtime::Task<void> {
       out.emplace(co_await std::move(inner));
     };
     boost::asio::co_spawn(io, store(std::move(task), result), [&](std::exception_ptr e) { failure = e; });
-    drive([&] { return result.has_value() || failure; });
+    drive([&] { return result.has_value() || failure; }, limit);
     if (failure) std::rethrow_exception(failure);
     if (!result) throw std::runtime_error("the task did not finish");
     return std::move(*result);
@@ -267,6 +275,12 @@ class World {
   }
 
   void settle() { settle_io(io); }
+  // Runs the io_context until `done` holds (network work included).
+  template <class Done>
+  bool drive_until(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    drive_io(io, done, limit);
+    return done();
+  }
 
   std::vector<Delivered> events_for(const std::string& webview, const std::string& event) const {
     std::vector<Delivered> out;

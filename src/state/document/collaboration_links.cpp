@@ -1,0 +1,146 @@
+#include "state/document/collaboration_links.hpp"
+
+#include <utility>
+
+#include "crdt_backend/session_tasks.hpp"
+#include "dialogues/message_dialogs.hpp"
+#include "dialogues/popup_messages.hpp"
+
+namespace document_state {
+namespace {
+
+using crdt_backend::CrdtUpdateFrame;
+using crdt_backend::VersionVectorFrame;
+using runtime::Task;
+
+// What both sides ask of the document: replicas and a peer's data.
+template <class Interface>
+class ActorLink : public Interface {
+ public:
+  ActorLink(runtime::WeakActorRef<DocumentInstanceActor> actor, std::int32_t number, app::AppHandle app)
+      : actor_(std::move(actor)), number_(number), app_(std::move(app)) {}
+
+  std::int32_t document_number() const override { return number_; }
+
+  Task<std::optional<crdt_state::SharedCrdtDoc>> replica(crdt_state::CrdtDocKind kind) override {
+    GetCrdtDocument message{kind};
+    auto answer = co_await ask(std::move(message));
+    if (!answer) co_return std::nullopt;
+    co_return std::move(*answer);
+  }
+
+  Task<void> deliver_update(std::string peer, CrdtUpdateFrame frame) override {
+    ProcessExternalCrdtUpdate message{std::move(peer), std::move(frame.update), std::move(frame.vv), frame.kind};
+    co_await tell(std::move(message));
+  }
+
+  Task<void> deliver_vv(std::string peer, VersionVectorFrame frame) override {
+    ProcessExternalCrdtVv message{std::move(peer), std::move(frame.vv), frame.kind};
+    co_await tell(std::move(message));
+  }
+
+ protected:
+  // Nothing when the document is gone or did not answer.
+  template <class Message>
+  Task<std::optional<runtime::ReplyOf<DocumentInstanceActor, Message>>> ask(Message message) {
+    auto actor = actor_.lock();
+    if (!actor) co_return std::nullopt;
+    auto answer = co_await actor->ask(std::move(message));
+    if (!answer) co_return std::nullopt;
+    co_return std::move(*answer);
+  }
+
+  template <class Message>
+  Task<void> tell(Message message) {
+    auto actor = actor_.lock();
+    if (actor) (void)co_await actor->tell(std::move(message));
+  }
+
+  const app::AppHandle& app() const { return app_; }
+
+ private:
+  runtime::WeakActorRef<DocumentInstanceActor> actor_;
+  std::int32_t number_;
+  app::AppHandle app_;
+};
+
+class HostDocumentLink final : public ActorLink<crdt_backend::HostDocument> {
+ public:
+  using ActorLink::ActorLink;
+
+  Task<bool> approve_join(crdt_backend::JoinRequest request) override {
+    auto answer = co_await dialogues::warning_ok_cancel(app(), kJoinRequestTitle, join_request_text(request), "Admit",
+                                                        "Refuse");
+    co_return answer && *answer;
+  }
+
+  Task<std::vector<std::string>> active_usernames() override {
+    auto names = co_await ask(GetActiveCollaborationUsernames{});
+    co_return names.value_or(std::vector<std::string>{});
+  }
+
+  Task<std::optional<Bytes>> bootstrap_pdf() override {
+    auto pdf = co_await ask(GetCollaborationBootstrapPdf{});
+    if (!pdf) co_return std::nullopt;
+    co_return std::move(*pdf);
+  }
+
+  Task<bool> add_client(std::string client_id, std::string username, runtime::DropGuard guard) override {
+    AddClientHandlerToServerHost message{std::move(client_id), std::move(username), std::move(guard)};
+    auto added = co_await ask(std::move(message));
+    co_return added.value_or(false);
+  }
+
+  Task<void> remove_client(std::string client_id) override {
+    RemoveClientHandlerFromServerHost message{std::move(client_id)};
+    co_await tell(std::move(message));
+  }
+
+  void notify_success(std::string text) override {
+    dialogues::emit_success_message_to_document(app(), document_number(), text);
+  }
+  void notify_failure(std::string text) override {
+    dialogues::emit_failure_message_to_document(app(), document_number(), text);
+  }
+};
+
+class ClientDocumentLink final : public ActorLink<crdt_backend::ClientDocument> {
+ public:
+  using ActorLink::ActorLink;
+
+  Task<bool> become_client(crdt_backend::CollaborationSender sender, runtime::DropGuard guard) override {
+    BecomeCollaborationClient message{std::move(sender), std::move(guard)};
+    auto became = co_await ask(std::move(message));
+    co_return became.value_or(false);
+  }
+
+  Task<void> set_active_usernames(std::vector<std::string> usernames) override {
+    SetActiveCollaborationUsernames message{std::move(usernames)};
+    co_await tell(std::move(message));
+  }
+
+  Task<void> show_session_end(std::string message) override {
+    co_await dialogues::info_message_and_wait(app(), crdt_backend::kSessionEndTitle, std::move(message));
+  }
+
+  Task<void> end_client() override { co_await tell(EndCollaborationClient{}); }
+};
+
+}  // namespace
+
+std::shared_ptr<crdt_backend::HostDocument> host_document_link(runtime::WeakActorRef<DocumentInstanceActor> actor,
+                                                               std::int32_t document_number, app::AppHandle app) {
+  return std::make_shared<HostDocumentLink>(std::move(actor), document_number, std::move(app));
+}
+
+std::shared_ptr<crdt_backend::ClientDocument> client_document_link(runtime::WeakActorRef<DocumentInstanceActor> actor,
+                                                                   std::int32_t document_number, app::AppHandle app) {
+  return std::make_shared<ClientDocumentLink>(std::move(actor), document_number, std::move(app));
+}
+
+std::string join_request_text(const crdt_backend::JoinRequest& request) {
+  return request.client_name + " (" + request.address + ") asks to join this show as \"" + request.username +
+         "\". Admit them to see and edit the show with you?";
+}
+
+}  // namespace document_state
