@@ -35,14 +35,17 @@ class Core {
       delivered.push_back({delivery.webview, delivery.event, Json::parse(delivery.payload_json)});
     });
     context_.package.version_text = "9.8.7";
-    app = app::AppHandle{&context_, &desktop, &bus_, io.get_executor(), {}};
+    settings_store = std::make_shared<settings::SettingsStore>(dir / "settings");
+    app = app::AppHandle{&context_, &desktop, &bus_, io.get_executor(), {}, settings_store.get()};
     app.find_document = document_state::find_open_document_in(&managed_);
-    auto factory = std::make_shared<ShowDocumentFactory>(
-        document_state::app_document_context(app, io.get_executor(), &managed_, nullptr, services), io.get_executor());
+    auto documents = document_state::app_document_context(app, io.get_executor(), &managed_, nullptr, services);
+    // Collaboration stays on loopback and unannounced.
+    documents.collaboration_listen_address = "127.0.0.1";
+    documents.announce_collaboration = false;
+    auto factory = std::make_shared<ShowDocumentFactory>(std::move(documents), io.get_executor());
     global = runtime::spawn_actor(
         io.get_executor(), global_state::GlobalStateActor(global_state::GlobalStateDeps{
-                               services, factory, std::make_shared<settings::SettingsStore>(dir / "settings"),
-                               app_shell::AppExitPermit{}, io.get_executor()}));
+                               services, factory, settings_store, app_shell::AppExitPermit{}, io.get_executor()}));
     managed_.register_global_state(*global);
   }
 
@@ -161,6 +164,7 @@ class Core {
   boost::asio::io_context io;
   FakeDesktop desktop;
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+  std::shared_ptr<settings::SettingsStore> settings_store;
   app::AppHandle app;
   std::optional<global_state::GlobalStateRef> global;
   std::vector<Delivered> delivered;
