@@ -1,0 +1,55 @@
+// The collaboration users widget's rows: every user the show has settings
+// for, with whether they take part now and whether they are in performance
+// mode. React-free; the widget draws these rows.
+import type { CollaborationRole } from "../bridge/payloads";
+
+const DEFAULT_USER_KEY = "__default__";
+
+export type StatusColor = "grey" | "success" | "warning" | "error";
+
+export interface CollaborationUserRow {
+  username: string;
+  dot: StatusColor;
+  status: "Collaboration disabled" | "Online" | "Online, Editing" | "Offline";
+  mode: "performance" | "edit";
+  modeLabel: "Performance mode" | "Edit mode";
+  modeColor: StatusColor;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function inPerformanceMode(settings: unknown): boolean {
+  if (!isObject(settings) || !isObject(settings.viewSettings)) return false;
+  return settings.viewSettings.showViewMode === "performanceMode";
+}
+
+// `users` is the show's "userSettingsByUsername"; `compare` orders names as
+// the locale does.
+export function collaborationUserRows(
+  users: unknown,
+  role: CollaborationRole,
+  presence: readonly string[],
+  compare: (a: string, b: string) => number = (a, b) => a.localeCompare(b),
+): CollaborationUserRow[] {
+  const entries = isObject(users) ? users : {};
+  const present = new Set(presence);
+  return Object.keys(entries)
+    .filter((name) => name !== DEFAULT_USER_KEY)
+    .sort(compare)
+    .map((username) => {
+      const performing = inPerformanceMode(entries[username]);
+      const mode = performing ? "performance" : "edit";
+      const modeLabel = performing ? "Performance mode" : "Edit mode";
+      if (role === "none") {
+        return { username, dot: "grey", status: "Collaboration disabled", mode, modeLabel, modeColor: "grey" };
+      }
+      if (!present.has(username)) {
+        return { username, dot: "error", status: "Offline", mode, modeLabel, modeColor: "error" };
+      }
+      return performing
+        ? { username, dot: "success", status: "Online", mode, modeLabel, modeColor: "success" }
+        : { username, dot: "success", status: "Online, Editing", mode, modeLabel, modeColor: "warning" };
+    });
+}
