@@ -15,10 +15,10 @@ async function freePort() {
   return port;
 }
 
-async function waitForDriver(port) {
+async function waitForDriver(port, host = "127.0.0.1") {
   for (let i = 0; i < 100; i++) {
     try {
-      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      const res = await fetch(`http://${host}:${port}/status`);
       if (res.ok) return;
     } catch {}
     await new Promise((r) => setTimeout(r, 100));
@@ -27,15 +27,19 @@ async function waitForDriver(port) {
 }
 
 // `binary`: another copy of the program (tests that install updates into it).
-export async function startApp({ args = [], env = {}, binary = appBinary } = {}) {
+// `launcher` prefixes the driver's command (say, to run it in another
+// network namespace, where it listens on `driverHost` for this process).
+export async function startApp({ args = [], env = {}, binary = appBinary, launcher = [], driverHost = "127.0.0.1" } = {}) {
   const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+  const hostOption = driverHost === "127.0.0.1" ? [] : ["--host=all"];
+  const command = [...launcher, "WebKitWebDriver", `--port=${port}`, ...hostOption];
+  const driver = spawn(command[0], command.slice(1), {
     stdio: ["ignore", "inherit", "inherit"],
     env: { ...process.env, ...env },
   });
-  await waitForDriver(port);
+  await waitForDriver(port, driverHost);
   const browser = await remote({
-    hostname: "127.0.0.1",
+    hostname: driverHost,
     port,
     logLevel: "error",
     capabilities: {
