@@ -156,9 +156,9 @@ Task<void> start_client_session(std::shared_ptr<WsConnection> connection, std::s
   const bool became = co_await document->become_client(channel, std::move(guard));
   if (!became) join_log().warn("The new document did not take its collaboration");
   for (const CrdtDocKind kind : crdt_state::kAllCrdtDocKinds) {
-    auto replica = co_await document->replica(kind);
-    if (!replica) break;
-    channel.send(WsMessage::binary(encode_version_vector_frame(kind, (*replica)->state_vv())));
+    auto vv = co_await document->state_vv(kind);
+    if (!vv) break;
+    channel.send(WsMessage::binary(encode_version_vector_frame(kind, *vv)));
   }
 }
 

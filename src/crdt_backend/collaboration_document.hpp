@@ -1,13 +1,15 @@
 #pragma once
 // What the collaboration tasks ask of the document they serve. The document
 // layer implements these over its document actor, which it finds again by
-// number at each call: the tasks never hold the actor, and once the
-// document is closed every call answers "gone" (nothing, false).
+// number at each call: the tasks never hold the actor nor its replicas
+// (they read values), and once the document is closed every call answers
+// "gone" (nothing, false).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "crdt/version_vector.hpp"
 #include "crdt_backend/wire_protocol.hpp"
 #include "crdt_backend/ws_message.hpp"
 #include "crdt_state/crdt_doc_type.hpp"
@@ -24,8 +26,9 @@ class PeerDocument {
   virtual ~PeerDocument() = default;
   // The document's number, which names its windows (and log lines).
   virtual std::int32_t document_number() const = 0;
-  // The replica of that kind, shared with the document; nothing when gone.
-  virtual Task<std::optional<crdt_state::SharedCrdtDoc>> replica(CrdtDocKind kind) = 0;
+  // The version vector of what the replica of that kind holds; nothing when
+  // gone.
+  virtual Task<std::optional<crdt::VersionVector>> state_vv(CrdtDocKind kind) = 0;
   // A peer's update and its version vector; the document imports it and
   // passes it to its pages, never back to a peer. Waits only for room in
   // the document's mailbox.
@@ -41,8 +44,19 @@ struct JoinRequest {
   std::string address;  // the peer's IP address
 };
 
+// A replica at one moment: its snapshot and the version vector it holds,
+// taken together so that neither is newer than the other.
+struct ReplicaSnapshot {
+  Bytes snapshot;
+  crdt::VersionVector vv;
+};
+
 class HostDocument : public PeerDocument {
  public:
+  // Nothing when gone or when the replica cannot be exported.
+  virtual Task<std::optional<ReplicaSnapshot>> snapshot(CrdtDocKind kind) = 0;
+  // The names with per-user settings in the show.
+  virtual Task<std::vector<std::string>> show_usernames() = 0;
   // Asks the host's user whether to admit the client; true to admit. The
   // caller gives up after its own limit and counts that as a refusal.
   virtual Task<bool> approve_join(JoinRequest request) = 0;

@@ -124,9 +124,7 @@ Task<bool> ask_approval(HostShared& shared, WsConnection& connection, const Intr
 Task<std::optional<std::string>> settle_username(HostShared& shared, WsConnection& connection,
                                                  const IntroductionMessage& introduction) {
   auto& document = *shared.settings.document;
-  std::vector<std::string> taken;
-  auto show = co_await document.replica(CrdtDocKind::Show);
-  if (show) taken = known_usernames(**show);
+  std::vector<std::string> taken = co_await document.show_usernames();
   const std::vector<std::string> active = co_await document.active_usernames();
   if (std::find(active.begin(), active.end(), introduction.username) == active.end()) {
     co_return introduction.username;
@@ -152,15 +150,9 @@ Task<std::optional<std::string>> settle_username(HostShared& shared, WsConnectio
 // The PDF, both documents as snapshots with their version vectors, then
 // both version vectors: the show as the host holds it at this moment.
 Task<bool> send_bootstrap(HostDocument& document, WsConnection& connection, Bytes pdf) {
-  auto show = co_await document.replica(CrdtDocKind::Show);
-  auto session = co_await document.replica(CrdtDocKind::Session);
+  auto show = co_await document.snapshot(CrdtDocKind::Show);
+  auto session = co_await document.snapshot(CrdtDocKind::Session);
   if (!show || !session) {
-    co_await connection.close();
-    co_return false;
-  }
-  auto show_snapshot = (*show)->export_snapshot();
-  auto session_snapshot = (*session)->export_snapshot();
-  if (!show_snapshot || !session_snapshot) {
     host_log().warn("Could not export the show for a collaborator");
     co_await connection.close();
     co_return false;
@@ -168,11 +160,10 @@ Task<bool> send_bootstrap(HostDocument& document, WsConnection& connection, Byte
   std::vector<Bytes> frames;
   frames.push_back(encode_pdf_frame(pdf));
   pdf = Bytes();
-  frames.push_back(encode_network_crdt_update_v2(CrdtDocKind::Show, (*show)->state_vv().encode(), *show_snapshot));
-  frames.push_back(
-      encode_network_crdt_update_v2(CrdtDocKind::Session, (*session)->state_vv().encode(), *session_snapshot));
-  frames.push_back(encode_version_vector_frame(CrdtDocKind::Show, (*show)->state_vv()));
-  frames.push_back(encode_version_vector_frame(CrdtDocKind::Session, (*session)->state_vv()));
+  frames.push_back(encode_network_crdt_update_v2(CrdtDocKind::Show, show->vv.encode(), show->snapshot));
+  frames.push_back(encode_network_crdt_update_v2(CrdtDocKind::Session, session->vv.encode(), session->snapshot));
+  frames.push_back(encode_version_vector_frame(CrdtDocKind::Show, show->vv));
+  frames.push_back(encode_version_vector_frame(CrdtDocKind::Session, session->vv));
   for (auto& frame : frames) {
     const WsMessage message = WsMessage::binary(std::move(frame));
     const bool sent = co_await connection.write(message);
@@ -213,8 +204,9 @@ Task<bool> handle_connection(std::shared_ptr<HostShared> shared, tcp::socket soc
   if (!connection) co_return false;
   Incoming first = co_await connection->read_within(limits.introduction);
   auto introduction = message_of<IntroductionMessage>(first);
-  auto show = co_await shared->settings.document->replica(CrdtDocKind::Show);
-  if (!introduction || introduction->client_version != shared->settings.version || !show) {
+  // A document that is gone (nothing to answer) admits nobody.
+  auto present = co_await shared->settings.document->state_vv(CrdtDocKind::Show);
+  if (!introduction || introduction->client_version != shared->settings.version || !present) {
     co_await connection->close();
     co_return false;
   }

@@ -96,9 +96,9 @@ Task<void> run_version_vector_task(std::shared_ptr<PeerDocument> document, Colla
                                    runtime::CancellationToken token, Clock::duration interval) {
   while (!token.is_cancelled()) {
     for (const CrdtDocKind kind : crdt_state::kAllCrdtDocKinds) {
-      auto replica = co_await document->replica(kind);
-      if (!replica) co_return;
-      channel.send(WsMessage::binary(encode_version_vector_frame(kind, (*replica)->state_vv())));
+      auto vv = co_await document->state_vv(kind);
+      if (!vv) co_return;
+      channel.send(WsMessage::binary(encode_version_vector_frame(kind, *vv)));
     }
     auto woke = co_await (runtime::wait_cancelled(token) || runtime::sleep_for(interval));
     if (woke.index() == 0) co_return;

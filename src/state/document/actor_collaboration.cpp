@@ -1,6 +1,7 @@
 // The document's collaboration state: hosting (the server, its announcement,
 // the admitted clients and their names), joining as a client, the active
 // user names, and the role, client-count and presence events.
+#include "crdt_backend/host_server.hpp"
 #include "crdt_backend/server_discovery.hpp"
 #include "crdt_backend/wire_protocol.hpp"
 #include "dialogues/message_dialogs.hpp"
@@ -108,6 +109,28 @@ std::size_t DocumentInstanceActor::handle(GetCollaborationClientCount) {
 std::optional<Bytes> DocumentInstanceActor::handle(GetCollaborationBootstrapPdf) {
   if (!std::holds_alternative<HostCollaboration>(collaboration_)) return std::nullopt;
   return pdf_bytes_;
+}
+
+std::optional<crdt_backend::ReplicaSnapshot> DocumentInstanceActor::handle(GetCollaborationSnapshot message) {
+  auto replica = doc(message.kind);
+  if (!replica) return std::nullopt;
+  auto snapshot = replica->export_snapshot();
+  if (!snapshot) {
+    collab_log().warn("Failed to export snapshot: {}", snapshot.error().message());
+    return std::nullopt;
+  }
+  return crdt_backend::ReplicaSnapshot{std::move(*snapshot), replica->state_vv()};
+}
+
+std::vector<std::string> DocumentInstanceActor::handle(GetShowUsernames) {
+  auto show = doc(crdt_state::CrdtDocKind::Show);
+  return show ? crdt_backend::known_usernames(*show) : std::vector<std::string>{};
+}
+
+std::optional<crdt::VersionVector> DocumentInstanceActor::handle(GetCollaborationStateVv message) {
+  auto replica = doc(message.kind);
+  if (!replica) return std::nullopt;
+  return replica->state_vv();
 }
 
 std::optional<std::string> DocumentInstanceActor::handle(GetCollaborationServerSocketAddress) {

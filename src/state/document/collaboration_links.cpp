@@ -22,8 +22,8 @@ class ActorLink : public Interface {
 
   std::int32_t document_number() const override { return number_; }
 
-  Task<std::optional<crdt_state::SharedCrdtDoc>> replica(crdt_state::CrdtDocKind kind) override {
-    GetCrdtDocument message{kind};
+  Task<std::optional<crdt::VersionVector>> state_vv(crdt_state::CrdtDocKind kind) override {
+    GetCollaborationStateVv message{kind};
     auto answer = co_await ask(std::move(message));
     if (!answer) co_return std::nullopt;
     co_return std::move(*answer);
@@ -72,6 +72,18 @@ class HostDocumentLink final : public ActorLink<crdt_backend::HostDocument> {
     auto answer = co_await dialogues::warning_ok_cancel(app(), kJoinRequestTitle, join_request_text(request), "Admit",
                                                         "Refuse");
     co_return answer && *answer;
+  }
+
+  Task<std::optional<crdt_backend::ReplicaSnapshot>> snapshot(crdt_state::CrdtDocKind kind) override {
+    GetCollaborationSnapshot message{kind};
+    auto answer = co_await ask(std::move(message));
+    if (!answer) co_return std::nullopt;
+    co_return std::move(*answer);
+  }
+
+  Task<std::vector<std::string>> show_usernames() override {
+    auto names = co_await ask(GetShowUsernames{});
+    co_return names.value_or(std::vector<std::string>{});
   }
 
   Task<std::vector<std::string>> active_usernames() override {

@@ -164,6 +164,9 @@ class DocumentInstanceActor {
   void handle(EndCollaborationClient);
   std::size_t handle(GetCollaborationClientCount);
   std::optional<Bytes> handle(GetCollaborationBootstrapPdf);
+  std::optional<crdt_backend::ReplicaSnapshot> handle(GetCollaborationSnapshot message);
+  std::vector<std::string> handle(GetShowUsernames);
+  std::optional<crdt::VersionVector> handle(GetCollaborationStateVv message);
   bool handle(AddClientHandlerToServerHost message);
   void handle(RemoveClientHandlerFromServerHost message);
   std::vector<std::string> handle(GetActiveCollaborationUsernames) { return active_collaboration_usernames_; }

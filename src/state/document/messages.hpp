@@ -144,6 +144,17 @@ struct EndCollaborationClient {};
 struct GetCollaborationClientCount {};
 // The script PDF a joining client receives: the document's own, while it hosts.
 struct GetCollaborationBootstrapPdf {};
+// A replica's snapshot with its version vector, for a joining client.
+struct GetCollaborationSnapshot {
+  crdt_state::CrdtDocKind kind;
+};
+// The names with per-user settings in the show (taken when a client's
+// name is in use).
+struct GetShowUsernames {};
+// The version vector of what a replica holds, for the exchange with peers.
+struct GetCollaborationStateVv {
+  crdt_state::CrdtDocKind kind;
+};
 struct AddClientHandlerToServerHost {
   std::string client_id;
   std::string username;

@@ -80,6 +80,13 @@ class FakeReplicas {
 
   void import(const CrdtUpdateFrame& frame) { (void)doc(frame.kind)->import(frame.update); }
 
+  std::optional<ReplicaSnapshot> snapshot(CrdtDocKind kind) const {
+    auto replica = doc(kind);
+    auto bytes = replica->export_snapshot();
+    if (!bytes) return std::nullopt;
+    return ReplicaSnapshot{std::move(*bytes), replica->state_vv()};
+  }
+
   // What the peer with `frame`'s version vector lacks, as an update frame.
   std::optional<Bytes> repair_for(const VersionVectorFrame& frame) {
     auto peer = crdt::VersionVector::decode(frame.vv);
@@ -164,7 +171,13 @@ class FakeHostDocument : public HostDocument {
   std::function<void(const CrdtUpdateFrame&)> on_update;
 
   std::int32_t document_number() const override { return 1; }
-  Task<std::optional<SharedCrdtDoc>> replica(CrdtDocKind kind) override { co_return replicas.doc(kind); }
+  Task<std::optional<crdt::VersionVector>> state_vv(CrdtDocKind kind) override {
+    co_return replicas.doc(kind)->state_vv();
+  }
+  Task<std::optional<ReplicaSnapshot>> snapshot(CrdtDocKind kind) override { co_return replicas.snapshot(kind); }
+  Task<std::vector<std::string>> show_usernames() override {
+    co_return known_usernames(*replicas.doc(CrdtDocKind::Show));
+  }
   Task<void> deliver_update(std::string, CrdtUpdateFrame frame) override {
     replicas.import(frame);
     if (on_update) on_update(frame);
@@ -275,7 +288,9 @@ class FakeClientDocument : public ClientDocument {
   }
 
   std::int32_t document_number() const override { return 2; }
-  Task<std::optional<SharedCrdtDoc>> replica(CrdtDocKind kind) override { co_return replicas.doc(kind); }
+  Task<std::optional<crdt::VersionVector>> state_vv(CrdtDocKind kind) override {
+    co_return replicas.doc(kind)->state_vv();
+  }
   Task<void> deliver_update(std::string, CrdtUpdateFrame frame) override {
     replicas.import(frame);
     if (on_update) on_update(frame);
