@@ -1,10 +1,13 @@
 // Two instances of the application collaborating on one show, each in a
 // network namespace of its own joined by a veth pair (as two computers on
-// one link): the host hosts, the client finds it over multicast DNS and
-// joins once the host's user admits it, edits on either side reach the
-// other and both save the same show, a client killed mid-edit is dropped
-// and joins again, and stopping the host ends the client's session with a
-// message. Needs root (namespaces); skipped otherwise.
+// one link): the host hosts from its app bar's collaboration panel, the
+// client finds it over multicast DNS in its welcome window's join dialog
+// and joins once the host's user admits it, the panel lists both users,
+// edits on either side reach the other and both save the same show, a
+// client killed mid-edit is dropped and joins again, and stopping the host
+// ends the client's session with a message. Needs root (namespaces);
+// skipped otherwise. ORVELLE_COLLAB_SCREENSHOTS names a folder for
+// screenshots of both windows on the way.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -125,16 +128,30 @@ if (!link) {
     const startClient = () =>
       startApp({ env: clientHome, launcher: ["ip", "netns", "exec", link.client.ns], driverHost: link.client.ip });
 
-    // Joins from the client's welcome window; the host's user admits it.
-    const joinHost = async () => {
-      const welcome = await switchToPage(client.browser, WELCOME_PAGE, 60000);
-      await startCall(client.browser, "join", "join_collaboration_server_command", { address: link.host.ip, port });
+    const clickOn = async (app, selector) => {
+      const element = await app.browser.$(selector);
+      await element.waitForClickable({ timeout: 30000 });
+      await element.click();
+    };
+    const screenshot = async (app, name) => {
+      const folder = process.env.ORVELLE_COLLAB_SCREENSHOTS;
+      if (folder) await app.browser.saveScreenshot(join(folder, `${name}.png`));
+    };
+
+    // The host's user admits the client that asked; its show then opens.
+    const admitAnn = async () => {
       await waitFor(async () => (await dialogs(host, hostScript))[0]?.title === "Collaboration Request", "the host was not asked");
       const [request] = await dialogs(host, hostScript);
       assert.match(request.message, new RegExp(`\\(${link.client.ip.replaceAll(".", "\\.")}\\) asks to join this show as "Ann"`));
       await ok(host, hostScript, "platform:automation.answer_dialog", { response: "ok" });
       clientScript = await loaded(client);
-      assert.notEqual(clientScript, welcome);
+    };
+
+    // Joins by address from the client's welcome window, as a page call.
+    const joinHost = async () => {
+      await switchToPage(client.browser, WELCOME_PAGE, 60000);
+      await startCall(client.browser, "join", "join_collaboration_server_command", { address: link.host.ip, port });
+      await admitAnn();
     };
 
     before(async () => {
@@ -154,31 +171,29 @@ if (!link) {
       await host?.stop();
     });
 
-    it("hosts the saved show on a port of the system's choosing", async () => {
-      assert.equal(await ok(host, hostScript, "start_collaboration_server_command"), null);
+    it("hosts the saved show from the app bar's collaboration panel", async () => {
+      await host.browser.switchToWindow(hostScript);
+      await clickOn(host, 'button[aria-label="Collaboration"]');
+      await clickOn(host, "button=Host this Show");
+      await waitFor(async () => (await ok(host, hostScript, "get_collaboration_role_command")) === "host", "the show was not hosted");
       const address = await ok(host, hostScript, "get_collab_server_socket_address_command");
       assert.match(address, /^0\.0\.0\.0:\d+$/);
       port = Number(address.split(":")[1]);
-      assert.equal(await ok(host, hostScript, "get_collaboration_role_command"), "host");
-    });
-
-    it("is found from the other computer over multicast DNS", async () => {
-      const welcome = await switchToPage(client.browser, WELCOME_PAGE, 60000);
-      await client.browser.execute(() => {
-        window.__found = [];
-        window.__orvelleDeliverEvent = (name, payload) => window.__found.push(JSON.parse(payload));
-      });
-      await ok(client, welcome, "platform:event.listen", { event: "found_collab_server", handler: 1, target: null });
-      await startCall(client.browser, "find", "find_mdns_servers_command");
       await waitFor(
-        async () =>
-          (await client.browser.execute(() => window.__found)).some((f) => f.ip === link.host.ip && f.port === port),
-        "the host was not found",
+        async () => (await host.browser.$(".collaboration-panel-state").getText()).includes(`Hosting on port ${port}, 0 clients connected`),
+        "the panel does not show where the show is hosted",
       );
+      await screenshot(host, "host-panel-hosting");
     });
 
-    it("joins once the host's user admits it, under the settings' name", async () => {
-      await joinHost();
+    it("is found from the other computer in the join dialog and joined once the host's user admits it", async () => {
+      await switchToPage(client.browser, WELCOME_PAGE, 60000);
+      await clickOn(client, "button*=Join a Collaboration");
+      const found = `//button[contains(@class,"welcome-host")][.//span[normalize-space(.)="${link.host.ip}:${port}"]]`;
+      await waitFor(async () => client.browser.$(found).isExisting(), "the host was not found", 40000);
+      await screenshot(client, "client-join-dialog");
+      await client.browser.$(found).click();
+      await admitAnn();
       assert.equal(await ok(client, clientScript, "get_collaboration_role_command"), "client");
       assert.equal(await ok(client, clientScript, "get_effective_username_command"), "Ann");
       await waitFor(
@@ -186,6 +201,28 @@ if (!link) {
         "the host never listed both users",
       );
       assert.deepEqual(await cueIds(client, clientScript), await cueIds(host, hostScript));
+    });
+
+    it("lists both users as online in the host's panel", async () => {
+      await host.browser.switchToWindow(hostScript);
+      if (!(await host.browser.$(".collaboration-panel").isExisting())) await clickOn(host, 'button[aria-label="Collaboration"]');
+      const rows = () =>
+        host.browser.execute(() =>
+          [...document.querySelectorAll(".collaboration-user")].map((row) => [
+            row.querySelector(".collaboration-user-name").textContent,
+            row.querySelector(".collaboration-user-status").textContent,
+          ]),
+        );
+      await waitFor(async () => JSON.stringify(await rows()).includes('["Ann","Online, Editing"]'), "Ann is not listed as online");
+      assert.deepEqual(
+        (await rows()).filter(([name]) => name === "Ann" || name === "Zoe"),
+        [
+          ["Ann", "Online, Editing"],
+          ["Zoe", "Online, Editing"],
+        ],
+      );
+      assert.match(await host.browser.$(".collaboration-panel-state").getText(), /1 client connected/);
+      await screenshot(host, "host-panel-users");
     });
 
     it("takes edits from either side to the other; both save the same show", async () => {

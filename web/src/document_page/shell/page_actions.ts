@@ -25,7 +25,9 @@ export interface PageActionDeps {
   session: SessionActions;
 }
 
-export type SaveCommand = "save_showfile_command" | "save_as_showfile_command";
+// The commands that take the show with the script's bytes: saving, and
+// saving before hosting a collaboration.
+export type SaveCommand = "save_showfile_command" | "save_as_showfile_command" | "save_and_start_collaboration_server_command";
 
 // The table view's scrolling area and row height, which it keeps to.
 export const TABLE_SCROLL_AREA_ID = "TableViewScrollView";

@@ -1,17 +1,14 @@
-// Joining a show that another computer on the network hosts: the hosts a
-// search finds, or an address and port typed in. The joined show opens in
-// its own window and this window closes.
+// Joining a show that another computer on the network hosts: the name to
+// join under, the hosts a search finds (one starts when the dialog opens;
+// every report is listed, as the network repeats them) or an address and
+// port typed in. The joined show opens in its own window and this window
+// closes.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
-import { useAppEvent } from "../../chrome";
+import { useCollabServerList, useSettingsUsername } from "../../collaboration/hooks";
+import { NO_SERVERS_TEXT, USERNAME_NEEDED_TEXT } from "../../collaboration/server_list";
 import { Icon } from "./icons";
-
-interface Host {
-  name: string;
-  ip: string;
-  port: number;
-}
 
 const IPV4 = /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$/;
 
@@ -22,45 +19,52 @@ export function validJoinTarget(address: string, port: string): string | null {
   return null;
 }
 
+// The user's name, changed when the field is left.
+function NameField({ username, onChange }: { username: string | null; onChange: (name: string) => void }) {
+  const [draft, setDraft] = useState(username ?? "");
+  useEffect(() => setDraft(username ?? ""), [username]);
+  return (
+    <label className="welcome-name-field">
+      Your Name
+      <input
+        value={draft}
+        placeholder="The name others will see"
+        onChange={(event) => setDraft(event.target.value)}
+        onBlur={() => draft.trim() !== (username ?? "") && onChange(draft)}
+        onKeyDown={(event) => event.key === "Enter" && (event.target as HTMLInputElement).blur()}
+      />
+    </label>
+  );
+}
+
 export function JoinCollaborationDialog({ onClose }: { onClose: () => void }) {
-  const [hosts, setHosts] = useState<Host[]>([]);
-  const [searching, setSearching] = useState(false);
+  const [search, setSearch] = useState(0);
+  const [username, setUsername] = useSettingsUsername();
+  const hosts = useCollabServerList(search, username);
   const [address, setAddress] = useState("");
   const [port, setPort] = useState("");
   const [problem, setProblem] = useState<string | null>(null);
   const [joining, setJoining] = useState(false);
   const dialog = useRef<HTMLDivElement>(null);
 
-  useAppEvent("found_collab_server", (event) => {
-    const host = event.payload as Host;
-    if (typeof host?.ip !== "string" || typeof host.port !== "number") return;
-    setHosts((known) => (known.some((h) => h.ip === host.ip && h.port === host.port) ? known : [...known, host]));
-  });
-
   useEffect(() => {
-    dialog.current?.querySelector<HTMLElement>("button, input")?.focus();
+    dialog.current?.querySelector<HTMLElement>("input, button")?.focus();
     const escape = (event: KeyboardEvent) => event.key === "Escape" && onClose();
     document.addEventListener("keydown", escape);
     return () => document.removeEventListener("keydown", escape);
   }, [onClose]);
 
-  const search = async () => {
-    setSearching(true);
-    await appInvoke("find_mdns_servers_command");
-    setSearching(false);
-  };
-
-  const join = async (ip: string, hostPort: number) => {
+  const join = async (work: () => Promise<unknown>) => {
     setJoining(true);
-    await appInvoke("join_collaboration_server_command", { address: ip, port: hostPort });
+    await work();
     setJoining(false);
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    const invalid = validJoinTarget(address, port);
+    const invalid = username ? validJoinTarget(address, port) : USERNAME_NEEDED_TEXT;
     setProblem(invalid);
-    if (!invalid) void join(address.trim(), Number(port));
+    if (!invalid) void join(() => appInvoke("join_collaboration_server_command", { address: address.trim(), port: Number(port) }));
   };
 
   return (
@@ -72,14 +76,26 @@ export function JoinCollaborationDialog({ onClose }: { onClose: () => void }) {
           they are made.
         </p>
         <div className="welcome-dialog-section">
-          <button type="button" className="welcome-button welcome-outlined" onClick={() => void search()} disabled={searching}>
-            <Icon name="search" /> {searching ? "Searching the network…" : "Search the Network"}
-          </button>
+          <NameField username={username} onChange={(name) => void setUsername(name)} />
+        </div>
+        <div className="welcome-dialog-section">
+          <div className="welcome-hosts-head">
+            <span>{hosts.searching ? "Searching the network…" : "Shows found on this network"}</span>
+            <button type="button" className="welcome-button welcome-outlined welcome-small" onClick={() => setSearch((n) => n + 1)}>
+              <Icon name="search" /> Search Again
+            </button>
+          </div>
+          {hosts.warning && (
+            <p className="welcome-dialog-problem" role="alert">
+              {hosts.warning}
+            </p>
+          )}
           <ul className="welcome-hosts" aria-label="Shows found">
-            {hosts.length === 0 && <li className="welcome-hosts-empty">{searching ? "Looking for hosted shows…" : "No hosted shows found yet"}</li>}
-            {hosts.map((host) => (
-              <li key={`${host.ip}:${host.port}`}>
-                <button type="button" className="welcome-host" disabled={joining} onClick={() => void join(host.ip, host.port)}>
+            {hosts.servers.length === 0 && <li className="welcome-hosts-empty">{NO_SERVERS_TEXT}</li>}
+            {hosts.servers.map((host, index) => (
+              // The network reports a host again at each answer; each report is a row.
+              <li key={index}>
+                <button type="button" className="welcome-host" disabled={joining} onClick={() => void join(() => hosts.click(host))}>
                   <span className="welcome-host-name">{host.name}</span>
                   <span className="welcome-host-address">
                     {host.ip}:{host.port}

@@ -106,8 +106,9 @@ describe("the welcome page", () => {
     );
   });
 
-  it("joins a host the search found or one typed in, and shows the core's refusal", async () => {
+  it("searches when the join dialog opens and joins a host it found or one typed in, showing the core's refusal", async () => {
     const { core } = openWelcome({
+      get_effective_username_command: () => "Ann",
       find_mdns_servers_command: () => null,
       join_collaboration_server_command: () => {
         throw "Failed to connect to signaling server: Connection refused";
@@ -115,10 +116,15 @@ describe("the welcome page", () => {
     });
     await act(settle);
     fireEvent.click(screen.getByRole("button", { name: /Join a Collaboration/ }));
-    fireEvent.click(screen.getByRole("button", { name: /Search the Network/ }));
     await act(settle);
-    act(() => void core.send("found_collab_server", { name: "Hamlet (Stage Left)", ip: "192.168.1.20", port: 50123 }));
-    fireEvent.click(screen.getByRole("button", { name: /Hamlet \(Stage Left\)/ }));
+    expect(core.named("find_mdns_servers_command")).toHaveLength(1);
+    expect(screen.getByText("No collaboration servers found")).toBeTruthy();
+    const stageLeft = { name: "stage-left.local", ip: "192.168.1.20", port: 50123 };
+    // A host answers each query of the search; every answer is a row.
+    act(() => void core.send("found_collab_server", stageLeft));
+    act(() => void core.send("found_collab_server", stageLeft));
+    expect(screen.getAllByRole("button", { name: /stage-left\.local/ })).toHaveLength(2);
+    fireEvent.click(screen.getAllByRole("button", { name: /stage-left\.local/ })[0]!);
     await act(settle);
     fireEvent.change(screen.getByLabelText("Address"), { target: { value: "10.0.0.7" } });
     fireEvent.change(screen.getByLabelText("Port"), { target: { value: "4000" } });
@@ -129,7 +135,37 @@ describe("the welcome page", () => {
       { address: "10.0.0.7", port: 4000 },
     ]);
     expect(core.named("platform:event.emit_to").some((c) => (c.args as { event: string }).event === "FailureMessage")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: /Search Again/ }));
+    await act(settle);
+    expect(core.named("find_mdns_servers_command")).toHaveLength(2);
+    expect(screen.queryByRole("button", { name: /stage-left\.local/ })).toBeNull();
     expect(validJoinTarget("10.0.0.300", "4000")).toMatch(/IPv4/);
     expect(validJoinTarget("10.0.0.3", "70000")).toMatch(/port/);
+  });
+
+  it("asks for a name before joining, and keeps the name the user gives", async () => {
+    const { core } = openWelcome({
+      get_effective_username_command: () => null,
+      set_username_command: (args) => (args as { username: string | null }).username,
+      find_mdns_servers_command: () => null,
+      join_collaboration_server_command: () => null,
+    });
+    await act(settle);
+    fireEvent.click(screen.getByRole("button", { name: /Join a Collaboration/ }));
+    await act(settle);
+    act(() => void core.send("found_collab_server", { name: "stage-left.local", ip: "192.168.1.20", port: 50123 }));
+    fireEvent.click(screen.getByRole("button", { name: /stage-left\.local/ }));
+    await act(settle);
+    expect(screen.getByRole("alert").textContent).toBe("Enter a username before joining a collaboration session.");
+    expect(core.named("join_collaboration_server_command")).toEqual([]);
+    const name = screen.getByLabelText("Your Name");
+    fireEvent.change(name, { target: { value: "  Ann  " } });
+    fireEvent.blur(name);
+    await act(settle);
+    expect(core.named("set_username_command").map((c) => c.args)).toEqual([{ username: "Ann" }]);
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: /stage-left\.local/ }));
+    await act(settle);
+    expect(core.named("join_collaboration_server_command").map((c) => c.args)).toEqual([{ address: "192.168.1.20", port: 50123 }]);
   });
 });

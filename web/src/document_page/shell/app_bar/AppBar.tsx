@@ -14,6 +14,7 @@ import { setAddCueColumnOpen } from "../../window_state/window_state";
 import type { PageActions } from "../page_actions";
 import type { DocumentPageSlots } from "../slots";
 import { AppBarClock } from "./AppBarClock";
+import { CollaborationButton } from "./CollaborationButton";
 import { FlaggedCuesButton } from "./FlaggedCuesButton";
 import { ModeSwitch } from "./ModeSwitch";
 import { SwipeStrip } from "./SwipeStrip";
@@ -157,6 +158,7 @@ export function AppBar(props: AppBarProps) {
       />
     );
   const editControls = editing ? <EditControls {...props} width={width} /> : null;
+  const collaboration = mode !== "customizeViewMode" ? <CollaborationButton actions={actions} /> : null;
 
   if (editing && width === "narrow") {
     return (
@@ -166,7 +168,10 @@ export function AppBar(props: AppBarProps) {
             <>
               {start}
               {centre}
-              <div className="bar-section bar-end">{modeControls}</div>
+              <div className="bar-section bar-end">
+                {collaboration}
+                {modeControls}
+              </div>
             </>,
             <div className="bar-section bar-end">{editControls}</div>,
           ]}
@@ -180,6 +185,7 @@ export function AppBar(props: AppBarProps) {
       {centre}
       <div className="bar-section bar-end">
         {editControls}
+        {collaboration}
         {modeControls}
       </div>
     </header>
