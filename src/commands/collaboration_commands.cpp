@@ -9,6 +9,7 @@
 #include "logging/log.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/actor_error.hpp"
+#include "settings/persistent_store_key.hpp"
 #include "settings/setting_values.hpp"
 #include "state/document/collaboration_links.hpp"
 #include "state/file_utils/device_name.hpp"
@@ -114,9 +115,9 @@ class AppJoinServices final : public crdt_backend::JoinServices {
 
 util::Expected<std::string, std::string> get_collaboration_username(const app::AppHandle& app) {
   if (!app.settings) return util::unexpected(std::string(kUsernameRequiredText));
-  auto file = app.settings->open();
-  if (!file) return util::unexpected(file.error().text());
-  auto name = settings::read_username((*file)->get(settings::PersistentStoreKey::Username));
+  auto stored = app.settings->read(settings::key_text(settings::PersistentStoreKey::Username));
+  if (!stored) return util::unexpected(std::move(stored.error()));
+  auto name = settings::read_username(*stored);
   if (!name) return util::unexpected(std::string(kUsernameRequiredText));
   return std::move(*name);
 }

@@ -127,12 +127,6 @@ std::vector<std::string> DocumentInstanceActor::handle(GetShowUsernames) {
   return show ? crdt_backend::known_usernames(*show) : std::vector<std::string>{};
 }
 
-std::optional<crdt::VersionVector> DocumentInstanceActor::handle(GetCollaborationStateVv message) {
-  auto replica = doc(message.kind);
-  if (!replica) return std::nullopt;
-  return replica->state_vv();
-}
-
 std::optional<std::string> DocumentInstanceActor::handle(GetCollaborationServerSocketAddress) {
   const auto* host = std::get_if<HostCollaboration>(&collaboration_);
   if (!host) return std::nullopt;

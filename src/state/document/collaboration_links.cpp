@@ -23,7 +23,7 @@ class ActorLink : public Interface {
   std::int32_t document_number() const override { return number_; }
 
   Task<std::optional<crdt::VersionVector>> state_vv(crdt_state::CrdtDocKind kind) override {
-    GetCollaborationStateVv message{kind};
+    GetCrdtStateVv message{kind};
     auto answer = co_await ask(std::move(message));
     if (!answer) co_return std::nullopt;
     co_return std::move(*answer);

@@ -166,7 +166,6 @@ class DocumentInstanceActor {
   std::optional<Bytes> handle(GetCollaborationBootstrapPdf);
   std::optional<crdt_backend::ReplicaSnapshot> handle(GetCollaborationSnapshot message);
   std::vector<std::string> handle(GetShowUsernames);
-  std::optional<crdt::VersionVector> handle(GetCollaborationStateVv message);
   bool handle(AddClientHandlerToServerHost message);
   void handle(RemoveClientHandlerFromServerHost message);
   std::vector<std::string> handle(GetActiveCollaborationUsernames) { return active_collaboration_usernames_; }

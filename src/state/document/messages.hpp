@@ -151,10 +151,7 @@ struct GetCollaborationSnapshot {
 // The names with per-user settings in the show (taken when a client's
 // name is in use).
 struct GetShowUsernames {};
-// The version vector of what a replica holds, for the exchange with peers.
-struct GetCollaborationStateVv {
-  crdt_state::CrdtDocKind kind;
-};
+
 struct AddClientHandlerToServerHost {
   std::string client_id;
   std::string username;

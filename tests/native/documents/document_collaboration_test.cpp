@@ -73,7 +73,7 @@ struct CollaborationActorTest : ::testing::Test {
   }
 
   std::optional<std::string> host_setting(const std::string& key) {
-    auto show = world.ask(host, GetCrdtDocument{CrdtDocKind::Show})->to_json_value();
+    auto show = Json::parse(*world.ask(host, GetCrdtJson{CrdtDocKind::Show}));
     if (!show["settings"].contains(key)) return std::nullopt;
     return show["settings"][key].get<std::string>();
   }
@@ -122,7 +122,7 @@ TEST_F(CollaborationActorTest, AnAdmittedClientGetsTheShowAsItIsNowAndEditsFlowB
 
   ann->edit(CrdtDocKind::Show, "from client", "Ann");
   ASSERT_TRUE(world.drive_until([&] {
-    auto show = world.ask(host, GetCrdtDocument{CrdtDocKind::Show})->to_json_value();
+    auto show = Json::parse(*world.ask(host, GetCrdtJson{CrdtDocKind::Show}));
     return show["root"].contains("from client");
   }));
   page_edit("from page", "Zoe");
@@ -199,8 +199,7 @@ TEST_F(CollaborationActorTest, AClientsDocumentIsMadeFromTheHostsSnapshotsUnsave
   EXPECT_EQ(world.ask(client, GetEffectiveCollaborationUsername{}), "Ann 2");
   EXPECT_EQ(world.desktop.windows.at(script2).title, "New File - unsaved");
   EXPECT_EQ(world.ask(client, GetFileToLoadData{}).pdf_data, (Bytes{'%', 'P', 'D', 'F', '!'}));
-  EXPECT_EQ(world.ask(client, GetCrdtDocument{CrdtDocKind::Show})->to_json(),
-            world.ask(host, GetCrdtDocument{CrdtDocKind::Show})->to_json());
+  EXPECT_EQ(world.ask(client, GetCrdtJson{CrdtDocKind::Show}), world.ask(host, GetCrdtJson{CrdtDocKind::Show}));
 
   runtime::CancellationSource connection;
   auto sender = crdt_backend::make_collaboration_channel();
