@@ -65,8 +65,13 @@ export async function switchToWindowWhere(browser, test, description, timeoutMs 
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     for (const handle of await browser.getWindowHandles()) {
-      await browser.switchToWindow(handle);
-      if (test(await browser.getUrl())) return handle;
+      // A window may close between the listing and the switch (the welcome
+      // window once a show opens): look at the others.
+      const url = await browser
+        .switchToWindow(handle)
+        .then(() => browser.getUrl())
+        .catch(() => null);
+      if (url !== null && test(url)) return handle;
     }
     await new Promise((r) => setTimeout(r, 200));
   }
