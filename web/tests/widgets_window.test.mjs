@@ -271,7 +271,7 @@ describe("the widgets window", () => {
       {},
       { get_collaboration_role_command: () => "host", get_active_collaboration_usernames_command: () => presence },
     );
-    const rows = () => frame(widgets, 9).locator(".widget-collaboration-row");
+    const rows = () => frame(widgets, 9).locator(".collaboration-user");
     await pollUntil(async () => (await rows().first().getAttribute("data-status")) === "online", "the user is not online");
     assert.equal(await text(rows().first()), "Stage Manager Online");
     await bus.send("CollaborationPresenceChange", [], WIDGETS_WINDOW);

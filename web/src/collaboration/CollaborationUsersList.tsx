@@ -1,6 +1,6 @@
 // The show's users, each with whether they take part in the collaboration
-// now and in which mode: the body of the users widget and of the app bar's
-// collaboration panel.
+// now and in which mode: the rows of the users widget (performance mode's
+// widgets) and of the app bar's collaboration panel.
 import type { ReactNode } from "react";
 
 import { useShow } from "../document_page/hooks";
@@ -26,7 +26,7 @@ export function CollaborationUserRows({ rows }: { rows: readonly CollaborationUs
   return (
     <ul className="collaboration-users" aria-label="Collaboration Users">
       {rows.map((row) => (
-        <li key={row.username} className="collaboration-user" data-status={row.status}>
+        <li key={row.username} className="collaboration-user" data-status={row.state}>
           <span className="collaboration-dot" data-color={row.dot} aria-hidden="true" />
           <span className="collaboration-user-text">
             <span className="collaboration-user-name">{row.username}</span>

@@ -12,14 +12,14 @@ describe("collaboration users", () => {
   });
 
   it.each([
-    ["none", ["Ann", "zoe"], "Ann", ["grey", "Collaboration disabled", "edit", "grey"]],
-    ["host", ["Ann"], "Ann", ["success", "Online, Editing", "edit", "warning"]],
-    ["client", ["zoe"], "zoe", ["success", "Online", "performance", "success"]],
-    ["host", ["zoe"], "bea", ["error", "Offline", "edit", "error"]],
-    ["client", [], "zoe", ["error", "Offline", "performance", "error"]],
-  ] as const)("role %s, present %j: %s shows %j", (role, presence, name, [dot, status, mode, modeColor]) => {
+    ["none", ["Ann", "zoe"], "Ann", ["disabled", "grey", "Collaboration disabled", "edit", "grey"]],
+    ["host", ["Ann"], "Ann", ["editing", "success", "Online, Editing", "edit", "warning"]],
+    ["client", ["zoe"], "zoe", ["online", "success", "Online", "performance", "success"]],
+    ["host", ["zoe"], "bea", ["offline", "error", "Offline", "edit", "error"]],
+    ["client", [], "zoe", ["offline", "error", "Offline", "performance", "error"]],
+  ] as const)("role %s, present %j: %s shows %j", (role, presence, name, [state, dot, status, mode, modeColor]) => {
     const row = collaborationUserRows(users, role, presence).find((r) => r.username === name);
-    expect(row).toMatchObject({ dot, status, mode, modeColor });
+    expect(row).toMatchObject({ state, dot, status, mode, modeColor });
     expect(row?.modeLabel).toBe(mode === "performance" ? "Performance mode" : "Edit mode");
   });
 

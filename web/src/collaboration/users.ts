@@ -2,22 +2,22 @@
 // for, with whether they take part now and whether they are in performance
 // mode. React-free; the widget draws these rows.
 import type { CollaborationRole } from "../bridge/payloads";
-
-const DEFAULT_USER_KEY = "__default__";
+import { DEFAULT_USER_KEY } from "../replica/constants";
+import { isObject } from "../replica/json";
 
 export type StatusColor = "grey" | "success" | "warning" | "error";
 
+// Where a user stands, as styles and tests address a row.
+export type CollaborationUserState = "disabled" | "online" | "editing" | "offline";
+
 export interface CollaborationUserRow {
   username: string;
+  state: CollaborationUserState;
   dot: StatusColor;
   status: "Collaboration disabled" | "Online" | "Online, Editing" | "Offline";
   mode: "performance" | "edit";
   modeLabel: "Performance mode" | "Edit mode";
   modeColor: StatusColor;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function inPerformanceMode(settings: unknown): boolean {
@@ -43,13 +43,13 @@ export function collaborationUserRows(
       const mode = performing ? "performance" : "edit";
       const modeLabel = performing ? "Performance mode" : "Edit mode";
       if (role === "none") {
-        return { username, dot: "grey", status: "Collaboration disabled", mode, modeLabel, modeColor: "grey" };
+        return { username, state: "disabled", dot: "grey", status: "Collaboration disabled", mode, modeLabel, modeColor: "grey" };
       }
       if (!present.has(username)) {
-        return { username, dot: "error", status: "Offline", mode, modeLabel, modeColor: "error" };
+        return { username, state: "offline", dot: "error", status: "Offline", mode, modeLabel, modeColor: "error" };
       }
       return performing
-        ? { username, dot: "success", status: "Online", mode, modeLabel, modeColor: "success" }
-        : { username, dot: "success", status: "Online, Editing", mode, modeLabel, modeColor: "warning" };
+        ? { username, state: "online", dot: "success", status: "Online", mode, modeLabel, modeColor: "success" }
+        : { username, state: "editing", dot: "success", status: "Online, Editing", mode, modeLabel, modeColor: "warning" };
     });
 }

@@ -29,13 +29,3 @@ export const ChevronRightIcon = (props: IconProps) => (
     <path d="M9 6l6 6-6 6" />
   </Icon>
 );
-export const PerformanceIcon = (props: IconProps) => (
-  <Icon {...props}>
-    <path d="M4 5h16v11H4zM9 20h6M12 16v4" />
-  </Icon>
-);
-export const EditModeIcon = (props: IconProps) => (
-  <Icon {...props}>
-    <path d="M4 20h4L19 9l-4-4L4 16z" />
-  </Icon>
-);
