@@ -51,6 +51,33 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   return actor;
 }
 
+util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentInstanceActor::assemble_collaboration_client(
+    DocumentContext context, CollaborationClientParts parts) {
+  using Error = NewDocumentInstanceActorError;
+  auto show_doc = crdt_state::CrdtDocType::initialize_from_snapshot(parts.show_snapshot);
+  if (!show_doc) return util::unexpected(Error{Error::Kind::CollaborationImport, show_doc.error()});
+  auto session_doc = crdt_state::CrdtDocType::initialize_from_snapshot(parts.session_snapshot);
+  if (!session_doc) return util::unexpected(Error{Error::Kind::CollaborationImport, session_doc.error()});
+  auto show = show_file_from_doc_json((*show_doc)->to_json());
+  if (!show) return util::unexpected(Error{Error::Kind::DeserializeShow, show.error()});
+
+  DocumentInstanceActor actor;
+  actor.context_ = std::move(context);
+  actor.document_number_ = parts.document_number;
+  actor.show_doc_ = std::move(*show_doc);
+  // The host's session: its selections, standby states and running timers.
+  actor.session_doc_ = std::move(*session_doc);
+  actor.collaboration_username_ = std::move(parts.username);
+  actor.window_states_ = document_window_states_from_show_file(*show);
+  actor.cached_state_ = {std::move(parts.recent_files),
+                         get_show_view_mode_from_show_file(*show, actor.local_username())};
+  actor.pdf_bytes_ = std::move(parts.pdf_bytes);
+  actor.backend_data_ = file_struct::BackendData{};
+  actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
+  init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
+  return actor;
+}
+
 namespace {
 
 using Built = util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>;
@@ -66,30 +93,12 @@ runtime::Task<Built> DocumentInstanceActor::initialize_from_parts(DocumentContex
   return finish_construction(std::make_unique<DocumentInstanceActor>(std::move(*assembled)), std::move(opened_file));
 }
 
+// Not a coroutine itself, as initialize_from_parts: the assembly is plain.
 runtime::Task<Built> DocumentInstanceActor::new_collaboration_client(DocumentContext context,
                                                                      CollaborationClientParts parts) {
-  using Error = NewDocumentInstanceActorError;
-  auto show_doc = crdt_state::CrdtDocType::initialize_from_snapshot(parts.show_snapshot);
-  if (!show_doc) co_return util::unexpected(Error{Error::Kind::CollaborationImport, show_doc.error()});
-  auto session_doc = crdt_state::CrdtDocType::initialize_from_snapshot(parts.session_snapshot);
-  if (!session_doc) co_return util::unexpected(Error{Error::Kind::CollaborationImport, session_doc.error()});
-  auto show = show_file_from_doc_json((*show_doc)->to_json());
-  if (!show) co_return util::unexpected(Error{Error::Kind::DeserializeShow, show.error()});
-
-  auto actor = std::unique_ptr<DocumentInstanceActor>(new DocumentInstanceActor());
-  actor->context_ = std::move(context);
-  actor->document_number_ = parts.document_number;
-  actor->show_doc_ = std::move(*show_doc);
-  // The host's session: its selections, standby states and running timers.
-  actor->session_doc_ = std::move(*session_doc);
-  actor->collaboration_username_ = std::move(parts.username);
-  actor->window_states_ = document_window_states_from_show_file(*show);
-  actor->cached_state_ = {std::move(parts.recent_files),
-                          get_show_view_mode_from_show_file(*show, actor->local_username())};
-  actor->pdf_bytes_ = std::move(parts.pdf_bytes);
-  actor->backend_data_ = file_struct::BackendData{};
-  init_crdt_sync_export_cursors(actor->crdt_sync_, *actor->show_doc_, *actor->session_doc_);
-  co_return co_await finish_construction(std::move(actor), std::nullopt);
+  auto assembled = assemble_collaboration_client(std::move(context), std::move(parts));
+  if (!assembled) return construction_failed(std::move(assembled.error()));
+  return finish_construction(std::make_unique<DocumentInstanceActor>(std::move(*assembled)), std::nullopt);
 }
 
 runtime::Task<Built> DocumentInstanceActor::finish_construction(std::unique_ptr<DocumentInstanceActor> actor,

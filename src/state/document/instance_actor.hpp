@@ -214,6 +214,8 @@ class DocumentInstanceActor {
   DocumentInstanceActor() = default;
   static util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> assemble(DocumentContext context,
                                                                                       DocumentParts parts);
+  static util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> assemble_collaboration_client(
+      DocumentContext context, CollaborationClientParts parts);
   static runtime::Task<util::Expected<std::unique_ptr<DocumentInstanceActor>, NewDocumentInstanceActorError>>
   finish_construction(std::unique_ptr<DocumentInstanceActor> actor, std::optional<FileReference> opened_file);
 
