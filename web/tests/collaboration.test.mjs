@@ -6,8 +6,8 @@
 // edits on either side reach the other and both save the same show, a
 // client killed mid-edit is dropped and joins again, and stopping the host
 // ends the client's session with a message. Needs root (namespaces);
-// skipped otherwise. ORVELLE_COLLAB_SCREENSHOTS names a folder for
-// screenshots of both windows on the way.
+// skipped otherwise. Keeps screenshots of the host's panel and the client's
+// join dialog in the light and dark themes in build/test-output.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -19,6 +19,7 @@ import { fileURLToPath } from "node:url";
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, startCall } from "./support/core_calls.mjs";
+import { outDir } from "./support/paths.mjs";
 
 const thisFile = fileURLToPath(import.meta.url);
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
@@ -134,8 +135,16 @@ if (!link) {
       await element.click();
     };
     const screenshot = async (app, name) => {
-      const folder = process.env.ORVELLE_COLLAB_SCREENSHOTS;
-      if (folder) await app.browser.saveScreenshot(join(folder, `${name}.png`));
+      mkdirSync(outDir, { recursive: true });
+      for (const theme of ["light", "dark"]) {
+        assert.equal((await call(app.browser, "set_theme_value", { systemTheme: theme })).status, 200);
+        await waitFor(
+          () => app.browser.execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme),
+          `no ${theme} theme`,
+        );
+        await app.browser.saveScreenshot(join(outDir, `collaboration-${name}-${theme}.png`));
+      }
+      await call(app.browser, "set_theme_value", { systemTheme: "light" });
     };
 
     // The host's user admits the client that asked; its show then opens.
@@ -159,6 +168,8 @@ if (!link) {
       const users = file.showFile.userSettingsByUsername;
       users.__default__.viewSettings.showViewMode = "editMode";
       users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+      // Saved with its OSC server off, so that opening it asks nothing.
+      file.backendData.networking.osc_server_state = "Disabled";
       writeFileSync(show, JSON.stringify(file));
       categoryId = file.showFile.cueCategories[0].id;
       host = await startApp({ args: [show], env: home("host", "Zoe") });
