@@ -28,6 +28,8 @@
 #include "runtime/runtime.hpp"
 #include "state/document/instance_actor.hpp"
 
+#include "osc_show.hpp"
+
 namespace {
 
 namespace ip = boost::asio::ip;
@@ -36,44 +38,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kCues = 2000;
 constexpr int kRounds = 400;
-
-struct QuietDesktop final : app::Desktop {
-  void open_window(app::WindowOptions, std::function<void(app::OpenResult)> done) override { done(app::OpenOutcome::Built); }
-  void close_window(const std::string&) override {}
-  void window_action(const std::string&, app::WindowAction) override {}
-  void set_window_title(const std::string&, const std::string&) override {}
-  void window_geometry(const std::string&, std::function<void(std::optional<app::WindowGeometry>)> done) override {
-    done(std::nullopt);
-  }
-  void window_labels(std::function<void(std::vector<std::string>)> done) override { done({"Document:1-Pdf"}); }
-  void show_message(app::MessageDialog, std::function<void(bool)> answered) override { answered(false); }
-  void pick_file(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
-    answered(std::nullopt);
-  }
-  void pick_save_path(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
-    answered(std::nullopt);
-  }
-  void open_url(const std::string&, std::function<void(util::Expected<bool, std::string>)> done) override { done(false); }
-  void set_appearance(app::Appearance) override {}
-  void title_bar_double_click_action(std::function<void(std::optional<std::string>)> done) override {
-    done(std::nullopt);
-  }
-  void quit() override {}
-  void restart() override {}
-};
-
-template <class T>
-runtime::Task<void> fulfil(runtime::Task<T> task, std::promise<T>* promise) {
-  promise->set_value(co_await std::move(task));
-}
-
-template <class T>
-T run_on(runtime::Executor executor, runtime::Task<T> task) {
-  std::promise<T> promise;
-  auto result = promise.get_future();
-  boost::asio::co_spawn(executor, fulfil(std::move(task), &promise), boost::asio::detached);
-  return result.get();
-}
 
 std::string cue_id(int n) {
   char text[40];
@@ -98,59 +62,31 @@ file_struct::ShowFile big_show() {
 // One show with its OSC server on loopback and a script window listening.
 class Show {
  public:
-  explicit Show(std::uint16_t port) : port_(port) {
-    bus_.set_sink([this](events::Delivery delivery) {
-      if (delivery.event != events::crdt_update_event(1)) return;
-      const Json payload = delivery.payload ? *delivery.payload : Json::parse(delivery.payload_json);
-      const Json& update = payload["update"];
-      std::size_t size = 0;
-      if (update.is_binary()) size = update.get_binary().size();
-      else if (update.is_object() && update.contains("bytes")) size = update["bytes"].size();
-      else if (update.is_array()) size = update.size();
-      std::lock_guard lock(mutex_);
-      update_sizes_.push_back(size);
-    });
-    (void)bus_.listen("Document:1-Pdf", events::crdt_update_event(1), 1, std::nullopt);
-    app_ = app::AppHandle{&context_, &desktop_, &bus_, rt_.executor(), {}};
-    document_state::DocumentParts parts;
-    parts.document_number = 1;
-    parts.show = big_show();
-    parts.pdf_bytes = {'%', 'P', 'D', 'F'};
-    parts.backend_data.networking.osc_server_socket.port = port;
-    document_state::DocumentContext context;
-    context.app = app_;
-    context.blocking = rt_.blocking_executor();
-    auto built = run_on(rt_.executor(), document_state::DocumentInstanceActor::initialize_from_parts(context, parts));
-    if (!built) throw std::runtime_error(built.error().text());
-    actor_ = runtime::spawn_actor(rt_.executor(), std::move(**built));
-    (void)run_on(rt_.executor(), actor_->ask(document_state::StartOscServerThread{}));
-    for (int i = 0; i < 200; ++i) {
-      if (run_on(rt_.executor(), actor_->ask(document_state::GetOscServerActiveStatus{}))->is_listening()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~Show() {
-    actor_->stop();
-    actor_.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    rt_.shutdown();
-  }
-  std::uint16_t port() const { return port_; }
+  explicit Show(std::uint16_t port)
+      : show_(port, big_show(), "Document:1-Pdf", [this](events::EventBus& bus) {
+          bus.set_sink([this](events::Delivery delivery) {
+            if (delivery.event != events::crdt_update_event(1)) return;
+            const Json payload = delivery.payload ? *delivery.payload : Json::parse(delivery.payload_json);
+            const Json& update = payload["update"];
+            std::size_t size = 0;
+            if (update.is_binary()) size = update.get_binary().size();
+            else if (update.is_object() && update.contains("bytes")) size = update["bytes"].size();
+            else if (update.is_array()) size = update.size();
+            std::lock_guard lock(mutex_);
+            update_sizes_.push_back(size);
+          });
+          (void)bus.listen("Document:1-Pdf", events::crdt_update_event(1), 1, std::nullopt);
+        }) {}
+  std::uint16_t port() const { return show_.port(); }
   std::vector<std::size_t> update_sizes() {
     std::lock_guard lock(mutex_);
     return update_sizes_;
   }
 
  private:
-  std::uint16_t port_;
-  runtime::Runtime rt_{runtime::RuntimeOptions{4, 1}};
-  app::AppContext context_;
-  QuietDesktop desktop_;
-  events::EventBus bus_;
-  app::AppHandle app_;
-  std::optional<document_state::DocumentActorRef> actor_;
   std::mutex mutex_;
   std::vector<std::size_t> update_sizes_;
+  osc_bench::OscShow show_;  // last: its bus writes into the members above
 };
 
 // A python3-liblo server that answers every message on the reply address
@@ -242,11 +178,7 @@ Times measure(std::uint16_t port, const std::function<std::vector<osc::Message>(
   return {at(0.5), at(0.99), lost};
 }
 
-std::uint16_t free_port() {
-  boost::asio::io_context io;
-  ip::udp::socket socket(io, ip::udp::endpoint(ip::address_v4::loopback(), 0));
-  return socket.local_endpoint().port();
-}
+using osc_bench::free_port;
 
 }  // namespace
 

@@ -37,6 +37,8 @@
 #include "runtime/runtime.hpp"
 #include "state/document/instance_actor.hpp"
 
+#include "osc_show.hpp"
+
 namespace {
 
 namespace ip = boost::asio::ip;
@@ -162,110 +164,36 @@ class OscdumpReceiver {
 
 // ---- receiver 2: one show ----
 
-struct QuietDesktop final : app::Desktop {
-  void open_window(app::WindowOptions, std::function<void(app::OpenResult)> done) override { done(app::OpenOutcome::Built); }
-  void close_window(const std::string&) override {}
-  void window_action(const std::string&, app::WindowAction) override {}
-  void set_window_title(const std::string&, const std::string&) override {}
-  void window_geometry(const std::string&, std::function<void(std::optional<app::WindowGeometry>)> done) override {
-    done(std::nullopt);
-  }
-  void window_labels(std::function<void(std::vector<std::string>)> done) override { done({"Document:1-OscLog"}); }
-  void show_message(app::MessageDialog, std::function<void(bool)> answered) override { answered(false); }
-  void pick_file(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
-    answered(std::nullopt);
-  }
-  void pick_save_path(app::FileDialog, std::function<void(std::optional<std::string>)> answered) override {
-    answered(std::nullopt);
-  }
-  void open_url(const std::string&, std::function<void(util::Expected<bool, std::string>)> done) override { done(false); }
-  void set_appearance(app::Appearance) override {}
-  void title_bar_double_click_action(std::function<void(std::optional<std::string>)> done) override {
-    done(std::nullopt);
-  }
-  void quit() override {}
-  void restart() override {}
-};
-
-template <class T>
-runtime::Task<void> fulfil(runtime::Task<T> task, std::promise<T>* promise) {
-  promise->set_value(co_await std::move(task));
-}
-
-// Runs a task on the runtime and waits for its result on this thread.
-template <class T>
-T run_on(runtime::Executor executor, runtime::Task<T> task) {
-  std::promise<T> promise;
-  auto result = promise.get_future();
-  boost::asio::co_spawn(executor, fulfil(std::move(task), &promise), boost::asio::detached);
-  return result.get();
-}
-
 class ShowReceiver {
   static constexpr std::string_view kAddress = "/orvelle/go ";
 
  public:
-  template <class M>
-  auto ask(M message) {
-    return run_on(rt_.executor(), actor_->ask(std::move(message))).value();
-  }
-
-  explicit ShowReceiver(std::uint16_t port) : port_(port) {
-    // The log goes out whole, once per batch of packets: its newest entry
-    // says up to which packet the show has logged.
-    bus_.set_sink([this](events::Delivery delivery) {
-      if (delivery.event != events::kOscLogMessage) return;
-      const auto at = delivery.payload_json.rfind(kAddress);
-      if (at == std::string::npos) return;
-      arrivals.arrived_through(std::strtoull(delivery.payload_json.c_str() + at + kAddress.size(), nullptr, 10));
-    });
-    (void)bus_.listen("log", std::string(events::kOscLogMessage), 1, "Document:1-OscLog");
-    app_ = app::AppHandle{&context_, &desktop_, &bus_, rt_.executor(), {}};
-
-    document_state::DocumentParts parts;
-    parts.document_number = 1;
-    parts.pdf_bytes = {'%', 'P', 'D', 'F'};
-    parts.backend_data.networking.osc_server_socket.port = port;
-    document_state::DocumentContext context;
-    context.app = app_;
-    context.blocking = rt_.blocking_executor();
-    auto built = run_on(rt_.executor(), document_state::DocumentInstanceActor::initialize_from_parts(context, parts));
-    if (!built) throw std::runtime_error(built.error().text());
-    actor_ = runtime::spawn_actor(rt_.executor(), std::move(**built));
-    ask(document_state::StartOscServerThread{});
-    for (int i = 0; i < 200 && !ask(document_state::GetOscServerActiveStatus{}).is_listening(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~ShowReceiver() {
-    actor_->stop();
-    actor_.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    rt_.shutdown();
-  }
-  std::uint16_t port() const { return port_; }
+  // The log goes out whole, once per batch of packets: its newest entry says
+  // up to which packet the show has logged.
+  explicit ShowReceiver(std::uint16_t port)
+      : show_(port, {}, "Document:1-OscLog", [this](events::EventBus& bus) {
+          bus.set_sink([this](events::Delivery delivery) {
+            if (delivery.event != events::kOscLogMessage) return;
+            const auto at = delivery.payload_json.rfind(kAddress);
+            if (at == std::string::npos) return;
+            arrivals.arrived_through(std::strtoull(delivery.payload_json.c_str() + at + kAddress.size(), nullptr, 10));
+          });
+          (void)bus.listen("log", std::string(events::kOscLogMessage), 1, "Document:1-OscLog");
+        }) {}
+  std::uint16_t port() const { return show_.port(); }
   // Datagrams the server read and handed on (the dropped ones are not).
   std::uint64_t taken_in() {
-    const auto counters = ask(document_state::GetOscServerCounters{});
+    const auto counters = show_.ask(document_state::GetOscServerCounters{});
     return counters.received - counters.dropped;
   }
 
   Arrivals arrivals;
 
  private:
-  std::uint16_t port_;
-  runtime::Runtime rt_{runtime::RuntimeOptions{4, 1}};
-  app::AppContext context_;
-  QuietDesktop desktop_;
-  events::EventBus bus_;
-  app::AppHandle app_;
-  std::optional<document_state::DocumentActorRef> actor_;
+  osc_bench::OscShow show_;
 };
 
-std::uint16_t free_port() {
-  boost::asio::io_context io;
-  ip::udp::socket socket(io, ip::udp::endpoint(ip::address_v4::loopback(), 0));
-  return socket.local_endpoint().port();
-}
+using osc_bench::free_port;
 
 // ---- measures ----
 

@@ -4,42 +4,18 @@
 // the light and dark themes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
-import { outDir } from "./support/paths.mjs";
-import { textScriptPdf } from "./support/script_pdf.mjs";
-
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
-const WINDOW = "Document:1-Pdf";
-
-// The fixture show on the generated five-page script, every category shown.
-async function writeShow(path) {
-  const file = JSON.parse(readFileSync(fixture, "utf8"));
-  file.pdf = (await textScriptPdf()).toString("base64");
-  // No question about the OSC server at opening: the only dialogs are the exports' own.
-  file.backendData.networking.osc_server_state = "Disabled";
-  const users = file.showFile.userSettingsByUsername;
-  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
-  for (const entry of Object.values(users)) {
-    entry.viewSettings.showViewMode = "editMode";
-    entry.viewSettings.currentWindow = "pdf";
-    entry.viewSettings.cueCategoryVisibility = {};
-  }
-  writeFileSync(path, JSON.stringify(file));
-}
+import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
+import { screenshotsInBothThemes } from "./support/screenshots.mjs";
 
 describe("the exports in the application", () => {
   let app;
   let folder;
-  let show;
   const browser = () => app.browser;
   const emit = (event) => call(browser(), "platform:event.emit_to", { target: WINDOW, event, payload: null });
   const dialogs = async () => (await call(browser(), "platform:automation.dialogs")).body;
@@ -64,30 +40,10 @@ describe("the exports in the application", () => {
     });
   }
 
-  async function screenshots(name) {
-    mkdirSync(outDir, { recursive: true });
-    for (const theme of ["light", "dark"]) {
-      assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
-      await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
-      await new Promise((done) => setTimeout(done, 800));
-      writeFileSync(join(outDir, `${name}-${theme}.png`), Buffer.from(await browser().takeScreenshot(), "base64"));
-    }
-    await call(browser(), "set_theme_value", { systemTheme: "light" });
-  }
-
+  // Every category shown; no question about the OSC server at opening: the only dialogs are the exports' own.
   before(async () => {
-    folder = mkdtempSync(join(tmpdir(), "orvelle-exports-"));
-    show = join(folder, "Storm.shw");
-    await writeShow(show);
-    app = await startApp({
-      args: [show],
-      env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-    });
-    await switchToPage(browser(), SCRIPT_PAGE, 30000);
-    await browser().waitUntil(
-      () => browser().execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
-      { timeout: 30000, timeoutMsg: "the script never showed its PDF" },
-    );
+    const file = await fixtureShow({ view: { cueCategoryVisibility: {} }, oscServer: false });
+    ({ app, folder } = await openShowInApp(file, { prefix: "exports" }));
   });
 
   after(async () => {
@@ -109,7 +65,7 @@ describe("the exports in the application", () => {
       () => browser().execute(() => [...document.querySelectorAll(".fullscreen-modal input[type=checkbox]")].every((box) => box.checked)),
       "the columns were not all ticked",
     );
-    await screenshots("export-csv-dialog");
+    await screenshotsInBothThemes(browser(), "export-csv-dialog");
     assert.ok(await clickButton("Export as CSV"), "Export as CSV was not offered");
     const target = join(folder, "cues.csv");
     await saveAs(target);
@@ -134,7 +90,7 @@ describe("the exports in the application", () => {
       "the preview never drew a page",
       20000,
     );
-    await screenshots("export-pdf-dialog");
+    await screenshotsInBothThemes(browser(), "export-pdf-dialog");
     await pollUntil(() => clickButton("Export"), "Export was never offered", 20000);
     const target = join(folder, "Storm.pdf");
     await saveAs(target);

@@ -7,35 +7,17 @@
 // both themes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, openTestWindow, startCall } from "./support/core_calls.mjs";
+import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
-import { textScriptPdf } from "./support/script_pdf.mjs";
-import { showWithoutOscServer } from "./support/show_files.mjs";
 
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 const older = fileURLToPath(new URL("../../tests/fixtures/older/v0_9_5.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
-const WINDOW = "Document:1-Pdf";
-
-async function writeShow(path) {
-  const file = showWithoutOscServer(fixture);
-  file.pdf = (await textScriptPdf()).toString("base64");
-  const users = file.showFile.userSettingsByUsername;
-  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
-  for (const entry of Object.values(users)) {
-    entry.viewSettings.showViewMode = "editMode";
-    entry.viewSettings.currentWindow = "pdf";
-  }
-  writeFileSync(path, JSON.stringify(file));
-}
 
 describe("merging a show file in the application", () => {
   let app;
@@ -45,13 +27,9 @@ describe("merging a show file in the application", () => {
   const modal = () => browser().execute(() => document.querySelector(".fullscreen-modal")?.dataset.modal ?? null);
 
   before(async () => {
-    folder = mkdtempSync(join(tmpdir(), "orvelle-merge-"));
-    const show = join(folder, "Storm.shw");
+    ({ app, folder } = await openShowInApp(await fixtureShow({ oscServer: false }), { prefix: "merge", waitForPdf: false }));
     other = join(folder, "Old Tour.shw");
-    await writeShow(show);
     copyFileSync(older, other);
-    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
-    await switchToPage(browser(), SCRIPT_PAGE, 30000);
     await browser().setWindowRect(0, 0, 1400, 900);
     await pollUntil(() => browser().execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null), "no replica", 30000);
   });
@@ -195,11 +173,9 @@ describe("merging a show file in the application", () => {
   it("pastes the copied cues into a second show, whose categories of the same names have other ids", async () => {
     const copied = (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
     const second = join(folder, "Second.shw");
-    await writeShow(second);
-    const file = JSON.parse(readFileSync(second, "utf8"));
+    const file = await fixtureShow({ oscServer: false, view: { cueCategoryVisibility: {} } });
     file.showFile.cues = [];
     file.showFile.cueCategories = file.showFile.cueCategories.map((category, k) => ({ ...category, id: `0190eeee-0000-7000-8000-00000000000${k}` }));
-    for (const user of Object.values(file.showFile.userSettingsByUsername)) user.viewSettings.cueCategoryVisibility = {};
     writeFileSync(second, JSON.stringify(file));
     // Opened as the welcome window would: the window asking closes once the show is open.
     await browser().switchToWindow(await openTestWindow(browser(), "Opener"));

@@ -4,20 +4,16 @@
 // window's Back undoes it, and Space in the script window is a GO the widgets
 // window sees. Keeps screenshots of both windows in the light and dark themes.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
+import { fixtureShow, openShowInApp } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
-import { textScriptPdf } from "./support/script_pdf.mjs";
 
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
 const WIDGETS_PAGE = "/pages/widgets/index.html";
 const LX1 = "0190a1b2-0000-7000-8000-000000000001";
 // Fires with LX 1.
@@ -36,9 +32,8 @@ const widget = (id, widgetType, x, y, width, height) => ({
 // The fixture show on the generated five-page script with two more lighting
 // cues, in performance mode, every category called, no OSC messages (their
 // sending has tests of its own), and a widgets window to call it from.
-async function writeShow(path) {
-  const file = JSON.parse(readFileSync(fixture, "utf8"));
-  file.pdf = (await textScriptPdf()).toString("base64");
+async function performanceShow() {
+  const file = await fixtureShow({ view: { showViewMode: "performanceMode", zoomLevel: 0.75, cueCategoryVisibility: {} } });
   const show = file.showFile;
   for (const cue of show.cues) cue.cueExtensions = cue.cueExtensions.filter((extension) => !("osc" in extension));
   const lighting = (id, cueNumber, page) => ({
@@ -52,10 +47,7 @@ async function writeShow(path) {
     cueExtensions: [],
   });
   show.cues.push(lighting(LX2, "2", 2), lighting(LX3, "3", 3));
-  const users = show.userSettingsByUsername;
-  users[show.defaultUsername] = structuredClone(users.__default__);
-  for (const entry of Object.values(users)) {
-    Object.assign(entry.viewSettings, { showViewMode: "performanceMode", currentWindow: "pdf", zoomLevel: 0.75, cueCategoryVisibility: {} });
+  for (const entry of Object.values(show.userSettingsByUsername)) {
     entry.viewSettings.documentWindowStates.Widgets = { x: 40, y: 40, width: 760, height: 560, isOpen: false };
     Object.assign(entry, { performanceCueFollowMode: "alwaysFollow", performanceCueJumpPosition: 0 });
     entry.widgetsWindowLayout = {
@@ -69,7 +61,7 @@ async function writeShow(path) {
       ],
     };
   }
-  writeFileSync(path, JSON.stringify(file));
+  return file;
 }
 
 describe("performance mode in the application's script and widgets windows", () => {
@@ -99,15 +91,9 @@ describe("performance mode in the application's script and widgets windows", () 
   const state = (selected, dimmed) => ({ selected, dimmed });
 
   before(async () => {
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-performance-"));
-    const show = join(folder, "Storm.shw");
-    await writeShow(show);
-    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
-    handles.script = await switchToPage(browser(), SCRIPT_PAGE, 30000);
-    await browser().waitUntil(
-      () => browser().execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
-      { timeout: 30000, timeoutMsg: "the script never showed its PDF" },
-    );
+    let script;
+    ({ app, script } = await openShowInApp(await performanceShow(), { prefix: "performance" }));
+    handles.script = script;
     const opened = await call(browser(), "open_widgets_window_command");
     assert.equal(opened.status, 200, JSON.stringify(opened.body));
     handles.widgets = await switchToPage(browser(), WIDGETS_PAGE, 15000);

@@ -3,38 +3,16 @@
 // edited, and saving writes a file that reads back with the edit. Keeps
 // screenshots of edit mode in the light and dark themes.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
-import { outDir } from "./support/paths.mjs";
-import { textScriptPdf } from "./support/script_pdf.mjs";
+import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
+import { screenshotsInBothThemes } from "./support/screenshots.mjs";
 
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
-const WINDOW = "Document:1-Pdf";
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
 const SECOND_CUE = "0190a1b2-0000-7000-8000-000000000002";
-
-// The fixture show on the generated five-page script, opened in edit mode on the script by its default user.
-async function writeShow(path) {
-  const file = JSON.parse(readFileSync(fixture, "utf8"));
-  file.pdf = (await textScriptPdf()).toString("base64");
-  const users = file.showFile.userSettingsByUsername;
-  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
-  for (const entry of Object.values(users)) {
-    entry.viewSettings.showViewMode = "editMode";
-    entry.viewSettings.currentWindow = "pdf"; // the fixture was saved showing its table
-    entry.viewSettings.zoomLevel = 0.75;
-    entry.viewSettings.cueCategoryVisibility = {};
-  }
-  writeFileSync(path, JSON.stringify(file));
-}
 
 describe("the script window in the application", () => {
   let app;
@@ -42,19 +20,9 @@ describe("the script window in the application", () => {
   const browser = () => app.browser;
   const title = async () => (await call(browser(), "platform:window.title", { label: WINDOW })).body;
 
+  // The fixture show opened in edit mode on the script by its default user.
   before(async () => {
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-script-"));
-    show = join(folder, "Storm.shw");
-    await writeShow(show);
-    app = await startApp({
-      args: [show],
-      env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-    });
-    await switchToPage(browser(), SCRIPT_PAGE, 30000);
-    await browser().waitUntil(
-      () => browser().execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
-      { timeout: 30000, timeoutMsg: "the script never showed its PDF" },
-    );
+    ({ app, show } = await openShowInApp(await fixtureShow({ view: { zoomLevel: 0.75, cueCategoryVisibility: {} } }), { prefix: "script" }));
   });
 
   after(async () => {
@@ -84,17 +52,10 @@ describe("the script window in the application", () => {
   });
 
   it("keeps screenshots of edit mode in the light and dark themes", async () => {
-    mkdirSync(outDir, { recursive: true });
     // With one cue open in place.
     await browser().execute((id) => document.querySelector(`.cue-slot[data-cue-id="${id}"] .cue-label`)?.click(), SECOND_CUE);
     await pollUntil(() => browser().execute(() => document.querySelector(".cue-editor") !== null), "the editor never opened", 5000);
-    for (const theme of ["light", "dark"]) {
-      assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
-      await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
-      await new Promise((done) => setTimeout(done, 800));
-      writeFileSync(join(outDir, `script-edit-${theme}.png`), Buffer.from(await browser().takeScreenshot(), "base64"));
-    }
-    await call(browser(), "set_theme_value", { systemTheme: "light" });
+    await screenshotsInBothThemes(browser(), "script-edit");
     await browser().keys("Escape");
     await pollUntil(() => browser().execute(() => document.querySelector(".cue-editor") === null), "the editor stayed open", 5000);
   });

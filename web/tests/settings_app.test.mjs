@@ -6,22 +6,15 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createSocket } from "node:dgram";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
+import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
-import { textScriptPdf } from "./support/script_pdf.mjs";
-import { showWithoutOscServer } from "./support/show_files.mjs";
 
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
-const WINDOW = "Document:1-Pdf";
 const SECTIONS = ["Display", "Cue Categories", "Timers", "Warnings", "Networking", "Global"];
 const INTERVAL_TIMER = "0190a1b2-0000-7000-8000-0000000000b1";
 
@@ -34,18 +27,11 @@ async function freeUdpPort() {
 }
 
 // The fixture show on the generated script, in edit mode, its server off on a loopback port.
-async function writeShow(path, port) {
-  const file = showWithoutOscServer(fixture);
+async function settingsShow(port) {
+  const file = await fixtureShow({ oscServer: false });
   file.backendData.networking.osc_server_socket = `127.0.0.1:${port}`;
-  file.pdf = (await textScriptPdf()).toString("base64");
-  const users = file.showFile.userSettingsByUsername;
-  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
-  for (const entry of Object.values(users)) {
-    entry.viewSettings.showViewMode = "editMode";
-    entry.viewSettings.currentWindow = "pdf";
-    entry.activeSettingsSection = null;
-  }
-  writeFileSync(path, JSON.stringify(file));
+  for (const entry of Object.values(file.showFile.userSettingsByUsername)) entry.activeSettingsSection = null;
+  return file;
 }
 
 describe("the settings dialog in the application", () => {
@@ -59,13 +45,9 @@ describe("the settings dialog in the application", () => {
   const frame = () => new Promise((done) => setTimeout(done, 150));
 
   before(async () => {
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-settings-"));
     firstPort = await freeUdpPort();
     movedPort = await freeUdpPort();
-    show = join(folder, "Storm.shw");
-    await writeShow(show, firstPort);
-    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
-    script = await switchToPage(browser(), SCRIPT_PAGE, 30000);
+    ({ app, show, script } = await openShowInApp(await settingsShow(firstPort), { prefix: "settings", waitForPdf: false }));
     await browser().setWindowRect(0, 0, 1600, 900);
     await pollUntil(() => browser().execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
   });

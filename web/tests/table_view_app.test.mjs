@@ -3,37 +3,15 @@
 // back and reaches the file on Save, and the table's look is kept as
 // screenshots in both themes.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
-import { outDir } from "./support/paths.mjs";
-import { textScriptPdf } from "./support/script_pdf.mjs";
+import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
+import { screenshotsInBothThemes } from "./support/screenshots.mjs";
 
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
-const WINDOW = "Document:1-Pdf";
-
-async function writeShow(path) {
-  const file = JSON.parse(readFileSync(fixture, "utf8"));
-  file.pdf = (await textScriptPdf()).toString("base64");
-  const users = file.showFile.userSettingsByUsername;
-  users[file.showFile.defaultUsername] = structuredClone(users.__default__);
-  for (const entry of Object.values(users)) {
-    entry.viewSettings.showViewMode = "editMode";
-    entry.viewSettings.currentWindow = "pdf";
-    entry.viewSettings.zoomLevel = 0.75;
-    entry.viewSettings.cueCategoryVisibility = {};
-  }
-  writeFileSync(path, JSON.stringify(file));
-}
-
 describe("the table view in the application", () => {
   let app;
   let show;
@@ -43,15 +21,7 @@ describe("the table view in the application", () => {
     browser().execute((text) => [...document.querySelectorAll(".app-bar button")].find((b) => b.textContent.includes(text))?.click(), label);
 
   before(async () => {
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-table-"));
-    show = join(folder, "Storm.shw");
-    await writeShow(show);
-    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
-    await switchToPage(browser(), SCRIPT_PAGE, 30000);
-    await browser().waitUntil(
-      () => browser().execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
-      { timeout: 30000, timeoutMsg: "the script never showed its PDF" },
-    );
+    ({ app, show } = await openShowInApp(await fixtureShow({ view: { zoomLevel: 0.75, cueCategoryVisibility: {} } }), { prefix: "table" }));
   });
 
   after(async () => {
@@ -91,15 +61,8 @@ describe("the table view in the application", () => {
   });
 
   it("keeps screenshots of the table in the light and dark themes", async () => {
-    mkdirSync(outDir, { recursive: true });
     await switchTo("Switch to Table View");
     await pollUntil(() => browser().execute(() => document.querySelector(".table-view") !== null), "no table", 5000);
-    for (const theme of ["light", "dark"]) {
-      assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
-      await pollUntil(() => browser().execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme`);
-      await new Promise((done) => setTimeout(done, 600));
-      writeFileSync(join(outDir, `table-app-${theme}.png`), Buffer.from(await browser().takeScreenshot(), "base64"));
-    }
-    await call(browser(), "set_theme_value", { systemTheme: "light" });
+    await screenshotsInBothThemes(browser(), "table-app");
   });
 });

@@ -1,7 +1,7 @@
 // The dialogs a paste may need: "Choose Cue Category" for pasted cues whose
 // category this show lacks, and "QLab Cue Paste Options" for a pasted QLab
 // cue list, whose cues all take one chosen category.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 
 import type { PartialCue } from "../../replica/actions/cues";
 import type { CueCategory } from "../../replica/types";
@@ -73,59 +73,78 @@ function useCloseAndClear(close: () => void) {
   };
 }
 
-export function ChooseCueCategoryDialog({ close }: ModalProps) {
-  const deps = useEditDeps();
+// The frame both dialogs share: the category radios over Cancel and Paste.
+// `paste` takes the chosen category and says whether the dialog may close.
+function CategoryChoiceFrame({
+  title,
+  close,
+  paste,
+  children,
+}: {
+  title: string;
+  close(): void;
+  paste(chosen: string, categories: readonly CueCategory[]): boolean;
+  children: ReactNode;
+}) {
   const categories = useShow((show) => show.cueCategories);
-  const waiting = useWindowState((state) => state.pasteCues) as PartialCue[];
-  const missingTimers = useWindowState((state) => state.pasteMissingTimerNames);
   const { chosen, choose, move } = useCategoryChoice(categories);
   const closeAndClear = useCloseAndClear(close);
+  const confirm = () => {
+    if (chosen && paste(chosen, categories)) closeAndClear();
+  };
+  useChoiceKeys(move, confirm);
+  return (
+    <ModalFrame
+      title={title}
+      footer={
+        <>
+          <DialogButton onClick={closeAndClear}>Cancel</DialogButton>
+          <DialogButton primary onClick={confirm} disabled={!chosen}>
+            Paste
+          </DialogButton>
+        </>
+      }
+    >
+      {children}
+      <CategoryRadios categories={categories} chosen={chosen} choose={choose} />
+    </ModalFrame>
+  );
+}
 
-  const paste = () => {
-    if (!chosen) return;
+export function ChooseCueCategoryDialog({ close }: ModalProps) {
+  const deps = useEditDeps();
+  const waiting = useWindowState((state) => state.pasteCues) as PartialCue[];
+  const missingTimers = useWindowState((state) => state.pasteMissingTimerNames);
+
+  const paste = (chosen: string, categories: readonly CueCategory[]) => {
     const known = new Set(categories.map((category) => category.id));
     const cues = waiting.map((cue) => (known.has(String(cue.cueCategory)) ? cue : { ...cue, cueCategory: chosen }));
     try {
       addCues(deps, cues, { select: true });
     } catch (error) {
       deps.services.messages.error(`Couldn't paste cues: ${error instanceof Error ? error.message : String(error)}`);
-      return;
+      return false;
     }
     for (const name of missingTimers) deps.services.messages.error(`Couldn't find the timer ${name} in this document.`);
-    closeAndClear();
+    return true;
   };
-  useChoiceKeys(move, paste);
 
   return (
-    <ModalFrame
-      title="Choose Cue Category"
-      footer={
-        <>
-          <DialogButton onClick={closeAndClear}>Cancel</DialogButton>
-          <DialogButton primary onClick={paste} disabled={!chosen}>
-            Paste
-          </DialogButton>
-        </>
-      }
-    >
+    <CategoryChoiceFrame title="Choose Cue Category" close={close} paste={paste}>
       <p>
         Couldn't find the cue category for one or more of your pasted cues. Please select a category for any unmatched
         cues. :
       </p>
-      <CategoryRadios categories={categories} chosen={chosen} choose={choose} />
-    </ModalFrame>
+    </CategoryChoiceFrame>
   );
 }
 
 export function QlabPasteDialog({ close }: ModalProps) {
   const deps = useEditDeps();
-  const categories = useShow((show) => show.cueCategories);
   const waiting = useWindowState((state) => state.qlabPasteCues) as PartialCue[];
-  const { chosen, choose, move } = useCategoryChoice(categories);
-  const closeAndClear = useCloseAndClear(close);
 
-  const paste = () => {
-    if (!chosen) return;
+  // Unlike the category question, this dialog closes even when the paste fails.
+  const paste = (chosen: string) => {
     if (deps.services.view.current) {
       try {
         addCues(
@@ -137,26 +156,14 @@ export function QlabPasteDialog({ close }: ModalProps) {
         deps.services.messages.error(`Couldn't paste cues: ${error instanceof Error ? error.message : String(error)}`);
       }
     }
-    closeAndClear();
+    return true;
   };
-  useChoiceKeys(move, paste);
 
   return (
-    <ModalFrame
-      title="QLab Cue Paste Options"
-      footer={
-        <>
-          <DialogButton onClick={closeAndClear}>Cancel</DialogButton>
-          <DialogButton primary onClick={paste} disabled={!chosen}>
-            Paste
-          </DialogButton>
-        </>
-      }
-    >
+    <CategoryChoiceFrame title="QLab Cue Paste Options" close={close} paste={paste}>
       <p>
         Paste {waiting.length} {waiting.length === 1 ? "QLab cue as: " : "QLab cues as: "}
       </p>
-      <CategoryRadios categories={categories} chosen={chosen} choose={choose} />
-    </ModalFrame>
+    </CategoryChoiceFrame>
   );
 }

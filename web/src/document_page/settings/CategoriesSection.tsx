@@ -5,11 +5,9 @@ import type { CueCategorySettings } from "../../replica/types";
 import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
 import { useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
-import { DragHandle, MenuButton, SettingsCard } from "./controls";
-import { SettingsIcon } from "./icons";
-import { useRowDrag } from "./row_drag";
+import { MenuButton, SettingsCard } from "./controls";
+import { ItemTable } from "./item_table";
 import { nextItemColor } from "./sections";
-import { useQuestion } from "./use_question";
 
 type ShowActions = ReturnType<typeof useShowActions>;
 
@@ -35,25 +33,12 @@ function displayToggles(settings: CueCategorySettings) {
   return toggles;
 }
 
-function CategoryRow({
-  category,
-  actions,
-  onDelete,
-  drag,
-}: {
-  category: CategoryWithVisibility;
-  actions: ShowActions;
-  onDelete(): void;
-  drag: { start(): void; drop(): void };
-}) {
+function CategoryCells({ category, actions }: { category: CategoryWithVisibility; actions: ShowActions }) {
   const { id } = category;
   const visibility = VISIBILITY_TITLE[category.visibility] ? category.visibility : "visible";
   const extensions = Array.isArray(category.defaultCueExtensions) ? category.defaultCueExtensions : [];
   return (
-    <tr onDragOver={(event) => event.preventDefault()} onDrop={drag.drop} data-category={id}>
-      <td>
-        <DragHandle label="Move category" onDragStart={drag.start} />
-      </td>
+    <>
       <td>
         <button
           type="button"
@@ -110,12 +95,7 @@ function CategoryRow({
           ))}
         </MenuButton>
       </td>
-      <td>
-        <button type="button" className="settings-icon-button" aria-label="Delete category" title="Delete category" onClick={onDelete}>
-          <SettingsIcon name="delete" size={18} />
-        </button>
-      </td>
-    </tr>
+    </>
   );
 }
 
@@ -124,11 +104,6 @@ export function CategoriesSection() {
   const services = usePageServices();
   const categories = useShow(selectCategoriesWithVisibility);
   const independent = useShow((show) => show.settings.independantNumbersForCueCategories === true);
-  const [ask, question] = useQuestion();
-  const dragRow = useRowDrag(
-    categories.map((category) => category.id),
-    actions.moveCueCategoryPosition,
-  );
   return (
     <SettingsCard title="Cue types">
       <label className="settings-row settings-check">
@@ -142,50 +117,23 @@ export function CategoriesSection() {
         />
         <span>Cue categories have independent numbers</span>
       </label>
-      <div className="settings-table-scroll">
-        <table className="settings-table">
-          <thead>
-            <tr>
-              <th aria-label="Order" />
-              <th>Visible</th>
-              <th>Full Name</th>
-              <th>Shorthand</th>
-              <th>Color</th>
-              <th>Settings</th>
-              <th>Extension</th>
-              <th>Delete</th>
-            </tr>
-          </thead>
-          <tbody>
-            {categories.map((category) => (
-              <CategoryRow
-                key={category.id}
-                category={category}
-                actions={actions}
-                onDelete={() =>
-                  ask({
-                    title: "Delete Cue Category",
-                    text: DELETE_CATEGORY_QUESTION,
-                    onConfirm: () => {
-                      actions.deleteCueCategory(category.id);
-                      services.warnings.schedule();
-                    },
-                  })
-                }
-                drag={dragRow(category.id)}
-              />
-            ))}
-          </tbody>
-        </table>
-      </div>
-      <button
-        type="button"
-        className="settings-add-button"
-        onClick={() => actions.addCueCategory({ fullName: "New Cue Type", shortHand: "X", color: nextItemColor(categories.length) })}
-      >
-        Add Item
-      </button>
-      {question}
+      <ItemTable
+        kind="category"
+        items={categories}
+        headers={["Visible", "Full Name", "Shorthand", "Color", "Settings", "Extension"]}
+        move={actions.moveCueCategoryPosition}
+        deletion={{
+          title: "Delete Cue Category",
+          text: DELETE_CATEGORY_QUESTION,
+          run: (id) => {
+            actions.deleteCueCategory(id);
+            services.warnings.schedule();
+          },
+        }}
+        cells={(category) => <CategoryCells category={category} actions={actions} />}
+        addLabel="Add Item"
+        onAdd={() => actions.addCueCategory({ fullName: "New Cue Type", shortHand: "X", color: nextItemColor(categories.length) })}
+      />
     </SettingsCard>
   );
 }
