@@ -104,7 +104,7 @@ describe("merging a show file in the application", () => {
     await pollUntil(async () => (await rowLabels()).includes("Lighting"), "the older show never arrived", 15000);
     assert.deepEqual((await rowLabels()).slice(0, 2), ["Lighting", "Sound"]);
 
-    assert.ok(await click(".merge-section[aria-label='Merge Cue Categories:'] .merge-link", "All"));
+    assert.ok(await click(".merge-section[aria-label='Merge Cue Categories:'] button", "All"));
     await shoot("merge-dialog-light.png");
     await setTheme("dark");
     await shoot("merge-dialog-dark.png");

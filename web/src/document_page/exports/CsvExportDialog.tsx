@@ -7,6 +7,7 @@ import { cuesToCsvString } from "../../common/csv_export";
 import { CSV_COLUMNS } from "../../replica/export_settings";
 import { selectCsvExportSettings } from "../../replica/selectors";
 import type { CsvColumn } from "../../replica/types";
+import { DialogButton } from "../dialogs/ModalFrame";
 import { useReplica, useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
 import type { ModalProps } from "../shell/slots";
@@ -76,12 +77,10 @@ export function CsvExportDialog({ close }: ModalProps) {
       onKeyDown={onKeyDown}
       footer={
         <>
-          <button type="button" className="export-button" onClick={close}>
-            Cancel
-          </button>
-          <button type="button" className="export-button export-button-primary" disabled={!canExport} onClick={() => void exportCsv()}>
+          <DialogButton onClick={close}>Cancel</DialogButton>
+          <DialogButton primary disabled={!canExport} onClick={() => void exportCsv()}>
             Export as CSV
-          </button>
+          </DialogButton>
         </>
       }
     >

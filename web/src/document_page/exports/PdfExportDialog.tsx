@@ -7,6 +7,7 @@ import { appInvoke } from "../../bridge/app_invoke";
 import { ProgressBar } from "../../chrome";
 import { appLogger } from "../../shell/app_logger";
 import { selectCategoriesWithVisibility, selectPdfExportSettings } from "../../replica/selectors";
+import { DialogButton } from "../dialogs/ModalFrame";
 import { useReplica, useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
 import { selectCueDestinationScale, selectCueScale } from "../script_view/cue_selectors";
@@ -154,17 +155,10 @@ export function PdfExportDialog({ close }: ModalProps) {
               <ProgressBar value={(progress.done / progress.total) * 100} />
             </div>
           )}
-          <button type="button" className="export-button" onClick={exporting ? stop : close}>
-            Cancel
-          </button>
-          <button
-            type="button"
-            className="export-button export-button-primary"
-            disabled={exporting || !parsed || !font}
-            onClick={() => void runExport()}
-          >
+          <DialogButton onClick={exporting ? stop : close}>Cancel</DialogButton>
+          <DialogButton primary disabled={exporting || !parsed || !font} onClick={() => void runExport()}>
             Export
-          </button>
+          </DialogButton>
         </>
       }
     >
@@ -228,12 +222,10 @@ export function PdfExportDialog({ close }: ModalProps) {
             <h3>Cancel PDF Export?</h3>
             <p>The export preview needs to stay open while the PDF is being generated. Do you want to cancel the export?</p>
             <div className="export-question-buttons">
-              <button type="button" className="export-button" onClick={() => services.window.update(clearPendingFullscreenModal)}>
-                Keep Exporting
-              </button>
+              <DialogButton onClick={() => services.window.update(clearPendingFullscreenModal)}>Keep Exporting</DialogButton>
               <button
                 type="button"
-                className="export-button export-button-primary"
+                className="modal-button modal-button-primary"
                 autoFocus
                 onKeyDown={(event) => event.key === "Enter" && stop()}
                 onClick={stop}

@@ -100,10 +100,10 @@ export function PdfExportPreview({ source, parsed, font, input, settings, titleP
     <div className="export-preview">
       <div className="export-preview-bar">
         <span className="export-caption">PDF Preview</span>
-        <button type="button" className="export-button" aria-label="Previous page" onClick={previous} disabled={index === first}>
+        <button type="button" className="modal-button modal-button-small" aria-label="Previous page" onClick={previous} disabled={index === first}>
           ‹
         </button>
-        <button type="button" className="export-button" aria-label="Next page" onClick={next} disabled={index === pageCount}>
+        <button type="button" className="modal-button modal-button-small" aria-label="Next page" onClick={next} disabled={index === pageCount}>
           ›
         </button>
         {index === "title" ? (

@@ -1,6 +1,9 @@
 // The parts the export dialogs are built from: a titled frame with a footer,
-// a group of buttons of which the chosen one is filled, a warning line.
+// a group of buttons of which the chosen one is filled, a warning line. The
+// footer and its buttons are the modal slot's own.
 import type { CSSProperties, KeyboardEvent, ReactNode } from "react";
+
+import "../dialogs/dialogs.css";
 
 export function DialogFrame(props: {
   title: string;
@@ -14,7 +17,7 @@ export function DialogFrame(props: {
     <section className={`export-dialog export-dialog-${props.width}`} aria-label={props.title} onKeyDown={props.onKeyDown} style={props.style}>
       <h2 className="export-title">{props.title}</h2>
       <div className="export-body">{props.children}</div>
-      <footer className="export-footer">{props.footer}</footer>
+      <footer className="modal-frame-footer">{props.footer}</footer>
     </section>
   );
 }

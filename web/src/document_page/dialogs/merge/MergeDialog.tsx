@@ -238,10 +238,10 @@ function MergeSection<O extends string>({
     <section className="merge-section" aria-label={title}>
       <div className="merge-section-head">
         <h3>{title}</h3>
-        <button type="button" className="merge-link" onClick={() => onSelect(items.map((item) => item.id))}>
+        <button type="button" className="modal-button modal-button-small" onClick={() => onSelect(items.map((item) => item.id))}>
           All
         </button>
-        <button type="button" className="merge-link" onClick={() => onSelect([])}>
+        <button type="button" className="modal-button modal-button-small" onClick={() => onSelect([])}>
           None
         </button>
       </div>
