@@ -50,6 +50,28 @@ describe("palettes", () => {
     expect(pdfContentIsDark(preference, palette)).toBe(dark);
   });
 
+  // WCAG contrast of two "#rrggbb" colours.
+  const contrast = (a: string, b: string) => {
+    const luminance = (color: string) => {
+      const channel = (at: number) => {
+        const value = parseInt(color.slice(at, at + 2), 16) / 255;
+        return value <= 0.03928 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+      };
+      return 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
+    };
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x) as [number, number];
+    return (light + 0.05) / (dark + 0.05);
+  };
+
+  // A primary-filled button (a dialog's confirm button) reads as clearly on the light palette's pale primary as on the dark one's.
+  it.each([
+    ["light", lightPalette],
+    ["dark", darkPalette],
+  ] as const)("gives the %s palette's primary-filled buttons readable ink", (_name, palette) => {
+    const ink = paletteCssVariables(palette)["--primary-contrast-text"]!;
+    expect(contrast(ink, palette.primary.main.slice(0, 7))).toBeGreaterThanOrEqual(4.5);
+  });
+
   it("becomes CSS variables named after its keys", () => {
     const variables = paletteCssVariables(darkPalette);
     expect(variables["--primary-main"]).toBe("#7033FF");

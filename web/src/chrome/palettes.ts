@@ -1,5 +1,6 @@
 // The application's light and dark palettes, and the fixed overlay palette
 // the script page uses for what it draws over the PDF.
+import { inkOn } from "./ink";
 
 export interface Palette {
   mode: "light" | "dark";
@@ -67,9 +68,11 @@ export const overlayPalette: Palette = {
   interaction: { ...interaction, dimming: "rgba(71, 85, 105, 0.30)" },
 };
 
-// The palette as CSS custom properties ("--primary-main", "--text-secondary", ...).
+// The palette as CSS custom properties ("--primary-main", "--text-secondary", ...),
+// and "--primary-contrast-text": the ink on a primary-filled button, so that
+// one reads as well on the light palette's pale primary as on the dark one's.
 export function paletteCssVariables(palette: Palette): Record<string, string> {
-  const variables: Record<string, string> = {};
+  const variables: Record<string, string> = { "--primary-contrast-text": inkOn(palette.primary.main) };
   const visit = (value: unknown, path: string[]) => {
     if (typeof value === "string") variables[`--${path.join("-")}`] = value;
     else if (typeof value === "object" && value !== null) {
