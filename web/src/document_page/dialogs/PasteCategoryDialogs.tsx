@@ -1,7 +1,7 @@
 // The dialogs a paste may need: "Choose Cue Category" for pasted cues whose
 // category this show lacks, and "QLab Cue Paste Options" for a pasted QLab
 // cue list, whose cues all take one chosen category.
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type KeyboardEvent, type ReactNode } from "react";
 
 import type { PartialCue } from "../../replica/actions/cues";
 import type { CueCategory } from "../../replica/types";
@@ -44,20 +44,16 @@ function CategoryRadios({ categories, chosen, choose }: { categories: readonly C
 }
 
 // Enter confirms, the arrow keys move the choice.
-function useChoiceKeys(move: (by: number) => void, confirm: () => void) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-        event.preventDefault();
-        move(event.key === "ArrowDown" ? 1 : -1);
-      } else if (event.key === "Enter" && !(event.target instanceof HTMLButtonElement)) {
-        event.preventDefault();
-        confirm();
-      }
-    };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  });
+function choiceKeys(move: (by: number) => void, confirm: () => void) {
+  return (event: KeyboardEvent) => {
+    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      event.preventDefault();
+      move(event.key === "ArrowDown" ? 1 : -1);
+    } else if (event.key === "Enter" && !(event.target instanceof HTMLButtonElement)) {
+      event.preventDefault();
+      confirm();
+    }
+  };
 }
 
 function useCloseAndClear(close: () => void) {
@@ -92,10 +88,10 @@ function CategoryChoiceFrame({
   const confirm = () => {
     if (chosen && paste(chosen, categories)) closeAndClear();
   };
-  useChoiceKeys(move, confirm);
   return (
     <ModalFrame
       title={title}
+      onKeyDown={choiceKeys(move, confirm)}
       footer={
         <>
           <DialogButton onClick={closeAndClear}>Cancel</DialogButton>

@@ -132,15 +132,24 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
         window.innerWidth = wide;
       }
     });
-    it("keeps the keys pressed in it from the page, all but Escape", async () => {
+    it("keeps the keys pressed in it from the page; Escape closes it", async () => {
       const pageKeys = vi.fn();
       document.addEventListener("keydown", pageKeys);
       try {
-        await open("Display");
+        services.window.update((state) => setFullscreenModal(state, "settings", { settingsSection: "Display" }));
+        render(
+          <ReplicaContext.Provider value={f.replica}>
+            <PageServicesContext.Provider value={services}>
+              <FullscreenModalSlot modals={{ settings: SettingsDialog }} />
+            </PageServicesContext.Provider>
+          </ReplicaContext.Provider>,
+        );
+        for (let i = 0; i < 4; i++) await act(settle);
         for (const key of [" ", "Enter", "ArrowDown", "Delete"]) fireEvent.keyDown(screen.getByRole("switch", { name: "Vertical snapping" }), { key });
         expect(pageKeys).not.toHaveBeenCalled();
         fireEvent.keyDown(screen.getByRole("switch", { name: "Vertical snapping" }), { key: "Escape" });
-        expect(pageKeys).toHaveBeenCalledTimes(1);
+        expect(pageKeys).not.toHaveBeenCalled();
+        expect(services.window.get().currentFullscreenModal).toBe("none");
       } finally {
         document.removeEventListener("keydown", pageKeys);
       }

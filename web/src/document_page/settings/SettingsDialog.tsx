@@ -151,15 +151,9 @@ export function SettingsDialog({ close }: ModalProps) {
   const lastPointer = useRef<string>("mouse");
 
   return (
-    // Keys pressed in the dialog stay in it: Space on a switch must not call
-    // the next cue. Escape goes on, to close the dialog.
-    <div
-      className="settings-dialog"
-      role="dialog"
-      aria-label="Settings"
-      data-narrow={narrow || undefined}
-      onKeyDown={(event) => event.key !== "Escape" && event.stopPropagation()}
-    >
+    // The modal slot keeps the keys pressed here from the page (Space on a
+    // switch must not call the next cue) and closes the dialog on Escape.
+    <div className="settings-dialog" role="dialog" aria-label="Settings" data-narrow={narrow || undefined}>
       <header className="settings-header">
         <h2>Settings</h2>
         <button type="button" className="settings-icon-button" aria-label="Close settings" title="Close settings" onClick={close}>
