@@ -82,6 +82,12 @@ inline std::uint16_t free_port() {
 
 class OscShow {
  public:
+  // Asks the show's document actor; defined first, as the constructor uses it.
+  template <class M>
+  auto ask(M message) {
+    return run_on(rt_.executor(), actor_->ask(std::move(message))).value();
+  }
+
   // `wire` sets the bus's sink and listeners; `window` is the open window the desktop reports.
   OscShow(std::uint16_t port, file_struct::ShowFile show, std::string window,
           const std::function<void(events::EventBus&)>& wire)
@@ -112,10 +118,6 @@ class OscShow {
   OscShow(const OscShow&) = delete;
   OscShow& operator=(const OscShow&) = delete;
 
-  template <class M>
-  auto ask(M message) {
-    return run_on(rt_.executor(), actor_->ask(std::move(message))).value();
-  }
   std::uint16_t port() const { return port_; }
 
  private:

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "file_struct/ids.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/migrations/uuid_v7.hpp"
 #include "shw_file/read_shw_file.hpp"
@@ -90,8 +91,13 @@ class NewIdNames {
  public:
   explicit NewIdNames(const std::string& inputs) : inputs_(inputs) {}
 
+  // The fixed ids of the built-in timer and destination keep their text: the
+  // repair points references at them whether or not the show has them.
   std::string name(const std::string& text) {
     if (!looks_like_uuid(text) || inputs_.find(text) != std::string::npos) return text;
+    if (text == file_struct::fixed_ids::default_timer.to_string() ||
+        text == file_struct::fixed_ids::default_network_destination.to_string())
+      return text;
     auto [entry, added] = names_.try_emplace(text, "new:" + std::to_string(names_.size() + 1));
     return entry->second;
   }

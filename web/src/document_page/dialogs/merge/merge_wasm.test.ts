@@ -9,6 +9,7 @@ import { join, resolve } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 
 import type { CommonModule } from "../../../common/module";
+import { DEFAULT_DESTINATION_ID, DEFAULT_TIMER_ID } from "../../../replica/constants";
 import { sharedLibraryOf, type SharedLibrary } from "../../../replica/shared_library";
 import { loadWasmModule, wasmModuleExists } from "../../../test-support/wasm";
 
@@ -35,11 +36,13 @@ const table = JSON.parse(readFileSync(resolve(__dirname, "../../../../../tests/c
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
 // Ids in neither show become new:1, new:2, … by first appearance in the cues,
-// categories, settings and then the users' settings.
+// categories, settings and then the users' settings. The fixed ids of the
+// built-in timer and destination keep their text: the repair points
+// references at them whether or not the show has them.
 function withNewIdsNamed(merged: { [key: string]: Json }, inputs: string): { [key: string]: Json } {
   const names = new Map<string, string>();
   const name = (text: string) => {
-    if (!UUID.test(text) || inputs.includes(text)) return text;
+    if (!UUID.test(text) || inputs.includes(text) || text === DEFAULT_TIMER_ID || text === DEFAULT_DESTINATION_ID) return text;
     if (!names.has(text)) names.set(text, `new:${names.size + 1}`);
     return names.get(text)!;
   };
