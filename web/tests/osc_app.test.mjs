@@ -3,29 +3,17 @@
 // log windows show the traffic (screenshots kept in build/test-output).
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { createSocket } from "node:dgram";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
+import { FIXTURE_SHOW, openShowInApp } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
-
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
-
-async function freeUdpPort() {
-  const socket = createSocket("udp4");
-  await new Promise((done) => socket.bind(0, "127.0.0.1", done));
-  const { port } = socket.address();
-  await new Promise((done) => socket.close(done));
-  return port;
-}
+import { freeUdpPort } from "./support/udp_ports.mjs";
 
 describe("the OSC logs of a show in the application", () => {
   let app;
@@ -36,22 +24,15 @@ describe("the OSC logs of a show in the application", () => {
   let dumpPort;
 
   before(async () => {
-    const folder = mkdtempSync(join(tmpdir(), "orvelle-osc-"));
     serverPort = await freeUdpPort();
     dumpPort = await freeUdpPort();
-    const file = showWithoutOscServer(fixture);
+    const file = showWithoutOscServer(FIXTURE_SHOW);
     file.backendData.networking = { osc_server_socket: `127.0.0.1:${serverPort}`, osc_server_state: "Enabled" };
-    const show = join(folder, "Storm.shw");
-    writeFileSync(show, JSON.stringify(file));
 
     dump = spawn("oscdump", ["-L", String(dumpPort)], { stdio: ["ignore", "pipe", "inherit"] });
     dump.stdout.on("data", (chunk) => dumped.push(...chunk.toString().split("\n").filter(Boolean)));
 
-    app = await startApp({
-      args: [show],
-      env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-    });
-    script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
+    ({ app, script } = await openShowInApp(file, { prefix: "osc", waitForPdf: false }));
   });
 
   after(async () => {

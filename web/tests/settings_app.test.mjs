@@ -5,7 +5,6 @@
 // screenshots of every section in both themes, wide and narrow.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { createSocket } from "node:dgram";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -14,17 +13,10 @@ import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
+import { freeUdpPort } from "./support/udp_ports.mjs";
 
 const SECTIONS = ["Display", "Cue Categories", "Timers", "Warnings", "Networking", "Global"];
 const INTERVAL_TIMER = "0190a1b2-0000-7000-8000-0000000000b1";
-
-async function freeUdpPort() {
-  const socket = createSocket("udp4");
-  await new Promise((done) => socket.bind(0, "127.0.0.1", done));
-  const { port } = socket.address();
-  await new Promise((done) => socket.close(done));
-  return port;
-}
 
 // The fixture show on the generated script, in edit mode, its server off on a loopback port.
 async function settingsShow(port) {

@@ -58,6 +58,16 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
     );
     for (let i = 0; i < 4; i++) await act(settle);
   }
+  // The dialog as the page shows it: in the modal slot, which the window state opens.
+  function renderInSlot() {
+    render(
+      <ReplicaContext.Provider value={f.replica}>
+        <PageServicesContext.Provider value={services}>
+          <FullscreenModalSlot modals={{ settings: SettingsDialog }} />
+        </PageServicesContext.Provider>
+      </ReplicaContext.Provider>,
+    );
+  }
   const heading = () => screen.getByRole("heading", { level: 2, name: (name) => name !== "Settings" }).textContent;
   const choose = (title: string) => act(() => fireEvent.click(screen.getByRole("option", { name: new RegExp(`^${title}`) })));
   const search = (query: string) => act(() => fireEvent.change(screen.getByLabelText("Search settings…"), { target: { value: query } }));
@@ -107,14 +117,7 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
       const wide = window.innerWidth;
       window.innerWidth = 800;
       try {
-        services.window.update((state) => setFullscreenModal(state, "settings"));
-        render(
-          <ReplicaContext.Provider value={f.replica}>
-            <PageServicesContext.Provider value={services}>
-              <FullscreenModalSlot modals={{ settings: SettingsDialog }} />
-            </PageServicesContext.Provider>
-          </ReplicaContext.Provider>,
-        );
+        renderInSlot();
         expect(screen.queryByRole("option")).toBeNull();
         act(() => fireEvent.click(screen.getByRole("button", { name: "Search settings" })));
         search("stopwatch");
@@ -137,13 +140,7 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
       document.addEventListener("keydown", pageKeys);
       try {
         services.window.update((state) => setFullscreenModal(state, "settings", { settingsSection: "Display" }));
-        render(
-          <ReplicaContext.Provider value={f.replica}>
-            <PageServicesContext.Provider value={services}>
-              <FullscreenModalSlot modals={{ settings: SettingsDialog }} />
-            </PageServicesContext.Provider>
-          </ReplicaContext.Provider>,
-        );
+        renderInSlot();
         for (let i = 0; i < 4; i++) await act(settle);
         for (const key of [" ", "Enter", "ArrowDown", "Delete"]) fireEvent.keyDown(screen.getByRole("switch", { name: "Vertical snapping" }), { key });
         expect(pageKeys).not.toHaveBeenCalled();
