@@ -117,6 +117,7 @@ describe.skipIf(!wasmAvailable)(`the settings dialog ${skipReason}`, () => {
       const wide = window.innerWidth;
       window.innerWidth = 800;
       try {
+        services.window.update((state) => setFullscreenModal(state, "settings"));
         renderInSlot();
         expect(screen.queryByRole("option")).toBeNull();
         act(() => fireEvent.click(screen.getByRole("button", { name: "Search settings" })));
