@@ -154,6 +154,27 @@ describe("New File from PDF on the welcome page, with a text script", () => {
     assert.equal((await call(browser, "platform:window.title", { label: "Document:1-Pdf" })).body, "Tempest - unsaved");
     assert.ok((await showPdf(browser)).equals(readFileSync(pdf)), "the text script's PDF was changed");
   });
+
+  it("the new show's settings name its one destination \"Device 1\"", async () => {
+    const { browser } = app;
+    await switchWhenThere(browser, SCRIPT_PAGE, 30000);
+    await pollUntil(() => browser.execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
+    await call(browser, "platform:event.emit_to", { target: "Document:1-Pdf", event: "OpenPreferences", payload: null });
+    await pollUntil(
+      () =>
+        browser.execute(() => {
+          const entry = [...document.querySelectorAll(".settings-section-list [data-section], .settings-rail-button")].find(
+            (element) => (element.dataset.section ?? element.getAttribute("aria-label")) === "Networking",
+          );
+          entry?.click();
+          return document.querySelector(".network-send") !== null;
+        }),
+      "the settings never showed Networking",
+    );
+    const names = await browser.execute(() => [...document.querySelectorAll(".network-send input[aria-label='Name']")].map((input) => input.value));
+    assert.deepEqual(names, ["Device 1"]);
+    await browser.keys("Escape");
+  });
 });
 
 describe("a scanned script named on the command line becomes a new show", () => {
