@@ -63,7 +63,13 @@ describe("keys while a full-screen dialog is open", () => {
         await pollUntil(async () => (await modal(page)) === name, `${name} never opened`, 10000);
         await place(page);
         const before = await pageState(core, page);
-        for (const key of keys) await page.keyboard.press(key);
+        for (const key of keys) {
+          await page.keyboard.press(key);
+          // A key from the page behind brings the focus back to the dialog; the next one comes from the page again.
+          const inDialog = await page.evaluate(() => document.querySelector(".fullscreen-modal")?.contains(document.activeElement) === true);
+          assert.ok(inDialog, `${key} from the ${focus} left the focus outside ${name}`);
+          await place(page);
+        }
         // Long enough for a key that got through to reach the core.
         await page.waitForTimeout(250);
         assert.deepEqual(await pageState(core, page), before, `${keys.join(", ")} from the ${focus} reached the page behind ${name}`);

@@ -5,7 +5,8 @@
 // handlers (edit shortcuts, Find, mode switches). Keys pressed in the dialog
 // stop at its frame once the dialog's own handlers have had them; keys from
 // outside it (the focus left on the page behind) stop before anything sees
-// them. Escape closes the dialog unless the dialog used it.
+// them and bring the focus back to the dialog. Escape closes the dialog
+// unless the dialog used it.
 import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from "react";
 
 import { usePageServices, useWindowState } from "../page_services";
@@ -27,7 +28,13 @@ export function FullscreenModalSlot({ modals }: { modals: DocumentPageSlots["mod
       if (event.target instanceof Node && frame.current?.contains(event.target)) return;
       event.stopPropagation();
       event.preventDefault();
-      if (event.type === "keydown" && event.key === "Escape" && !event.repeat) close();
+      if (event.type !== "keydown") return;
+      if (event.key === "Escape") {
+        if (!event.repeat) close();
+      } else {
+        // The next key goes to the dialog.
+        content.current?.focus({ preventScroll: true });
+      }
     };
     window.addEventListener("keydown", fromOutside, true);
     window.addEventListener("keyup", fromOutside, true);
