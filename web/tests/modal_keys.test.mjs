@@ -107,6 +107,38 @@ describe("keys while a full-screen dialog is open", () => {
     await pollUntil(() => core.session().cueStandbyStates?.[CUE_IDS.lx1] === "complete", "Space did not GO without a dialog");
   });
 
+  it("Import PDF asks before it stops: Escape while it works opens its question, Escape again keeps it working", async () => {
+    pdf ??= new Uint8Array(await textScriptPdf());
+    let letGo;
+    const optimized = new Promise((done) => (letGo = done));
+    const { page, bus } = await openScriptPage(suite, {
+      show: scriptShow({ zoom: 0.75 }),
+      pdf,
+      commands: {
+        load_pdf_import_file: ({ path }) => ({ jobId: "pdf-import-1", fileName: "Revised.pdf", filePath: path }),
+        scan_pdf_text_content: () => ({ pageCount: 5, pagesWithText: 5, totalWords: 900, isScanned: false }),
+        // The import works until the test lets it go on.
+        optimize_pdf_for_import: () => optimized,
+      },
+    });
+    try {
+      await bus.send("OpenPdfImport", { path: "/scripts/Revised.pdf" }, SCRIPT_WINDOW);
+      const confirm = page.locator(".fullscreen-modal").getByRole("button", { name: "Confirm Import" });
+      await pollUntil(() => confirm.isEnabled(), "the import never offered Confirm Import", 10000);
+      await confirm.click();
+      await page.locator(".fullscreen-modal").getByRole("button", { name: "Cancel Import" }).waitFor({ timeout: 5000 });
+      const question = page.getByRole("alertdialog", { name: "Cancel import?" });
+      await page.keyboard.press("Escape");
+      await question.waitFor({ timeout: 5000 });
+      assert.equal(await modal(page), "pdfImport");
+      await page.keyboard.press("Escape");
+      await question.waitFor({ state: "detached", timeout: 5000 });
+      assert.equal(await modal(page), "pdfImport", "Escape with the question open closed the dialog");
+    } finally {
+      letGo(null);
+    }
+  });
+
   it("a dialog's own keys still work: typing in its field", async () => {
     const { page, bus } = await open("editMode");
     await bus.send("OpenRenumberCuesInCategory", LX, SCRIPT_WINDOW);

@@ -389,8 +389,9 @@ function CancelConfirmation({ controller }: { controller: PdfImportController })
       event.preventDefault();
       controller.cancelImport();
     };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
+    // Heard before a document page's modal slot keeps the key from the page.
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
   }, [controller]);
   return (
     <div className="pdf-import-confirm" role="alertdialog" aria-modal="true" aria-labelledby="pdf-import-confirm-title">

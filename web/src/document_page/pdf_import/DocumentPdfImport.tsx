@@ -67,6 +67,7 @@ function useSlotRules(controller: PdfImportController, close: () => void): PdfIm
     if (wasOpen && !open) close();
   }, [wasOpen, open, close]);
   // The slot closes on Escape only when idle; while working Escape asks first.
+  // Heard before the slot keeps the key from the page, wherever the focus is.
   const { requestClose } = controller;
   useEffect(() => {
     if (!working) return undefined;
@@ -75,8 +76,8 @@ function useSlotRules(controller: PdfImportController, close: () => void): PdfIm
       event.preventDefault();
       requestClose();
     };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
   }, [working, requestClose]);
   // Another dialog asked for while the import works: ask whether to cancel it.
   useEffect(() => {
