@@ -37,8 +37,9 @@ util::Expected<DocumentModel, std::string> extract_document_model(std::span<cons
   if (!document) return util::unexpected("Failed to open PDF: " + document.error());
   auto count = document->page_count();
   if (!count) return util::unexpected("Failed to read page count: " + count.error());
+  // No reserve: the count comes from the file's page tree, which can claim
+  // billions of pages; pages are added only as each one really loads.
   DocumentModel model;
-  model.pages.reserve(*count);
   for (size_t i = 0; i < *count; ++i) {
     if (pdf_migration::is_cancelled(cancel)) return util::unexpected(std::string("PDF text extraction cancelled"));
     auto lines = document->page_lines(i);

@@ -78,6 +78,27 @@ TEST(ExtractDocumentModel, RefusesWhatIsNotAPdf) {
   EXPECT_FALSE(extract_document_model({}, {}, nullptr));
 }
 
+// A page tree whose /Count claims far more pages than the file holds fails at
+// the first missing page instead of making room for every claimed one.
+TEST(ExtractDocumentModel, APageTreeClaimingBillionsOfPagesFailsAtTheFirstMissingPage) {
+  // As the fuzzer found it (its header misspelt, no cross-reference table).
+  const std::string text =
+      "%PDF-1.7\n"
+      "1 0 obj\n"
+      "<< /Type /Catalog /Pages 2 0 R >>j\n"
+      "2 0 obj\n"
+      "<< /Typ\\e /Pages /Kids [4 0 R] /Count 11111111111111111111111111111111111111111111111111111101111111111 >>\n"
+      "endobj\n"
+      "\n"
+      "startxrefE%\n"
+      "3\n"
+      "78%OF\n";
+  const std::vector<uint8_t> pdf(text.begin(), text.end());
+  const auto model = extract_document_model(pdf, {}, nullptr);
+  ASSERT_FALSE(model);
+  EXPECT_NE(model.error().find("Failed"), std::string::npos) << model.error();
+}
+
 TEST(ExtractDocumentModel, SeveralExtractionsRunAtOnce) {
   const auto pdf = fixture("two_pages.pdf");
   const DocumentModel expected = extract(pdf);
