@@ -75,17 +75,22 @@ describe("the app bar at every width", () => {
   }
 
   // A pointer dragged `dx` px sideways across the bar in `steps` moves `pause` ms apart.
+  // The pointer events carry the times given here (`pause` ms apart, 8 ms for a flick) rather than the
+  // moments a busy machine happens to deliver them, so each case's swipe has the speed it names.
   async function swipe(page, dx, steps, pause) {
     const bar = await page.locator(".app-bar").boundingBox();
     const y = bar.y + bar.height / 2;
     const x = dx < 0 ? bar.x + bar.width - 60 : bar.x + 60;
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    for (let i = 1; i <= steps; i += 1) {
-      await page.mouse.move(x + (dx * i) / steps, y);
-      if (pause) await page.waitForTimeout(pause);
-    }
-    await page.mouse.up();
+    const cdp = await page.context().newCDPSession(page);
+    const start = Date.now() / 1000;
+    const step = pause || 8;
+    const send = (type, at, ms, buttons) =>
+      cdp.send("Input.dispatchMouseEvent", { type, x: at, y, button: "left", buttons, clickCount: 1, timestamp: start + ms / 1000 });
+    await send("mouseMoved", x, 0, 0);
+    await send("mousePressed", x, 0, 1);
+    for (let i = 1; i <= steps; i += 1) await send("mouseMoved", x + (dx * i) / steps, i * step, 1);
+    await send("mouseReleased", x + dx, steps * step + step, 0);
+    await cdp.detach();
   }
 
   const half = (page) => page.locator(".bar-strip").getAttribute("data-half");
