@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readdirSync, readFileSync } from "node:fs";
+import { relative, resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { allowsContextMenu } from "./context_menu";
@@ -8,6 +10,53 @@ import { choosePalette, pdfContentIsDark } from "./theme";
 import { darkPalette, lightPalette, paletteCssVariables } from "./palettes";
 import { splitTitle } from "./title_suffix";
 import { toWindowState, WindowStateTracker } from "./window_state_tracker";
+
+const sourceRoot = resolve(__dirname, "..");
+const stylesheet = (file: string) => readFileSync(resolve(sourceRoot, file), "utf8");
+const cssFiles = () =>
+  (readdirSync(sourceRoot, { recursive: true }) as string[])
+    .filter((file) => file.endsWith(".css"))
+    .map((file) => relative(sourceRoot, resolve(sourceRoot, file)));
+
+// The plain rules of a stylesheet (selectors inside an at-rule count as plain ones).
+function cssRules(css: string): { selectors: string[]; body: string }[] {
+  const rules = [...css.replace(/\/\*[\s\S]*?\*\//g, "").matchAll(/([^{}]+)\{([^{}]*)\}/g)];
+  return rules.map(([, selectors, body]) => ({ selectors: selectors!.split(",").map((s) => s.trim()), body: body! }));
+}
+
+// The declarations the selectors' rules make, later selectors winning; a rule written for one theme
+// only ('[data-theme="light"] .x') applies after the plain one when that theme is the palette's.
+function cascade(css: string, selectors: readonly string[], mode: string): Map<string, string> {
+  const declared = new Map<string, string>();
+  const rules = cssRules(css);
+  for (const selector of selectors) {
+    const themed = (s: string) => s.endsWith(` ${selector}`) && s.includes(`[data-theme="${mode}"]`);
+    for (const { body } of [...rules.filter((r) => r.selectors.includes(selector)), ...rules.filter((r) => r.selectors.some(themed))]) {
+      for (const declaration of body.split(";")) {
+        const at = declaration.indexOf(":");
+        if (at > 0) declared.set(declaration.slice(0, at).trim(), declaration.slice(at + 1).replace("!important", "").trim());
+      }
+    }
+  }
+  return declared;
+}
+
+// A CSS colour as "#rrggbb": hex colours, the palette's variables and sRGB colour mixes.
+function resolveColor(value: string, variables: Record<string, string>): string {
+  const variable = /^var\((--[\w-]+)\)$/.exec(value);
+  if (variable) return resolveColor(variables[variable[1]!] ?? "", variables);
+  const mix = /^color-mix\(in srgb,\s*(.+?)\s+(\d+)%,\s*(.+)\)$/.exec(value);
+  if (mix) {
+    const [a, b] = [resolveColor(mix[1]!, variables), resolveColor(mix[3]!, variables)];
+    const weight = Number(mix[2]) / 100;
+    const channel = (at: number) => Math.round(parseInt(a.slice(at, at + 2), 16) * weight + parseInt(b.slice(at, at + 2), 16) * (1 - weight));
+    return `#${[1, 3, 5].map((at) => channel(at).toString(16).padStart(2, "0")).join("")}`;
+  }
+  // An opaque "#rrggbbff" counts as "#rrggbb".
+  const hex = /^#([0-9a-f]{6}(?:ff)?|[0-9a-f]{3})\b/i.exec(value)?.[1];
+  if (!hex) throw new Error(`not a colour this test resolves: "${value}"`);
+  return `#${hex.length === 3 ? [...hex].map((c) => c + c).join("") : hex.slice(0, 6)}`.toLowerCase();
+}
 
 // Builds the markup and returns the path from the element with id "hit" outwards.
 function pathTo(html: string): EventTarget[] {
@@ -70,6 +119,51 @@ describe("palettes", () => {
   ] as const)("gives the %s palette's primary-filled buttons readable ink", (_name, palette) => {
     const ink = paletteCssVariables(palette)["--primary-contrast-text"]!;
     expect(contrast(ink, palette.primary.main.slice(0, 7))).toBeGreaterThanOrEqual(4.5);
+  });
+
+  // The pages' filled primary-coloured controls, each as its stylesheet draws it: the rule's own
+  // background and text colour (later selectors override earlier ones, as in the cascade), with the
+  // palette's variables, colour mixes and a theme's own override resolved.
+  const primaryFills: [string, string, ...string[]][] = [
+    ["document_page/shell/document_shell.css", ".bar-button-primary"],
+    ["document_page/settings/settings.css", ".settings-button-group button", '.settings-button-group button[aria-pressed="true"]'],
+    ["pages/welcome/welcome.css", ".welcome-contained"],
+    ["pages/update/update.css", ".update-restart"],
+    ["osc_log/osc_log.css", ".osc-log-mode-choice", ".osc-log-mode-current"],
+    ["pages/acknowledgements/acknowledgements.css", ".about-tab", ".about-tab-selected"],
+    ["document_page/exports/exports.css", ".export-choice", '.export-choice[aria-checked="true"]'],
+    ["collaboration/collaboration.css", ".collaboration-panel-button"],
+    ["document_page/dialogs/dialogs.css", ".modal-button-primary"],
+    ["document_page/dialogs/dialogs.css", ".modal-button-primary", ".modal-button-primary:hover:not(:disabled)"],
+    ["pdf_import/pdf_import.css", ".pdf-import button.pdf-import-primary"],
+    ["pdf_import/pdf_import.css", ".pdf-import button.pdf-import-primary", ".pdf-import button.pdf-import-primary:hover:not(:disabled)"],
+    ["document_page/widgets/widgets.css", ".widget-go"],
+    ["document_page/widgets/widgets.css", ".widget-page-next"],
+    ["document_page/widgets/widgets.css", ".add-widget-compact"],
+  ];
+  const palettes = [
+    ["light", lightPalette],
+    ["dark", darkPalette],
+  ] as const;
+
+  it.each(primaryFills.flatMap(([file, ...selectors]) => palettes.map(([name, palette]) => [selectors.at(-1)!, name, file, selectors, palette] as const)))(
+    "%s reads on the %s palette",
+    (_control, _name, file, selectors, palette) => {
+      const declared = cascade(stylesheet(file), selectors, palette.mode);
+      const resolve = (value: string | undefined) => resolveColor(value ?? "", paletteCssVariables(palette));
+      const fill = resolve(declared.get("background-color") ?? declared.get("background"));
+      expect(contrast(resolve(declared.get("color")), fill)).toBeGreaterThanOrEqual(4.5);
+    },
+  );
+
+  it("knows every rule that puts text on a solid primary fill", () => {
+    const listed = new Set(primaryFills.map(([file, ...selectors]) => `${file} ${selectors.at(-1)}`));
+    const unlisted = cssFiles().flatMap((file) =>
+      cssRules(stylesheet(file))
+        .filter(({ body }) => /(^|;)\s*background(-color)?\s*:\s*var\(--primary-main\)/.test(body) && /(^|;)\s*color\s*:/.test(body))
+        .flatMap(({ selectors }) => selectors.filter((selector) => !listed.has(`${file} ${selector}`)).map((selector) => `${file} ${selector}`)),
+    );
+    expect(unlisted).toEqual([]);
   });
 
   it("becomes CSS variables named after its keys", () => {
