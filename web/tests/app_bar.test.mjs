@@ -14,7 +14,7 @@ import { scriptShow } from "./support/script_show.mjs";
 
 const widths = [1600, 1080, 800, 600, 400];
 const themes = ["light", "dark"];
-const modes = ["editMode", "performanceMode"];
+const modes = ["editMode", "performanceMode", "customizeViewMode"];
 
 // The boxes of the bar's controls a user can see (a swiped-away half of the strip is not seen).
 async function controlBoxes(page) {
@@ -58,8 +58,9 @@ describe("the app bar at every width", () => {
   const suite = pagesPerSuite({});
 
   for (const mode of modes) {
-    // Narrow windows in edit mode swipe between two halves of the bar (below).
-    for (const width of widths.filter((w) => mode !== "editMode" || w > 600)) {
+    // Narrow windows in edit mode swipe between two halves of the bar (below); the layout editor's
+    // bar (its primary-filled Add Widget and Done) is laid out from 600 px up.
+    for (const width of widths.filter((w) => (mode !== "editMode" || w > 600) && (mode !== "customizeViewMode" || w >= 600))) {
       it(`in ${mode} at ${width} px no control covers another or leaves the window`, async () => {
         for (const theme of themes) {
           const { page } = await openScriptPage(suite, {
