@@ -1,9 +1,10 @@
 // The Network Send part of a show's Networking settings: the network
 // destinations cues send OSC to, edited in place, reordered by dragging.
-import { useContext, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useContext, useEffect, useState, type KeyboardEvent } from "react";
 
 import { useShow, useShowActions } from "../document_page/hooks";
 import { PageServicesContext } from "../document_page/page_services";
+import { useRowDrag, type RowDrag } from "../document_page/settings/row_drag";
 import { ErrorOutlineIcon } from "../osc_log/icons";
 import { Tooltip } from "../osc_log/Tooltip";
 import "../osc_log/osc_log.css";
@@ -46,7 +47,7 @@ function DestinationRow({
   destination: NetworkDestination;
   actions: ShowActions;
   onDelete: () => void;
-  drag: { start: () => void; drop: () => void };
+  drag: RowDrag;
 }) {
   const { id } = destination;
   const [name, setName] = useFieldText(destination.name);
@@ -125,16 +126,10 @@ export function NetworkSend() {
   const actions = useShowActions();
   // Outside a document page there are no cue warnings to recompute.
   const warnings = useContext(PageServicesContext)?.warnings;
-  const dragged = useRef<string | undefined>(undefined);
-
-  // Positions are looked up at the drop: a row that went meanwhile moves nothing.
-  const dropOn = (targetId: string) => {
-    const from = destinations.findIndex((d) => d.id === dragged.current);
-    const to = destinations.findIndex((d) => d.id === targetId);
-    dragged.current = undefined;
-    if (from < 0 || to < 0 || from === to) return;
-    actions.moveNetworkDestinationPosition(from, to);
-  };
+  const dragRow = useRowDrag(
+    destinations.map((destination) => destination.id),
+    actions.moveNetworkDestinationPosition,
+  );
 
   return (
     <section className="network-send">
@@ -159,7 +154,7 @@ export function NetworkSend() {
                 actions.deleteNetworkDestination(destination.id);
                 warnings?.schedule();
               }}
-              drag={{ start: () => (dragged.current = destination.id), drop: () => dropOn(destination.id) }}
+              drag={dragRow(destination.id)}
             />
           ))}
         </tbody>
