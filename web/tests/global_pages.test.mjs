@@ -77,32 +77,38 @@ describe("welcome, About and update pages in a browser", () => {
     theme = "light";
   });
 
-  it("shows the About page's tabs with the notices generated from the pages' bundle", async () => {
-    theme = "dark";
-    const page = await open("/pages/acknowledgements/index.html", "Acknowledgements");
-    await page.waitForSelector(".about-credit h1");
-    await shoot(page, "about-dark-chromium");
-    await page.click("#about-tab-pages");
-    await page.waitForSelector("#about-panel-pages pre");
-    const notices = await page.textContent("#about-panel-pages pre");
-    for (const name of ["react-dom", "markdown-it", "minisearch", "PDF.js"]) assert.ok(notices.includes(name), name);
-    await shoot(page, "about-page-libraries-dark-chromium");
+  it("shows the About page's tabs with the notices generated from the pages' bundle, in both themes", async () => {
+    for (const mode of ["dark", "light"]) {
+      theme = mode;
+      const page = await open("/pages/acknowledgements/index.html", "Acknowledgements");
+      await page.waitForSelector(".about-credit h1");
+      await shoot(page, `about-${mode}-chromium`);
+      await page.click("#about-tab-pages");
+      await page.waitForSelector("#about-panel-pages pre");
+      const notices = await page.textContent("#about-panel-pages pre");
+      for (const name of ["react-dom", "markdown-it", "minisearch", "PDF.js"]) assert.ok(notices.includes(name), name);
+      await shoot(page, `about-page-libraries-${mode}-chromium`);
+      await page.close();
+    }
     theme = "light";
-    await page.close();
   });
 
-  it("shows the update page's progress, notes and restart", async () => {
-    const page = await open("/pages/update/index.html?changelog=Faster+GO.%0ANew+widgets+%26+timers.", "Update", {
-      width: 500,
-      height: 400,
-    });
-    await page.waitForSelector(".update-column h2");
-    await bus.send("DownloadProgress", { progressedSize: 31_457_280, totalSize: 52_428_800 });
-    await page.waitForFunction(() => document.querySelector(".update-figures")?.textContent === "30 MB / 50 MB");
-    await shoot(page, "update-downloading-chromium");
-    await bus.send("DownloadFinish", null, "Update");
-    await page.waitForSelector(".update-restart");
-    await shoot(page, "update-finished-chromium");
-    await page.close();
+  it("shows the update page's progress, notes and restart, in both themes", async () => {
+    for (const mode of ["light", "dark"]) {
+      theme = mode;
+      const page = await open("/pages/update/index.html?changelog=Faster+GO.%0ANew+widgets+%26+timers.", "Update", {
+        width: 500,
+        height: 400,
+      });
+      await page.waitForSelector(".update-column h2");
+      await bus.send("DownloadProgress", { progressedSize: 31_457_280, totalSize: 52_428_800 });
+      await page.waitForFunction(() => document.querySelector(".update-figures")?.textContent === "30 MB / 50 MB");
+      await shoot(page, `update-downloading-${mode}-chromium`);
+      await bus.send("DownloadFinish", null, "Update");
+      await page.waitForSelector(".update-restart");
+      await shoot(page, `update-finished-${mode}-chromium`);
+      await page.close();
+    }
+    theme = "light";
   });
 });
