@@ -197,6 +197,21 @@ export class DocumentReplica {
     this.writeSession((draft) => applySessionTransform(this.shared, draft, name, args), origin);
   }
 
+  // Runs `change` on a copy of the session now, where it may throw, and
+  // answers the write of its result: an action that changes the show as well
+  // makes every check that can fail before it writes either document.
+  prepareSessionWrite(change: Change<SessionState>, origin: string = Origin.sessionState): () => void {
+    const key = this.userKey();
+    const copy = structuredClone(this.docs.sessionMirror.getState());
+    if (!hasSelectionEntries(copy, key)) {
+      applySessionTransform(this.shared, copy, "ensureActiveSessionSelections", [key]);
+    }
+    const result = change(copy) ?? copy;
+    return () => {
+      if (this.allowWrite("session")) this.docs.sessionMirror.write(() => structuredClone(result), origin);
+    };
+  }
+
   subscribeSession(listener: () => void): Unsubscribe {
     this.sessionListeners.add(listener);
     return () => this.sessionListeners.delete(listener);

@@ -33,6 +33,16 @@ export function selectedCues(session: SessionState, mode: SelectionMode, userKey
 
 export function createSessionActions(replica: DocumentReplica) {
   const transform = (name: string, ...args: unknown[]) => replica.transformSession(name, args);
+  const prepareTransform = (name: string, ...args: unknown[]) =>
+    replica.prepareSessionWrite((draft) => applySessionTransform(replica.shared, draft, name, args));
+  const forgetting = (ids: readonly string[]) => (draft: SessionState) => {
+    for (const [mode, map] of Object.entries(SELECTION_MAPS)) {
+      const users = isObject(draft[map]) ? Object.keys(draft[map]) : [];
+      const name = mode === "edit" ? "deselectCuesEdit" : "deselectCuesPerformance";
+      for (const key of users) applySessionTransform(replica.shared, draft, name, [[...ids], key]);
+    }
+    applySessionTransform(replica.shared, draft, "deleteCueStandbyStates", [[...ids]]);
+  };
   const user = () => replica.userKey();
   const groupOf = (ids: readonly string[]) => linkedCueGroup(replica.readShow().cues, ids);
   const current = (mode: SelectionMode) => selectedCues(replica.readSession(), mode, user());
@@ -85,15 +95,15 @@ export function createSessionActions(replica: DocumentReplica) {
     pruneCueReferences: (validIds: readonly string[]) => transform("pruneCueReferences", [...validIds]),
     // Cues that are about to go: out of every user's selections and standby states, in one write.
     forgetCues: (ids: readonly string[]) => {
-      if (ids.length === 0) return;
-      replica.writeSession((draft) => {
-        for (const [mode, map] of Object.entries(SELECTION_MAPS)) {
-          const users = isObject(draft[map]) ? Object.keys(draft[map]) : [];
-          const name = mode === "edit" ? "deselectCuesEdit" : "deselectCuesPerformance";
-          for (const key of users) applySessionTransform(replica.shared, draft, name, [[...ids], key]);
-        }
-        applySessionTransform(replica.shared, draft, "deleteCueStandbyStates", [[...ids]]);
-      });
+      if (ids.length > 0) replica.writeSession(forgetting(ids));
+    },
+    // The same session changes computed at once, where they may fail, and
+    // written when the answered function runs (after the show's change).
+    prepared: {
+      deleteTimerRuntime: (timerId: string) => prepareTransform("deleteTimerRuntime", timerId),
+      pruneCueReferences: (validIds: readonly string[]) => prepareTransform("pruneCueReferences", [...validIds]),
+      forgetCues: (ids: readonly string[]): (() => void) =>
+        ids.length > 0 ? replica.prepareSessionWrite(forgetting(ids)) : () => undefined,
     },
     timerRuntime: (timerId: string): TimerRuntime => {
       const timers = replica.readSession().root.timers;

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { DEFAULT_TIMER_ID } from "../constants";
 import { createSessionActions } from "../session_actions";
 import { cue, idSource, LX, SX } from "../testing/builders";
-import { FAKE_DEFAULT_CATEGORIES } from "../testing/fake_shared_library";
+import { FAKE_DEFAULT_CATEGORIES, fakeSharedLibrary } from "../testing/fake_shared_library";
 import { skipReason, wasmAvailable, writableReplica, type Fixture } from "../testing/fixture";
 import { createShowActions, type ShowActions } from "./show_actions";
 
@@ -76,5 +76,46 @@ describe.skipIf(!wasmAvailable)(`show actions on the replica ${skipReason}`, () 
     expect(f.replica.readShow().cues.map((c) => c.id)).toEqual(["a", "late"]);
     expect(f.replica.readSession().cueStandbyStates).toEqual({ a: "complete" });
     expect(f.replica.showHistory.canUndo()).toBe(true);
+  });
+});
+
+describe.skipIf(!wasmAvailable)(`show actions that fail leave both documents as they were ${skipReason}`, () => {
+  // A shared library whose named step fails; every other step works as usual.
+  const failingAt = (step: string) => {
+    const working = fakeSharedLibrary();
+    return fakeSharedLibrary({
+      applySessionTransform(name, state, args) {
+        if (name === step) throw `${step} failed`;
+        return working.applySessionTransform(name, state, args);
+      },
+      sanitizeShowFileReferences(show) {
+        if (step === "sanitizeShowFileReferences") throw `${step} failed`;
+        return working.sanitizeShowFileReferences(show);
+      },
+    });
+  };
+  const mergedShow = (f: Fixture) => ({ ...structuredClone(f.replica.readShow()), cues: [cue("a")], defaultUsername: null });
+
+  it.each<[string, string, (a: ShowActions, f: Fixture) => void]>([
+    ["deleting a timer", "deleteTimerRuntime", (a, f) => a.deleteTimerDefinition(f.replica.readShow().settings.timers.at(-1)!.id)],
+    ["merging, when the session's cue references cannot be pruned", "pruneCueReferences", (a, f) => a.applyMerge(mergedShow(f))],
+    ["merging, when the references cannot be repaired", "sanitizeShowFileReferences", (a, f) => a.applyMerge(mergedShow(f))],
+    ["deleting a category with cues", "deleteCueStandbyStates", (a) => a.deleteCueCategory(SX)],
+    ["deleting the cues after a page", "deleteCueStandbyStates", (a) => a.deleteCuesAfterPage(0)],
+  ])("%s (failing at %s)", async (_, step, act) => {
+    const f = await writableReplica({ shared: failingAt(step) });
+    const actions = createShowActions(f.replica, idSource());
+    f.replica.writeShow((draft) => {
+      draft.cueCategories = structuredClone(FAKE_DEFAULT_CATEGORIES);
+      draft.cues = [cue("a"), cue("b", { cueCategory: SX })];
+    }, "exclude-undo:test:setup");
+    actions.addTimerDefinition();
+    createSessionActions(f.replica).setCueStandbyState(["a", "b"], "standby");
+    const show = f.replica.doc("show").oplogVersion();
+    const session = f.replica.doc("session").oplogVersion();
+
+    expect(() => act(actions, f)).toThrow(`${step} failed`);
+    expect(f.replica.doc("show").oplogVersion().compare(show)).toBe("equal");
+    expect(f.replica.doc("session").oplogVersion().compare(session)).toBe("equal");
   });
 });

@@ -85,8 +85,9 @@ export function createShowActions(replica: DocumentReplica, newId: RandomUuid = 
     removeCueExtensionData: undoable(extensions.removeCueExtensionData),
     moveCuesAfterPage: undoable(cues.moveCuesAfterPage),
     deleteCuesAfterPage: (lastPage: number) => {
-      session.forgetCues(cues.cuesAfterPage(replica.readShow(), lastPage));
+      const forget = session.prepared.forgetCues(cues.cuesAfterPage(replica.readShow(), lastPage));
       undoable(cues.deleteCuesAfterPage)(lastPage);
+      forget();
     },
     setCueScale: undoable((draft, scale: number) => void (draft.settings.cueScale = scale)),
     setCueDestinationScale: undoable((draft, scale: number) => void (draft.settings.cueDestinationScale = scale)),
@@ -105,18 +106,20 @@ export function createShowActions(replica: DocumentReplica, newId: RandomUuid = 
     ),
     updateCueCategories: undoable(categories.updateCueCategories),
     deleteCueCategory: (id: string) => {
-      session.forgetCues(categories.cuesOfCategory(replica.readShow(), id));
+      const forget = session.prepared.forgetCues(categories.cuesOfCategory(replica.readShow(), id));
       undoable(categories.deleteCueCategory)(id);
+      forget();
     },
     setCueCategoryExtension: undoable(categories.setCueCategoryExtension),
     moveCueCategoryPosition: undoable(categories.moveCueCategoryPosition),
     applyMerge: (merged: ShowRecord) => {
-      withEnv(undefined, record.applyMerge)(merged);
-      session.pruneCueReferences(
+      const prune = session.prepared.pruneCueReferences(
         (Array.isArray(merged.cues) ? merged.cues : []).flatMap((cue) =>
           isObject(cue) && typeof cue.id === "string" ? [cue.id] : [],
         ),
       );
+      withEnv(undefined, record.applyMerge)(merged);
+      prune();
     },
     repairReferences: withEnv(Origin.referentialIntegrity, record.repairReferences),
 
@@ -157,8 +160,9 @@ export function createShowActions(replica: DocumentReplica, newId: RandomUuid = 
     updateTimerDefinition: timer("updateTimerDefinition", definitions.updateTimerDefinition),
     deleteTimerDefinition: (id: string) => {
       if (id === DEFAULT_TIMER_ID) return;
+      const forgetRuntime = session.prepared.deleteTimerRuntime(id);
       timer("deleteTimerDefinition", definitions.deleteTimerDefinition)(id);
-      session.deleteTimerRuntime(id);
+      forgetRuntime();
     },
     moveTimerDefinitionPosition: timer("moveTimerDefinitionPosition", definitions.moveTimerDefinitionPosition),
     addNetworkDestination: withEnv(Origin.networkDestination("addNetworkDestination"), definitions.addNetworkDestination),
