@@ -49,11 +49,11 @@ boost::asio::awaitable<util::Expected<std::monostate, std::string>> open_for_win
   co_return std::monostate{};
 }
 
-// Shows a picker for one file; the opening runs later in a task of its own.
-void pick_and_open(const CommandCall& call, app::FileDialog dialog, std::string failure_prefix) {
-  const app::AppHandle* app = call.app;
-  app->desktop->pick_file(std::move(dialog), [app, managed = call.managed, window = call.window_label,
-                                              prefix = std::move(failure_prefix)](std::optional<std::string> path) {
+// What a picker hands the chosen file to: the opening runs later in a task of
+// its own for the calling window (nothing happens when the user cancelled).
+std::function<void(std::optional<std::string>)> open_picked_file(const CommandCall& call, std::string failure_prefix) {
+  return [app = call.app, managed = call.managed, window = call.window_label,
+          prefix = std::move(failure_prefix)](std::optional<std::string> path) {
     if (!path) return;
     auto open = [](const app::AppHandle* app, app_shell::ManagedState* managed, std::string window, std::string path,
                    std::string prefix) -> runtime::Task<void> {
@@ -61,7 +61,7 @@ void pick_and_open(const CommandCall& call, app::FileDialog dialog, std::string 
       if (!opened) dialogues::error_message(*app, prefix + opened.error());
     };
     runtime::spawn(app->executor, open(app, managed, window, std::move(*path), prefix), "open picked file");
-  });
+  };
 }
 
 // The page's bytes replace the file whole (a temporary file, then a rename).
@@ -108,13 +108,13 @@ std::string with_pdf_extension(const std::string& path) {
 }
 
 boost::asio::awaitable<CommandResult> new_window_open_file(CommandCall call) {
-  pick_and_open(call, dialogues::open_show_file_picker(), "");
+  dialogues::open_show_file_dialogue(*call.app, open_picked_file(call, ""));
   co_return Json(nullptr);
 }
 
 boost::asio::awaitable<CommandResult> new_blank_file(CommandCall call) {
-  pick_and_open(call, app::FileDialog{"Pick a PDF file script for your show", {{"PDF", {"pdf"}}}, {}, {}, {}},
-                "Failed to send initialize message: ");
+  call.app->desktop->pick_file(app::FileDialog{"Pick a PDF file script for your show", {{"PDF", {"pdf"}}}, {}, {}, {}},
+                                open_picked_file(call, "Failed to send initialize message: "));
   co_return Json(nullptr);
 }
 

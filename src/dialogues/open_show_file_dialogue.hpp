@@ -11,8 +11,6 @@
 
 namespace dialogues {
 
-app::FileDialog open_show_file_picker();
-
 void open_show_file_dialogue(const app::AppHandle& app, std::function<void(std::optional<std::string>)> chosen);
 
 }  // namespace dialogues

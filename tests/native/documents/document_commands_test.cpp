@@ -1,6 +1,9 @@
 // The pages' document commands through the dispatcher, against the real
 // global actor and real documents opened from show files: replicas, saving
 // and closing.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -258,6 +261,58 @@ TEST_F(CommandTest, ASaveIntoAReadOnlyFolderReportsAndFreesTheGuard) {
   EXPECT_FALSE(core.run(core.document(1).ask(GetFilePath{})).value()->empty());
 }
 
+// Sets or clears a folder's immutable flag (creating files in it then fails
+// with EPERM, even for root); false when this file system or process cannot.
+bool set_immutable(const fs::path& folder, bool on) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// A save the system refuses answers the page a failure, never success: a
+// folder where the show file was is reported in the page, a folder the system
+// does not permit writing into asks for folder access instead.
+TEST(Saving, ASaveTheSystemRefusesAnswersAFailureAndSaysWhy) {
+  struct Case {
+    const char* name;
+    bool immutable_folder;  // else a folder stands where the file was
+    std::vector<std::string> dialogs;
+    std::size_t page_failures;
+  };
+  const Case cases[] = {
+      {"a folder in the file's place", false, {}, 1},
+      {"a folder the system does not permit writing into", true, {"Folder Access Required"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    const auto path = core.write_show("Show.shw");
+    ASSERT_EQ(core.open(path), 1);
+    if (c.immutable_folder) {
+      if (!set_immutable(core.dir, true)) GTEST_SKIP() << "folders cannot be made immutable here";
+    } else {
+      fs::remove(path);
+      fs::create_directory(path);
+    }
+    const Json args = {{"showFile", page_show()}, {"pdfData", byte_array({'%'})}};
+    auto answer = core.command("save_showfile_command", args, kScript1);
+    core.settle();
+    if (c.immutable_folder) set_immutable(core.dir, false);
+
+    EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.error.rfind("Failed to create or write to file: ", 0), 0u) << answer.error;
+    EXPECT_EQ(core.desktop.dialog_titles(), c.dialogs);
+    EXPECT_EQ(core.events_for(kScript1, "FailureMessage").size(), c.page_failures);
+    EXPECT_TRUE(core.events_for(kScript1, "SaveSuccess").empty());
+    EXPECT_FALSE(core.run(core.document(1).ask(GetSaveInProgress{})).value());
+  }
+}
+
 TEST(Closing, TheLastWindowOfAnUnsavedShowAsksFirstAndCancelKeepsEverythingOpen) {
   struct Case {
     const char* name;
@@ -307,6 +362,64 @@ TEST(Closing, TheLastWindowOfAnUnsavedShowAsksFirstAndCancelKeepsEverythingOpen)
     } else {
       EXPECT_EQ(fresh.services->destroyed_windows.front(), kScript1);
     }
+  }
+}
+
+// Quitting or restarting asks a document in performance mode first, then
+// one with unsaved changes; each question names what the user is about to do.
+TEST(Exiting, TheQuestionsNameTheQuitOrRestartTheyConfirm) {
+  using Dialogs = std::vector<std::array<std::string, 4>>;
+  const std::array<std::string, 4> quit_unsaved{"Orvelle", "Quit Orvelle without saving?", "Close without saving",
+                                                "Cancel"};
+  const std::array<std::string, 4> restart_unsaved{"Orvelle", "Restart Orvelle without saving?",
+                                                   "Close without saving", "Cancel"};
+  const std::array<std::string, 4> quit_performing{
+      "Performance Mode", "Show is currently in Performance Mode. Are you sure you want to quit?", "Quit", "Cancel"};
+  const std::array<std::string, 4> restart_performing{
+      "Performance Mode", "Show is currently in Performance Mode. Are you sure you want to restart?", "Restart",
+      "Cancel"};
+  struct Case {
+    const char* name;
+    bool restart;
+    bool edited;
+    bool performing;
+    std::deque<bool> answers;
+    Dialogs dialogs;
+    bool may_exit;
+  };
+  const Case cases[] = {
+      {"saved", false, false, false, {}, {}, true},
+      {"quit, unsaved, confirmed", false, true, false, {true}, {quit_unsaved}, true},
+      {"restart, unsaved, cancelled", true, true, false, {false}, {restart_unsaved}, false},
+      {"quit in performance mode", false, false, true, {true}, {quit_performing}, true},
+      {"restart in performance mode, unsaved", true, true, true, {true, true}, {restart_performing, restart_unsaved},
+       true},
+      {"restart in performance mode, cancelled", true, true, true, {false}, {restart_performing}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    file_struct::ShwFile file;
+    file.pdf_bytes = {'%', 'P', 'D', 'F'};
+    if (c.performing) {
+      file.show_file.default_username = "anna";
+      file.show_file.user_settings_by_username["anna"].view_settings.show_view_mode =
+          file_struct::ShowViewMode::performanceMode;
+    }
+    const auto path = core.dir / "Show.shw";
+    ASSERT_TRUE(shw_file::write_shw_file(path, file, "9.8.7").has_value());
+    ASSERT_EQ(core.open(path), 1);
+    if (c.edited) {
+      ASSERT_FALSE(core.command("mark_document_edited_command", Json::object(), kScript1).failed);
+    }
+    core.desktop.dialog_answers = c.answers;
+
+    EXPECT_EQ(core.run(core.document(1).ask(ConfirmAppExit{c.restart})).value(), c.may_exit);
+    Dialogs shown;
+    for (const auto& dialog : core.desktop.dialogs) {
+      shown.push_back({dialog.title, dialog.message, dialog.ok_label.value_or(""), dialog.cancel_label.value_or("")});
+    }
+    EXPECT_EQ(shown, c.dialogs);
   }
 }
 

@@ -1,12 +1,17 @@
 // Opening show files through the global state actor and the real document
 // factory: numbers, files already open, the dialogs of files that cannot be
 // opened, the older-schema notice and the windows a show was saved with.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "document_core_support.hpp"
 #include "shw_file/file_io.hpp"
+#include "shw_file/read_shw_file.hpp"
 
 namespace document_test {
 namespace {
@@ -135,6 +140,54 @@ TEST(Opening, AFileThatCannotBeOpenedShowsItsDialogAndOpensNothing) {
   }
 }
 
+// The system's "not permitted" is told apart from its other refusals. Root
+// may read anything here, so the reading runs in a child process inside a
+// user namespace of its own: there the kernel log answers EPERM, and a file
+// whose owner has no permissions answers EACCES.
+TEST(Opening, AFileTheSystemRefusesSaysHowItWasRefused) {
+  Core core;
+  const fs::path not_permitted = core.dir / "Kernel.shw";
+  fs::create_symlink("/proc/kmsg", not_permitted);
+  const fs::path denied = core.write_show("Locked.shw");
+  fs::permissions(denied, fs::perms::none);
+  const std::vector<fs::path> files{not_permitted, denied};
+
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    alarm(20);
+    if (unshare(CLONE_NEWUSER) != 0) _exit(77);
+    // Were the kernel log readable here, reading it would take its lines.
+    const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe >= 0 || errno != EPERM) _exit(77);
+    std::string titles;
+    for (const auto& file : files) {
+      auto read = shw_file::read_shw_file(file);
+      const auto dialog = read ? global_state::DocumentInitError{"read", ""} : read_error_dialog(read.error());
+      titles += dialog.title + "|" + dialog.text + "\n";
+    }
+    const bool written = write(pipe_ends[1], titles.data(), titles.size()) == static_cast<ssize_t>(titles.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string titles;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) titles.append(buffer, static_cast<size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no user namespace in which the kernel log is refused";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(titles,
+            "File Permission Denied|Orvelle needs permission to access your files. Please allow access to required "
+            "folders in System Settings > Privacy & Security > Files and Folders > Orvelle\n"
+            "File Read Error|Failed to read file: Permission denied (os error 13)\n");
+}
+
 TEST(Opening, AnOlderSchemaOpensAndThenShowsTheMigrationNotice) {
   Core core;
   const auto older = core.copy_fixture("older/v0_12_2.minimal.shw", "Older.shw");
@@ -228,6 +281,38 @@ TEST(Opening, AShowOpenedFromADocumentsWindowAsksThatWindowToClose) {
       EXPECT_EQ(core.services->destroyed_windows.front(), "Document:1-Pdf");
     }
     EXPECT_TRUE(core.desktop.windows.contains("Document:2-Pdf"));
+  }
+}
+
+// The page's open command shows the one show picker the Open items show;
+// a chosen show opens for the calling window, which then gives way to it,
+// and a cancelled picker changes nothing and says nothing.
+TEST(Opening, ThePagesOpenCommandShowsTheShowPickerAndOpensTheChoiceForItsWindow) {
+  struct Case {
+    const char* name;
+    bool chosen;
+    std::vector<std::int32_t> open_after;
+  };
+  const Case cases[] = {{"a show chosen", true, {2}}, {"cancelled", false, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core core;
+    ASSERT_EQ(core.open(core.write_show("First.shw")), 1);
+    ASSERT_TRUE(core.run(core.document(1).ask(SetSavedStatus{true})).has_value());
+    if (c.chosen) core.desktop.pick_answers.push_back(core.write_show("Second.shw").string());
+    EXPECT_FALSE(core.command("new_window_open_file", Json::object(), "Document:1-Pdf").failed);
+    core.settle();
+    ASSERT_EQ(core.desktop.pick_dialogs.size(), 1u);
+    const auto& picker = core.desktop.pick_dialogs[0];
+    EXPECT_EQ(picker.title, "Open Orvelle File");
+    ASSERT_EQ(picker.filters.size(), 1u);
+    EXPECT_EQ(picker.filters[0].name, "shw_file");
+    EXPECT_EQ(picker.filters[0].extensions, std::vector<std::string>{"shw"});
+    EXPECT_FALSE(picker.directory.has_value());
+    EXPECT_FALSE(picker.file_name.has_value());
+    EXPECT_EQ(open_numbers(core), c.open_after);
+    EXPECT_TRUE(core.desktop.dialogs.empty());
+    EXPECT_TRUE(core.services->messages.empty());
   }
 }
 
