@@ -8,6 +8,7 @@
 
 #include "app/app_info.hpp"
 #include "platform/shell.hpp"
+#include "platform/window_icons.hpp"
 #include "updates/install_location.hpp"
 
 namespace platform {
@@ -62,6 +63,7 @@ void on_startup(GApplication* application, gpointer) {
   // The application lives until an exit is granted, not until its last
   // window closes: closing the last window is an exit request like others.
   g_application_hold(application);
+  set_default_window_icons();
   use_a_renderer_that_repaints();
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);
