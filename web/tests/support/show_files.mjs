@@ -6,6 +6,8 @@ import { readFileSync } from "node:fs";
 // and tests that are not about OSC leave that question unanswered.
 export function showWithoutOscServer(fixturePath) {
   const file = JSON.parse(readFileSync(fixturePath, "utf8"));
-  if (file.backendData?.networking) file.backendData.networking.osc_server_state = "Disabled";
+  // Older schemas name the member "backend_data".
+  const backend = file.backendData ?? file.backend_data;
+  if (backend?.networking) backend.networking.osc_server_state = "Disabled";
   return file;
 }
