@@ -156,6 +156,17 @@ describe("palettes", () => {
     },
   );
 
+  // The unchosen segments of a segmented control, on the paper of the dialog they sit in.
+  it.each(
+    [
+      ["document_page/exports/exports.css", ".export-choice"],
+      ["document_page/settings/settings.css", ".settings-button-group button"],
+    ].flatMap(([file, selector]) => palettes.map(([name, palette]) => [selector!, name, file!, palette] as const)),
+  )("%s reads on the %s palette's paper", (selector, _name, file, palette) => {
+    const color = cascade(stylesheet(file), [selector], palette.mode).get("color");
+    expect(contrast(resolveColor(color ?? "", paletteCssVariables(palette)), palette.background.paper)).toBeGreaterThanOrEqual(4.5);
+  });
+
   it("knows every rule that puts text on a solid primary fill", () => {
     const listed = new Set(primaryFills.map(([file, ...selectors]) => `${file} ${selectors.at(-1)}`));
     const unlisted = cssFiles().flatMap((file) =>
