@@ -20,6 +20,22 @@ crdt_state::CrdtDocKind doc_kind_of(const CommandCall& call) {
 
 std::string sent_failure(std::string_view cause) { return "Failed to send message to actor: " + std::string(cause); }
 
+// The most one range may ask for: the viewer reads small ranges, and each
+// answer is built in memory.
+constexpr std::uint64_t kMaxPdfRange = std::uint64_t{16} << 20;
+
+// Why a range cannot be read from a PDF of `size` bytes; nothing when it can.
+std::optional<std::string> pdf_range_error(std::uint64_t size, std::uint64_t offset, std::uint64_t length) {
+  if (size == 0) return "The document has no PDF";
+  if (length == 0) return "A PDF range must hold at least one byte";
+  if (length > kMaxPdfRange) return "A PDF range may hold at most " + std::to_string(kMaxPdfRange) + " bytes";
+  if (offset >= size || length > size - offset) {
+    return "The range of " + std::to_string(length) + " bytes from " + std::to_string(offset) +
+           " lies outside the PDF of " + std::to_string(size) + " bytes";
+  }
+  return std::nullopt;
+}
+
 // The replica commands' own lookup text.
 boost::asio::awaitable<util::Expected<DocumentActorRef, std::string>> replica_document(const CommandCall& call) {
   auto actor = co_await document_of_window(call);
@@ -147,10 +163,34 @@ boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call) {
   auto data = co_await actor->ask(document_state::GetFileToLoadData{});
   if (!data) co_return command_failure(std::string(runtime::text(data.error())));
   Json answer = Json::object();
-  answer["pdfData"] = Json::binary(std::move(data->pdf_data));
+  answer["pdfData"] = Json::binary(*data->pdf);
   answer["fileName"] = std::move(data->file_name);
   answer["filePath"] = nullptr;
   co_return answer;
+}
+
+boost::asio::awaitable<CommandResult> get_document_pdf_info(CommandCall call) {
+  auto actor = co_await document_of_window(call);
+  if (!actor) co_return command_failure_from(actor.error());
+  auto data = co_await actor->ask(document_state::GetFileToLoadData{});
+  if (!data) co_return command_failure(std::string(runtime::text(data.error())));
+  Json answer = Json::object();
+  answer["byteLength"] = data->pdf->size();
+  answer["fileName"] = std::move(data->file_name);
+  co_return answer;
+}
+
+boost::asio::awaitable<CommandResult> get_document_pdf_range(CommandCall call) {
+  auto actor = co_await document_of_window(call);
+  if (!actor) co_return command_failure_from(actor.error());
+  auto pdf = co_await actor->ask(document_state::GetPdfBytes{});
+  if (!pdf) co_return command_failure(std::string(runtime::text(pdf.error())));
+  const std::uint64_t offset = call.args.u64("offset");
+  const std::uint64_t length = call.args.u64("length");
+  if (auto error = pdf_range_error((*pdf)->size(), offset, length)) co_return command_failure(std::move(*error));
+  // The bytes are shared and never change in place: cut outside the actor.
+  const auto begin = (*pdf)->begin() + static_cast<std::ptrdiff_t>(offset);
+  co_return Json::binary(Bytes(begin, begin + static_cast<std::ptrdiff_t>(length)));
 }
 
 boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall call) {
@@ -162,12 +202,12 @@ boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall c
 }
 
 boost::asio::awaitable<CommandResult> save_showfile_command(CommandCall call) {
-  document_state::SaveShwFile message{show_argument(call), call.args.take_bytes("pdfData"), std::nullopt};
+  document_state::SaveShwFile message{show_argument(call), call.args.take_optional_bytes("pdfData"), std::nullopt};
   co_return co_await guarded_save(std::move(call), std::move(message));
 }
 
 boost::asio::awaitable<CommandResult> save_as_showfile_command(CommandCall call) {
-  document_state::SaveAsShwFile message{show_argument(call), call.args.take_bytes("pdfData")};
+  document_state::SaveAsShwFile message{show_argument(call), call.args.take_optional_bytes("pdfData")};
   co_return co_await guarded_save(std::move(call), std::move(message));
 }
 

@@ -26,6 +26,10 @@ boost::asio::awaitable<CommandResult> sync_crdt_vv_command(CommandCall call);
 // The calling window's document of the given kind, whole, as its record's JSON.
 boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall call);
 boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call);
+// The script PDF's length and name, then its bytes in ranges: the viewer
+// draws the first page before the whole file has crossed.
+boost::asio::awaitable<CommandResult> get_document_pdf_info(CommandCall call);
+boost::asio::awaitable<CommandResult> get_document_pdf_range(CommandCall call);
 boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall call);
 boost::asio::awaitable<CommandResult> save_showfile_command(CommandCall call);
 boost::asio::awaitable<CommandResult> save_as_showfile_command(CommandCall call);

@@ -10,7 +10,7 @@ namespace shw_file {
 
 namespace {
 
-file_struct::EncodedShwFile container_without_pdf(const file_struct::ShwFile& file, std::string_view app_version) {
+file_struct::EncodedShwFile container_without_pdf(const ShwFileToWrite& file, std::string_view app_version) {
   file_struct::EncodedShwFile container;
   container.show_file = file.show_file;
   container.backend_data = file.backend_data;
@@ -24,24 +24,26 @@ file_struct::EncodedShwFile container_without_pdf(const file_struct::ShwFile& fi
 // characters to escape (base64 has none). The place is where the text of
 // the container without a PDF holds the show and then an empty "pdf"; when
 // it does not read so, nothing is spliced.
-std::optional<std::string> spliced_text(const file_struct::ShwFile& file, std::string_view app_version) {
+std::optional<std::string> spliced_text(const ShwFileToWrite& file, std::string_view app_version) {
   const std::string empty = file_struct::json_io::write_text(container_without_pdf(file, app_version));
   const std::string head = "{\"showFile\":" + file_struct::json_io::write_text(file.show_file) + ",\"pdf\":\"";
   if (empty.compare(0, head.size(), head) != 0 || empty.compare(head.size(), 1, "\"") != 0) return std::nullopt;
   std::string text;
-  text.reserve(empty.size() + util::base64_encoded_size(file.pdf_bytes.size()));
+  text.reserve(empty.size() + util::base64_encoded_size(file.pdf.size()));
   text.append(head);
-  util::base64_append(text, file.pdf_bytes);
+  util::base64_append(text, file.pdf);
   text.append(empty, head.size(), std::string::npos);
   return text;
 }
 
+ShwFileToWrite borrowed(const file_struct::ShwFile& file) { return {file.show_file, file.pdf_bytes, file.backend_data}; }
+
 }  // namespace
 
-std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version) {
+std::string serialize_shw_file(const ShwFileToWrite& file, std::string_view app_version) {
   if (auto text = spliced_text(file, app_version)) return std::move(*text);
   file_struct::EncodedShwFile container = container_without_pdf(file, app_version);
-  container.pdf = util::base64_encode(file.pdf_bytes);
+  container.pdf = util::base64_encode(file.pdf);
   std::string text;
   // Room for the PDF and a show of a few thousand cues, so the text is not
   // copied as it grows.
@@ -50,17 +52,27 @@ std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_vie
   return text;
 }
 
-util::Expected<file_struct::ShwFile, WriteShwFileError> write_shw_file(const std::filesystem::path& path,
-                                                                       file_struct::ShwFile file,
-                                                                       std::string_view app_version) {
+std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version) {
+  return serialize_shw_file(borrowed(file), app_version);
+}
+
+std::optional<WriteShwFileError> write_shw_file(const std::filesystem::path& path, const ShwFileToWrite& file,
+                                                std::string_view app_version) {
   std::string text;
   try {
     text = serialize_shw_file(file, app_version);
   } catch (const std::exception& error) {
-    return util::unexpected(WriteShwFileError{WriteShwFileError::Kind::Serialize, error.what()});
+    return WriteShwFileError{WriteShwFileError::Kind::Serialize, error.what()};
   }
   auto written = replace_file(path, text);
-  if (!written) return util::unexpected(WriteShwFileError{WriteShwFileError::Kind::Io, std::move(written.error())});
+  if (!written) return WriteShwFileError{WriteShwFileError::Kind::Io, std::move(written.error())};
+  return std::nullopt;
+}
+
+util::Expected<file_struct::ShwFile, WriteShwFileError> write_shw_file(const std::filesystem::path& path,
+                                                                       file_struct::ShwFile file,
+                                                                       std::string_view app_version) {
+  if (auto failure = write_shw_file(path, borrowed(file), app_version)) return util::unexpected(std::move(*failure));
   return file;
 }
 

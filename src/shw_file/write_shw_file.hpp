@@ -1,7 +1,10 @@
 #pragma once
 // Writing show files: always the current container, compact JSON, replacing
 // the file only once the whole new content is on disk.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,9 +14,22 @@
 
 namespace shw_file {
 
+// A show file whose PDF is borrowed: a document writes the bytes it keeps
+// without copying tens of megabytes first.
+struct ShwFileToWrite {
+  const file_struct::ShowFile& show_file;
+  std::span<const std::uint8_t> pdf;
+  const file_struct::BackendData& backend_data;
+};
+
 // The container text: "showFile", "pdf" (base64), "backendData",
 // "appVersion" and "schemaVersion" ("V0_13_0", whatever the ShwFile says).
+std::string serialize_shw_file(const ShwFileToWrite& file, std::string_view app_version);
 std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version);
+
+// Nothing on success.
+std::optional<WriteShwFileError> write_shw_file(const std::filesystem::path& path, const ShwFileToWrite& file,
+                                                std::string_view app_version);
 
 // Gives back the ShwFile it was handed, unchanged, on success.
 util::Expected<file_struct::ShwFile, WriteShwFileError> write_shw_file(const std::filesystem::path& path,

@@ -21,13 +21,12 @@ struct WriteFailure {
 };
 
 // Nothing on success (the blocking pool needs a result it can default).
-std::optional<WriteFailure> write_show_to_disk(const std::filesystem::path& path, file_struct::ShwFile file,
+std::optional<WriteFailure> write_show_to_disk(const std::filesystem::path& path, const shw_file::ShwFileToWrite& file,
                                                const std::string& version) {
-  auto written = shw_file::write_shw_file(path, std::move(file), version);
-  if (written) return std::nullopt;
-  const auto& error = written.error();
-  return WriteFailure{error.text(),
-                      error.kind == shw_file::WriteShwFileError::Kind::Io && is_not_permitted(error.detail)};
+  auto error = shw_file::write_shw_file(path, file, version);
+  if (!error) return std::nullopt;
+  return WriteFailure{error->text(),
+                      error->kind == shw_file::WriteShwFileError::Kind::Io && is_not_permitted(error->detail)};
 }
 
 // "untitled" when the path is not UTF-8, as the page expects text.
@@ -43,7 +42,7 @@ struct SaveDialogAnswer {
   runtime::WeakActorRef<DocumentInstanceActor> document;
   std::string script_label;
   ShowFile show;
-  Bytes pdf;
+  std::optional<Bytes> pdf;
   std::int32_t document_number = 0;
   std::optional<std::string> chosen;
 };
@@ -70,6 +69,11 @@ runtime::Task<void> finish_save_dialog(std::shared_ptr<SaveDialogAnswer> answer)
 
 }  // namespace
 
+// g++ 12 at -O2 reports the coroutine frame's own operator delete as
+// mismatched with its allocation here; the frame is allocated by the same
+// class's operator new, so the report is false.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstanceActor::handle(SaveShwFile message) {
   const auto path = message.target ? message.target : paths_.file_path;
   if (!path) {
@@ -79,8 +83,10 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   co_await snapshot_live_window_states();
   set_document_window_states_on_show_file(message.show, window_states_);
   const std::string version = context_.app.context->package.version_text;
-  file_struct::ShwFile file{message.show, message.pdf, backend_data_, file_struct::FileSchemaVersion::V0_13_0};
-  auto write = [&path, &file, &version] { return write_show_to_disk(*path, std::move(file), version); };
+  // The PDF the page sent (it changed it), else the one the document keeps.
+  SharedPdf pdf = message.pdf ? std::make_shared<const Bytes>(std::move(*message.pdf)) : pdf_bytes_;
+  const shw_file::ShwFileToWrite file{message.show, *pdf, backend_data_};
+  auto write = [&path, &file, &version] { return write_show_to_disk(*path, file, version); };
   auto failure = co_await runtime::run_blocking(context_.blocking, std::move(write));
   if (failure) {
     save_in_progress_ = false;
@@ -89,9 +95,9 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   }
 
   paths_.file_path = *path;
-  // The PDF the page saved is the document's now: a client joining later
-  // receives it.
-  pdf_bytes_ = std::move(message.pdf);
+  // The PDF written is the document's now: the viewer reads it, a later
+  // save writes it, and a client joining later receives it.
+  pdf_bytes_ = std::move(pdf);
   // The file holds what the page sent. When the core already holds other
   // content (edits the page had not yet seen), the document is not saved.
   auto core_show = show_file_from_doc_json(show_doc_->to_json());
@@ -107,6 +113,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   context_.add_recent_file(lossy_utf8(path->string()));
   co_return *path;
 }
+#pragma GCC diagnostic pop
 
 runtime::Task<void> DocumentInstanceActor::handle(SaveAsShwFile message) {
   co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
@@ -134,7 +141,7 @@ void DocumentInstanceActor::release_save_guard_later() {
   runtime::spawn(context_.app.executor, release(self_), "release the save guard");
 }
 
-runtime::Task<void> DocumentInstanceActor::open_save_dialog(ShowFile show, Bytes pdf) {
+runtime::Task<void> DocumentInstanceActor::open_save_dialog(ShowFile show, std::optional<Bytes> pdf) {
   const std::string label = script_label();
   if (!co_await window_exists(label)) {
     // Nothing to attach the dialog to: the show is dropped, and the guard a

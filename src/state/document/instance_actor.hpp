@@ -40,9 +40,13 @@ class DocumentInstanceActor;
 using DocumentActorRef = runtime::ActorRef<DocumentInstanceActor>;
 using Unit = std::monostate;
 
+// The document's script PDF, shared and never changed in place: readers
+// hold on to the bytes they were given while a save puts new ones in place.
+using SharedPdf = std::shared_ptr<const Bytes>;
+
 // The script PDF and the name the page shows for it.
 struct FileToLoadData {
-  Bytes pdf_data;
+  SharedPdf pdf;
   std::string file_name;
 };
 
@@ -117,6 +121,7 @@ class DocumentInstanceActor {
   // Reading and stopping.
   std::optional<std::filesystem::path> handle(GetFilePath);
   FileToLoadData handle(GetFileToLoadData);
+  SharedPdf handle(GetPdfBytes) { return pdf_bytes_; }
   void handle(Shutdown);
 
   // Saving.
@@ -246,7 +251,7 @@ class DocumentInstanceActor {
   runtime::Task<void> refresh_widgets_window_title();
 
   // Saving (actor_save.cpp).
-  runtime::Task<void> open_save_dialog(ShowFile show, Bytes pdf);
+  runtime::Task<void> open_save_dialog(ShowFile show, std::optional<Bytes> pdf);
   void release_save_guard_later();
   runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted);
 
@@ -315,7 +320,7 @@ class DocumentInstanceActor {
   crdt_state::SharedCrdtDoc show_doc_;
   crdt_state::SharedCrdtDoc session_doc_;
   DocumentPaths paths_;
-  Bytes pdf_bytes_;
+  SharedPdf pdf_bytes_;
   file_struct::BackendData backend_data_;
   WindowStates window_states_;
   CachedDocumentState cached_state_;

@@ -27,12 +27,16 @@ using Bytes = std::vector<std::uint8_t>;
 // Reading and stopping.
 struct GetFilePath {};
 struct GetFileToLoadData {};
+// The script PDF the document keeps (the viewer reads it in ranges).
+struct GetPdfBytes {};
 struct Shutdown {};
 
 // Saving.
+// Without a PDF the save writes the one the document keeps; a PDF given
+// (the page changed it) is written and kept from then on.
 struct SaveShwFile {
   file_struct::ShowFile show;
-  Bytes pdf;
+  std::optional<Bytes> pdf;
   std::optional<std::filesystem::path> target;
 };
 // A show without a file answers a save with this text after opening the save
@@ -41,7 +45,7 @@ inline constexpr std::string_view kSaveLocationRequired = "A save location is re
 inline bool is_save_location_request(std::string_view error) { return error == kSaveLocationRequired; }
 struct SaveAsShwFile {
   file_struct::ShowFile show;
-  Bytes pdf;
+  std::optional<Bytes> pdf;
 };
 struct GetSaveInProgress {};
 struct TrySetSaveInProgress {};

@@ -199,6 +199,56 @@ TEST_F(CommandTest, TheScriptPageGetsItsPdfAndName) {
   EXPECT_TRUE(reply.value["filePath"].is_null());
 }
 
+TEST_F(CommandTest, TheScriptPdfIsReadInRangesAndBadRangesAreRefused) {
+  file_struct::ShwFile without_pdf;
+  ASSERT_TRUE(shw_file::write_shw_file(core.dir / "Empty.shw", without_pdf, "9.8.7").has_value());
+  const auto empty = core.open(core.dir / "Empty.shw");
+  ASSERT_TRUE(empty);
+  const std::string empty_script = "Document:" + std::to_string(*empty) + "-Pdf";
+
+  auto info = core.command("get_document_pdf_info", Json::object(), kScript1);
+  ASSERT_FALSE(info.failed) << info.error;
+  EXPECT_EQ(info.value, (Json{{"byteLength", 4}, {"fileName", "One.shw"}}));
+  EXPECT_EQ(core.command("get_document_pdf_info", Json::object(), empty_script).value["byteLength"], 0);
+
+  struct Case {
+    const char* name;
+    std::string window;
+    Json offset;
+    Json length;
+    Bytes bytes;        // the answer, when it succeeds
+    std::string error;  // the start of the error text otherwise
+  };
+  const std::string outside = "lies outside the PDF of 4 bytes";
+  const Case cases[] = {
+      {"a range inside", kScript1, 1, 2, {'P', 'D'}, ""},
+      {"the whole file", kScript1, 0, 4, {'%', 'P', 'D', 'F'}, ""},
+      {"the last byte", kScript1, 3, 1, {'F'}, ""},
+      {"from the end", kScript1, 4, 1, {}, "The range of 1 bytes from 4 " + outside},
+      {"past the end", kScript1, 2, 3, {}, "The range of 3 bytes from 2 " + outside},
+      {"an offset that would wrap round", kScript1, Json(~std::uint64_t{0}), 2, {},
+       "The range of 2 bytes from 18446744073709551615 " + outside},
+      {"a length that would wrap round", kScript1, 1, Json(~std::uint64_t{0}), {},
+       "A PDF range may hold at most 16777216 bytes"},
+      {"an empty range", kScript1, 0, 0, {}, "A PDF range must hold at least one byte"},
+      {"a huge range", kScript1, 0, Json(std::uint64_t{1} << 40), {}, "A PDF range may hold at most 16777216 bytes"},
+      {"a negative offset", kScript1, -1, 1, {}, "invalid args `offset` for command `get_document_pdf_range`: "},
+      {"a missing length", kScript1, 0, nullptr, {}, "invalid args `length` for command `get_document_pdf_range`: "},
+      {"a document without a PDF", empty_script, 0, 1, {}, "The document has no PDF"},
+      {"a window of no document", "Welcome", 0, 1, {}, "Failed to get the document instance actor: "},
+  };
+  for (const auto& c : cases) {
+    auto reply = core.command("get_document_pdf_range", {{"offset", c.offset}, {"length", c.length}}, c.window);
+    if (c.error.empty()) {
+      ASSERT_FALSE(reply.failed) << c.name << ": " << reply.error;
+      EXPECT_EQ(reply_bytes(reply), c.bytes) << c.name;
+    } else {
+      EXPECT_TRUE(reply.failed) << c.name;
+      EXPECT_EQ(reply.error.rfind(c.error, 0), 0u) << c.name << ": " << reply.error;
+    }
+  }
+}
+
 Json page_show() {
   file_struct::ShowFile show;
   file_struct::CueState cue;
@@ -239,6 +289,37 @@ TEST_F(CommandTest, SaveWritesTheShowThePageSentAndTwoSavesAtOnceWriteOnce) {
   EXPECT_EQ(core.events_for(kScript1, "SaveSuccess").size(), 2u);
 }
 
+TEST_F(CommandTest, ASaveWithoutAPdfWritesTheKeptOneAndASentPdfIsKeptFromThenOn) {
+  const auto file_text = [this] {
+    auto bytes = shw_file::read_whole_file(core.dir / "One.shw", shw_file::kMaxShowFileBytes);
+    EXPECT_TRUE(bytes.has_value());
+    return bytes ? std::string(bytes->view()) : std::string();
+  };
+  const auto save = [this](Json args) {
+    auto reply = core.command("save_showfile_command", std::move(args), kScript1);
+    EXPECT_FALSE(reply.failed) << reply.error;
+    core.settle();
+  };
+  // The page that holds the document's PDF unchanged sends none: the file is
+  // the one a save that sent those very bytes writes.
+  save({{"showFile", page_show()}, {"pdfData", byte_array({'%', 'P', 'D', 'F'})}});
+  const std::string sent = file_text();
+  save({{"showFile", page_show()}});
+  EXPECT_EQ(file_text(), sent);
+  EXPECT_EQ(core.events_for(kScript1, "SaveSuccess").size(), 2u);
+
+  // A PDF the page changed is written, served to the viewer and written again
+  // by the next save that sends none.
+  save({{"showFile", page_show()}, {"pdfData", byte_array({'%', 'P', 'D', 'F', '2'})}});
+  auto range = core.command("get_document_pdf_range", {{"offset", 3}, {"length", 2}}, kScript1);
+  ASSERT_FALSE(range.failed) << range.error;
+  EXPECT_EQ(reply_bytes(range), (Bytes{'F', '2'}));
+  save({{"showFile", page_show()}});
+  auto read = shw_file::read_shw_file(core.dir / "One.shw");
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  EXPECT_EQ(read->pdf_bytes, (Bytes{'%', 'P', 'D', 'F', '2'}));
+}
+
 TEST_F(CommandTest, ASaveIntoAReadOnlyFolderReportsAndFreesTheGuard) {
   // As root, permissions do not stop writes: a folder that is gone stands in.
   const bool root = ::geteuid() == 0;
@@ -259,6 +340,10 @@ TEST_F(CommandTest, ASaveIntoAReadOnlyFolderReportsAndFreesTheGuard) {
   EXPECT_TRUE(core.events_for(kScript1, "SaveSuccess").empty());
   EXPECT_FALSE(core.run(core.document(1).ask(GetSaveInProgress{})).value());
   EXPECT_FALSE(core.run(core.document(1).ask(GetFilePath{})).value()->empty());
+  // The PDF of the failed save was not taken for the document's own.
+  auto kept = core.command("get_document_pdf_range", {{"offset", 0}, {"length", 4}}, kScript1);
+  ASSERT_FALSE(kept.failed) << kept.error;
+  EXPECT_EQ(reply_bytes(kept), (Bytes{'%', 'P', 'D', 'F'}));
 }
 
 // Sets or clears a folder's immutable flag (creating files in it then fails

@@ -192,7 +192,7 @@ TEST(SaveNewShow, OpensTheSaveDialogAndThenSavesWhereTheUserChose) {
   // Save As: the guard stays taken until the dialog closes with a path.
   world.desktop.save_answers.push_back((dir.path / "Draft").string());
   ASSERT_TRUE(world.ask(doc, TrySetSaveInProgress{}));
-  world.ask(doc, SaveAsShwFile{page_show(2), {'%'}});
+  world.ask(doc, SaveAsShwFile{page_show(2), Bytes{'%'}});
   world.settle();
   const fs::path draft = dir.path / "Draft.shw";
   ASSERT_TRUE(fs::exists(draft));

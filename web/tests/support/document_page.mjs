@@ -39,6 +39,16 @@ export async function wasmFactory(name) {
   };
 }
 
+// A range of the document's PDF as the core answers it, refusing what it refuses.
+export function pdfRange(pdf, { offset, length }) {
+  const size = pdf?.length ?? 0;
+  if (size === 0) throw "The document has no PDF";
+  if (!Number.isSafeInteger(offset) || !Number.isSafeInteger(length) || offset < 0 || length < 1 || offset + length > size) {
+    throw `The range of ${length} bytes from ${offset} lies outside the PDF of ${size} bytes`;
+  }
+  return pdf.subarray(offset, offset + length);
+}
+
 // Answers of the commands a script page asks besides its show.
 export function plainAnswers(fileName, pdf) {
   return {
@@ -47,6 +57,8 @@ export function plainAnswers(fileName, pdf) {
     get_pdf_content_theme_value: () => "light",
     get_collaboration_role_command: () => "none",
     get_document_pdf: () => ({ pdfData: pdf, fileName }),
+    get_document_pdf_info: () => ({ byteLength: pdf?.length ?? 0, fileName }),
+    get_document_pdf_range: (args) => pdfRange(pdf, args),
     mark_document_edited_command: () => null,
     log_frontend: () => null,
     report_error: () => null,

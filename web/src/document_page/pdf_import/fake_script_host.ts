@@ -46,7 +46,7 @@ export function stage({ cues, oldPages = 4, newSizes = Array(4).fill(LETTER), an
     };
   const host: ScriptHost = {
     cues: () => state.cues,
-    viewerBytes: () => (viewer ? OLD_PDF : undefined),
+    viewerBytes: async () => (viewer ? OLD_PDF : undefined),
     viewerPageCount: () => oldPages,
     pageSizes: async () => newSizes,
     openScript: async (pdf) => {

@@ -38,8 +38,8 @@ export interface ReplaceScriptResult {
 // What replacing needs of the document page.
 export interface ScriptHost {
   cues(): readonly Cue[];
-  // The bytes the viewer loaded for its document; none without a document.
-  viewerBytes(): Uint8Array | undefined;
+  // The script the viewer shows, whole (from the core when it keeps it); none without a document.
+  viewerBytes(): Promise<Uint8Array | undefined>;
   viewerPageCount(): number;
   // The size of every page of a PDF, in points, as the page's PDF library reads it.
   pageSizes(pdf: Uint8Array): Promise<PageSize[]>;
@@ -67,7 +67,7 @@ export function migrateThroughCore(args: Record<string, unknown>, onError: (text
 }
 
 export async function replaceScript(host: ScriptHost, input: ReplaceScriptInput): Promise<ReplaceScriptResult> {
-  const oldPdf = host.viewerBytes();
+  const oldPdf = await host.viewerBytes();
   if (!oldPdf) return { loaded: false, report: null };
   if (host.cues().length === 0) {
     if (input.isCancelled()) return { loaded: false, report: null };

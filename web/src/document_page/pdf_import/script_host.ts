@@ -69,7 +69,7 @@ export function documentScriptHost({ replica, services, show, session }: ScriptH
   const view = () => services.view.current;
   return {
     cues: () => replica.readShow().cues,
-    viewerBytes: () => view()?.viewer.loadedBytes,
+    viewerBytes: async () => view()?.viewer.originalBytes(),
     viewerPageCount: () => getPageCount(view()),
     pageSizes: pdfPageSizes,
     openScript: (pdf) => {

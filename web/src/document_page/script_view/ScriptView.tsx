@@ -10,6 +10,7 @@ import { useShow } from "../hooks";
 import { useViewContext, useWindowState } from "../page_services";
 import { useCueGeometryRepair } from "../view_hooks";
 import type { PageLayout } from "../viewer/page_layout";
+import type { ScriptSource } from "../viewer/script_source";
 import { ArrowLayer, type ArrowLayerProps } from "./ArrowLayer";
 import { CueColumn } from "./CueColumn";
 import { CueDrawingContext, useCueDrawingValue } from "./cue_drawing";
@@ -29,7 +30,7 @@ export interface ScriptViewLayers {
 }
 
 export interface ScriptViewProps {
-  bytes: Uint8Array | undefined;
+  script: ScriptSource | undefined;
   hidden: boolean;
   // What edit or performance mode draws over the content (guides, the dimming layer), and arrow state.
   overlay?: (layers: ScriptViewLayers) => ReactNode;
@@ -37,12 +38,12 @@ export interface ScriptViewProps {
   toolbarEnd?: ReactNode;
 }
 
-export function ScriptView({ bytes, hidden, overlay, arrows, toolbarEnd }: ScriptViewProps) {
+export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: ScriptViewProps) {
   const frame = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const pages = useRef<HTMLDivElement>(null);
   const zoom = useShow(selectZoomLevel);
-  const loadState = useScriptViewer({ frame, content, pages }, bytes, zoom);
+  const loadState = useScriptViewer({ frame, content, pages }, script, zoom);
   const context = useViewContext();
   const layout = usePageLayout(context);
   const currentPage = useCurrentPage(context);
@@ -53,7 +54,7 @@ export function ScriptView({ bytes, hidden, overlay, arrows, toolbarEnd }: Scrip
   useViewerGuards(context);
   // While the viewer still shows an earlier script (a new one is opening),
   // its pages do not bound the cues.
-  const showsScript = context !== undefined && context.viewer.loadedBytes === bytes;
+  const showsScript = context !== undefined && context.viewer.source === script;
   useCueGeometryRepair(layout.pages.length > 0 && showsScript ? layout.metrics : undefined, pausedRepair);
 
   const variables = {

@@ -6,6 +6,7 @@ import { appInvoke } from "../../bridge/app_invoke";
 import { useReplica } from "../hooks";
 import { usePageServices } from "../page_services";
 import { attachAnnotationHistory } from "../viewer/annotation_history";
+import type { ScriptSource } from "../viewer/script_source";
 import { ScriptViewer } from "../viewer/script_viewer";
 import type { ViewContext } from "../viewer/view_context";
 import { appLogger } from "../../shell/app_logger";
@@ -18,7 +19,7 @@ export interface ViewerElements {
 
 export type ViewerLoadState = "loading" | "ready" | "failed";
 
-export function useScriptViewer(elements: ViewerElements, bytes: Uint8Array | undefined, zoom: number): ViewerLoadState {
+export function useScriptViewer(elements: ViewerElements, script: ScriptSource | undefined, zoom: number): ViewerLoadState {
   const services = usePageServices();
   const replica = useReplica();
   const [state, setState] = useState<ViewerLoadState>("loading");
@@ -29,12 +30,12 @@ export function useScriptViewer(elements: ViewerElements, bytes: Uint8Array | un
     const frame = elements.frame.current;
     const content = elements.content.current;
     const pages = elements.pages.current;
-    if (!bytes || !frame || !content || !pages) return undefined;
+    if (!script || !frame || !content || !pages) return undefined;
     const viewer = new ScriptViewer({ container: frame, viewer: pages, zoom: initialZoom });
     const detachHistory = attachAnnotationHistory(viewer, replica.pdf);
     let live = true;
     setState("loading");
-    viewer.open(bytes).then(
+    viewer.open(script).then(
       () => {
         if (!live) return;
         const context: ViewContext = { viewer, frame, content };
@@ -54,7 +55,7 @@ export function useScriptViewer(elements: ViewerElements, bytes: Uint8Array | un
       detachHistory();
       viewer.close();
     };
-  }, [bytes, elements.frame, elements.content, elements.pages, initialZoom, replica, services]);
+  }, [script, elements.frame, elements.content, elements.pages, initialZoom, replica, services]);
 
   return state;
 }

@@ -12,6 +12,7 @@ import { PageServicesContext, createPageServices, usePageServices, useStoreSlice
 import { FindBox } from "../script_view/FindBox";
 import { GoToCueBox } from "../script_view/GoToCueBox";
 import { ScriptView } from "../script_view/ScriptView";
+import type { ScriptSource } from "../viewer/script_source";
 import { useWarningChecks } from "../warnings/use_warnings";
 import { AppBar } from "./app_bar/AppBar";
 import { FullscreenModalSlot } from "./FullscreenModalSlot";
@@ -43,7 +44,7 @@ function LoadingDocument() {
   );
 }
 
-function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slots: DocumentPageSlots }) {
+function DocumentContent({ script, slots }: { script: ScriptSource | undefined; slots: DocumentPageSlots }) {
   const replica = useReplica();
   const services = usePageServices();
   const show = useShowActions();
@@ -75,7 +76,7 @@ function DocumentContent({ bytes, slots }: { bytes: Uint8Array | undefined; slot
       <div className="document-body">
         <div className="document-main-view">
           <EditMode gestures={gestures} otherModes={performance.cueInteraction}>
-            <ScriptView bytes={bytes} hidden={tableShown} {...gestures.scriptView} />
+            <ScriptView script={script} hidden={tableShown} {...gestures.scriptView} />
           </EditMode>
           {tableShown && TableView ? <TableView actions={actions} /> : null}
           {WidgetLayer ? <WidgetLayer shown={mode !== "editMode"} arranging={mode === "customizeViewMode"} /> : null}
@@ -94,12 +95,16 @@ export function DocumentShell({ initialized, slots = {} }: DocumentShellProps) {
   const pdf = useDocumentPdf(services.documentName);
   const replaced = useStoreSlice(services.replacedScript, scriptBytes);
   const ready = initialized && pdf.status !== "loading";
-  const bytes = replaced ?? (pdf.status === "ready" ? pdf.bytes : undefined);
+  // A script the page put in place is its own; the document's stays with the core.
+  const script = useMemo<ScriptSource | undefined>(
+    () => (replaced ? { kind: "page", bytes: replaced } : pdf.status === "ready" ? pdf.script : undefined),
+    [replaced, pdf],
+  );
   return (
     <PageServicesContext.Provider value={services}>
       <SlotsContext.Provider value={slots}>
         <main className="script-page document-page" data-crdt-initialized={initialized}>
-          {ready ? <DocumentContent bytes={bytes} slots={slots} /> : <LoadingDocument />}
+          {ready ? <DocumentContent script={script} slots={slots} /> : <LoadingDocument />}
           <MessagePopups />
         </main>
       </SlotsContext.Provider>

@@ -15,7 +15,7 @@ import { showFileRecord } from "../../replica/view_support";
 import type { PageServices } from "../page_services";
 import { scrollScriptToCue } from "../script_view/go_to_cue";
 import * as navigation from "../script_view/navigation";
-import { getPDFDataPromise, zoomIn, zoomOut } from "../viewer/viewer_adapter";
+import { getPDFDataToSave, zoomIn, zoomOut } from "../viewer/viewer_adapter";
 import * as rules from "../window_state/window_state";
 
 export interface PageActionDeps {
@@ -62,13 +62,15 @@ export function createPageActions({ replica, services, show, session }: PageActi
   };
 
   const actions = {
-    // The show with the script's bytes (re-saved when the viewer holds annotation edits).
+    // The show, and the script's bytes only when the core does not keep them
+    // (re-saved with the viewer's annotation edits, or a script put in place).
     async save(command: SaveCommand = "save_showfile_command"): Promise<void> {
-      const pdfData = await getPDFDataPromise(view()).catch(() => undefined);
-      if (!pdfData) return;
+      const pdfData = await getPDFDataToSave(view()).catch(() => undefined);
+      if (pdfData === undefined) return;
+      const showFile = showFileRecord(replica);
       // A failed save answers with its text, which the core also shows in this
       // window's failure message; the answer needs no second display.
-      await appInvoke(command, { showFile: showFileRecord(replica), pdfData }).catch(() => undefined);
+      await appInvoke(command, pdfData ? { showFile, pdfData } : { showFile }).catch(() => undefined);
     },
 
     // Undo and redo go to whichever history, the show's or the viewer's annotations, holds the newest step.

@@ -1,43 +1,43 @@
-// The script PDF of the page's document: asked of the core once at page
-// start ("get_document_pdf"), or, outside the application, the sample
-// script served with the pages.
+// The script PDF of the page's document: its length and name asked of the
+// core once at page start ("get_document_pdf_info"; the viewer then reads
+// the bytes in ranges), or, outside the application, the sample script
+// served with the pages.
 import { useEffect, useState } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
 import { isAppShell } from "../../bridge/shell_info";
 import { appLogger } from "../../shell/app_logger";
 import { pdfWorker } from "../viewer/pdfjs";
+import type { ScriptSource } from "../viewer/script_source";
 import type { Store } from "../window_state/store";
 import { documentFileName } from "./document_name";
 import sampleScriptUrl from "./sample_script.pdf?url";
 
-export type DocumentPdf = { status: "loading" } | { status: "ready"; bytes: Uint8Array } | { status: "none" };
+export type DocumentPdf = { status: "loading" } | { status: "ready"; script: ScriptSource } | { status: "none" };
 
-interface DocumentPdfAnswer {
-  pdfData: unknown;
+interface DocumentPdfInfo {
+  byteLength: unknown;
   fileName: unknown;
 }
 
-// Bytes arrive as bytes (the mixed form) or, from plain JSON callers, as numbers.
-export function pdfBytesOf(value: unknown): Uint8Array | undefined {
-  if (value instanceof Uint8Array) return value;
-  if (Array.isArray(value) && value.every((n) => Number.isInteger(n) && n >= 0 && n <= 255)) return Uint8Array.from(value);
-  return undefined;
+// A document without a PDF (or an answer of another shape) has no script.
+export function scriptOfInfo(info: DocumentPdfInfo | null): ScriptSource | undefined {
+  const length = info?.byteLength;
+  return typeof length === "number" && Number.isSafeInteger(length) && length > 0 ? { kind: "core", byteLength: length } : undefined;
 }
 
 async function loadFromCore(): Promise<PdfAnswer> {
-  const answer = await appInvoke<DocumentPdfAnswer | null>("get_document_pdf");
-  if (!answer) return { bytes: undefined };
-  return { bytes: pdfBytesOf(answer.pdfData), fileName: typeof answer.fileName === "string" ? answer.fileName : undefined };
+  const info = await appInvoke<DocumentPdfInfo | null>("get_document_pdf_info");
+  return { script: scriptOfInfo(info), fileName: typeof info?.fileName === "string" ? info.fileName : undefined };
 }
 
-async function loadSample(): Promise<Uint8Array> {
+async function loadSample(): Promise<PdfAnswer> {
   const response = await fetch(sampleScriptUrl);
-  return new Uint8Array(await response.arrayBuffer());
+  return { script: { kind: "page", bytes: new Uint8Array(await response.arrayBuffer()) } };
 }
 
 interface PdfAnswer {
-  bytes: Uint8Array | undefined;
+  script: ScriptSource | undefined;
   fileName?: string;
 }
 
@@ -47,7 +47,7 @@ let request: Promise<PdfAnswer> | undefined;
 // calls it as early as it can, so that both load while the rest of it starts.
 export function requestDocumentPdf(): Promise<PdfAnswer> {
   pdfWorker();
-  request ??= (isAppShell() ? loadFromCore() : loadSample().then((bytes) => ({ bytes }))).then((answer) => {
+  request ??= (isAppShell() ? loadFromCore() : loadSample()).then((answer) => {
     performance.mark("script-page:pdf-received");
     return answer;
   });
@@ -59,9 +59,9 @@ export function useDocumentPdf(documentName: Store<string>): DocumentPdf {
   useEffect(() => {
     let live = true;
     requestDocumentPdf().then(
-      ({ bytes, fileName }) => {
+      ({ script, fileName }) => {
         if (fileName !== undefined) documentName.update(() => documentFileName(fileName));
-        if (live) setState(bytes ? { status: "ready", bytes } : { status: "none" });
+        if (live) setState(script ? { status: "ready", script } : { status: "none" });
       },
       (error: unknown) => {
         appLogger.error("Could not load the script PDF:", error);

@@ -3,6 +3,11 @@
 // the script view needs them, and the few notifications the view listens to.
 import { pdfjsAssets, pdfjsLib, pdfWorker, type PDFDocumentProxy } from "./pdfjs";
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
+import { CoreRangeTransport, readCorePdf, type ScriptSource } from "./script_source";
+
+// The library reads the core's PDF in chunks of this size, and only the
+// chunks it draws from (a whole-file read comes before a re-save).
+const RANGE_CHUNK_BYTES = 128 << 10;
 
 export type ViewerChange =
   // The pages exist (with their sizes) or were laid out anew.
@@ -44,7 +49,7 @@ export class ScriptViewer {
   readonly container: HTMLDivElement;
   private document: PDFDocumentProxy | undefined;
   private loading: ReturnType<typeof pdfjsLib.getDocument> | undefined;
-  private loaded: Uint8Array | undefined;
+  private opened: ScriptSource | undefined;
   private editor: AnnotationEditor | undefined;
   private states: AnnotationStates = { canUndo: false, canRedo: false };
   private readonly listeners = new Set<(change: ViewerChange, detail?: number) => void>();
@@ -77,14 +82,29 @@ export class ScriptViewer {
     this.listen();
   }
 
-  // Opens the script; the bytes are kept unchanged for saving.
-  async open(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+  // Opens the script: bytes of the page's own (kept unchanged for saving),
+  // or the core's PDF read in ranges as the pages are drawn.
+  async open(source: ScriptSource): Promise<PDFDocumentProxy> {
     performance.mark("script-viewer:open");
-    this.loaded = bytes;
-    // The library takes its copy's buffer over to its worker.
-    const task = pdfjsLib.getDocument({ ...pdfjsAssets, data: bytes.slice(), worker: pdfWorker() });
+    this.opened = source;
+    let failed: Promise<never> | undefined;
+    let task: ReturnType<typeof pdfjsLib.getDocument>;
+    if (source.kind === "page") {
+      // The library takes its copy's buffer over to its worker.
+      task = pdfjsLib.getDocument({ ...pdfjsAssets, data: source.bytes.slice(), worker: pdfWorker() });
+    } else {
+      const range = new CoreRangeTransport(source.byteLength);
+      failed = range.failed;
+      task = pdfjsLib.getDocument({
+        ...pdfjsAssets,
+        range,
+        rangeChunkSize: RANGE_CHUNK_BYTES,
+        disableAutoFetch: true,
+        worker: pdfWorker(),
+      });
+    }
     this.loading = task;
-    const document = await task.promise;
+    const document = await (failed ? Promise.race([task.promise, failed]) : task.promise);
     if (this.closed) {
       void task.destroy();
       throw new Error("The viewer was closed while the script loaded");
@@ -100,8 +120,19 @@ export class ScriptViewer {
     return this.document;
   }
 
+  get source(): ScriptSource | undefined {
+    return this.opened;
+  }
+
+  // The bytes the page opened, when they are its own.
   get loadedBytes(): Uint8Array | undefined {
-    return this.loaded;
+    return this.opened?.kind === "page" ? this.opened.bytes : undefined;
+  }
+
+  // The script as it was opened, whole (the core's PDF fetched for it).
+  async originalBytes(): Promise<Uint8Array | undefined> {
+    if (!this.opened) return undefined;
+    return this.opened.kind === "page" ? this.opened.bytes : readCorePdf();
   }
 
   get pageCount(): number {
@@ -172,11 +203,19 @@ export class ScriptViewer {
     return (this.document?.annotationStorage.size ?? 0) > 0;
   }
 
-  // The script's bytes as saving writes them.
-  async savedBytes(): Promise<Uint8Array | undefined> {
-    if (!this.document || !this.loaded) return undefined;
-    if (!this.hasAnnotationEdits) return this.loaded;
+  // The script whole, with the annotation edits written into it.
+  async wholeBytes(): Promise<Uint8Array | undefined> {
+    if (!this.document) return undefined;
+    if (!this.hasAnnotationEdits) return this.originalBytes();
     return this.document.saveDocument();
+  }
+
+  // What a save sends: null when the core already keeps this very PDF (it
+  // writes its own bytes), otherwise the bytes it lacks.
+  async bytesToSave(): Promise<Uint8Array | null | undefined> {
+    if (!this.document || !this.opened) return undefined;
+    if (!this.hasAnnotationEdits && this.opened.kind === "core") return null;
+    return this.wholeBytes();
   }
 
   // 0: no tool; other values are the library's editor types.

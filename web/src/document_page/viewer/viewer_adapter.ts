@@ -113,9 +113,15 @@ export function getViewerCoordinatesFromPDFCoordinates(context: Context, point: 
   return contentToFrame(context, { x: box.left + point.x * scale, y: box.top + (height - point.y) * scale });
 }
 
-// The script's bytes to save: unchanged, or re-saved with the viewer's annotation edits.
+// The script's bytes, whole: unchanged, or re-saved with the viewer's annotation edits.
 export async function getPDFDataPromise(context: Context): Promise<Uint8Array | undefined> {
-  return context?.viewer.savedBytes();
+  return context?.viewer.wholeBytes();
+}
+
+// The PDF a save sends: null when the core keeps it unchanged, nothing when
+// it cannot be read.
+export async function getPDFDataToSave(context: Context): Promise<Uint8Array | null | undefined> {
+  return context?.viewer.bytesToSave();
 }
 
 // Leaves the viewer's annotation editing.

@@ -93,13 +93,13 @@ const api = {
   setCueNote: (id: string, note: string) => running().actions.updateCueNote(id, note),
   undo: () => running().replica.undo(),
   stamps: () => running().stamps,
-  // The page's save as the script page makes it (the show and the PDF it
-  // loaded); answers the milliseconds of the save command alone.
+  // The page's save as the script page makes it with its PDF unchanged (the
+  // show alone: the core writes the PDF it keeps); answers the milliseconds
+  // of the save command alone.
   save: async (): Promise<number> => {
-    const pdfData = asBytes(((await appInvoke("get_document_pdf", {})) as { pdfData?: unknown }).pdfData);
     const showFile = showFileRecord(running().replica);
     const start = performance.now();
-    await appInvoke("save_showfile_command", { showFile, pdfData });
+    await appInvoke("save_showfile_command", { showFile });
     return performance.now() - start;
   },
   // The same crossing without the save: the PDF's bytes to the core's

@@ -1,0 +1,101 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const core = vi.hoisted(() => ({ pdf: new Uint8Array(), asked: [] as { offset: number; length: number }[], shortBy: 0 }));
+
+vi.mock("../../bridge/invoke", () => ({
+  invoke: async (command: string, args: { offset: number; length: number }) => {
+    if (command !== "get_document_pdf_range") throw `Command ${command} not found`;
+    core.asked.push(args);
+    const end = args.offset + args.length;
+    if (end > core.pdf.length) throw `The range of ${args.length} bytes from ${args.offset} lies outside the PDF`;
+    return core.pdf.slice(args.offset, end - core.shortBy);
+  },
+}));
+
+// The library's transport base as the viewer uses it (the library itself needs a browser).
+vi.mock("./pdfjs", () => ({
+  pdfjsLib: {
+    PDFDataRangeTransport: class {
+      constructor(
+        readonly length: number,
+        readonly initialData: Uint8Array | null,
+      ) {}
+      onDataRange(_begin: number, _chunk: Uint8Array): void {}
+    },
+  },
+}));
+
+import { CoreRangeTransport, MAX_RANGE_REQUEST, readCoreRange } from "./script_source";
+
+const SIZE = 2 * MAX_RANGE_REQUEST + 1000;
+
+beforeEach(() => {
+  core.pdf = new Uint8Array(SIZE);
+  for (let i = 0; i < SIZE; i++) core.pdf[i] = (i * 7 + (i >> 12)) & 0xff;
+  core.asked = [];
+  core.shortBy = 0;
+});
+
+describe("reading the core's PDF in ranges", () => {
+  const cases = [
+    { name: "a small range", begin: 10, end: 4106, requests: [[10, 4096]] },
+    { name: "exactly the most one request asks", begin: 0, end: MAX_RANGE_REQUEST, requests: [[0, MAX_RANGE_REQUEST]] },
+    {
+      name: "the whole file, in pieces",
+      begin: 0,
+      end: SIZE,
+      requests: [
+        [0, MAX_RANGE_REQUEST],
+        [MAX_RANGE_REQUEST, MAX_RANGE_REQUEST],
+        [2 * MAX_RANGE_REQUEST, 1000],
+      ],
+    },
+    {
+      name: "a large range ending at the last byte",
+      begin: 3,
+      end: SIZE,
+      requests: [
+        [3, MAX_RANGE_REQUEST],
+        [3 + MAX_RANGE_REQUEST, MAX_RANGE_REQUEST],
+        [3 + 2 * MAX_RANGE_REQUEST, 997],
+      ],
+    },
+  ];
+  it.each(cases)("$name: asks for each piece once and puts it in its place", async ({ begin, end, requests }) => {
+    const bytes = await readCoreRange(begin, end);
+    expect(core.asked.map(({ offset, length }) => [offset, length]).sort((a, b) => a[0]! - b[0]!)).toEqual(requests);
+    // Compared as buffers: a deep comparison of megabytes takes minutes.
+    expect(Buffer.from(bytes).equals(Buffer.from(core.pdf.subarray(begin, end)))).toBe(true);
+  });
+
+  it("refuses an answer shorter than the range, and passes the core's refusal on", async () => {
+    core.shortBy = 1;
+    await expect(readCoreRange(0, 100)).rejects.toThrow(/answered a PDF range of 100 bytes/);
+    core.shortBy = 0;
+    await expect(readCoreRange(SIZE - 10, SIZE + 10)).rejects.toMatch(/lies outside the PDF/);
+  });
+});
+
+describe("the viewer's range transport", () => {
+  it("hands each range to the library where it begins, and rejects `failed` when one cannot be read", async () => {
+    const transport = new CoreRangeTransport(SIZE);
+    const delivered: [number, number][] = [];
+    transport.onDataRange = (begin: number, chunk: Uint8Array) => void delivered.push([begin, chunk.length]);
+    transport.requestDataRange(100, 300);
+    await vi.waitFor(() => expect(delivered).toEqual([[100, 200]]));
+
+    transport.requestDataRange(SIZE - 1, SIZE + 1);
+    await expect(transport.failed).rejects.toMatch(/lies outside the PDF/);
+  });
+
+  it("delivers nothing after it was aborted", async () => {
+    const transport = new CoreRangeTransport(SIZE);
+    const delivered: number[] = [];
+    transport.onDataRange = (begin: number) => void delivered.push(begin);
+    transport.requestDataRange(0, 10);
+    transport.abort();
+    await new Promise((done) => setTimeout(done, 10));
+    expect(core.asked).toHaveLength(1);
+    expect(delivered).toEqual([]);
+  });
+});

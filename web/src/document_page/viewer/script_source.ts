@@ -1,0 +1,73 @@
+// Where the viewer reads its script from: bytes the page holds itself (a
+// script it put in place of the document's, the sample outside the
+// application), or the PDF the core keeps for the document, read in ranges
+// so that the first page is drawn before the whole file has crossed.
+import { invoke } from "../../bridge/invoke";
+import { pdfjsLib } from "./pdfjs";
+
+export type ScriptSource = { kind: "page"; bytes: Uint8Array } | { kind: "core"; byteLength: number };
+
+// The most one request asks of the core (which refuses more than 16 MiB):
+// larger ranges, such as the rest of the file before a save, go in pieces.
+export const MAX_RANGE_REQUEST = 4 << 20;
+
+export type RangeReader = (begin: number, end: number) => Promise<Uint8Array>;
+
+function asBytes(value: unknown, length: number): Uint8Array {
+  if (value instanceof Uint8Array && value.byteLength === length) return value;
+  throw new Error(`The core answered a PDF range of ${length} bytes with something else`);
+}
+
+// Bytes begin…end (end excluded) of the document's PDF, from the core.
+export const readCoreRange: RangeReader = async (begin, end) => {
+  if (end - begin <= MAX_RANGE_REQUEST) {
+    return asBytes(await invoke("get_document_pdf_range", { offset: begin, length: end - begin }), end - begin);
+  }
+  const whole = new Uint8Array(end - begin);
+  const pieces: Promise<void>[] = [];
+  for (let at = begin; at < end; at += MAX_RANGE_REQUEST) {
+    const upTo = Math.min(end, at + MAX_RANGE_REQUEST);
+    pieces.push(readCoreRange(at, upTo).then((piece) => whole.set(piece, at - begin)));
+  }
+  await Promise.all(pieces);
+  return whole;
+};
+
+// The whole PDF the core keeps, for whoever needs every byte (exports,
+// imports); the viewer itself reads only what it draws.
+export async function readCorePdf(): Promise<Uint8Array | undefined> {
+  const answer = await invoke<{ pdfData?: unknown } | null>("get_document_pdf");
+  return answer?.pdfData instanceof Uint8Array ? answer.pdfData : undefined;
+}
+
+// Feeds the PDF library the ranges it asks for. The library has no way to
+// hear that a range failed: `failed` rejects instead, for the opening to
+// race against, and later failures leave the pages that need them undrawn.
+export class CoreRangeTransport extends pdfjsLib.PDFDataRangeTransport {
+  readonly failed: Promise<never>;
+  private fail: (error: unknown) => void = () => undefined;
+  private aborted = false;
+
+  constructor(
+    length: number,
+    private readonly read: RangeReader = readCoreRange,
+  ) {
+    super(length, null);
+    this.failed = new Promise<never>((_, reject) => (this.fail = reject));
+    // Only a race ever listens; a failure after the opening is not unhandled.
+    this.failed.catch(() => undefined);
+  }
+
+  override requestDataRange(begin: number, end: number): void {
+    this.read(begin, end).then(
+      (chunk) => {
+        if (!this.aborted) this.onDataRange(begin, chunk);
+      },
+      (error: unknown) => this.fail(error),
+    );
+  }
+
+  override abort(): void {
+    this.aborted = true;
+  }
+}

@@ -1,0 +1,77 @@
+// The script PDF on its way from the core to the viewer and back, in
+// headless Chromium with a stand-in core that keeps a 12-page scanned
+// script: the viewer reads it in ranges, a save sends it only when the
+// viewer changed it, and a range the core refuses reads as a broken script.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { describe, it } from "node:test";
+
+import { pagesPerSuite, pollUntil } from "./support/app_suite.mjs";
+import { SCRIPT_WINDOW, openScriptPage } from "./support/document_page.mjs";
+import { outDir } from "./support/paths.mjs";
+import { scannedScriptPdf } from "./support/script_pdf.mjs";
+import { scriptShow } from "./support/script_show.mjs";
+
+const PAGES = 12;
+
+describe("the script PDF between the core and the viewer", () => {
+  const suite = pagesPerSuite({});
+  let pdf;
+
+  // Opens the script page; answers it with the calls the page made from then on.
+  async function open(commands = {}) {
+    pdf ??= new Uint8Array(readFileSync(await scannedScriptPdf(join(outDir, "script-loading"), PAGES)));
+    const from = suite.server.calls.length;
+    const opened = await openScriptPage(suite, { show: scriptShow({ zoom: 0.75 }), pdf, commands });
+    return { ...opened, calls: (name) => suite.server.calls.slice(from).filter((call) => call.name === name) };
+  }
+
+  it("reads the script in ranges: page 1 is drawn from a part of the file, never asked for whole", async () => {
+    const { page, calls } = await open();
+    await pollUntil(() => page.evaluate(() => document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true'] canvas") !== null), "page 1 was never drawn");
+    assert.equal(calls("get_document_pdf").length, 0, "the page asked for the whole PDF");
+    assert.equal(calls("get_document_pdf_info").length, 1);
+    const ranges = calls("get_document_pdf_range").map(({ args }) => args);
+    assert.ok(ranges.length > 0, "no range was read");
+    for (const { offset, length } of ranges) assert.ok(offset >= 0 && length > 0 && offset + length <= pdf.length, JSON.stringify({ offset, length }));
+    const read = ranges.reduce((sum, { length }) => sum + length, 0);
+    assert.ok(read < pdf.length / 2, `${read} of ${pdf.length} bytes were read before page 1 showed`);
+  });
+
+  it("a save sends no PDF while the script is unchanged, and the whole re-saved PDF after a drawing on it", async () => {
+    const { page, bus, calls } = await open();
+    const saves = () => calls("save_showfile_command").map(({ args }) => args);
+    await bus.send("SaveShowFile", null, SCRIPT_WINDOW);
+    await pollUntil(() => saves().length === 1, "the first save was never asked");
+    assert.ok(saves()[0].showFile?.cues, "the save lost its show");
+    assert.equal(saves()[0].pdfData, undefined, "an unchanged script was sent");
+
+    await page.getByRole("button", { name: "Draw" }).click();
+    const box = await page.locator(".pdfViewer .page[data-page-number='1'] .canvasWrapper").boundingBox();
+    await page.mouse.move(box.x + 100, box.y + 120);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 220, box.y + 180, { steps: 8 });
+    await page.mouse.up();
+    await page.keyboard.press("Escape");
+    await pollUntil(() => page.evaluate(() => document.querySelectorAll(".annotationEditorLayer .inkEditor").length === 1), "the drawing was not kept");
+
+    await bus.send("SaveShowFile", null, SCRIPT_WINDOW);
+    await pollUntil(() => saves().length === 2, "the second save was never asked", 30000);
+    const sent = saves()[1].pdfData;
+    assert.ok(sent instanceof Uint8Array, "the changed script was not sent");
+    // Written as an update after the original bytes: every range read back in place.
+    assert.ok(sent.length > pdf.length);
+    assert.ok(Buffer.from(sent.subarray(0, pdf.length)).equals(Buffer.from(pdf)), "the re-saved PDF does not start with the script's bytes");
+  });
+
+  it("a range the core refuses while the script opens reads as a broken script", async () => {
+    const { page, calls } = await open({
+      get_document_pdf_range: () => {
+        throw "The document has no PDF";
+      },
+    });
+    await pollUntil(() => calls("corrupted_pdf_message").length === 1, "the broken script was never reported");
+    assert.equal(await page.evaluate(() => document.querySelector(".script-view")?.dataset.loadState), "failed");
+  });
+});
