@@ -20,10 +20,10 @@ describe("the script PDF between the core and the viewer", () => {
   let pdf;
 
   // Opens the script page; answers it with the calls the page made from then on.
-  async function open(commands = {}) {
+  async function open(commands = {}, waitForScript = true) {
     pdf ??= new Uint8Array(readFileSync(await scannedScriptPdf(join(outDir, "script-loading"), PAGES)));
     const from = suite.server.calls.length;
-    const opened = await openScriptPage(suite, { show: scriptShow({ zoom: 0.75 }), pdf, commands });
+    const opened = await openScriptPage(suite, { show: scriptShow({ zoom: 0.75 }), pdf, commands, waitForScript });
     return { ...opened, calls: (name) => suite.server.calls.slice(from).filter((call) => call.name === name) };
   }
 
@@ -70,7 +70,7 @@ describe("the script PDF between the core and the viewer", () => {
       get_document_pdf_range: () => {
         throw "The document has no PDF";
       },
-    });
+    }, false);
     await pollUntil(() => calls("corrupted_pdf_message").length === 1, "the broken script was never reported");
     assert.equal(await page.evaluate(() => document.querySelector(".script-view")?.dataset.loadState), "failed");
   });

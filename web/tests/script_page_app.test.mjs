@@ -1,6 +1,7 @@
 // The script window in the real application: a show opens to its script
 // with the PDF drawn and its cues beside the pages, an edit marks the window
-// edited, and saving writes a file that reads back with the edit. Keeps
+// edited, and saving writes a file that reads back with the edit and the
+// script PDF it was opened with, byte for byte. Keeps
 // screenshots of edit mode in the light and dark themes.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -17,12 +18,15 @@ const SECOND_CUE = "0190a1b2-0000-7000-8000-000000000002";
 describe("the script window in the application", () => {
   let app;
   let show;
+  let openedPdf;
   const browser = () => app.browser;
   const title = async () => (await call(browser(), "platform:window.title", { label: WINDOW })).body;
 
   // The fixture show opened in edit mode on the script by its default user.
   before(async () => {
-    ({ app, show } = await openShowInApp(await fixtureShow({ view: { zoomLevel: 0.75, cueCategoryVisibility: {} } }), { prefix: "script" }));
+    const file = await fixtureShow({ view: { zoomLevel: 0.75, cueCategoryVisibility: {} } });
+    openedPdf = file.pdf;
+    ({ app, show } = await openShowInApp(file, { prefix: "script" }));
   });
 
   after(async () => {
@@ -78,7 +82,8 @@ describe("the script window in the application", () => {
     });
     await pollUntil(async () => (await title()) === "Storm.shw", "the title never came back", 10000);
     const saved = JSON.parse(readFileSync(show, "utf8"));
-    assert.ok(Buffer.from(saved.pdf, "base64").subarray(0, 5).toString() === "%PDF-", "the saved file lost its PDF");
+    // The page sent no PDF (it did not change it): the core wrote the one it keeps, unchanged.
+    assert.ok(saved.pdf === openedPdf, "the saved PDF is not the one the show was opened with");
     assert.equal(await browser().execute(() => document.querySelector(".page-message")?.textContent ?? ""), `Saved file to ${show}`);
   });
 });

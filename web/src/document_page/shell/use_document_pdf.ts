@@ -8,7 +8,7 @@ import { appInvoke } from "../../bridge/app_invoke";
 import { isAppShell } from "../../bridge/shell_info";
 import { appLogger } from "../../shell/app_logger";
 import { pdfWorker } from "../viewer/pdfjs";
-import type { ScriptSource } from "../viewer/script_source";
+import { CoreScript, type ScriptSource } from "../viewer/script_source";
 import type { Store } from "../window_state/store";
 import { documentFileName } from "./document_name";
 import sampleScriptUrl from "./sample_script.pdf?url";
@@ -21,14 +21,16 @@ interface DocumentPdfInfo {
 }
 
 // A document without a PDF (or an answer of another shape) has no script.
-export function scriptOfInfo(info: DocumentPdfInfo | null): ScriptSource | undefined {
+export function scriptOfInfo(info: DocumentPdfInfo | null): CoreScript | undefined {
   const length = info?.byteLength;
-  return typeof length === "number" && Number.isSafeInteger(length) && length > 0 ? { kind: "core", byteLength: length } : undefined;
+  return typeof length === "number" && Number.isSafeInteger(length) && length > 0 ? new CoreScript(length) : undefined;
 }
 
 async function loadFromCore(): Promise<PdfAnswer> {
   const info = await appInvoke<DocumentPdfInfo | null>("get_document_pdf_info");
-  return { script: scriptOfInfo(info), fileName: typeof info?.fileName === "string" ? info.fileName : undefined };
+  const script = scriptOfInfo(info);
+  script?.preload();
+  return { script, fileName: typeof info?.fileName === "string" ? info.fileName : undefined };
 }
 
 async function loadSample(): Promise<PdfAnswer> {

@@ -14,6 +14,8 @@ vi.mock("../../bridge/invoke", () => ({
 
 // The library's transport base as the viewer uses it (the library itself needs a browser).
 vi.mock("./pdfjs", () => ({
+  pdfjsAssets: {},
+  pdfWorker: () => undefined,
   pdfjsLib: {
     PDFDataRangeTransport: class {
       constructor(

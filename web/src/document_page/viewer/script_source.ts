@@ -3,9 +3,59 @@
 // application), or the PDF the core keeps for the document, read in ranges
 // so that the first page is drawn before the whole file has crossed.
 import { invoke } from "../../bridge/invoke";
-import { pdfjsLib } from "./pdfjs";
+import { pdfjsAssets, pdfjsLib, pdfWorker } from "./pdfjs";
 
-export type ScriptSource = { kind: "page"; bytes: Uint8Array } | { kind: "core"; byteLength: number };
+type LoadingTask = ReturnType<typeof pdfjsLib.getDocument>;
+
+// An opening under way; `failed` rejects when a range it needs cannot be read.
+export interface ScriptLoad {
+  task: LoadingTask;
+  failed?: Promise<never>;
+}
+
+// The library reads the core's PDF in chunks of this size, and only the
+// chunks it draws from (a whole-file read comes before a re-save).
+const RANGE_CHUNK_BYTES = 1 << 20;
+
+// The document's PDF that the core keeps. It is opened as soon as its length
+// is known, so that the library reads the file's structure while the page
+// starts; the viewer takes that opening over, and a later viewer opens anew.
+export class CoreScript {
+  readonly kind = "core";
+  private early: ScriptLoad | undefined;
+
+  constructor(readonly byteLength: number) {}
+
+  preload(): void {
+    this.early ??= openCoreRanges(this.byteLength);
+  }
+
+  take(): ScriptLoad {
+    const load = this.early ?? openCoreRanges(this.byteLength);
+    this.early = undefined;
+    return load;
+  }
+}
+
+export type ScriptSource = { kind: "page"; bytes: Uint8Array } | CoreScript;
+
+export function openScript(source: ScriptSource): ScriptLoad {
+  if (source.kind === "core") return source.take();
+  // The library takes its copy's buffer over to its worker.
+  return { task: pdfjsLib.getDocument({ ...pdfjsAssets, data: source.bytes.slice(), worker: pdfWorker() }) };
+}
+
+function openCoreRanges(byteLength: number): ScriptLoad {
+  const range = new CoreRangeTransport(byteLength);
+  const task = pdfjsLib.getDocument({
+    ...pdfjsAssets,
+    range,
+    rangeChunkSize: RANGE_CHUNK_BYTES,
+    disableAutoFetch: true,
+    worker: pdfWorker(),
+  });
+  return { task, failed: range.failed };
+}
 
 // The most one request asks of the core (which refuses more than 16 MiB):
 // larger ranges, such as the rest of the file before a save, go in pieces.

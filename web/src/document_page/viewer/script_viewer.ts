@@ -1,13 +1,9 @@
 // One PDF viewer over a script: the library's page viewer with its event
 // bus, link service, find controller and annotation editor, set up the way
 // the script view needs them, and the few notifications the view listens to.
-import { pdfjsAssets, pdfjsLib, pdfWorker, type PDFDocumentProxy } from "./pdfjs";
+import { pdfjsLib, type PDFDocumentProxy } from "./pdfjs";
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
-import { CoreRangeTransport, readCorePdf, type ScriptSource } from "./script_source";
-
-// The library reads the core's PDF in chunks of this size, and only the
-// chunks it draws from (a whole-file read comes before a re-save).
-const RANGE_CHUNK_BYTES = 128 << 10;
+import { openScript, readCorePdf, type ScriptSource } from "./script_source";
 
 export type ViewerChange =
   // The pages exist (with their sizes) or were laid out anew.
@@ -87,22 +83,7 @@ export class ScriptViewer {
   async open(source: ScriptSource): Promise<PDFDocumentProxy> {
     performance.mark("script-viewer:open");
     this.opened = source;
-    let failed: Promise<never> | undefined;
-    let task: ReturnType<typeof pdfjsLib.getDocument>;
-    if (source.kind === "page") {
-      // The library takes its copy's buffer over to its worker.
-      task = pdfjsLib.getDocument({ ...pdfjsAssets, data: source.bytes.slice(), worker: pdfWorker() });
-    } else {
-      const range = new CoreRangeTransport(source.byteLength);
-      failed = range.failed;
-      task = pdfjsLib.getDocument({
-        ...pdfjsAssets,
-        range,
-        rangeChunkSize: RANGE_CHUNK_BYTES,
-        disableAutoFetch: true,
-        worker: pdfWorker(),
-      });
-    }
+    const { task, failed } = openScript(source);
     this.loading = task;
     const document = await (failed ? Promise.race([task.promise, failed]) : task.promise);
     if (this.closed) {
