@@ -198,7 +198,7 @@ TEST_F(CollaborationActorTest, AClientsDocumentIsMadeFromTheHostsSnapshotsUnsave
   world.listen(script2, AppEvent::CollaborationRoleChange);
   EXPECT_EQ(world.ask(client, GetEffectiveCollaborationUsername{}), "Ann 2");
   EXPECT_EQ(world.desktop.windows.at(script2).title, "New File - unsaved");
-  EXPECT_EQ(world.ask(client, GetFileToLoadData{}).pdf_data, (Bytes{'%', 'P', 'D', 'F', '!'}));
+  EXPECT_EQ(*world.ask(client, GetFileToLoadData{}).pdf, (Bytes{'%', 'P', 'D', 'F', '!'}));
   EXPECT_EQ(world.ask(client, GetCrdtJson{CrdtDocKind::Show}), world.ask(host, GetCrdtJson{CrdtDocKind::Show}));
 
   runtime::CancellationSource connection;
