@@ -25,11 +25,27 @@ async function controlBoxes(page) {
     const controls = [...new Set(bar.querySelectorAll("button, .app-bar-clock, [role='switch']"))].filter(
       (element) => !element.parentElement.closest("button"),
     );
+    // A line box per line of text the control shows (a wrapped clock has two).
+    const lines = (element) => {
+      const tops = new Set();
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        for (const rect of range.getClientRects()) if (rect.width > 0) tops.add(Math.round(rect.top));
+      }
+      return tops.size;
+    };
     return {
       bar: barBox.toJSON(),
       window: window.innerWidth,
       controls: controls
-        .map((element) => ({ name: element.getAttribute("aria-label") ?? element.getAttribute("title") ?? element.textContent.trim(), box: element.getBoundingClientRect().toJSON() }))
+        .map((element) => ({
+          name: element.matches(".app-bar-clock") ? "clock" : (element.getAttribute("aria-label") ?? element.getAttribute("title") ?? element.textContent.trim()),
+          box: element.getBoundingClientRect().toJSON(),
+          section: element.closest(".bar-section").getBoundingClientRect().toJSON(),
+          lines: lines(element),
+        }))
         .filter(({ box }) => seen(box)),
     };
   });
@@ -40,9 +56,12 @@ async function checkBar(page, screenshotName) {
   await page.waitForTimeout(250);
   const { bar, window: innerWidth, controls } = await controlBoxes(page);
   assert.ok(controls.length >= 3, JSON.stringify(controls));
-  for (const { name, box } of controls) {
+  for (const { name, box, section, lines } of controls) {
     assert.ok(box.left >= -0.5 && box.right <= innerWidth + 0.5, `${name} leaves the window: ${JSON.stringify(box)}`);
     assert.ok(box.top >= bar.top - 0.5 && box.bottom <= bar.bottom + 0.5, `${name} leaves the bar: ${JSON.stringify(box)}`);
+    // A section narrower than its controls clips them (the start hides what overflows it).
+    assert.ok(box.left >= section.left - 0.5 && box.right <= section.right + 0.5, `${name} is cut off in ${screenshotName}: ${JSON.stringify({ box, section })}`);
+    assert.ok(lines <= 1, `${name} wraps onto ${lines} lines in ${screenshotName}`);
   }
   for (const [i, a] of controls.entries()) {
     for (const b of controls.slice(i + 1)) assert.ok(!overlaps(a.box, b.box), `${a.name} covers ${b.name} in ${screenshotName}`);
@@ -52,16 +71,23 @@ async function checkBar(page, screenshotName) {
   return controls.map(({ name }) => name);
 }
 
+// The controls every width of a mode shows (none may give way to the others).
+const viewControls = ["Switch to Table View", "Go to Cue", "Find"];
+const shownIn = {
+  editMode: [...viewControls, "Undo", "Redo"],
+  performanceMode: ["clock", ...viewControls, "Reset Show", "Performance Mode Options"],
+  customizeViewMode: ["clock", ...viewControls, "Add Widget", "Reset Layout", "Done"],
+};
+
 const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
 
 describe("the app bar at every width", () => {
   const suite = pagesPerSuite({});
 
   for (const mode of modes) {
-    // Narrow windows in edit mode swipe between two halves of the bar (below); the layout editor's
-    // bar (its primary-filled Add Widget and Done) is laid out from 600 px up.
-    for (const width of widths.filter((w) => (mode !== "editMode" || w > 600) && (mode !== "customizeViewMode" || w >= 600))) {
-      it(`in ${mode} at ${width} px no control covers another or leaves the window`, async () => {
+    // Narrow windows in edit mode swipe between two halves of the bar (below).
+    for (const width of widths.filter((w) => mode !== "editMode" || w > 600)) {
+      it(`in ${mode} at ${width} px no control covers another, leaves the window or is cut off`, async () => {
         for (const theme of themes) {
           const { page } = await openScriptPage(suite, {
             show: scriptShow({ mode }),
@@ -69,7 +95,9 @@ describe("the app bar at every width", () => {
             theme,
             viewport: { width, height: 700 },
           });
-          await checkBar(page, `app-bar-${mode}-${width}-${theme}.png`);
+          const names = await checkBar(page, `app-bar-${mode}-${width}-${theme}.png`);
+          const missing = shownIn[mode].filter((name) => !names.includes(name));
+          assert.deepEqual(missing, [], `missing from the bar in ${mode} at ${width} px (${theme}): ${JSON.stringify(names)}`);
         }
       });
     }

@@ -4,6 +4,7 @@
 import { useState } from "react";
 
 import { ConfirmDialog } from "../ConfirmDialog";
+import { ResetIcon } from "../script_view/icons";
 import { useScriptPerformance } from "./use_performance_mode";
 
 export const RESET_SHOW_TOOLTIP =
@@ -14,8 +15,8 @@ export function ResetShowButton() {
   const [asking, setAsking] = useState(false);
   return (
     <>
-      <button type="button" className="bar-button bar-button-text" title={RESET_SHOW_TOOLTIP} onClick={() => setAsking(true)}>
-        <ResetIcon />
+      <button type="button" className="bar-button bar-button-text" title={RESET_SHOW_TOOLTIP} aria-label="Reset Show" onClick={() => setAsking(true)}>
+        <ResetIcon size={18} />
         <span>Reset Show</span>
       </button>
       {asking ? (
@@ -31,14 +32,5 @@ export function ResetShowButton() {
         />
       ) : null}
     </>
-  );
-}
-
-function ResetIcon() {
-  return (
-    <svg width={18} height={18} viewBox="0 0 24 24" aria-hidden="true" fill="none" stroke="currentColor" strokeWidth={2} strokeLinecap="round" strokeLinejoin="round">
-      <path d="M3 12a9 9 0 1 0 3-6.7" />
-      <path d="M3 4v5h5" />
-    </svg>
   );
 }

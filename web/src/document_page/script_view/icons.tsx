@@ -76,6 +76,12 @@ export const RedoIcon = (props: IconProps) => (
     <path d="M20 9H10a6 6 0 000 12h3" />
   </Icon>
 );
+export const ResetIcon = (props: IconProps) => (
+  <Icon {...props}>
+    <path d="M3 12a9 9 0 1 0 3-6.7" />
+    <path d="M3 4v5h5" />
+  </Icon>
+);
 export const TrashIcon = (props: IconProps) => (
   <Icon {...props}>
     <path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13" />

@@ -9,7 +9,7 @@ import { appInvoke } from "../../../bridge/app_invoke";
 import { selectCurrentWindow } from "../../../replica/selectors";
 import { useShow, useShowActions, useSelection, useUndoTargets, useViewMode } from "../../hooks";
 import { useWindowRule, useWindowState } from "../../page_services";
-import { GoToIcon, PageIcon, RedoIcon, SearchIcon, SettingsIcon, TableIcon, TrashIcon, UndoIcon, PlusIcon } from "../../script_view/icons";
+import { GoToIcon, PageIcon, RedoIcon, ResetIcon, SearchIcon, SettingsIcon, TableIcon, TrashIcon, UndoIcon, PlusIcon } from "../../script_view/icons";
 import { setAddCueColumnOpen } from "../../window_state/window_state";
 import type { PageActions } from "../page_actions";
 import type { DocumentPageSlots } from "../slots";
@@ -141,8 +141,9 @@ export function AppBar(props: AppBarProps) {
     mode === "customizeViewMode" ? (
       <div className="bar-group">
         {AddWidget ? <AddWidget /> : null}
-        <button type="button" className="bar-button bar-button-text" onClick={() => showActions.resetWidgets()}>
-          Reset Layout
+        <button type="button" className="bar-button bar-button-text" title="Reset Layout" aria-label="Reset Layout" onClick={() => showActions.resetWidgets()}>
+          <ResetIcon size={18} />
+          <span>Reset Layout</span>
         </button>
         <button type="button" className="bar-button bar-button-text bar-button-primary" onClick={() => actions.setViewMode("performanceMode")}>
           Done
