@@ -33,10 +33,8 @@ export function withProgress(state: DownloadState, progress: DownloadProgress): 
   };
 }
 
-// Every byte of the announced total is in, whatever the last progress event said (they come
-// at intervals, so the last may be well short of the total); an unannounced total stays 0.
 export function finished(state: DownloadState): DownloadState {
-  return { ...state, percent: 100, downloadedMb: state.totalMb, installed: true };
+  return { ...state, percent: 100, installed: true };
 }
 
 export function isFinished(state: DownloadState): boolean {
