@@ -113,6 +113,11 @@ std::string type_mismatch(const ArgSpec& spec, const Json& value) {
     case ArgType::Enum: return check_enum(value, spec.names);
     case ArgType::Ipv4: return check_ipv4(value);
     case ArgType::Record: return spec.check ? spec.check(value) : std::string();
+    case ArgType::Decoded: {
+      if (!spec.decode) return {};
+      auto record = spec.decode(Json(value));
+      return record ? std::string() : std::move(record.error());
+    }
   }
   return {};
 }
@@ -120,6 +125,7 @@ std::string type_mismatch(const ArgSpec& spec, const Json& value) {
 util::Expected<Args, std::string> read_args(std::string_view command, std::span<const ArgSpec> specs,
                                             CommandPayload& payload) {
   Json checked = Json::object();
+  std::map<std::string, std::any, std::less<>> decoded;
   Json* object = std::get_if<Json>(&payload);
   for (const auto& spec : specs) {
     if (spec.key.empty()) break;
@@ -129,15 +135,23 @@ util::Expected<Args, std::string> read_args(std::string_view command, std::span<
       if (spec.optional) continue;
       return util::unexpected(invalid_args_text(command, spec.key, missing_key_text(command, spec.key)));
     }
+    if (spec.type == ArgType::Decoded && spec.decode) {
+      // Read once, here: the body takes the record instead of reading it again.
+      auto record = spec.decode(std::move((*object)[std::string(spec.key)]));
+      if (!record) return util::unexpected(invalid_args_text(command, spec.key, record.error()));
+      decoded[std::string(spec.key)] = std::move(*record);
+      continue;
+    }
     if (auto reason = type_mismatch(spec, *value); !reason.empty())
       return util::unexpected(invalid_args_text(command, spec.key, reason));
     // Moved, not copied: byte values can be large.
     checked[std::string(spec.key)] = std::move((*object)[std::string(spec.key)]);
   }
-  return Args(std::move(checked));
+  return Args(std::move(checked), std::move(decoded));
 }
 
 bool Args::has(std::string_view key) const {
+  if (decoded_.find(key) != decoded_.end()) return true;
   const Json* value = find_key(values_, key);
   return value && !value->is_null();
 }

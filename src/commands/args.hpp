@@ -2,8 +2,10 @@
 // Reading a command's JSON arguments by their descriptors. Every command
 // declares its keys once (name, type, optional); the dispatcher checks them
 // all before the body runs, so bodies read values that are known to fit.
+#include <any>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,10 +26,15 @@ enum class ArgType {
   Enum,     // JSON string naming one of `names`
   Ipv4,     // dotted IPv4 address as a JSON string
   Record,   // any JSON value accepted by `check`
+  Decoded,  // a JSON value read into its record by `decode`, once: the body takes the record
 };
 
 // Why a record value does not fit, in the JSON reader's words; empty when it fits.
 using RecordCheck = std::string (*)(const Json& value);
+// Reads a value into its record (held in the `std::any`), using the value
+// up; the reader's text when it does not fit. For large records (a whole
+// show) that the body needs as a record anyway.
+using RecordDecode = util::Expected<std::any, std::string> (*)(Json&& value);
 
 struct ArgSpec {
   std::string_view key;  // camelCase JSON key; empty marks the end of a list
@@ -35,25 +42,30 @@ struct ArgSpec {
   bool optional = false;                      // absent or null reads as none
   std::span<const std::string_view> names{};  // Enum
   RecordCheck check = nullptr;                // Record
+  RecordDecode decode = nullptr;              // Decoded
 };
 
 inline constexpr size_t kMaxArgs = 5;
 using ArgList = std::array<ArgSpec, kMaxArgs>;
 
-constexpr ArgSpec required_arg(std::string_view key, ArgType type) { return {key, type, false, {}, nullptr}; }
-constexpr ArgSpec optional_arg(std::string_view key, ArgType type) { return {key, type, true, {}, nullptr}; }
+constexpr ArgSpec required_arg(std::string_view key, ArgType type) { return {key, type, false, {}, nullptr, nullptr}; }
+constexpr ArgSpec optional_arg(std::string_view key, ArgType type) { return {key, type, true, {}, nullptr, nullptr}; }
 constexpr ArgSpec enum_arg(std::string_view key, std::span<const std::string_view> names, bool is_optional = false) {
-  return {key, ArgType::Enum, is_optional, names, nullptr};
+  return {key, ArgType::Enum, is_optional, names, nullptr, nullptr};
 }
 constexpr ArgSpec record_arg(std::string_view key, RecordCheck check, bool is_optional = false) {
-  return {key, ArgType::Record, is_optional, {}, check};
+  return {key, ArgType::Record, is_optional, {}, check, nullptr};
+}
+constexpr ArgSpec decoded_arg(std::string_view key, RecordDecode decode, bool is_optional = false) {
+  return {key, ArgType::Decoded, is_optional, {}, nullptr, decode};
 }
 
 // The checked arguments of one call. Getters never fail for keys the
 // command declares: the dispatcher has checked them already.
 class Args {
  public:
-  explicit Args(Json values = Json::object()) : values_(std::move(values)) {}
+  explicit Args(Json values = Json::object(), std::map<std::string, std::any, std::less<>> decoded = {})
+      : values_(std::move(values)), decoded_(std::move(decoded)) {}
 
   bool has(std::string_view key) const;  // present and not null
   std::string text(std::string_view key) const;
@@ -65,9 +77,22 @@ class Args {
   Bytes take_bytes(std::string_view key);
   std::optional<Bytes> take_optional_bytes(std::string_view key);
   const Json& json(std::string_view key) const;
+  // The record a `Decoded` key was read into, moved out; a second call (or
+  // an absent optional key) gives nothing.
+  template <class T>
+  std::optional<T> take_decoded(std::string_view key) {
+    auto found = decoded_.find(key);
+    if (found == decoded_.end()) return std::nullopt;
+    T* record = std::any_cast<T>(&found->second);
+    std::optional<T> out;
+    if (record) out = std::move(*record);
+    decoded_.erase(found);
+    return out;
+  }
 
  private:
   Json values_;
+  std::map<std::string, std::any, std::less<>> decoded_;
 };
 
 // Checks `payload` against `specs` in declaration order. The first failing

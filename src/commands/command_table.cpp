@@ -66,10 +66,10 @@ constexpr std::array kCommands{
                  get_document_pdf_range),
     task_command("mark_document_edited_command", {}, mark_document_edited_command),
     // Without "pdfData" a save writes the PDF the document keeps.
-    task_command("save_showfile_command", {record_arg("showFile", check_show_file), optional_arg("pdfData", T::Bytes)},
+    task_command("save_showfile_command", {decoded_arg("showFile", read_show_file), optional_arg("pdfData", T::Bytes)},
                  save_showfile_command),
     task_command("save_as_showfile_command",
-                 {record_arg("showFile", check_show_file), optional_arg("pdfData", T::Bytes)},
+                 {decoded_arg("showFile", read_show_file), optional_arg("pdfData", T::Bytes)},
                  save_as_showfile_command),
     task_command("set_document_window_state_command",
                  {enum_arg("windowType", kDocumentWindowTypeNames),
@@ -78,7 +78,7 @@ constexpr std::array kCommands{
     // Collaboration
     task_command("start_collaboration_server_command", {}, start_collaboration_server_command),
     task_command("save_and_start_collaboration_server_command",
-                 {record_arg("showFile", check_show_file), required_arg("pdfData", T::Bytes)},
+                 {decoded_arg("showFile", read_show_file), required_arg("pdfData", T::Bytes)},
                  save_and_start_collaboration_server_command),
     task_command("stop_collaboration_server_command", {}, stop_collaboration_server_command),
     task_command("get_collaboration_client_count_command", {}, get_collaboration_client_count_command),

@@ -101,14 +101,15 @@ util::Expected<Json, std::string> document_as_record(const std::string& text, cr
 
 }  // namespace
 
-file_struct::ShowFile show_argument(const CommandCall& call) {
-  auto show = file_struct::json_io::read_value<file_struct::ShowFile>(call.args.json("showFile"));
-  return show ? std::move(*show) : file_struct::ShowFile{};  // checked by the dispatcher
+// Read by the dispatcher already.
+file_struct::ShowFile show_argument(CommandCall& call) {
+  return call.args.take_decoded<file_struct::ShowFile>("showFile").value_or(file_struct::ShowFile{});
 }
 
-std::string check_show_file(const Json& value) {
-  auto show = file_struct::json_io::read_value<file_struct::ShowFile>(value);
-  return show ? std::string() : show.error().text();
+util::Expected<std::any, std::string> read_show_file(Json&& value) {
+  auto show = file_struct::json_io::read_value<file_struct::ShowFile>(std::move(value));
+  if (!show) return util::unexpected(show.error().text());
+  return std::any(std::move(*show));
 }
 
 std::string check_document_window_state(const Json& value) {

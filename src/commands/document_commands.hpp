@@ -14,11 +14,14 @@ inline constexpr std::array<std::string_view, 2> kDocKindNames{"show", "session"
 inline constexpr std::array<std::string_view, 4> kDocumentWindowTypeNames{"Pdf", "Widgets", "OscLog",
                                                                           "OutgoingOscLog"};
 
-// Whether the value reads as a show, or a window state; the reader's text when not.
-std::string check_show_file(const Json& value);
+// The value read as a show (a `ShowFile` in the `std::any`), or the
+// reader's text.
+util::Expected<std::any, std::string> read_show_file(Json&& value);
+// Whether the value reads as a window state; the reader's text when not.
 std::string check_document_window_state(const Json& value);
-// The "showFile" argument, which the dispatcher has checked.
-file_struct::ShowFile show_argument(const CommandCall& call);
+// The "showFile" argument, which the dispatcher has read (taken: a second
+// call gives an empty show).
+file_struct::ShowFile show_argument(CommandCall& call);
 
 boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call);
 boost::asio::awaitable<CommandResult> process_internal_crdt_event_command(CommandCall call);

@@ -15,6 +15,14 @@ std::string record_needs_width(const Json& value) {
   return value.contains("width") ? std::string() : "missing field `width`";
 }
 
+// Reads {"width": n} into n, counting its calls.
+int width_reads = 0;
+util::Expected<std::any, std::string> read_width(Json&& value) {
+  ++width_reads;
+  if (auto reason = record_needs_width(value); !reason.empty()) return util::unexpected(std::move(reason));
+  return std::any(value["width"].get<int>());
+}
+
 struct Case {
   const char* what;
   ArgSpec spec;
@@ -73,6 +81,12 @@ const Case kCases[] = {
     {"record accepted", record_arg("windowState", record_needs_width), R"({"windowState":{"width":3}})", ""},
     {"record refused by its reader", record_arg("windowState", record_needs_width), R"({"windowState":{}})",
      "invalid args `windowState` for command `cmd`: missing field `width`"},
+    {"decoded record accepted", decoded_arg("windowState", read_width), R"({"windowState":{"width":3}})", ""},
+    {"decoded record refused by its reader", decoded_arg("windowState", read_width), R"({"windowState":[]})",
+     "invalid args `windowState` for command `cmd`: invalid type: sequence, expected struct DocumentWindowState"},
+    {"decoded record missing", decoded_arg("windowState", read_width), R"({})",
+     "invalid args `windowState` for command `cmd`: command cmd missing required key windowState"},
+    {"optional decoded record null", decoded_arg("windowState", read_width, true), R"({"windowState":null})", ""},
 };
 
 TEST(ReadArgs, TextsForEachKindOfMismatch) {
@@ -126,6 +140,23 @@ TEST(ReadArgs, ByteValuesAreMovedNotCopiedAndReadInBothForms) {
   EXPECT_EQ(args->take_bytes("update").size(), 1u << 20);
   EXPECT_EQ(args->take_optional_bytes("vv"), std::nullopt);
   EXPECT_EQ(args->take_bytes("old"), (Bytes{1, 2, 255}));
+}
+
+TEST(ReadArgs, DecodedRecordIsReadOnceAndTakenByTheBody) {
+  const ArgSpec specs[] = {decoded_arg("windowState", read_width), optional_arg("file", ArgType::Text)};
+  CommandPayload payload = Json::parse(R"({"windowState":{"width":12},"file":"/a"})");
+  width_reads = 0;
+  auto args = read_args("cmd", specs, payload);
+  ASSERT_TRUE(args.has_value());
+  EXPECT_EQ(width_reads, 1);
+  EXPECT_TRUE(args->has("windowState"));
+  EXPECT_EQ(args->take_decoded<double>("windowState"), std::nullopt);  // another record type: nothing
+  CommandPayload again = Json::parse(R"({"windowState":{"width":12}})");
+  auto second = read_args("cmd", specs, again);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->take_decoded<int>("windowState"), 12);
+  EXPECT_EQ(second->take_decoded<int>("windowState"), std::nullopt);  // taken already
+  EXPECT_EQ(width_reads, 2);
 }
 
 TEST(ReadArgs, UndeclaredKeysAreIgnoredAndNotCarried) {
