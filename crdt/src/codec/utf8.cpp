@@ -1,6 +1,7 @@
 #include "codec/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace crdt::codec {
 
@@ -8,6 +9,12 @@ bool is_valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
+    // Long texts are mostly ASCII: eight bytes at a time while they are.
+    std::uint64_t eight = 0;
+    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ULL) == 0)) {
+      p += 8;
+      continue;
+    }
     std::uint8_t c = *p;
     if (c < 0x80) {
       ++p;

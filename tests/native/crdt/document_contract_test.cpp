@@ -97,6 +97,32 @@ TEST(DocumentContract, out_of_range_and_wrong_kind_fail_with_an_error_and_change
   EXPECT_EQ(json(doc), R"({"l":[1]})");
 }
 
+// Long ASCII runs are checked several bytes at a time: a bad byte anywhere
+// among or after them is still found, and characters of several bytes
+// after them still pass.
+TEST(DocumentContract, utf8_checks_find_a_bad_byte_at_any_place_in_a_long_text) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  std::vector<Case> cases;
+  for (size_t before : {0, 1, 7, 8, 9, 15, 16, 17, 63}) {
+    const std::string ascii(before, 'a');
+    cases.push_back({ascii + "\xff" + std::string(20, 'b'), false});
+    cases.push_back({ascii + "\xc0\x80" + std::string(9, 'b'), false});     // overlong
+    cases.push_back({ascii + "\xed\xa0\x80" + std::string(8, 'b'), false});  // a surrogate
+    cases.push_back({ascii + "\xe2\x80", false});                            // cut short at the end
+    cases.push_back({ascii + "\xc3\xa9\xe2\x80\xa8\xf0\x9f\x8e\xad" + std::string(17, 'c'), true});
+    cases.push_back({ascii, true});
+  }
+  for (const auto& c : cases) {
+    Document doc(1);
+    const auto status = doc.get_list("l").push(c.text);
+    EXPECT_EQ(status.ok(), c.valid) << c.text.size() << " bytes";
+    if (!c.valid && !status.ok()) EXPECT_EQ(status.error().code, crdt::Errc::InvalidUtf8);
+  }
+}
+
 TEST(DocumentContract, nested_containers_inside_lists_and_maps_resolve_in_the_deep_value) {
   Document doc(1);
   auto cues = doc.get_list("cues");
