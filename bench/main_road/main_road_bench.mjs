@@ -185,6 +185,18 @@ async function main() {
     const bigSent = firstAfter(a2.sent, bigAt);
     const bigReceived = b2.received.find((r) => r.at >= bigSent && r.bytes >= BIG_NOTE);
     const bigPainted = firstAfter(b2.painted, bigReceived?.at ?? Infinity);
+    // The core's own moments of that update (its test hooks keep them for
+    // large bodies), beside the pages': each stage after A's send.
+    const marks = await inA(() =>
+      fetch("/__ipc/platform:automation.stage_marks", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" }).then((res) => res.json()),
+    );
+    const road = [
+      ["A: show update sent", bigSent],
+      ...marks.filter((mark) => mark.at >= bigSent).map((mark) => [`core ${mark.stage}`, mark.at]),
+      ["B: update received", bigReceived?.at],
+      ["B: update applied", bigReceived?.applied],
+      ["B: painted", bigPainted],
+    ].filter(([, at]) => at !== undefined);
 
     // (d) saves from the script window.
     const saves = [];
@@ -210,6 +222,9 @@ async function main() {
       ["(d) save", `median ${median(saves).toFixed(0)} ms; writing the file's ${(fileSize / 1e6).toFixed(1)} MB: ${plain.toFixed(0)} ms (${(median(saves) / plain).toFixed(2)}x)`, "< 1.5x"],
       ["    of which the PDF page to core alone", `${crossing.toFixed(0)} ms`, ""],
     ];
+    road.forEach(([stage, at], i) =>
+      rows.push([i === 0 ? "    (c) by stage, ms after A's send" : "", `${(at - bigSent).toFixed(1).padStart(6)} (+${(at - (road[i - 1]?.[1] ?? at)).toFixed(1)})  ${stage}`, ""]),
+    );
     const width = Math.max(...rows.map((row) => row[0].length));
     for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
   } finally {

@@ -43,6 +43,12 @@ class EventSender {
   // Sends `event` to the listeners that `target` reaches. Usable from any thread.
   virtual EmitResult emit(const std::string& event, const EventTarget& target,
                           const nlohmann::ordered_json& payload) = 0;
+  // The same for a payload the caller gives up (large byte fields are then
+  // not copied).
+  virtual EmitResult emit(const std::string& event, const EventTarget& target, nlohmann::ordered_json&& payload) {
+    const nlohmann::ordered_json& kept = payload;
+    return emit(event, target, kept);
+  }
   // Whether `event` sent to `target` would reach a listener of the window
   // `label` (nothing is sent).
   virtual bool reaches(const std::string& event, const EventTarget& target, const std::string& label) const = 0;

@@ -108,28 +108,42 @@ util::Expected<CommandPayload, std::string> decode_mixed(Bytes body) {
   return CommandPayload(std::move(*json));
 }
 
-bool has_binary(const Json& value) {
-  if (value.is_binary()) return true;
-  if (value.is_object() || value.is_array()) {
-    for (const auto& child : value)
-      if (has_binary(child)) return true;
+// The value with each byte value replaced by its placeholder, in document
+// order, and the value's own objects that look like a placeholder given one
+// more "$"; the byte values themselves are listed, not copied.
+Json with_placeholders(const Json& value, std::vector<const Json::binary_t*>& sections) {
+  if (value.is_binary()) {
+    Json marker = Json::object();
+    marker[std::string(events::kByteMarkerKey)] = sections.size();
+    sections.push_back(&value.get_binary());
+    return marker;
   }
-  return false;
+  if (const std::string* key = events::marker_like_key(value)) {
+    Json escaped = Json::object();
+    escaped[events::escaped_marker_key(*key)] = with_placeholders(value.begin().value(), sections);
+    return escaped;
+  }
+  if (!value.is_structured()) return value;
+  Json out = value.is_object() ? Json::object() : Json::array();
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (value.is_object()) {
+      out[it.key()] = with_placeholders(it.value(), sections);
+    } else {
+      out.push_back(with_placeholders(it.value(), sections));
+    }
+  }
+  return out;
 }
 
-// Replaces byte values by placeholders in document order and moves them out;
-// the value's own objects that look like a placeholder get one more "$".
-void extract_binary(Json& value, std::vector<Bytes>& sections) {
-  if (value.is_binary()) {
-    Bytes bytes = std::move(value.get_binary());
-    value = Json::object();
-    value[std::string(events::kByteMarkerKey)] = sections.size();
-    sections.push_back(std::move(bytes));
-  } else if (const std::string* key = events::marker_like_key(value)) {
-    extract_binary(rekey(value, events::escaped_marker_key(*key)), sections);
-  } else if (value.is_object() || value.is_array()) {
-    for (auto& child : value) extract_binary(child, sections);
-  }
+// The JSON part of a mixed body (its u32 length and text) and the byte
+// values that follow it.
+Bytes mixed_head(const Json& value, std::vector<const Json::binary_t*>& sections) {
+  const std::string text = dump(with_placeholders(value, sections));
+  Bytes head;
+  head.reserve(4 + text.size() + 8);
+  append_le<uint32_t>(head, static_cast<uint32_t>(text.size()));
+  head.insert(head.end(), text.begin(), text.end());
+  return head;
 }
 
 Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -158,6 +172,14 @@ bool json_text_too_deep(std::string_view text, int max_depth) {
   return false;
 }
 
+uint64_t byte_value_size(const Json& value) {
+  if (value.is_binary()) return value.get_binary().size();
+  uint64_t total = 0;
+  if (value.is_object() || value.is_array())
+    for (const auto& child : value) total += byte_value_size(child);
+  return total;
+}
+
 util::Expected<CommandPayload, std::string> decode_request(std::string_view content_type, Bytes body) {
   const auto type = media_type(content_type);
   if (type == kBytesType) return CommandPayload(std::move(body));
@@ -168,23 +190,45 @@ util::Expected<CommandPayload, std::string> decode_request(std::string_view cont
   return CommandPayload(std::move(*json));
 }
 
+bool has_binary(const Json& value) {
+  if (value.is_binary()) return true;
+  if (value.is_object() || value.is_array()) {
+    for (const auto& child : value)
+      if (has_binary(child)) return true;
+  }
+  return false;
+}
+
 std::vector<Bytes> encode_mixed(Json value) {
-  std::vector<Bytes> sections;
-  extract_binary(value, sections);
-  const std::string text = dump(value);
-  Bytes header;
-  header.reserve(4 + text.size() + 8 * sections.size());
-  append_le<uint32_t>(header, static_cast<uint32_t>(text.size()));
-  header.insert(header.end(), text.begin(), text.end());
+  std::vector<const Json::binary_t*> sections;
+  Bytes head = mixed_head(value, sections);
   std::vector<Bytes> chunks;
   chunks.reserve(1 + sections.size());
-  chunks.push_back(std::move(header));
-  for (auto& section : sections) {
-    // Each section's length goes at the end of the chunk before it.
-    append_le<uint64_t>(chunks.back(), section.size());
-    chunks.push_back(std::move(section));
+  chunks.push_back(std::move(head));
+  for (const Json::binary_t* section : sections) {
+    // Each section's length goes at the end of the chunk before it. The
+    // value is this function's own, so its bytes are moved, not copied.
+    append_le<uint64_t>(chunks.back(), section->size());
+    chunks.push_back(std::move(const_cast<Json::binary_t&>(*section)));
   }
   return chunks;
+}
+
+LentMixed encode_mixed_lent(const Json& value) {
+  std::vector<const Json::binary_t*> sections;
+  LentMixed out;
+  Bytes head = mixed_head(value, sections);
+  out.owned.reserve(1 + sections.size());
+  out.owned.push_back(std::move(head));
+  out.pieces.reserve(2 * sections.size() + 1);
+  for (const Json::binary_t* section : sections) {
+    append_le<uint64_t>(out.owned.back(), section->size());
+    out.pieces.emplace_back(out.owned.back());
+    out.pieces.emplace_back(section->data(), section->size());
+    out.owned.emplace_back();
+  }
+  if (!out.owned.back().empty()) out.pieces.emplace_back(out.owned.back());
+  return out;
 }
 
 Bytes EncodedReply::joined() const {

@@ -3,6 +3,7 @@
 // the mixed form (JSON whose byte values travel as raw sections after it).
 // Byte values inside JSON are nlohmann binary values on the core's side.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,20 @@ EncodedReply encode_reply(CommandReply reply);
 // with the JSON text and each section's length, then the sections.
 std::vector<Bytes> encode_mixed(Json value);
 
+// The same form for a value that is only lent: the small pieces (the JSON
+// header, the sections' lengths) are written into `owned`, and the body is
+// `pieces` in order, pointing into `owned` and into the value's own byte
+// values, which must outlive them. Nothing large is copied.
+struct LentMixed {
+  std::vector<Bytes> owned;
+  std::vector<std::span<const uint8_t>> pieces;
+};
+LentMixed encode_mixed_lent(const Json& value);
+bool has_binary(const Json& value);
+
 bool json_text_too_deep(std::string_view text, int max_depth = kMaxJsonDepth);
+
+// The bytes of all byte values in `value`, at any depth.
+uint64_t byte_value_size(const Json& value);
 
 }  // namespace commands

@@ -5,6 +5,7 @@
 #include "dialogues/message_dialogs.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "file_struct/show_file.hpp"
+#include "logging/stage_marks.hpp"
 #include "runtime/actor_error.hpp"
 #include "state/document/messages.hpp"
 #include "state/document/show_data.hpp"
@@ -128,7 +129,9 @@ boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call
 
 boost::asio::awaitable<CommandResult> process_internal_crdt_event_command(CommandCall call) {
   co_return co_await queue_replica_message(call, [&call](window_labels::AllWindowLabels label) {
-    return document_state::ProcessInternalCrdtUpdate{call.args.take_bytes("update"), call.args.take_optional_bytes("vv"),
+    Bytes update = call.args.take_bytes("update");
+    logging::mark_stage("command: update found its document", update.size());
+    return document_state::ProcessInternalCrdtUpdate{std::move(update), call.args.take_optional_bytes("vv"),
                                                      std::move(label), call.args.u64("generation"), doc_kind_of(call)};
   });
 }

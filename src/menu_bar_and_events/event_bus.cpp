@@ -146,9 +146,10 @@ bool listener_hears(const std::optional<std::string>& listener_label, const Even
   return belongs_to_document(*listener_label, target.document);
 }
 
-void EventBus::set_sink(DeliverySink sink) {
+void EventBus::set_sink(DeliverySink sink, SinkReads reads) {
   std::lock_guard lock(mutex_);
   sink_ = std::move(sink);
+  sink_reads_ = reads;
 }
 
 util::Expected<Unit, EmitError> EventBus::listen(const std::string& webview, const std::string& event,
@@ -196,28 +197,44 @@ bool EventBus::reaches(const std::string& event, const EventTarget& target, cons
   return false;
 }
 
-EmitResult EventBus::emit(const std::string& event, const EventTarget& target, const Json& payload) {
+// The payload is copied (or moved) only once it is known to reach someone.
+template <class Payload>
+EmitResult EventBus::emit_payload(const std::string& event, const EventTarget& target, Payload&& payload) {
   if (!is_valid_event_name(event)) return util::unexpected(EmitError{EmitError::Kind::IllegalName, event});
   DeliverySink sink;
+  SinkReads reads = SinkReads::Text;
   {
     std::lock_guard lock(mutex_);
     sink = sink_;
+    reads = sink_reads_;
   }
   auto deliveries = sink ? plan(event, target, {}) : std::vector<Delivery>{};
-  if (deliveries.empty()) {
-    // Nobody hears it: the payload is only checked, never written out.
+  if (deliveries.empty() || reads == SinkReads::Values) {
+    // Only checked here: nobody hears it, or the sink writes what it needs.
     if (!needs_page_writer(payload, 0)) return util::unexpected(EmitError{EmitError::Kind::Payload, "payload nested too deeply"});
-    return Unit{};
+    if (deliveries.empty()) return Unit{};
   }
-  auto text = payload_to_page_json(payload);
-  if (!text) return util::unexpected(EmitError{EmitError::Kind::Payload, text.error()});
-  auto value = std::make_shared<const Json>(payload);
+  std::string text;
+  if (reads == SinkReads::Text) {
+    auto written = payload_to_page_json(payload);
+    if (!written) return util::unexpected(EmitError{EmitError::Kind::Payload, written.error()});
+    text = std::move(*written);
+  }
+  auto value = std::make_shared<const Json>(std::forward<Payload>(payload));
   for (auto& delivery : deliveries) {
-    delivery.payload_json = *text;
+    delivery.payload_json = text;
     delivery.payload = value;
     sink(std::move(delivery));
   }
   return Unit{};
+}
+
+EmitResult EventBus::emit(const std::string& event, const EventTarget& target, const Json& payload) {
+  return emit_payload(event, target, payload);
+}
+
+EmitResult EventBus::emit(const std::string& event, const EventTarget& target, Json&& payload) {
+  return emit_payload(event, target, std::move(payload));
 }
 
 EmitResult emit_event(app::EventSender& sender, AppEvent event, const Json& payload) {

@@ -33,11 +33,16 @@ using EmitResult = app::EmitResult;
 struct Delivery {
   std::string webview;
   std::string event;
-  std::string payload_json;
+  std::string payload_json;  // empty for a sink that reads values (below)
   std::vector<uint32_t> handler_ids;
   std::shared_ptr<const Json> payload;
 };
 using DeliverySink = std::function<void(Delivery)>;
+
+// What a sink reads: the payload's JSON text, written once per emit, or the
+// value alone (a sink that sends most events as values writes the text
+// itself, with `payload_to_page_json`, for the few it cannot).
+enum class SinkReads { Text, Values };
 
 // Sending a catalogue event through any sender (the application handle's
 // `events`): to all windows, to one window, or to the windows of one
@@ -51,7 +56,7 @@ EmitResult emit_event_to_document(app::EventSender& sender, int32_t document, Ap
 class EventBus final : public app::EventSender {
  public:
   // Events emitted before a sink is set reach nobody.
-  void set_sink(DeliverySink sink);
+  void set_sink(DeliverySink sink, SinkReads reads = SinkReads::Text);
 
   // Registers (or replaces) listener `handler` of `webview`. No target
   // listens for any target.
@@ -62,6 +67,8 @@ class EventBus final : public app::EventSender {
   void forget_webview(const std::string& webview);
 
   EmitResult emit(const std::string& event, const EventTarget& target, const Json& payload) override;
+  // The same, keeping the payload itself rather than a copy.
+  EmitResult emit(const std::string& event, const EventTarget& target, Json&& payload) override;
   bool reaches(const std::string& event, const EventTarget& target, const std::string& label) const override;
 
   EmitResult emit_event(AppEvent event, const Json& payload) { return events::emit_event(*this, event, payload); }
@@ -79,9 +86,13 @@ class EventBus final : public app::EventSender {
     uint32_t handler;
     std::optional<std::string> target;
   };
+  template <class Payload>
+  EmitResult emit_payload(const std::string& event, const EventTarget& target, Payload&& payload);
+
   mutable std::mutex mutex_;
   std::vector<Listener> listeners_;
   DeliverySink sink_;
+  SinkReads sink_reads_ = SinkReads::Text;
 };
 
 // Whether a listener registered for `listener_label` hears an event sent to

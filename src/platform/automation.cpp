@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/app_info.hpp"
+#include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_frames.hpp"
 
@@ -178,16 +179,17 @@ void open_menu(const Json& args, commands::Resolver& resolve) {
 
 // Measuring the bridge: "sink" counts the bytes of its byte arguments,
 // "source" answers with {"bytes": <size bytes>}.
-void count_bytes(const Json& value, uint64_t& total) {
-  if (value.is_binary()) total += value.get_binary().size();
-  if (value.is_object() || value.is_array())
-    for (const auto& child : value) count_bytes(child, total);
+void bytes_sink(const Json& args, commands::Resolver& resolve) {
+  resolve(CommandReply::json(commands::byte_value_size(args)));
 }
 
-void bytes_sink(const Json& args, commands::Resolver& resolve) {
-  uint64_t total = 0;
-  count_bytes(args, total);
-  resolve(CommandReply::json(total));
+// The stages large requests and events passed since the last call, as
+// [{"stage", "at" (ms since the epoch), "bytes"}], oldest first.
+void stage_marks(const Json&, commands::Resolver& resolve) {
+  Json marks = Json::array();
+  for (auto& mark : logging::take_stage_marks())
+    marks.push_back({{"stage", std::move(mark.stage)}, {"at", mark.at_ms}, {"bytes", mark.bytes}});
+  resolve(CommandReply::json(std::move(marks)));
 }
 
 void bytes_source(const Json& args, commands::Resolver& resolve) {
@@ -222,12 +224,14 @@ constexpr AutomationOperation kAutomationOperations[] = {
     {"automation.open_menu", open_menu},
     {"automation.bytes_sink", bytes_sink},
     {"automation.bytes_source", bytes_source},
+    {"automation.stage_marks", stage_marks},
 };
 
 }  // namespace
 
 void enable_automation(WebKitWebContext* context) {
   webkit_web_context_set_automation_allowed(context, TRUE);
+  logging::keep_stage_marks();
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);
   for (const auto& op : kAutomationOperations)
     shell().options.access.entries.push_back({std::string(app::kPlatformPrefix) + std::string(op.name), "*", true});

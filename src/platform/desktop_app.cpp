@@ -67,7 +67,7 @@ void on_startup(GApplication* application, gpointer) {
   use_a_renderer_that_repaints();
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);
-  if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event);
+  if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event, events::SinkReads::Values);
   if (g_shell.automation) enable_automation(g_shell.context);
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &g_shell.system_prefers_dark, nullptr);
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",

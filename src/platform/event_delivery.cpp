@@ -1,7 +1,10 @@
 // Events reach a page over its command connection (socket_bridge.cpp) when
 // it has one, else through WebKit's argument-passing call: the event name,
 // the payload's JSON text and the ids of the page's listeners are arguments,
-// never spliced into the script text.
+// never spliced into the script text. The bus hands over payloads as values;
+// the text is written here, only for the pages that take that road.
+#include "commands/bridge_codec.hpp"
+#include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 
@@ -25,9 +28,16 @@ void delivered(GObject* view, GAsyncResult* result, gpointer) {
   g_clear_error(&error);  // a page that is gone or failed to handle it: nothing to undo
 }
 
-void call_deliver_function(const events::Delivery& delivery) {
+void call_deliver_function(events::Delivery delivery) {
   ShellWindow* window = find_window(delivery.webview);
   if (!window) return;
+  if (delivery.payload_json.empty()) {
+    // The bus has checked that the payload can be written.
+    util::Expected<std::string, std::string> text = std::string("null");
+    if (delivery.payload) text = events::payload_to_page_json(*delivery.payload);
+    if (!text) return;
+    delivery.payload_json = std::move(*text);
+  }
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(delivery.event.c_str()));
@@ -43,9 +53,11 @@ void call_deliver_function(const events::Delivery& delivery) {
 // the call above.
 void deliver_event(events::Delivery delivery) {
   run_on_main_thread([delivery = std::move(delivery)] {
+    if (logging::stage_marks_kept() && delivery.payload)
+      logging::mark_stage("main: event taken", commands::byte_value_size(*delivery.payload));
     ShellWindow* window = find_window(delivery.webview);
     if (!window) return;
-    send_event_to_page(window->view, delivery, [](events::Delivery late) { call_deliver_function(late); });
+    send_event_to_page(window->view, delivery, [](events::Delivery late) { call_deliver_function(std::move(late)); });
   });
 }
 

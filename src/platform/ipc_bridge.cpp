@@ -6,6 +6,7 @@
 
 #include "commands/bridge_codec.hpp"
 #include "commands/dispatcher.hpp"
+#include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 
@@ -106,8 +107,11 @@ void run_page_command(WebKitWebView* view, const std::string& name, std::string_
   if (!shell().options.access.allows(name, label, from_own_pages(view)))
     return resolve(commands::CommandReply::failure(app::refusal_text(name)));
   if (!body) return resolve(commands::CommandReply::failure(std::move(body.error())));
+  const uint64_t body_size = body->size();
+  logging::mark_stage("main: request taken", body_size);
   auto payload = commands::decode_request(content_type, std::move(*body));
   if (!payload) return resolve(commands::CommandReply::failure(std::move(payload.error())));
+  logging::mark_stage("main: request decoded", body_size);
   if (app::is_platform_operation(name)) {
     static const commands::Json kNoArguments = commands::Json::object();
     const auto* args = std::get_if<commands::Json>(&*payload);

@@ -19,6 +19,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "commands/bridge_codec.hpp"
+#include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_frames.hpp"
 #include "platform/socket_peers.hpp"
@@ -110,12 +111,18 @@ class Session : public std::enable_shared_from_this<Session> {
     if (shared) helper->queue(framed, framed->assist_messages);
   }
 
+  // `written_mark` names the moment the last message is written, for the
+  // benchmarks' stage marks.
   void queue(const std::shared_ptr<const FramedAnswer>& framed,
-             const std::vector<std::vector<std::span<const uint8_t>>>& messages) {
+             const std::vector<std::vector<std::span<const uint8_t>>>& messages, const char* written_mark = nullptr) {
     for (const auto& message : messages) {
       std::vector<asio::const_buffer> buffers;
       for (const auto& piece : message) buffers.emplace_back(piece.data(), piece.size());
-      outbox_.push_back({false, framed, std::move(buffers)});
+      outbox_.push_back({false, framed, std::move(buffers), nullptr, 0});
+    }
+    if (written_mark && !messages.empty()) {
+      outbox_.back().written_mark = written_mark;
+      outbox_.back().marked_bytes = framed->length;
     }
     write_next();
   }
@@ -200,9 +207,12 @@ class Session : public std::enable_shared_from_this<Session> {
     switch (assembler_.take(std::span(reinterpret_cast<const uint8_t*>(message.data()), message.size()))) {
       case RequestAssembler::Step::Violation: return false;
       case RequestAssembler::Step::NeedMore: return true;
-      case RequestAssembler::Step::Complete:
+      case RequestAssembler::Step::Complete: {
         carries_requests_ = true;
-        run(assembler_.finished());
+        SocketRequest request = assembler_.finished();
+        logging::mark_stage("socket: request received", request.body.size());
+        run(std::move(request));
+      }
         return true;
     }
     return false;
@@ -226,7 +236,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void send_text(std::string text) {
     auto owned = std::make_shared<std::string>(std::move(text));
-    outbox_.push_back({true, owned, {asio::buffer(*owned)}});
+    outbox_.push_back({true, owned, {asio::buffer(*owned)}, nullptr, 0});
     write_next();
   }
 
@@ -234,6 +244,8 @@ class Session : public std::enable_shared_from_this<Session> {
     bool text;
     std::shared_ptr<const void> owner;  // keeps the bytes alive until written
     std::vector<asio::const_buffer> buffers;
+    const char* written_mark;
+    uint64_t marked_bytes;
   };
 
   void write_next() {
@@ -242,6 +254,7 @@ class Session : public std::enable_shared_from_this<Session> {
     ws_.text(outbox_.front().text);
     ws_.async_write(outbox_.front().buffers, [self = shared_from_this()](beast::error_code error, size_t) {
       self->writing_ = false;
+      if (const char* mark = self->outbox_.front().written_mark) logging::mark_stage(mark, self->outbox_.front().marked_bytes);
       self->outbox_.pop_front();
       if (error) return self->close();
       self->write_next();
@@ -365,8 +378,9 @@ void send_event_to_page(WebKitWebView* view, events::Delivery delivery,
   asio::post(server().io, [peer = *peer, delivery = std::move(delivery), fallback = std::move(fallback)] {
     auto session = request_session_of(peer);
     if (!session) return run_on_main_thread([delivery, fallback] { fallback(delivery); });
-    auto framed = frame_event(delivery.event, delivery.handler_ids, *delivery.payload);
-    session->queue(framed, framed->messages);
+    auto framed = frame_event(delivery.event, delivery.handler_ids, delivery.payload);
+    logging::mark_stage("socket: event framed", framed->length);
+    session->queue(framed, framed->messages, "socket: event written");
   });
 }
 

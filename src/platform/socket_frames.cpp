@@ -5,6 +5,8 @@
 
 #include <sys/mman.h>
 
+#include "logging/stage_marks.hpp"
+
 namespace platform {
 namespace {
 
@@ -57,6 +59,7 @@ RequestAssembler::Step RequestAssembler::start(std::span<const uint8_t> message)
     if (!assist->is_string()) return Step::Violation;
     request_.assist = assist->get<std::string>();
   }
+  logging::mark_stage("socket: request begins", length);
   request_.too_large = length > kMaxRequestBody;
   if (!request_.too_large) {
     request_.body.reserve(size_t(length));
@@ -86,12 +89,14 @@ uint64_t body_length(const commands::EncodedReply& reply) {
 
 namespace {
 
-// The header's own fields first, then the body's type and length.
-std::shared_ptr<const FramedAnswer> frame_message(nlohmann::ordered_json header, commands::EncodedReply reply,
+// The header's own fields first, then the body's type and length; the body
+// is `pieces`, which point into `framed`'s reply or what it lends.
+std::shared_ptr<const FramedAnswer> frame_message(nlohmann::ordered_json header, std::shared_ptr<FramedAnswer> framed,
+                                                  const std::vector<std::span<const uint8_t>>& pieces,
                                                   uint64_t assisted) {
-  auto framed = std::make_shared<FramedAnswer>();
-  framed->reply = std::move(reply);
-  const uint64_t length = body_length(framed->reply);
+  uint64_t length = 0;
+  for (const auto& piece : pieces) length += piece.size();
+  framed->length = length;
   assisted = std::min(assisted, length);
   header["type"] = framed->reply.content_type;
   header["length"] = length;
@@ -106,7 +111,7 @@ std::shared_ptr<const FramedAnswer> frame_message(nlohmann::ordered_json header,
   auto* messages = &framed->messages;
   size_t room = kMaxSocketMessage - framed->head.size();
   uint64_t to_switch = length - assisted;  // bytes before the assisting connection's share
-  for (const auto& chunk : framed->reply.chunks) {
+  for (const auto& chunk : pieces) {
     for (size_t at = 0; at < chunk.size();) {
       if (to_switch == 0 && messages == &framed->messages) {
         messages = &framed->assist_messages;
@@ -127,17 +132,35 @@ std::shared_ptr<const FramedAnswer> frame_message(nlohmann::ordered_json header,
   return framed;
 }
 
+std::vector<std::span<const uint8_t>> pieces_of(const commands::EncodedReply& reply) {
+  std::vector<std::span<const uint8_t>> pieces;
+  for (const auto& chunk : reply.chunks) pieces.emplace_back(chunk);
+  return pieces;
+}
+
 }  // namespace
 
 std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted) {
-  const int status = reply.status;
-  return frame_message({{"id", call}, {"status", status}}, std::move(reply), assisted);
+  auto framed = std::make_shared<FramedAnswer>();
+  framed->reply = std::move(reply);
+  const int status = framed->reply.status;
+  const auto pieces = pieces_of(framed->reply);
+  return frame_message({{"id", call}, {"status", status}}, std::move(framed), pieces, assisted);
 }
 
 std::shared_ptr<const FramedAnswer> frame_event(const std::string& name, const std::vector<uint32_t>& handler_ids,
-                                                const nlohmann::ordered_json& payload) {
-  return frame_message({{"event", name}, {"handlers", handler_ids}},
-                       commands::encode_reply(commands::CommandReply::json(payload)), 0);
+                                                std::shared_ptr<const nlohmann::ordered_json> payload) {
+  auto framed = std::make_shared<FramedAnswer>();
+  const nlohmann::ordered_json header{{"event", name}, {"handlers", handler_ids}};
+  if (!commands::has_binary(*payload)) {
+    framed->reply = commands::encode_reply(commands::CommandReply::json(*payload));
+    const auto pieces = pieces_of(framed->reply);
+    return frame_message(header, std::move(framed), pieces, 0);
+  }
+  auto lent = commands::encode_mixed_lent(*payload);
+  framed->reply = {200, std::string(commands::kMixedType), std::move(lent.owned)};
+  framed->lent = std::move(payload);
+  return frame_message(header, std::move(framed), lent.pieces, 0);
 }
 
 }  // namespace platform

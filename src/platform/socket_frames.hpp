@@ -62,11 +62,15 @@ class RequestAssembler {
 };
 
 // An answer cut into messages: each message is a list of pieces pointing
-// into `head` and the reply's own chunks, so nothing large is copied. The
-// last `assisted` bytes of the body go in `assist_messages`, for the
-// assisting connection, and the header says how many they are.
+// into `head`, the reply's own chunks and what `lent` keeps alive (an
+// event's payload, shared with the other pages that hear it), so nothing
+// large is copied. The last `assisted` bytes of the body go in
+// `assist_messages`, for the assisting connection, and the header says how
+// many they are.
 struct FramedAnswer {
   commands::EncodedReply reply;
+  std::shared_ptr<const void> lent;
+  uint64_t length = 0;  // of the body
   commands::Bytes head;
   std::vector<std::vector<std::span<const uint8_t>>> messages;
   std::vector<std::vector<std::span<const uint8_t>>> assist_messages;
@@ -76,8 +80,9 @@ uint64_t body_length(const commands::EncodedReply& reply);
 std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::EncodedReply reply, uint64_t assisted = 0);
 // An event for the page, in the answers' layout with the header {"event":
 // name, "handlers": ids, "type", "length"}: the payload is the body, in the
-// JSON or the mixed form, so that byte fields arrive as bytes.
+// JSON or the mixed form, so that byte fields arrive as bytes, sent from the
+// payload's own byte values.
 std::shared_ptr<const FramedAnswer> frame_event(const std::string& name, const std::vector<uint32_t>& handler_ids,
-                                                const nlohmann::ordered_json& payload);
+                                                std::shared_ptr<const nlohmann::ordered_json> payload);
 
 }  // namespace platform

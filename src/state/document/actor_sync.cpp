@@ -6,6 +6,7 @@
 #include "crdt_backend/wire_protocol.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "logging/log.hpp"
+#include "logging/stage_marks.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
 
@@ -48,8 +49,11 @@ runtime::Task<void> DocumentInstanceActor::apply_and_broadcast_update(Bytes upda
     // The show besides its cues is small: read around every import, it tells
     // what the change did to the menus and the saved content.
     util::Expected<ShowFile, std::string> before = util::unexpected(std::string());
+    logging::mark_stage("actor: update taken", update.size());
     if (kind == CrdtDocKind::Show) before = show_without_cues();
+    logging::mark_stage("actor: show besides its cues read", update.size());
     auto imported = doc(kind)->import(update);
+    logging::mark_stage("actor: update imported", update.size());
     if (!imported) {
       crdt_sync_.metrics.import_errors += 1;
       collab_log().warn("Failed to import CRDT {} update: {}", crdt_state::debug_name(kind),
@@ -63,11 +67,21 @@ runtime::Task<void> DocumentInstanceActor::apply_and_broadcast_update(Bytes upda
       crdt_sync_.metrics.pending_imports += 1;
       collab_log().debug("CRDT {} update left ops pending on missing dependencies", crdt_state::debug_name(kind));
     }
+    // The other windows and the peers get the change first; what it did to
+    // the saved mark, the menus and the OSC subscribers follows.
+    pass_on_update(std::move(update), origin, kind);
     if (kind == CrdtDocKind::Show) co_await follow_show_change(before, imported->touched_roots);
     notify_osc_subscriptions();
+    co_return;
   }
-  emit_update(std::nullopt, update, origin, kind);
+  pass_on_update(std::move(update), origin, kind);
+}
+
+void DocumentInstanceActor::pass_on_update(Bytes update, const crdt_state::EventOrigin& origin, CrdtDocKind kind) {
   send_update_to_collaboration(update, origin, kind);
+  const uint64_t size = update.size();
+  emit_update(std::nullopt, std::move(update), origin, kind);
+  logging::mark_stage("actor: event emitted", size);
 }
 
 util::Expected<ShowFile, std::string> DocumentInstanceActor::show_without_cues() const {
@@ -111,12 +125,12 @@ runtime::Task<void> DocumentInstanceActor::follow_menu_inputs(const util::Expect
   if (!before || menu_inputs(*before, user) != menu_inputs(after, user)) co_await refresh_all_window_menus();
 }
 
-void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_window, const Bytes& update,
+void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_window, Bytes update,
                                         const crdt_state::EventOrigin& origin, CrdtDocKind kind) {
   nlohmann::ordered_json payload{
       {"origin", crdt_state::to_json(origin)},
       {"docKind", crdt_state::json_text(kind)},
-      {"update", nlohmann::ordered_json::binary(update)},
+      {"update", nlohmann::ordered_json::binary(std::move(update))},
       {"vv", nlohmann::ordered_json::binary(doc(kind)->state_vv().encode())},
       {"protocolVersion", 1},
   };
@@ -125,7 +139,7 @@ void DocumentInstanceActor::emit_update(const std::optional<std::string>& to_win
   const auto target = to_window ? events::EventTarget::window(*to_window)
                       : sender  ? events::EventTarget::all_but(label_text(sender->window))
                                 : events::EventTarget::all();
-  (void)context_.app.events->emit(events::crdt_update_event(document_number_), target, payload);
+  (void)context_.app.events->emit(events::crdt_update_event(document_number_), target, std::move(payload));
 }
 
 void DocumentInstanceActor::send_update_to_collaboration(const Bytes& update, const crdt_state::EventOrigin& origin,
@@ -210,8 +224,7 @@ void DocumentInstanceActor::reconcile_external_peer_vv(const std::string& peer, 
     broadcast_vv_sync(kind);
     return;
   }
-  emit_update(std::nullopt, *plan.bytes, crdt_state::BackendOrigin{}, kind);
-  send_update_to_collaboration(*plan.bytes, crdt_state::BackendOrigin{}, kind);
+  pass_on_update(std::move(*plan.bytes), crdt_state::BackendOrigin{}, kind);
 }
 
 void DocumentInstanceActor::broadcast_vv_sync(CrdtDocKind kind) {

@@ -305,8 +305,10 @@ class DocumentInstanceActor {
   runtime::Task<void> follow_show_change(const util::Expected<ShowFile, std::string>& before,
                                          const std::vector<std::string>& touched_roots);
   runtime::Task<void> follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
-  void emit_update(const std::optional<std::string>& to_window, const Bytes& update,
-                   const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);
+  // A change the core holds, to the windows (all but its sender) and the peers.
+  void pass_on_update(Bytes update, const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);
+  void emit_update(const std::optional<std::string>& to_window, Bytes update, const crdt_state::EventOrigin& origin,
+                   crdt_state::CrdtDocKind kind);
   void send_update_to_collaboration(const Bytes& update, const crdt_state::EventOrigin& origin,
                                     crdt_state::CrdtDocKind kind);
   void tell_sender_the_core_version(const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);

@@ -216,5 +216,34 @@ TEST(EventPayload, ExcessiveNestingIsAnErrorAndNothingIsSent) {
   EXPECT_TRUE(b.delivered.empty());
 }
 
+// A sink that reads values (the platform's) gets the payload itself, shared
+// by the deliveries of one emit and not copied, and no text; a payload that
+// could not be written for a page is still refused.
+TEST(EventBus, ASinkOfValuesGetsThePayloadItselfAndNoText) {
+  EventBus bus;
+  std::vector<Delivery> delivered;
+  bus.set_sink([&delivered](Delivery d) { delivered.push_back(std::move(d)); }, SinkReads::Values);
+  ASSERT_TRUE(bus.listen("Document:1-Pdf", "crdt_update_1", 1, any()).has_value());
+  ASSERT_TRUE(bus.listen("Document:1-Widgets", "crdt_update_1", 1, any()).has_value());
+  Json payload = Json::object();
+  payload["update"] = Json::binary(std::vector<uint8_t>(1 << 20, 7));
+  const uint8_t* bytes = payload["update"].get_binary().data();
+  ASSERT_TRUE(bus.emit("crdt_update_1", EventTarget::all(), std::move(payload)).has_value());
+  ASSERT_EQ(delivered.size(), 2u);
+  for (const auto& delivery : delivered) {
+    EXPECT_TRUE(delivery.payload_json.empty());
+    ASSERT_TRUE(delivery.payload);
+    EXPECT_EQ(delivery.payload->at("update").get_binary().data(), bytes);
+  }
+
+  Json deep = Json::array();
+  for (int i = 0; i < 600; ++i) deep = Json::array({std::move(deep)});
+  delivered.clear();
+  auto sent = bus.emit("crdt_update_1", EventTarget::all(), deep);
+  ASSERT_FALSE(sent.has_value());
+  EXPECT_EQ(sent.error().kind, EmitError::Kind::Payload);
+  EXPECT_TRUE(delivered.empty());
+}
+
 }  // namespace
 }  // namespace events

@@ -183,11 +183,21 @@ TEST(FrameEventTest, CarriesThePayloadAsTheBodyWithByteFieldsInTheMixedForm) {
   const std::vector<Case> cases = {
       {"bytes inside", {{"docKind", "show"}, {"update", nlohmann::ordered_json::binary({1, 2, 3})}}, "application/x-orvelle-mixed"},
       {"plain JSON", "Storm - edited", "application/json"},
+      {"bytes beside a show's own marker-shaped object",
+       {{"update", nlohmann::ordered_json::binary({9})}, {"note", {{"$bytes", 0}}}, {"vv", nlohmann::ordered_json::binary({})}},
+       "application/x-orvelle-mixed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto framed = frame_event("crdt_update_1", {3, 5}, c.payload);
+    const auto payload = std::make_shared<const nlohmann::ordered_json>(c.payload);
+    const auto framed = frame_event("crdt_update_1", {3, 5}, payload);
     ASSERT_EQ(framed->messages.size(), 1u);
+    // Byte fields are sent from the payload's own bytes, never a copy.
+    if (payload->contains("update")) {
+      const uint8_t* own = payload->at("update").get_binary().data();
+      const auto& pieces = framed->messages[0];
+      EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [own](const auto& piece) { return piece.data() == own; }));
+    }
     Bytes all;
     for (const auto& piece : framed->messages[0]) all.insert(all.end(), piece.begin(), piece.end());
     const uint32_t n = uint32_t(all[0]) | uint32_t(all[1]) << 8 | uint32_t(all[2]) << 16 | uint32_t(all[3]) << 24;

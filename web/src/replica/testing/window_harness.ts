@@ -23,10 +23,11 @@ interface SentCommand {
 
 // Moments on the machine's clock (page time plus the page's time origin), so
 // that two windows' stamps compare: show updates sent, core updates received
-// (with their size), and the frame after each change of the show replica.
+// (with their size) and applied to the replica, and the frame after each
+// change of the show replica.
 interface Stamps {
   sent: number[];
-  received: { at: number; bytes: number }[];
+  received: { at: number; bytes: number; applied: number }[];
   painted: number[];
 }
 
@@ -65,8 +66,9 @@ async function start(wasm: { common: string; crdt: string }): Promise<void> {
     ...deps,
     listen: (event, handler) =>
       deps.listen(event, (payload) => {
-        if (payload.docKind === "show") stamps.received.push({ at: clock(), bytes: asBytes(payload.update)?.length ?? 0 });
+        const at = clock();
         handler(payload);
+        if (payload.docKind === "show") stamps.received.push({ at, bytes: asBytes(payload.update)?.length ?? 0, applied: clock() });
       }),
     invoke: (command, args) => {
       if (command === "process_internal_crdt_event_command" && args?.docKind === "show") stamps.sent.push(clock());
