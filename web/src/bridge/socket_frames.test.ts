@@ -44,9 +44,12 @@ describe("frameRequest", () => {
     expect(sameBytes(body, concatBytes(parts))).toBe(true);
   });
 
-  it("sends the middle of a large part as views of the caller's bytes, not copies", () => {
+  it("sends a large part as views of the caller's bytes, not copies, from its first byte on", () => {
     const big = pattern(3 * MAX_SOCKET_MESSAGE);
-    const messages = frameRequest(header, [big]);
+    const small = pattern(12, 3);
+    const messages = frameRequest(header, [small, big]);
+    expect(messages).toHaveLength(4);
+    expect(messages[0]!.length).toBe(headSize + String(12 + big.length).length - 1 + 12);
     expect(messages.slice(1).every((m) => m.buffer === big.buffer)).toBe(true);
   });
 });

@@ -27,9 +27,13 @@ export interface Answer {
   event?: { name: string; handlers: number[] };
 }
 
+// A part at least this long starts a message of its own, so that none of
+// its bytes are copied into a message joined with the header.
+const OWN_MESSAGE_PART = 64 << 10;
+
 // The messages of one request whose body is the concatenation of `parts`.
 // A message that is one slice of a part is that slice itself; only messages
-// that join several pieces (the header and the first bytes) are copies.
+// that join several small pieces (the header, short parts) are copies.
 export function frameRequest(header: RequestHeader, parts: Uint8Array[]): Uint8Array[] {
   const length = parts.reduce((sum, part) => sum + part.length, 0);
   const head = new TextEncoder().encode(JSON.stringify({ ...header, length }));
@@ -40,6 +44,11 @@ export function frameRequest(header: RequestHeader, parts: Uint8Array[]): Uint8A
   let current: Uint8Array[] = [];
   let room = MAX_SOCKET_MESSAGE;
   for (let piece of [prefix, ...parts]) {
+    if (piece.length >= OWN_MESSAGE_PART && current.length > 0) {
+      messages.push(joined(current));
+      current = [];
+      room = MAX_SOCKET_MESSAGE;
+    }
     while (piece.length > 0) {
       if (room === 0) {
         messages.push(joined(current));
