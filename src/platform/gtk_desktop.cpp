@@ -25,7 +25,12 @@ class GtkDesktop final : public app::Desktop {
 
   void set_window_title(const std::string& label, const std::string& title) override {
     run_on_main_thread([label, title] {
-      if (ShellWindow* window = find_window(label)) gtk_window_set_title(window->window, title.c_str());
+      ShellWindow* window = find_window(label);
+      if (!window) return;
+      // Every edit retitles the window with the same " - edited" title; the
+      // window system is asked only when it changes.
+      const char* shown = gtk_window_get_title(window->window);
+      if (!shown || title != shown) gtk_window_set_title(window->window, title.c_str());
     });
   }
 

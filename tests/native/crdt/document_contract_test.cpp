@@ -119,7 +119,9 @@ TEST(DocumentContract, utf8_checks_find_a_bad_byte_at_any_place_in_a_long_text) 
     Document doc(1);
     const auto status = doc.get_list("l").push(c.text);
     EXPECT_EQ(status.ok(), c.valid) << c.text.size() << " bytes";
-    if (!c.valid && !status.ok()) EXPECT_EQ(status.error().code, crdt::Errc::InvalidUtf8);
+    if (!c.valid && !status.ok()) {
+      EXPECT_EQ(status.error().code, crdt::Errc::InvalidUtf8);
+    }
   }
 }
 

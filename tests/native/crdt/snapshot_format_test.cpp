@@ -312,3 +312,24 @@ TEST(SnapshotFormat, announced_change_and_op_counts_must_match_the_history_and_f
   Document doc(1);
   ASSERT_TRUE(doc.import(with_counts({1, 5})).ok());
 }
+
+namespace {
+
+// The checksum a snapshot or update carries is the CRC-32 of its body, as a
+// plain bitwise reckoning gives it, whatever the body's length (the fast
+// reckoning works eight bytes at a time and finishes byte by byte).
+TEST(SnapshotFormat, ChecksumMatchesABitwiseCrcForBodiesOfEveryLengthModEight) {
+  for (std::size_t length : {0, 1, 3, 7, 8, 9, 15, 16, 17, 1 << 20}) {
+    Document doc(7);
+    ASSERT_TRUE(doc.get_list("l").push(std::string(length, 'n')).ok());
+    doc.commit();
+    const Bytes snapshot = *doc.export_snapshot();
+    const Bytes update = *doc.export_updates(crdt::VersionVector{});
+    EXPECT_EQ(snapshot, with_fixed_checksum(snapshot)) << length;
+    EXPECT_EQ(update, with_fixed_checksum(update)) << length;
+    Document copy(8);
+    EXPECT_TRUE(copy.import(update).ok()) << length;
+  }
+}
+
+}  // namespace
