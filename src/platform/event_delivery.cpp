@@ -3,8 +3,6 @@
 // the payload's JSON text and the ids of the page's listeners are arguments,
 // never spliced into the script text. The bus hands over payloads as values;
 // the text is written here, only for the pages that take that road.
-#include "commands/bridge_codec.hpp"
-#include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 
@@ -50,15 +48,9 @@ void call_deliver_function(events::Delivery delivery) {
 }  // namespace
 
 // Pages with a command connection hear events on it; the others through
-// the call above.
+// the call above, on the main thread.
 void deliver_event(events::Delivery delivery) {
-  run_on_main_thread([delivery = std::move(delivery)] {
-    if (logging::stage_marks_kept() && delivery.payload)
-      logging::mark_stage("main: event taken", commands::byte_value_size(*delivery.payload));
-    ShellWindow* window = find_window(delivery.webview);
-    if (!window) return;
-    send_event_to_page(window->view, delivery, [](events::Delivery late) { call_deliver_function(std::move(late)); });
-  });
+  send_event_to_page(std::move(delivery), [](events::Delivery late) { call_deliver_function(std::move(late)); });
 }
 
 }  // namespace platform

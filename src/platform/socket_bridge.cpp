@@ -362,19 +362,20 @@ Server& server() {
 
 }  // namespace
 
-nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view) {
+nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view, const std::string& label) {
   static const bool listening = start_listening(server());
   if (!listening) return nullptr;
-  auto admission = server().peers.admit(view);
+  auto admission = server().peers.admit(view, label);
   if (!admission) return nullptr;
   g_signal_connect(view, "destroy", G_CALLBACK(forget_view), nullptr);
   return {{"port", server().port}, {"secret", std::move(admission->secret_hex)}};
 }
 
-void send_event_to_page(WebKitWebView* view, events::Delivery delivery,
-                        std::function<void(events::Delivery)> fallback) {
-  const auto peer = server().peers.peer_of(view);
-  if (!peer || !delivery.payload) return fallback(std::move(delivery));
+void send_event_to_page(events::Delivery delivery, std::function<void(events::Delivery)> fallback) {
+  const auto peer = server().peers.peer_labelled(delivery.webview);
+  if (!peer || !delivery.payload) {
+    return run_on_main_thread([delivery = std::move(delivery), fallback = std::move(fallback)] { fallback(delivery); });
+  }
   asio::post(server().io, [peer = *peer, delivery = std::move(delivery), fallback = std::move(fallback)] {
     auto session = request_session_of(peer);
     if (!session) return run_on_main_thread([delivery, fallback] { fallback(delivery); });

@@ -14,17 +14,17 @@
 
 namespace platform {
 
-// Starts the socket if needed and gives `view` a new secret, forgotten (and
-// its connections closed) when the view is destroyed. Answers what the page
-// is told, {"port": P, "secret": "<64 hex digits>"}, or null when the socket
-// cannot run (the page then keeps to the scheme). Main thread only.
-nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view);
+// Starts the socket if needed and gives `view` (the window `label`'s) a new
+// secret, forgotten (and its connections closed) when the view is
+// destroyed. Answers what the page is told, {"port": P, "secret": "<64 hex
+// digits>"}, or null when the socket cannot run (the page then keeps to the
+// scheme). Main thread only.
+nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view, const std::string& label);
 
-// Sends an event to the page of `view` over the connection that carries its
-// requests, so that byte fields arrive as bytes and in order with the
-// answers; a page without one gets it from `fallback`, on the main thread.
-// Main thread only.
-void send_event_to_page(WebKitWebView* view, events::Delivery delivery,
-                        std::function<void(events::Delivery)> fallback);
+// Sends an event to the page of the window `delivery.webview` over the
+// connection that carries its requests, so that byte fields arrive as bytes
+// and in order with the answers, without a detour through the main thread.
+// A page without one gets it from `fallback`, on the main thread. Any thread.
+void send_event_to_page(events::Delivery delivery, std::function<void(events::Delivery)> fallback);
 
 }  // namespace platform

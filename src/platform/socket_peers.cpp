@@ -4,9 +4,9 @@
 
 namespace platform {
 
-std::optional<SocketPeers::Admission> SocketPeers::admit(WebKitWebView* view) {
+std::optional<SocketPeers::Admission> SocketPeers::admit(WebKitWebView* view, const std::string& label) {
   if (sodium_init() < 0) return std::nullopt;
-  Peer peer{0, {}, view};
+  Peer peer{0, {}, view, label};
   randombytes_buf(peer.secret.data(), peer.secret.size());
   std::string hex(kSecretBytes * 2 + 1, '\0');
   sodium_bin2hex(hex.data(), hex.size(), peer.secret.data(), peer.secret.size());
@@ -53,10 +53,12 @@ WebKitWebView* SocketPeers::view_of(uint64_t id) const {
   return nullptr;
 }
 
-std::optional<uint64_t> SocketPeers::peer_of(WebKitWebView* view) const {
+std::optional<uint64_t> SocketPeers::peer_labelled(const std::string& label) const {
   std::lock_guard lock(mutex_);
-  for (const Peer& peer : peers_)
-    if (peer.view == view) return peer.id;
+  // The newest admission: a window built again under a label it had
+  // before has a webview (and secret) of its own.
+  for (auto it = peers_.rbegin(); it != peers_.rend(); ++it)
+    if (it->label == label) return it->id;
   return std::nullopt;
 }
 

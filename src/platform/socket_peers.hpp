@@ -23,23 +23,24 @@ class SocketPeers {
     std::string secret_hex;
   };
 
-  // A fresh random secret for `view` (main thread); none when libsodium
-  // cannot start.
-  std::optional<Admission> admit(WebKitWebView* view);
+  // A fresh random secret for `view`, the window `label`'s (main thread);
+  // none when libsodium cannot start.
+  std::optional<Admission> admit(WebKitWebView* view, const std::string& label);
   // The id of the peer that `view` was admitted as, now forgotten (main thread).
   std::optional<uint64_t> forget(WebKitWebView* view);
   // The peer holding `secret_hex` (any thread).
   std::optional<uint64_t> peer_with(std::string_view secret_hex) const;
   // The webview of a peer still known (main thread).
   WebKitWebView* view_of(uint64_t id) const;
-  // The peer that `view` was admitted as, if it still is (main thread).
-  std::optional<uint64_t> peer_of(WebKitWebView* view) const;
+  // The peer of the window labelled `label`, if it still is one (any thread).
+  std::optional<uint64_t> peer_labelled(const std::string& label) const;
 
  private:
   struct Peer {
     uint64_t id;
     std::array<unsigned char, kSecretBytes> secret;
     WebKitWebView* view;
+    std::string label;
   };
   mutable std::mutex mutex_;
   std::vector<Peer> peers_;

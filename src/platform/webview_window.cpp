@@ -159,7 +159,7 @@ void add_page_scripts(WebKitWebView* view, const std::string& label) {
   std::string shell_info = info.dump(-1, ' ', true);
   // The command socket's secret is not enumerable, so that no JSON.stringify
   // of the shell object (a log line, say) carries it.
-  if (auto socket = admit_to_command_socket(view); !socket.is_null())
+  if (auto socket = admit_to_command_socket(view, label); !socket.is_null())
     shell_info = "Object.defineProperty(" + shell_info + ", \"socket\", {value: Object.freeze(" +
                  socket.dump(-1, ' ', true) + ")})";
   const std::string source =
