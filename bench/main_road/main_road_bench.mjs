@@ -206,6 +206,12 @@ async function main() {
       saves.push(await browser.executeAsync((done) => globalThis.__replicaHarness.save().then(done, (e) => done(-1))));
     }
     if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\nsaves done\n`);
+    // The core's stages of the last save (its body's, when that is large).
+    const saveMarks = await inA(() =>
+      fetch("/__ipc/platform:automation.stage_marks", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" }).then((res) => res.json()),
+    );
+    const ends = saveMarks.flatMap((mark, i) => (mark.stage === "actor: saved content compared" ? [i] : []));
+    const saveRoad = ends.length === 0 ? [] : saveMarks.slice(ends.length > 1 ? ends.at(-2) + 1 : 0, ends.at(-1) + 1);
     await browser.switchToWindow(scriptHandle);
     const crossing = await browser.executeAsync((done) => globalThis.__replicaHarness.sendPdfBytes().then(done, () => done(-1)));
     const fileSize = statSync(showPath).size;
@@ -222,6 +228,9 @@ async function main() {
       ["(d) save", `median ${median(saves).toFixed(0)} ms; writing the file's ${(fileSize / 1e6).toFixed(1)} MB: ${plain.toFixed(0)} ms (${(median(saves) / plain).toFixed(2)}x)`, "< 1.5x"],
       ["    of which the PDF page to core alone", `${crossing.toFixed(0)} ms`, ""],
     ];
+    saveRoad.forEach((mark, i) =>
+      rows.push([i === 0 ? "    (d) the last save in the core, ms" : "", `${(mark.at - saveRoad[0].at).toFixed(1).padStart(6)} (+${(mark.at - (saveRoad[i - 1]?.at ?? mark.at)).toFixed(1)})  ${mark.stage}`, ""]),
+    );
     road.forEach(([stage, at], i) =>
       rows.push([i === 0 ? "    (c) by stage, ms after A's send" : "", `${(at - bigSent).toFixed(1).padStart(6)} (+${(at - (road[i - 1]?.[1] ?? at)).toFixed(1)})  ${stage}`, ""]),
     );

@@ -3,6 +3,7 @@
 #include "app/await_callback.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "file_struct/json_io/json_io.hpp"
+#include "logging/stage_marks.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/spawn.hpp"
@@ -80,14 +81,18 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
     co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
     co_return util::unexpected(std::string(kSaveLocationRequired));
   }
-  co_await snapshot_live_window_states();
-  set_document_window_states_on_show_file(message.show, window_states_);
-  const std::string version = context_.app.context->package.version_text;
   // The PDF the page sent (it changed it), else the one the document keeps.
   SharedPdf pdf = message.pdf ? std::make_shared<const Bytes>(std::move(*message.pdf)) : pdf_bytes_;
+  const uint64_t size = pdf->size();
+  logging::mark_stage("actor: save taken", size);
+  co_await snapshot_live_window_states();
+  logging::mark_stage("actor: window states read", size);
+  set_document_window_states_on_show_file(message.show, window_states_);
+  const std::string version = context_.app.context->package.version_text;
   const shw_file::ShwFileToWrite file{message.show, *pdf, backend_data_};
   auto write = [&path, &file, &version] { return write_show_to_disk(*path, file, version); };
   auto failure = co_await runtime::run_blocking(context_.blocking, std::move(write));
+  logging::mark_stage("actor: show file written", size);
   if (failure) {
     save_in_progress_ = false;
     co_await report_save_failure(failure->text, failure->not_permitted);
@@ -102,6 +107,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   // content (edits the page had not yet seen), the document is not saved.
   auto core_show = show_file_from_doc_json(show_doc_->to_json());
   const bool matches = core_show && !persisted_show_file_changed(message.show, *core_show);
+  logging::mark_stage("actor: saved content compared", size);
   co_await set_saved_status(matches);
   if (!matches) written_while_diverged_ = std::move(message.show);
   const std::string label = script_label();
