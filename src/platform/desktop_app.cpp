@@ -49,22 +49,11 @@ gboolean on_exit_signal(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-// Without a compositing manager, the X server asks the windows under a
-// dialog that closed (or under any window that moved away) to repaint what
-// it covered; the web views' DMA-BUF renderer answers no such request, and
-// the covered part of a page stayed as the dialog left it until the page
-// drew again. Its shared-memory renderer repaints from the last frame.
-void use_a_renderer_that_repaints() {
-  GdkScreen* screen = gdk_screen_get_default();
-  if (screen && !gdk_screen_is_composited(screen)) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-}
-
 void on_startup(GApplication* application, gpointer) {
   // The application lives until an exit is granted, not until its last
   // window closes: closing the last window is an exit request like others.
   g_application_hold(application);
   set_default_window_icons();
-  use_a_renderer_that_repaints();
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);
   if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event, events::SinkReads::Values);
