@@ -136,7 +136,7 @@ Task<CommandResult> start_collaboration_server_command(CommandCall call) {
 
 Task<CommandResult> save_and_start_collaboration_server_command(CommandCall call) {
   file_struct::ShowFile show = show_argument(call);
-  Bytes pdf = call.args.take_bytes("pdfData");
+  auto pdf = call.args.take_optional_bytes("pdfData");
   auto username = get_collaboration_username(*call.app);
   if (!username) co_return command_failure(std::move(username.error()));
   auto path = co_await save_path_for_hosting(call);

@@ -78,7 +78,7 @@ constexpr std::array kCommands{
     // Collaboration
     task_command("start_collaboration_server_command", {}, start_collaboration_server_command),
     task_command("save_and_start_collaboration_server_command",
-                 {decoded_arg("showFile", read_show_file), required_arg("pdfData", T::Bytes)},
+                 {decoded_arg("showFile", read_show_file), optional_arg("pdfData", T::Bytes)},
                  save_and_start_collaboration_server_command),
     task_command("stop_collaboration_server_command", {}, stop_collaboration_server_command),
     task_command("get_collaboration_client_count_command", {}, get_collaboration_client_count_command),

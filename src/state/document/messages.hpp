@@ -135,7 +135,7 @@ struct StartCollaborationServer {
 };
 struct SaveAndStartCollaborationServer {
   file_struct::ShowFile show;
-  Bytes pdf;
+  std::optional<Bytes> pdf;
   std::filesystem::path path;
   std::string username;
 };

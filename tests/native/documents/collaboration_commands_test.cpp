@@ -127,8 +127,10 @@ TEST_F(CollaborationCommandTest, SaveAndStartSavesAnUnsavedShowWithTheShowExtens
   EXPECT_TRUE(answer("save_and_start_collaboration_server_command", script, args).is_null());
   EXPECT_EQ(answer("get_collaboration_role_command", script), "none");
 
+  // The page sends no PDF it did not change: the document's own is written.
   core.desktop.save_answers.push_back((core.dir / "Hosted.txt").string());
-  const Json address = answer("save_and_start_collaboration_server_command", script, args);
+  const Json unchanged_pdf = {{"showFile", args["showFile"]}};
+  const Json address = answer("save_and_start_collaboration_server_command", script, unchanged_pdf);
   ASSERT_TRUE(address.is_string());
   EXPECT_TRUE(fs::exists(core.dir / "Hosted.shw"));
   EXPECT_EQ(answer("get_collab_server_socket_address_command", script), address);
