@@ -54,16 +54,6 @@ describe("opening a fixture show leaves it unedited", () => {
     (await inAnchor("platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-"));
   const title = async (label) => (await inAnchor("platform:window.title", { label })).body;
   const dialogs = async () => (await inAnchor("platform:automation.dialogs")).body;
-  // A window of the last show that closed may linger a moment: only windows opened since `known` count.
-  const windowLabelled = async (label, known) => {
-    for (const handle of await browser().getWindowHandles()) {
-      if (known.has(handle)) continue;
-      await browser().switchToWindow(handle);
-      if ((await browser().execute(() => globalThis.__orvelleShell?.label)) === label) return handle;
-    }
-    throw new Error(`no window ${label}`);
-  };
-
   let letter;
   before(async () => {
     letter = await letterScript(2);
@@ -77,58 +67,105 @@ describe("opening a fixture show leaves it unedited", () => {
     await app?.stop();
   });
 
-  // Each show closes before the next opens, which takes the freed number 1.
-  const scriptWindow = "Document:1-Pdf";
-  for (const { fixture, pdf, edited } of cases) {
-    const outcome = edited ? "marks it edited and closes it after the question" : "keeps it unedited and closes it without a question";
-    it(`${outcome}: ${basename(fixture)} with ${pdf === "own" ? "its own script" : "a letter-size script"}`, async () => {
-      const show = join(folder, basename(fixture));
-      const file = showWithoutOscServer(fixture);
-      if (pdf === "letter") file.pdf = letter;
-      writeFileSync(show, JSON.stringify(file));
-      // Opened from a window of its own, which gives way to the show.
-      const opener = await openTestWindow(browser(), "Acknowledgements");
-      const known = new Set(await browser().getWindowHandles());
-      await browser().switchToWindow(opener);
-      await startCall(browser(), "open", "new_window_with_file", { file: show });
-      await pollUntil(async () => (await labels()).includes(scriptWindow), `${scriptWindow} never opened`, 30000);
-      // An older show says once that saving will update it.
-      if (fixture.includes("/older/")) {
-        await pollUntil(async () => (await dialogs())[0]?.title === "File Migration", "no migration notice", 15000);
-        await inAnchor("platform:automation.answer_dialog", { response: "ok" });
-      }
-      const page = await windowLabelled(scriptWindow, known);
+  // The shows open a batch at a time and share one wait past the edit
+  // notice; each batch closes before the next opens.
+  const BATCH = 8;
+  const batches = [];
+  for (let i = 0; i < cases.length; i += BATCH) batches.push(cases.slice(i, i + BATCH));
+  const scriptLabels = async () => (await labels()).filter((label) => /^Document:\d+-Pdf$/.test(label));
+  const describeCase = ({ fixture, pdf, edited }) =>
+    `${edited ? "marked edited, asked on closing" : "unedited, closed without a question"}: ${basename(fixture)} with ${
+      pdf === "own" ? "its own script" : "a letter-size script"
+    }`;
+
+  // Opens one show from a window of its own (which gives way to the show); resolves to its script window's label.
+  const open = async ({ fixture, pdf }, index) => {
+    const show = join(folder, `${index}-${basename(fixture)}`);
+    const file = showWithoutOscServer(fixture);
+    if (pdf === "letter") file.pdf = letter;
+    writeFileSync(show, JSON.stringify(file));
+    const before = new Set(await scriptLabels());
+    const opener = await openTestWindow(browser(), "Acknowledgements");
+    await browser().switchToWindow(opener);
+    await startCall(browser(), "open", "new_window_with_file", { file: show });
+    let label;
+    await pollUntil(
+      async () => {
+        label = (await scriptLabels()).find((l) => !before.has(l));
+        return label !== undefined;
+      },
+      `${basename(show)} never opened its script window`,
+      30000,
+    );
+    // An older show says once that saving will update it.
+    if (fixture.includes("/older/")) {
+      await pollUntil(async () => (await dialogs())[0]?.title === "File Migration", `no migration notice for ${basename(show)}`, 15000);
+      await inAnchor("platform:automation.answer_dialog", { response: "ok" });
+    }
+    return { show, label };
+  };
+
+  // A window of the last batch may linger a moment after closing: only windows opened since `known` count.
+  const waitForShow = async (label, known) => {
+    for (const handle of await browser().getWindowHandles()) {
+      if (known.has(handle)) continue;
+      await browser().switchToWindow(handle);
+      if ((await browser().execute(() => globalThis.__orvelleShell?.label)) !== label) continue;
       await browser().waitUntil(
         () => browser().execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null),
-        { timeout: 30000, timeoutMsg: "the script page never loaded the show" },
+        { timeout: 30000, timeoutMsg: `the script page of ${label} never loaded the show` },
       );
-      await new Promise((done) => setTimeout(done, SETTLE_MS));
-      assert.equal(await title(scriptWindow), edited ? `${basename(show)} - edited` : basename(show));
+      return handle;
+    }
+    throw new Error(`no window ${label}`);
+  };
 
-      await browser().switchToWindow(page);
-      // The window may close before the driver hears back from the script that asked it to.
-      await startCall(browser(), "close", "platform:window.close").catch((error) => {
-        if (!String(error).includes("no such window")) throw error;
-      });
-      const asked = [];
-      await pollUntil(
-        async () => {
-          // A show in performance mode says so first (whatever its changes).
-          const open = await dialogs();
-          if (open[0]) {
-            asked.push(open[0].title);
-            await inAnchor("platform:automation.answer_dialog", { response: "ok" });
-          }
-          return !(await labels()).some((label) => label.startsWith("Document:1-"));
-        },
-        `${scriptWindow} did not close`,
-        15000,
-      );
-      assert.deepEqual(
-        asked.filter((question) => question !== "Performance Mode"),
-        edited ? ["Close File"] : [],
-        "closing asked about unsaved changes",
-      );
+  // Closes a script window, answering what it asks; resolves to the questions other than performance mode's.
+  const close = async (label, handle) => {
+    await browser().switchToWindow(handle);
+    // The window may close before the driver hears back from the script that asked it to.
+    await startCall(browser(), "close", "platform:window.close").catch((error) => {
+      if (!String(error).includes("no such window")) throw error;
     });
-  }
+    const asked = [];
+    const prefix = label.replace(/-Pdf$/, "-");
+    await pollUntil(
+      async () => {
+        const open = await dialogs();
+        if (open[0]) {
+          asked.push(open[0].title);
+          await inAnchor("platform:automation.answer_dialog", { response: "ok" });
+        }
+        return !(await labels()).some((l) => l.startsWith(prefix));
+      },
+      `${label} did not close`,
+      15000,
+    );
+    // A show in performance mode says so first (whatever its changes).
+    return asked.filter((question) => question !== "Performance Mode");
+  };
+
+  batches.forEach((batch, number) => {
+    it(`opens shows ${number * BATCH + 1}–${number * BATCH + batch.length} of ${cases.length}: ${batch
+      .map(({ fixture }) => basename(fixture))
+      .join(", ")}`, async () => {
+      const known = new Set(await browser().getWindowHandles());
+      const opened = [];
+      for (const [i, entry] of batch.entries()) opened.push({ ...entry, ...(await open(entry, number * BATCH + i)) });
+      for (const entry of opened) entry.handle = await waitForShow(entry.label, known);
+      await new Promise((done) => setTimeout(done, SETTLE_MS));
+      const failures = [];
+      for (const entry of opened) {
+        const expected = entry.edited ? `${basename(entry.show)} - edited` : basename(entry.show);
+        const shown = await title(entry.label);
+        if (shown !== expected) failures.push(`${describeCase(entry)}: title ${JSON.stringify(shown)}`);
+      }
+      for (const entry of opened) {
+        const asked = await close(entry.label, entry.handle);
+        const expected = entry.edited ? ["Close File"] : [];
+        if (JSON.stringify(asked) !== JSON.stringify(expected)) failures.push(`${describeCase(entry)}: closing asked ${JSON.stringify(asked)}`);
+      }
+      assert.deepEqual(failures, []);
+    });
+  });
 });
