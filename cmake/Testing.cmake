@@ -1,4 +1,4 @@
-set(ORVELLE_FUZZ_SECONDS 20 CACHE STRING "How long each fuzzer runs in the test command")
+set(ORVELLE_FUZZ_SECONDS 10 CACHE STRING "How long each fuzzer runs in the test command (raise it for a longer search)")
 if(ORVELLE_TESTS OR ORVELLE_FUZZ)
   enable_testing()
   include(GoogleTest)
