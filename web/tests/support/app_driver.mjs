@@ -1,7 +1,8 @@
 // Drives the real application through WebKitWebDriver. Each session starts
 // its own instance with "--automation" (which also keeps it independent of
 // any running instance).
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { remote } from "webdriverio";
 
@@ -46,6 +47,7 @@ export async function startApp({ args = [], env = {}, binary = appBinary, launch
       "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     },
   });
+  const watch = watchApplication(driver.pid);
   return {
     browser,
     // The driver starts the application as its own child.
@@ -53,11 +55,34 @@ export async function startApp({ args = [], env = {}, binary = appBinary, launch
     // A session whose application no longer answers must not hold the run:
     // after a bounded wait the application (the driver's child) is killed too.
     async stop() {
+      clearInterval(watch);
       await Promise.race([browser.deleteSession().catch(() => {}), new Promise((done) => setTimeout(done, 15000))]);
       spawnSync("pkill", ["-KILL", "-P", String(driver.pid)]);
       driver.kill();
     },
   };
+}
+
+// The driver's child is the application. Once it ends, every call on its
+// session fails with "invalid session id", which says nothing of why: say
+// that it ended, every second until the session stops, so that the last
+// lines before a failed test show it.
+function watchApplication(driverPid) {
+  let pid;
+  let goneSince;
+  const timer = setInterval(() => {
+    if (pid === undefined) {
+      try {
+        pid = Number(execFileSync("pgrep", ["-P", String(driverPid)], { encoding: "utf8" }).trim().split("\n")[0]) || undefined;
+      } catch {}
+      return;
+    }
+    if (existsSync(`/proc/${pid}`)) return;
+    goneSince ??= new Date().toISOString();
+    console.error(`the application (pid ${pid}) ended at ${goneSince}; calls on its session fail from then on`);
+  }, 1000);
+  timer.unref();
+  return timer;
 }
 
 // Switches to the first window whose page address passes `test`.
