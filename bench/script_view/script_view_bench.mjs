@@ -15,6 +15,9 @@ import { startPageServer } from "../../web/tests/support/static_server.mjs";
 const PAGES = Number(process.env.SCRIPT_BENCH_PAGES ?? 300);
 const CUES = Number(process.env.SCRIPT_BENCH_CUES ?? 2000);
 const SCROLL_STEP = Number(process.env.SCRIPT_BENCH_STEP ?? 120);
+const OPENS = Number(process.env.SCRIPT_BENCH_OPENS ?? 5);
+// SCRIPT_BENCH_SCROLL=0 measures the first page only.
+const SCROLL = process.env.SCRIPT_BENCH_SCROLL !== "0";
 const ZOOM = 0.75;
 
 function benchShow() {
@@ -27,6 +30,48 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 
+// The page's own marks and its requests to the core and for its modules
+// (start-end of each), in order, up to the first page with its cues.
+async function startTimeline(page, firstPage) {
+  const entries = await page.evaluate(() => ({
+    marks: performance.getEntriesByType("mark").map((mark) => [mark.name, mark.startTime]),
+    requests: performance
+      .getEntriesByType("resource")
+      .filter((entry) => /__ipc\/(get_document_pdf|get_crdt_snapshot|get_effective_username)|\.wasm$|\/assets\/.*\.m?js$/.test(entry.name))
+      .map((entry) => [entry.name.replace(/^.*\//, ""), entry.startTime, entry.responseEnd]),
+  }));
+  const timeline = entries.marks.map(([name, at]) => [Math.round(at), name]);
+  for (const [name, start, end] of entries.requests) timeline.push([Math.round(start), `${name} (answered at ${Math.round(end)})`]);
+  timeline.push([Math.round(firstPage), "page 1 with its cues painted"]);
+  return timeline.sort((a, b) => a[0] - b[0]);
+}
+
+// Opens the script page and waits until page 1 shows its canvas and its cues.
+async function openForFirstPage(suite) {
+  const { page } = await openScriptPage(suite, { show: benchShow(), pdf: suite.pdf, waitForScript: false, viewport: { width: 1400, height: 900 } });
+  await page.waitForFunction(
+    () => {
+      const canvas = document.querySelector(".pdfViewer .page[data-page-number='1'] canvas");
+      const cues = document.querySelectorAll("#VirtualCuePage1 .cue-slot").length;
+      const done = canvas && canvas.width > 0 && document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") && cues > 0;
+      if (done) window.__firstPage ??= performance.now();
+      return done;
+    },
+    null,
+    { polling: "raf", timeout: 60000 },
+  );
+  const firstPage = await page.evaluate(() => window.__firstPage);
+  const cuesOnPage1 = await page.evaluate(() => document.querySelectorAll("#VirtualCuePage1 .cue-slot").length);
+  return { page, firstPage, cuesOnPage1, timeline: await startTimeline(page, firstPage) };
+}
+
+function printTable(rows, timeline) {
+  const width = Math.max(...rows.map((row) => row[0].length));
+  for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
+  console.log("start of the page, ms from navigation:");
+  for (const [at, what] of timeline) console.log(`  ${String(at).padStart(6)}  ${what}`);
+}
+
 async function main() {
   const folder = join(buildDir, "bench", "script_view");
   mkdirSync(folder, { recursive: true });
@@ -34,30 +79,26 @@ async function main() {
   const server = await startPageServer(webDist, {});
   // Frames as fast as the page can make them, so that their times measure the page's work.
   const browser = await launchBrowser(["--disable-gpu-vsync", "--disable-frame-rate-limit"]);
-  const suite = { server, browser };
+  const suite = { server, browser, pdf };
   try {
-    const { page } = await openScriptPage(suite, { show: benchShow(), pdf, waitForScript: false, viewport: { width: 1400, height: 900 } });
+    // The page is opened several times; the median opening is reported with its timeline.
+    const opens = [];
+    for (let round = 0; round < OPENS; round++) opens.push(await openForFirstPage(suite));
+    const byTime = [...opens].sort((a, b) => a.firstPage - b.firstPage);
+    const { firstPage, timeline, cuesOnPage1 } = byTime[Math.floor(byTime.length / 2)];
+    // Only the last page opened is still open.
+    const { page } = opens.at(-1);
+    const firstRow = [
+      "first page with its cues painted",
+      `median ${firstPage.toFixed(0)} ms of ${OPENS} openings (${byTime.map((open) => open.firstPage.toFixed(0)).join(", ")}; ${cuesOnPage1} cues)`,
+      "< 1000 ms",
+    ];
+    if (!SCROLL) {
+      printTable([firstRow], timeline);
+      return;
+    }
     const cdp = await browser.context.newCDPSession(page);
     await cdp.send("Performance.enable");
-
-    // From navigation until page 1 shows its canvas and its cues.
-    await page.waitForFunction(
-      () => {
-        const canvas = document.querySelector(".pdfViewer .page[data-page-number='1'] canvas");
-        const cues = document.querySelectorAll("#VirtualCuePage1 .cue-slot").length;
-        const done = canvas && canvas.width > 0 && document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") && cues > 0;
-        if (done) window.__firstPage ??= performance.now();
-        return done;
-      },
-      null,
-      { polling: "raf", timeout: 60000 },
-    );
-    const firstPage = await page.evaluate(() => window.__firstPage);
-    if (process.env.SCRIPT_BENCH_TIMINGS) console.log(await page.evaluate(() => performance.getEntriesByType("resource").filter((e) => /get_document_pdf|snapshot|wasm/.test(e.name)).map((e) => `${e.name.replace(/^.*\//, "")} ${e.startTime.toFixed(0)}-${e.responseStart.toFixed(0)}-${e.responseEnd.toFixed(0)}`).join("\n")));
-    const marks = await page.evaluate(() =>
-      Object.fromEntries(performance.getEntriesByType("mark").map((mark) => [mark.name, Math.round(mark.startTime)])),
-    );
-    const cuesOnPage1 = await page.evaluate(() => document.querySelectorAll("#VirtualCuePage1 .cue-slot").length);
 
     // Scroll end to end, one step per frame, timing each frame.
     const frames = await page.evaluate(
@@ -89,19 +130,13 @@ async function main() {
 
     const rows = [
       ["script", `${PAGES} scanned pages, ${CUES} cues, zoom ${ZOOM * 100} %`, ""],
-      ["first page with its cues painted", `${firstPage.toFixed(0)} ms (${cuesOnPage1} cues)`, "< 1000 ms"],
-      [
-        "  of which",
-        `PDF received ${marks["script-page:pdf-received"]} ms, opened ${marks["script-viewer:document-loaded"]} ms, page 1 drawn ${marks["script-viewer:page-1-rendered"]} ms`,
-        "",
-      ],
+      firstRow,
       ["frames while scrolling end to end", `median ${median(frames).toFixed(1)} ms, p95 ${percentile(frames, 0.95).toFixed(1)} ms, ${frames.length} frames`, "median < 16 ms"],
       ["canvases kept after scrolling", `${canvases.count} (${mb(canvases.pixels * 4)} MB of pixels)`, "bounded"],
       ["cues drawn at the end", `${drawnCues}`, "pages near the view only"],
       ["JS heap after scrolling (after GC)", `${mb(heap)} MB`, ""],
     ];
-    const width = Math.max(...rows.map((row) => row[0].length));
-    for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
+    printTable(rows, timeline);
   } finally {
     await browser.close();
     await server.close();

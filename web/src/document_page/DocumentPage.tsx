@@ -11,9 +11,16 @@ import { createShowActions } from "../replica/actions/show_actions";
 import { useReplica } from "./hooks";
 import { loadPageReplica } from "../replica/page_replica";
 import { SharedLibraryGate } from "./SharedLibraryGate";
+import { markStart } from "./start_marks";
 import { CrdtSyncController } from "./use_crdt_sync";
 
-const loadReplica = () => loadPageReplica({ common: createCommonModule, crdt: createCrdtModule });
+// Loads the page's WebAssembly modules and makes its replica (once); the
+// script page asks for it as it starts, before anything is drawn.
+export const loadReplica = () =>
+  loadPageReplica({ common: createCommonModule, crdt: createCrdtModule }).then((replica) => {
+    markStart("script-page:modules-loaded");
+    return replica;
+  });
 
 export interface DocumentPageProps {
   windowType: DocumentWindowType;
@@ -31,7 +38,11 @@ export function DocumentPage({ windowType, children }: DocumentPageProps) {
 
 function SyncedDocument({ windowType, children }: DocumentPageProps) {
   const replica = useReplica();
-  const [initialized, setCrdtInitialized] = useState(false);
+  const [initialized, setInitialized] = useState(false);
+  const setCrdtInitialized = useCallback((ready: boolean) => {
+    if (ready) markStart("script-page:replica-ready");
+    setInitialized(ready);
+  }, []);
   const actions = useMemo(() => createShowActions(replica), [replica]);
   // Before the show is in, the replica would refuse the write; the core still hears.
   const recordInReplica = useCallback(

@@ -19,8 +19,8 @@ let loaded: DocumentReplica | undefined;
 // Loads both modules once; later calls answer the same replica.
 export function loadPageReplica(factories: ReplicaModuleFactories): Promise<DocumentReplica> {
   loading ??= (async () => {
-    await loadCommonModule(factories.common);
-    const runtime = await loadCrdt(factories.crdt);
+    // Both modules compile at once.
+    const [, runtime] = await Promise.all([loadCommonModule(factories.common), loadCrdt(factories.crdt)]);
     loaded = new DocumentReplica({
       crdt: replicaCrdtOf(runtime),
       shared: sharedLibrary,

@@ -7,7 +7,7 @@
 // outside it (the focus left on the page behind) stop before anything sees
 // them and bring the focus back to the dialog. Escape closes the dialog
 // unless the dialog used it.
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { Suspense, useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from "react";
 
 import { usePageServices, useWindowState } from "../page_services";
 import { setFullscreenModal } from "../window_state/window_state";
@@ -68,7 +68,10 @@ export function FullscreenModalSlot({ modals }: { modals: DocumentPageSlots["mod
     >
       <div className="fullscreen-modal-backdrop" onClick={close} />
       <div ref={content} className="fullscreen-modal-content" tabIndex={-1}>
-        <Dialog close={close} />
+        {/* A dialog the page loads when first opened shows once its code is in. */}
+        <Suspense fallback={null}>
+          <Dialog close={close} />
+        </Suspense>
       </div>
     </div>
   );

@@ -7,6 +7,7 @@ import { useEffect, useState } from "react";
 import { appInvoke } from "../../bridge/app_invoke";
 import { isAppShell } from "../../bridge/shell_info";
 import { appLogger } from "../../shell/app_logger";
+import { markStart } from "../start_marks";
 import { pdfWorker } from "../viewer/pdfjs";
 import { CoreScript, type ScriptSource } from "../viewer/script_source";
 import type { Store } from "../window_state/store";
@@ -50,7 +51,7 @@ let request: Promise<PdfAnswer> | undefined;
 export function requestDocumentPdf(): Promise<PdfAnswer> {
   pdfWorker();
   request ??= (isAppShell() ? loadFromCore() : loadSample()).then((answer) => {
-    performance.mark("script-page:pdf-received");
+    markStart("script-page:pdf-received");
     return answer;
   });
   return request;

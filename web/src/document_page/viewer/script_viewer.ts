@@ -3,6 +3,7 @@
 // the script view needs them, and the few notifications the view listens to.
 import { pdfjsLib, type PDFDocumentProxy } from "./pdfjs";
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
+import { markStart } from "../start_marks";
 import { openScript, readCorePdf, type ScriptSource } from "./script_source";
 
 export type ViewerChange =
@@ -81,7 +82,7 @@ export class ScriptViewer {
   // Opens the script: bytes of the page's own (kept unchanged for saving),
   // or the core's PDF read in ranges as the pages are drawn.
   async open(source: ScriptSource): Promise<PDFDocumentProxy> {
-    performance.mark("script-viewer:open");
+    markStart("script-viewer:open");
     this.opened = source;
     const { task, failed } = openScript(source);
     this.loading = task;
@@ -90,7 +91,7 @@ export class ScriptViewer {
       void task.destroy();
       throw new Error("The viewer was closed while the script loaded");
     }
-    performance.mark("script-viewer:document-loaded");
+    markStart("script-viewer:document-loaded");
     this.document = document;
     this.pdfViewer.setDocument(document);
     this.linkService.setDocument(document, null);
@@ -266,6 +267,7 @@ export class ScriptViewer {
   private listen(): void {
     const bus = this.eventBus;
     bus.on("pagesinit", () => {
+      markStart("script-viewer:pages-init");
       this.pdfViewer.currentScale = this.zoom;
       this.emit("layout");
     });
@@ -274,11 +276,12 @@ export class ScriptViewer {
       this.zoom = e.scale;
       this.emit("zoom", e.scale);
     });
+    // The first drawing of page 1, for the script view's benchmark.
+    bus.on("pagerender", (e: { pageNumber: number }) => {
+      if (e.pageNumber === 1) markStart("script-viewer:page-1-render-started");
+    });
     bus.on("pagerendered", (e: { pageNumber: number }) => {
-      // The first render of page 1, for the script view's benchmark.
-      if (e.pageNumber === 1 && performance.getEntriesByName("script-viewer:page-1-rendered").length === 0) {
-        performance.mark("script-viewer:page-1-rendered");
-      }
+      if (e.pageNumber === 1) markStart("script-viewer:page-1-rendered");
       this.emit("rendered", e.pageNumber);
     });
     bus.on("rotationchanging", () => this.emit("layout"));

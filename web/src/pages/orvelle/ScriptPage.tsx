@@ -1,9 +1,10 @@
 // The script window of an open show: the document page, once the page's
 // replica holds the core's documents. Other views fill the page's slots.
+import { lazy } from "react";
+
 import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
 import { CsvExportDialog } from "../../document_page/exports/CsvExportDialog";
-import { PdfExportDialog } from "../../document_page/exports/PdfExportDialog";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
 import { FileSummaryDialog } from "../../document_page/dialogs/FileSummaryDialog";
@@ -19,6 +20,12 @@ import { TableView } from "../../document_page/table_view/TableView";
 import { WarningsButton } from "../../document_page/warnings/WarningsButton";
 import { AddWidgetMenu } from "../../document_page/widgets/AddWidgetMenu";
 import { PerformanceWidgetLayer } from "../../document_page/widgets/PerformanceWidgetLayer";
+
+// The PDF export brings its own PDF writer and fonts, about half of the
+// page's code: it loads when first opened, not with the page.
+const PdfExportDialog = lazy(() =>
+  import("../../document_page/exports/PdfExportDialog").then((module) => ({ default: module.PdfExportDialog })),
+);
 
 const scriptPageSlots: DocumentPageSlots = {
   tableView: TableView,

@@ -1,7 +1,12 @@
+import { loadReplica } from "../../document_page/DocumentPage";
 import { requestDocumentPdf } from "../../document_page/shell/use_document_pdf";
+import { markStart } from "../../document_page/start_marks";
 import { startPage } from "../../shell/start_page";
 import { ScriptPage } from "./ScriptPage";
 
-// The script's bytes and the PDF worker load while the page starts.
+markStart("script-page:start");
+// The script's bytes, the PDF worker and the replica's modules load while the page starts
+// (a failed load is reported where the page waits for it).
 void requestDocumentPdf().catch(() => undefined);
+void loadReplica().catch(() => undefined);
 startPage(<ScriptPage />);
