@@ -26,11 +26,14 @@ export interface DocumentPageProps {
   windowType: DocumentWindowType;
   // The page's content; `initialized` turns true once the core's documents are in.
   children: (initialized: boolean) => ReactNode;
+  // What the page lets finish before it builds its replica (a stable function).
+  startAfter?: () => Promise<unknown>;
 }
 
-export function DocumentPage({ windowType, children }: DocumentPageProps) {
+export function DocumentPage({ windowType, startAfter, children }: DocumentPageProps) {
+  const load = useMemo(() => (startAfter ? () => Promise.all([loadReplica(), startAfter()]) : loadReplica), [startAfter]);
   return (
-    <SharedLibraryGate load={loadReplica}>
+    <SharedLibraryGate load={load}>
       <SyncedDocument windowType={windowType}>{children}</SyncedDocument>
     </SharedLibraryGate>
   );

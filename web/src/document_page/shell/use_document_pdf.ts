@@ -57,6 +57,16 @@ export function requestDocumentPdf(): Promise<PdfAnswer> {
   return request;
 }
 
+// Settles once the document's script has opened (or failed to, or has none),
+// or after `limitMs` at the latest.
+export function documentPdfOpened(limitMs: number): Promise<void> {
+  const opened = requestDocumentPdf().then(
+    ({ script }) => (script?.kind === "core" ? script.opened : undefined),
+    () => undefined,
+  );
+  return Promise.race([opened, new Promise<void>((done) => setTimeout(done, limitMs))]);
+}
+
 export function useDocumentPdf(documentName: Store<string>): DocumentPdf {
   const [state, setState] = useState<DocumentPdf>({ status: "loading" });
   useEffect(() => {

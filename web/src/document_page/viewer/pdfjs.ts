@@ -30,5 +30,8 @@ export function pdfWorker(): InstanceType<typeof pdfjsLib.PDFWorker> {
   return worker;
 }
 
+// How the viewer draws annotations; a drawing prepared ahead must ask the same.
+export const VIEWER_ANNOTATION_MODE = pdfjsLib.AnnotationMode.ENABLE;
+
 export { pdfjsLib };
 export type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";

@@ -27,7 +27,7 @@ vi.mock("./pdfjs", () => ({
   },
 }));
 
-import { CoreRangeTransport, MAX_RANGE_REQUEST, readCoreRange } from "./script_source";
+import { CoreRangeTransport, MAX_RANGE_REQUEST, RANGE_CHUNK_BYTES, readCoreRange, withOpeningChunks } from "./script_source";
 
 const SIZE = 2 * MAX_RANGE_REQUEST + 1000;
 
@@ -99,5 +99,38 @@ describe("the viewer's range transport", () => {
     await new Promise((done) => setTimeout(done, 10));
     expect(core.asked).toHaveLength(1);
     expect(delivered).toEqual([]);
+  });
+});
+
+describe("the opening chunks, asked for before the library asks", () => {
+  const CHUNK = RANGE_CHUNK_BYTES;
+  const cases = [
+    { name: "a file smaller than a chunk", size: 5000, opening: [[0, 5000]] },
+    { name: "a file of exactly one chunk", size: CHUNK, opening: [[0, CHUNK]] },
+    { name: "a file of whole chunks", size: 3 * CHUNK, opening: [[2 * CHUNK, CHUNK], [0, CHUNK]] },
+    { name: "a file with a part chunk at its end", size: 2 * CHUNK + 10, opening: [[2 * CHUNK, 10], [0, CHUNK]] },
+  ];
+  it.each(cases)("$name: asks for the first and last chunks at once, and answers them without asking again", async ({ size, opening }) => {
+    core.pdf = core.pdf.slice(0, size);
+    const read = withOpeningChunks(size);
+    expect(core.asked.map(({ offset, length }) => [offset, length])).toEqual(opening);
+    for (const [offset, length] of opening) {
+      const bytes = await read(offset!, offset! + length!);
+      expect(Buffer.from(bytes).equals(Buffer.from(core.pdf.subarray(offset, offset! + length!)))).toBe(true);
+    }
+    expect(core.asked).toHaveLength(opening.length);
+    // Handed out once: the same range again, like any other, is read anew.
+    await read(0, Math.min(size, CHUNK));
+    await read(1, 2);
+    expect(core.asked.slice(opening.length).map(({ offset, length }) => [offset, length])).toEqual([[0, Math.min(size, CHUNK)], [1, 1]]);
+  });
+
+  it("passes an opening chunk's failure on only when that range is read", async () => {
+    const read = withOpeningChunks(SIZE, async (begin) => {
+      if (begin === 0) throw "The core refused the first chunk";
+      return new Uint8Array(0);
+    });
+    await new Promise((done) => setTimeout(done, 10));
+    await expect(read(0, CHUNK)).rejects.toBe("The core refused the first chunk");
   });
 });

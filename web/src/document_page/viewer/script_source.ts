@@ -3,7 +3,8 @@
 // application), or the PDF the core keeps for the document, read in ranges
 // so that the first page is drawn before the whole file has crossed.
 import { invoke } from "../../bridge/invoke";
-import { pdfjsAssets, pdfjsLib, pdfWorker } from "./pdfjs";
+import { markStart } from "../start_marks";
+import { pdfjsAssets, pdfjsLib, pdfWorker, VIEWER_ANNOTATION_MODE, type PDFDocumentProxy } from "./pdfjs";
 
 type LoadingTask = ReturnType<typeof pdfjsLib.getDocument>;
 
@@ -15,7 +16,7 @@ export interface ScriptLoad {
 
 // The library reads the core's PDF in chunks of this size, and only the
 // chunks it draws from (a whole-file read comes before a re-save).
-const RANGE_CHUNK_BYTES = 1 << 20;
+export const RANGE_CHUNK_BYTES = 1 << 20;
 
 // The document's PDF that the core keeps. It is opened as soon as its length
 // is known, so that the library reads the file's structure while the page
@@ -28,6 +29,18 @@ export class CoreScript {
 
   preload(): void {
     this.early ??= openCoreRanges(this.byteLength);
+    void this.early.task.promise.then(
+      (document) => {
+        markStart("script-page:pdf-opened");
+        prepareFirstPage(document).catch(() => undefined);
+      },
+      () => undefined,
+    );
+  }
+
+  // Settles once the early opening has opened the script or failed to.
+  get opened(): Promise<void> {
+    return this.early ? this.early.task.promise.then(() => undefined, () => undefined) : Promise.resolve();
   }
 
   take(): ScriptLoad {
@@ -35,6 +48,20 @@ export class CoreScript {
     this.early = undefined;
     return load;
   }
+}
+
+// Page 1 drawn once, tiny, as soon as the script is open: the library keeps
+// a page's drawing instructions and decoded images for every later drawing
+// at any size, so the worker's part of page 1 (decoding its scan) is done
+// while the page builds its replica, and the viewer then only paints.
+async function prepareFirstPage(document: PDFDocumentProxy): Promise<void> {
+  const page = await document.getPage(1);
+  const viewport = page.getViewport({ scale: 0.01 });
+  const canvas = window.document.createElement("canvas");
+  canvas.width = Math.max(1, Math.ceil(viewport.width));
+  canvas.height = Math.max(1, Math.ceil(viewport.height));
+  await page.render({ canvas, viewport, annotationMode: VIEWER_ANNOTATION_MODE }).promise;
+  markStart("script-page:first-page-prepared");
 }
 
 export type ScriptSource = { kind: "page"; bytes: Uint8Array } | CoreScript;
@@ -46,7 +73,7 @@ export function openScript(source: ScriptSource): ScriptLoad {
 }
 
 function openCoreRanges(byteLength: number): ScriptLoad {
-  const range = new CoreRangeTransport(byteLength);
+  const range = new CoreRangeTransport(byteLength, withOpeningChunks(byteLength));
   const task = pdfjsLib.getDocument({
     ...pdfjsAssets,
     range,
@@ -66,6 +93,31 @@ export type RangeReader = (begin: number, end: number) => Promise<Uint8Array>;
 function asBytes(value: unknown, length: number): Uint8Array {
   if (value instanceof Uint8Array && value.byteLength === length) return value;
   throw new Error(`The core answered a PDF range of ${length} bytes with something else`);
+}
+
+// The library opens a file from its last chunk (where the cross-reference
+// is found) and its first (the catalog, usually page 1): both are asked for
+// as soon as the length is known, so that the library finds them waiting
+// instead of asking one after the other, each time through the page's busy
+// main thread. Each is handed out once; every other range is read when asked.
+export function withOpeningChunks(byteLength: number, read: RangeReader = readCoreRange): RangeReader {
+  const early = new Map<string, Promise<Uint8Array>>();
+  const ask = (begin: number, end: number) => {
+    const answer = read(begin, end);
+    // A failure counts once the library asks for the range.
+    answer.catch(() => undefined);
+    early.set(`${begin}-${end}`, answer);
+  };
+  const lastChunk = Math.floor((byteLength - 1) / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES;
+  ask(lastChunk, byteLength);
+  if (lastChunk > 0) ask(0, RANGE_CHUNK_BYTES);
+  return (begin, end) => {
+    const key = `${begin}-${end}`;
+    const answer = early.get(key);
+    if (!answer) return read(begin, end);
+    early.delete(key);
+    return answer;
+  };
 }
 
 // Bytes begin…end (end excluded) of the document's PDF, from the core.

@@ -1,7 +1,7 @@
 // One PDF viewer over a script: the library's page viewer with its event
 // bus, link service, find controller and annotation editor, set up the way
 // the script view needs them, and the few notifications the view listens to.
-import { pdfjsLib, type PDFDocumentProxy } from "./pdfjs";
+import { pdfjsLib, VIEWER_ANNOTATION_MODE, type PDFDocumentProxy } from "./pdfjs";
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
 import { markStart } from "../start_marks";
 import { openScript, readCorePdf, type ScriptSource } from "./script_source";
@@ -70,7 +70,7 @@ export class ScriptViewer {
       eventBus: this.eventBus,
       linkService: this.linkService,
       findController: this.findController,
-      annotationMode: pdfjsLib.AnnotationMode.ENABLE,
+      annotationMode: VIEWER_ANNOTATION_MODE,
       annotationEditorMode: pdfjsLib.AnnotationEditorType.NONE,
       textLayerMode: 1,
       removePageBorders: false,

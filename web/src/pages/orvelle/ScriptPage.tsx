@@ -6,6 +6,7 @@ import { SeamlessTitleBar, useWindowTitle } from "../../chrome";
 import { DocumentPage } from "../../document_page/DocumentPage";
 import { CsvExportDialog } from "../../document_page/exports/CsvExportDialog";
 import { DocumentShell } from "../../document_page/shell/DocumentShell";
+import { documentPdfOpened } from "../../document_page/shell/use_document_pdf";
 import { CueExtensionEditors, CuePopover } from "../../document_page/cue_extensions/CueExtensionEditors";
 import { FileSummaryDialog } from "../../document_page/dialogs/FileSummaryDialog";
 import { MergeDialog } from "../../document_page/dialogs/merge/MergeDialog";
@@ -26,6 +27,12 @@ import { PerformanceWidgetLayer } from "../../document_page/widgets/PerformanceW
 const PdfExportDialog = lazy(() =>
   import("../../document_page/exports/PdfExportDialog").then((module) => ({ default: module.PdfExportDialog })),
 );
+
+// The script opens before the replica is built: opening needs a few turns
+// of the page's main thread between the PDF worker's steps, which the
+// replica's build would hold up, while page 1's drawing, prepared by the
+// worker once the script is open, then runs beside that build.
+const scriptOpenedFirst = () => documentPdfOpened(500);
 
 const scriptPageSlots: DocumentPageSlots = {
   tableView: TableView,
@@ -55,7 +62,7 @@ export function ScriptPage() {
   return (
     <>
       <SeamlessTitleBar title={title} height={28} backgroundColor="var(--additional-layers-layer1)" />
-      <DocumentPage windowType="Pdf">
+      <DocumentPage windowType="Pdf" startAfter={scriptOpenedFirst}>
         {(initialized) => <DocumentShell initialized={initialized} slots={scriptPageSlots} />}
       </DocumentPage>
     </>
