@@ -69,6 +69,8 @@ class DocImpl {
   void visit_deep(DeepVisitor& v) const;
   // Only the visible roots named in `names`.
   void visit_deep(DeepVisitor& v, std::span<const std::string> names) const;
+  // Elements of a visible list root as a list.
+  void visit_elements(DeepVisitor& v, std::string_view name, std::span<const std::size_t> positions) const;
   Item item_of(const Val& v);
 
   // History exchange.
@@ -107,9 +109,12 @@ class DocImpl {
   std::vector<ChangeSource> import_sources(const DecodedBlob& blob) const;
   void apply_plan(const ImportPlan& plan, std::span<const ChangeSource> sources);
   void append_and_apply(const ChangeSource& source, std::uint32_t change_index);
-  // Records the root that the container in `slot` lies under.
+  // Records what a write into the container in `slot` changed: its root,
+  // and the root's child it lies under.
   void note_touched(std::uint32_t slot);
-  std::vector<std::string> touched_root_names() const;
+  // What the running import or the open change wrote, for its change event.
+  std::vector<TouchedRoot> touched_report();
+  std::vector<std::size_t> visible_positions_of(const ListState& list, std::vector<std::uint32_t>& children) const;
   ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
   bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
   void restore_snapshot(DecodedBlob& blob);
@@ -126,8 +131,13 @@ class DocImpl {
   std::uint32_t self_;
   std::vector<UndoRecord> txn_undo_;
   ChangeBatch pending_;
-  // The root slots the running import wrote under.
-  std::vector<std::uint32_t> touched_roots_;
+  // What the running import or the open change wrote under each root.
+  struct RootTouch {
+    std::uint32_t root = kNone;
+    bool whole = false;
+    std::vector<std::uint32_t> children;  // direct child containers of a list root
+  };
+  std::vector<RootTouch> touches_;
   // Counts every change to history and state: the export cache's key.
   std::uint64_t revision_ = 0;
   SnapshotCache snapshot_cache_;

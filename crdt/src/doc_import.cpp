@@ -23,10 +23,10 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   if (!plan) return fail(plan.error());
 
   const bool restored = can_restore(*blob, *plan);
-  touched_roots_.clear();
+  touches_.clear();
   if (restored) {
     restore_snapshot(*blob);
-    touched_roots_ = state_.visible_roots();
+    for (std::uint32_t root : state_.visible_roots()) touches_.push_back(RootTouch{root, true, {}});
   } else {
     apply_plan(*plan, sources);
     pending_ = hold_back(*plan, sources);
@@ -35,10 +35,11 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   ImportStatus status;
   status.applied_changes = plan->fresh_applied;
   status.pending_changes = plan->fresh_pending;
-  status.touched_roots = touched_root_names();
+  std::vector<TouchedRoot> touched = touched_report();
+  for (const TouchedRoot& root : touched) status.touched_roots.push_back(root.name);
   if (!plan->apply.empty()) {
     ++revision_;
-    changes_.emit(ChangeEvent{EventSource::Import, {}});
+    changes_.emit(ChangeEvent{EventSource::Import, {}, std::move(touched)});
   }
   return status;
 }
@@ -77,20 +78,53 @@ void DocImpl::append_and_apply(const ChangeSource& source, std::uint32_t change_
 }
 
 void DocImpl::note_touched(std::uint32_t slot) {
-  while (state_.slot(slot).parent != kNone) slot = state_.slot(slot).parent;
-  // Most imports write under one or two roots: a short list beats a set.
-  if (std::find(touched_roots_.begin(), touched_roots_.end(), slot) == touched_roots_.end()) {
-    touched_roots_.push_back(slot);
+  std::uint32_t child = kNone;
+  while (state_.slot(slot).parent != kNone) {
+    child = slot;
+    slot = state_.slot(slot).parent;
+  }
+  // Most writes go under one or two roots: a short list beats a set.
+  auto touch = std::find_if(touches_.begin(), touches_.end(), [&](const RootTouch& t) { return t.root == slot; });
+  if (touch == touches_.end()) touch = touches_.insert(touches_.end(), RootTouch{slot, false, {}});
+  if (touch->whole) return;
+  // Past some hundreds of elements re-reading the whole root costs less than finding them.
+  constexpr std::size_t kMaxChildren = 512;
+  if (child == kNone || !state_.slot(slot).list || touch->children.size() >= kMaxChildren) {
+    touch->whole = true;
+    touch->children = {};
+  } else if (touch->children.empty() || touch->children.back() != child) {
+    touch->children.push_back(child);
   }
 }
 
-std::vector<std::string> DocImpl::touched_root_names() const {
-  std::vector<std::string> names;
-  names.reserve(touched_roots_.size());
-  for (std::uint32_t slot : touched_roots_) names.push_back(keys_.text(state_.slot(slot).key.name));
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
+std::vector<TouchedRoot> DocImpl::touched_report() {
+  std::vector<TouchedRoot> report;
+  report.reserve(touches_.size());
+  for (RootTouch& touch : touches_) {
+    TouchedRoot root{keys_.text(state_.slot(touch.root).key.name), touch.whole, {}};
+    if (!touch.whole) root.elements = visible_positions_of(*state_.slot(touch.root).list, touch.children);
+    report.push_back(std::move(root));
+  }
+  touches_.clear();
+  std::sort(report.begin(), report.end(), [](const TouchedRoot& a, const TouchedRoot& b) { return a.name < b.name; });
+  return report;
+}
+
+// One pass over the list: a child whose element is deleted has no position
+// (the deletion itself, if new, made the root whole).
+std::vector<std::size_t> DocImpl::visible_positions_of(const ListState& list,
+                                                       std::vector<std::uint32_t>& children) const {
+  std::sort(children.begin(), children.end());
+  std::vector<std::size_t> positions;
+  std::size_t index = 0;
+  for (const ListElem& e : list.elems()) {
+    if (!list.visible(e, peers_)) continue;
+    if (e.value.is_link() && std::binary_search(children.begin(), children.end(), e.value.link_target())) {
+      positions.push_back(index);
+    }
+    ++index;
+  }
+  return positions;
 }
 
 ChangeBatch DocImpl::hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const {

@@ -42,6 +42,7 @@ Result<Id> DocImpl::next_id(Counter len) {
 void DocImpl::apply_new_op(std::uint32_t op_index, Id id) {
   const ChangeStore& store = oplog_.store();
   state_.apply(store, store.op(op_index), id, stamp_of(id, store.last_change().lamport_of(id.counter)));
+  note_touched(store.op(op_index).container);
 }
 
 Status DocImpl::check_value(std::uint32_t parent, const Val& value) const {
@@ -215,6 +216,7 @@ void DocImpl::commit(std::string_view origin) {
   if (!oplog_.has_open_change()) return;
   oplog_.close_change();
   ++revision_;
+  std::vector<TouchedRoot> touched = touched_report();
   std::vector<UndoRecord> undo = std::move(txn_undo_);
   txn_undo_.clear();
   const auto committed = static_cast<std::uint32_t>(oplog_.change_count() - 1);
@@ -225,7 +227,7 @@ void DocImpl::commit(std::string_view origin) {
     const std::uint32_t one[] = {committed};
     local_updates_.emit(encode_updates(oplog_.store(), one, blob_context()));
   }
-  changes_.emit(ChangeEvent{EventSource::Local, std::string(origin)});
+  changes_.emit(ChangeEvent{EventSource::Local, std::string(origin), std::move(touched)});
 }
 
 std::uint32_t DocImpl::newest_child(ContainerKind kind) const {

@@ -125,6 +125,25 @@ void DocImpl::visit_deep(DeepVisitor& v, std::span<const std::string> names) con
   v.end_map();
 }
 
+void DocImpl::visit_elements(DeepVisitor& v, std::string_view name, std::span<const std::size_t> positions) const {
+  std::uint32_t key;
+  std::uint32_t slot = kNone;
+  if (keys_.find(name, key)) slot = state_.find(ContainerKey{ContainerKind::List, true, key, Id{}});
+  if (slot == kNone || !state_.root_visible(slot)) {
+    v.begin_list(0);
+    v.end_list();
+    return;
+  }
+  const ListState& list = *state_.slot(slot).list;
+  std::size_t count = 0;
+  for (std::size_t p : positions) count += p < list.visible_count() ? 1 : 0;
+  v.begin_list(count);
+  for (std::size_t p : positions) {
+    if (p < list.visible_count()) visit_value(v, list.elems()[list.position_of_visible(p, peers_)].value);
+  }
+  v.end_list();
+}
+
 void DocImpl::visit_deep(DeepVisitor& v) const {
   auto roots = state_.visible_roots();
   v.begin_map(roots.size());

@@ -6,8 +6,11 @@
 #include <emscripten/val.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "crdt/crdt.hpp"
 
@@ -198,15 +201,15 @@ class WasmDoc {
   // document's text never needs one large buffer there (linear memory does
   // not shrink once grown).
   val toJSONText() const {
-    val decoder = val::global("TextDecoder").new_(std::string("utf-8"));
-    val stream = val::object();
-    stream.set("stream", true);
-    val pieces = val::array();
-    doc_.write_json_text([&](std::string_view piece) {
-      pieces.call<void>("push", decoder.call<val>("decode", val(emscripten::typed_memory_view(piece.size(), piece.data())), stream));
-    });
-    pieces.call<void>("push", decoder.call<val>("decode"));
-    return pieces.call<val>("join", std::string());
+    return decoded_pieces([&](const auto& sink) { doc_.write_json_text(sink); });
+  }
+  val rootsJSONText(const val& names) const {
+    const std::vector<std::string> roots = emscripten::vecFromJSArray<std::string>(names);
+    return decoded_pieces([&](const auto& sink) { doc_.write_json_text(roots, sink); });
+  }
+  std::string elementsJSONText(const std::string& root, const val& positions) const {
+    const std::vector<std::size_t> at = emscripten::vecFromJSArray<std::size_t>(positions);
+    return doc_.elements_json_text(root, at);
   }
 
   std::uint32_t subscribeLocalUpdates(val callback) {
@@ -217,6 +220,7 @@ class WasmDoc {
       val o = val::object();
       o.set("by", std::string(e.source == crdt::EventSource::Local ? "local" : "import"));
       o.set("origin", e.origin);
+      o.set("touched", touched_to_js(e.touched));
       callback(o);
     }));
   }
@@ -231,6 +235,34 @@ class WasmDoc {
   std::uint32_t keep(crdt::Subscription s) {
     subscriptions_.emplace(++next_subscription_, std::move(s));
     return next_subscription_;
+  }
+
+  template <class Write>
+  static val decoded_pieces(const Write& write) {
+    val decoder = val::global("TextDecoder").new_(std::string("utf-8"));
+    val stream = val::object();
+    stream.set("stream", true);
+    val pieces = val::array();
+    const std::function<void(std::string_view)> sink = [&](std::string_view piece) {
+      pieces.call<void>("push", decoder.call<val>("decode", val(emscripten::typed_memory_view(piece.size(), piece.data())), stream));
+    };
+    write(sink);
+    pieces.call<void>("push", decoder.call<val>("decode"));
+    return pieces.call<val>("join", std::string());
+  }
+
+  static val touched_to_js(const std::vector<crdt::TouchedRoot>& touched) {
+    val out = val::array();
+    for (const auto& root : touched) {
+      val o = val::object();
+      o.set("name", root.name);
+      o.set("whole", root.whole);
+      val elements = val::array();
+      for (std::size_t at : root.elements) elements.call<void>("push", at);
+      o.set("elements", elements);
+      out.call<void>("push", o);
+    }
+    return out;
   }
 
   crdt::Document doc_;
@@ -335,6 +367,8 @@ EMSCRIPTEN_BINDINGS(orvelle_crdt) {
       .function("oplogVersion", &WasmDoc::oplogVersion)
       .function("pendingCount", &WasmDoc::pendingCount)
       .function("toJSONText", &WasmDoc::toJSONText)
+      .function("rootsJSONText", &WasmDoc::rootsJSONText)
+      .function("elementsJSONText", &WasmDoc::elementsJSONText)
       .function("subscribeLocalUpdates", &WasmDoc::subscribeLocalUpdates)
       .function("subscribe", &WasmDoc::subscribe)
       .function("unsubscribe", &WasmDoc::unsubscribe);

@@ -424,45 +424,76 @@ TEST(DocumentContract, json_text_in_pieces_joins_to_the_whole_text) {
   EXPECT_EQ(joined, doc.to_json_text());
 }
 
-// Which roots an import reports as written: a reader of a few roots skips
-// imports that name none of them, so a write anywhere below a root must name
-// that root, and changes the importer already held name nothing.
-TEST(DocumentContract, an_import_names_the_roots_its_changes_wrote_under) {
+// What a commit and its import report as written: a reader of a few roots
+// skips changes that name none of them, and a reader that keeps a copy
+// refreshes only the elements named, so a write anywhere below a root must
+// name that root (and the element of a list root it lies in), and changes
+// the importer already held name nothing.
+TEST(DocumentContract, a_change_names_the_roots_and_list_elements_it_wrote_under) {
+  using crdt::TouchedRoot;
   struct Case {
     const char* what;
     std::function<void(Document&)> edit;
-    std::vector<std::string> touched;
+    std::vector<TouchedRoot> touched;
   };
+  auto cue = [](Document& d, std::size_t i) { return std::get<crdt::Map>(*d.get_list("cues").get(i)); };
   auto nested_map = [](Document& d) { return std::get<crdt::Map>(*d.get_map("users").get("ann")); };
+  const TouchedRoot whole_root{"root", true, {}}, whole_users{"users", true, {}}, whole_cues{"cues", true, {}};
   const std::vector<Case> cases = {
-      {"a root map's own entry", [](Document& d) { ASSERT_TRUE(d.get_map("root").set("name", "x").ok()); }, {"root"}},
-      {"a map two levels down", [&](Document& d) { ASSERT_TRUE(nested_map(d).set("mode", "edit").ok()); }, {"users"}},
+      {"a root map's own entry", [](Document& d) { ASSERT_TRUE(d.get_map("root").set("name", "x").ok()); }, {whole_root}},
+      {"a map two levels down", [&](Document& d) { ASSERT_TRUE(nested_map(d).set("mode", "edit").ok()); }, {whole_users}},
       {"a map inside a list element",
-       [](Document& d) { ASSERT_TRUE(std::get<crdt::Map>(*d.get_list("cues").get(0)).set("notes", "go").ok()); },
-       {"cues"}},
-      {"an erase in a list", [](Document& d) { ASSERT_TRUE(d.get_list("cues").erase(0, 1).ok()); }, {"cues"}},
+       [&](Document& d) { ASSERT_TRUE(cue(d, 1).set("notes", "go").ok()); },
+       {{"cues", false, {1}}}},
+      {"two elements, the later first, one twice",
+       [&](Document& d) {
+         ASSERT_TRUE(cue(d, 2).set("notes", "a").ok());
+         ASSERT_TRUE(cue(d, 0).set("notes", "b").ok());
+         ASSERT_TRUE(cue(d, 2).set("number", std::int64_t{4}).ok());
+       },
+       {{"cues", false, {0, 2}}}},
+      {"a list deep inside an element",
+       [&](Document& d) { ASSERT_TRUE(std::get<crdt::List>(*cue(d, 2).get("parts")).push("x").ok()); },
+       {{"cues", false, {2}}}},
+      {"an erase in a list", [](Document& d) { ASSERT_TRUE(d.get_list("cues").erase(0, 1).ok()); }, {whole_cues}},
+      {"an element edited and another inserted",
+       [&](Document& d) {
+         ASSERT_TRUE(cue(d, 1).set("notes", "c").ok());
+         ASSERT_TRUE(d.get_list("cues").insert_map(0).ok());
+       },
+       {whole_cues}},
       {"two roots in one change",
        [&](Document& d) {
          ASSERT_TRUE(d.get_map("root").set("name", "y").ok());
          ASSERT_TRUE(nested_map(d).set("mode", "perform").ok());
        },
-       {"root", "users"}},
-      {"a root deleted", [](Document& d) { ASSERT_TRUE(d.delete_root("root", ContainerKind::Map).ok()); }, {"root"}},
+       {whole_root, whole_users}},
+      {"a root deleted", [](Document& d) { ASSERT_TRUE(d.delete_root("root", ContainerKind::Map).ok()); }, {whole_root}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Document a(1), b(2);
     ASSERT_TRUE(a.get_map("root").set("name", "start").ok());
     ASSERT_TRUE(a.get_map("users").set_map("ann")->set("mode", "start").ok());
-    ASSERT_TRUE(a.get_list("cues").insert_map(0)->set("notes", "start").ok());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(a.get_list("cues").insert_map(i)->set("notes", "start").ok());
+    ASSERT_TRUE(cue(a, 2).set_list("parts").ok());
     a.commit();
     sync(a, b);
     const auto known = b.oplog_version();
+    std::vector<crdt::ChangeEvent> events_a, events_b;
+    auto sa = a.subscribe([&](const crdt::ChangeEvent& e) { events_a.push_back(e); });
+    auto sb = b.subscribe([&](const crdt::ChangeEvent& e) { events_b.push_back(e); });
     c.edit(a);
     a.commit();
     auto status = b.import(*a.export_updates(known));
     ASSERT_TRUE(status.ok());
-    EXPECT_EQ(status->touched_roots, c.touched);
+    ASSERT_EQ(events_a.size(), 1u);
+    ASSERT_EQ(events_b.size(), 1u);
+    EXPECT_EQ(events_a[0].touched, c.touched);
+    EXPECT_EQ(events_b[0].touched, c.touched);
+    std::vector<std::string> names;
+    for (const auto& root : c.touched) names.push_back(root.name);
+    EXPECT_EQ(status->touched_roots, names);
     auto again = b.import(*a.export_updates(known));
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->touched_roots.empty());
@@ -482,4 +513,23 @@ TEST(DocumentContract, a_snapshot_into_an_empty_document_names_every_root_and_a_
   // The document's order, not the order asked for; unknown names left out.
   EXPECT_EQ(b.to_json_text(wanted), R"({"root":{"name":"x"},"users":{"ann":{"mode":"edit"}}})");
   EXPECT_EQ(b.to_json_text(std::vector<std::string>{}), "{}");
+  std::string pieces;
+  b.write_json_text(wanted, [&](std::string_view piece) { pieces += piece; });
+  EXPECT_EQ(pieces, b.to_json_text(wanted));
+}
+
+TEST(DocumentContract, a_few_elements_of_a_list_root_read_alone) {
+  Document doc(1);
+  auto cues = doc.get_list("cues");
+  ASSERT_TRUE(cues.push(std::int64_t{7}).ok());
+  ASSERT_TRUE(cues.insert_map(1)->set("notes", "go").ok());
+  ASSERT_TRUE(cues.push("last").ok());
+  ASSERT_TRUE(cues.erase(0, 1).ok());
+  doc.commit();
+  const std::vector<std::size_t> asked = {1, 0, 9, 0};
+  // Positions count visible elements only; past the end is left out; the order asked is kept.
+  EXPECT_EQ(doc.elements_json_text("cues", asked), R"(["last",{"notes":"go"},{"notes":"go"}])");
+  EXPECT_EQ(doc.elements_json_text("absent", asked), "[]");
+  ASSERT_TRUE(doc.delete_root("cues", ContainerKind::List).ok());
+  EXPECT_EQ(doc.elements_json_text("cues", asked), "[]");
 }

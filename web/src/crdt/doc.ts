@@ -1,5 +1,12 @@
 import { check, CrdtError } from './errors';
-import { isRawError, type RawContainerRef, type RawDoc, type RawModule, type RawValue } from './raw';
+import {
+  isRawError,
+  type RawContainerRef,
+  type RawDoc,
+  type RawModule,
+  type RawTouchedRoot,
+  type RawValue,
+} from './raw';
 import { VersionVector, type PeerId } from './version_vector';
 
 export type ContainerKind = 'map' | 'list';
@@ -8,7 +15,13 @@ export type CrdtScalar = null | boolean | number | bigint | string;
 export type CrdtValue = CrdtScalar | CrdtMap | CrdtList;
 
 export type ImportStatus = { applied: number; pending: number };
-export type ChangeEvent = { by: 'local' | 'import'; origin: string };
+/**
+ * What a change wrote under one root: the whole root, or (`whole` false) only
+ * the containers of the list root's elements at `elements` (ascending).
+ */
+export type TouchedRoot = RawTouchedRoot;
+/** `touched` is sorted by name; a snapshot into an empty document names every root whole. */
+export type ChangeEvent = { by: 'local' | 'import'; origin: string; touched: TouchedRoot[] };
 export type ExportMode = { mode: 'snapshot' } | { mode: 'update'; from?: VersionVector };
 export type Unsubscribe = () => void;
 
@@ -168,9 +181,14 @@ export class CrdtDoc {
     return this.raw.pendingCount();
   }
 
-  /** The deep value: one member per visible root container. */
-  toJSON(): Record<string, unknown> {
-    return JSON.parse(this.raw.toJSONText()) as Record<string, unknown>;
+  /** The deep value: one member per visible root container (of those named, if `roots` is given). */
+  toJSON(roots?: readonly string[]): Record<string, unknown> {
+    const text = roots === undefined ? this.raw.toJSONText() : this.raw.rootsJSONText([...roots]);
+    return JSON.parse(text) as Record<string, unknown>;
+  }
+  /** The deep values of a list root's elements at `positions` (past its end left out), in the order asked. */
+  elementsJSON(root: string, positions: readonly number[]): unknown[] {
+    return JSON.parse(this.raw.elementsJSONText(root, [...positions])) as unknown[];
   }
 
   /** Bytes of each local commit, to send to other replicas. */

@@ -10,7 +10,16 @@ import type { CrdtModuleFactory, RawModule } from './raw';
 import { VersionVector, type PeerId } from './version_vector';
 
 export { CrdtDoc, CrdtList, CrdtMap } from './doc';
-export type { ChangeEvent, ContainerKind, CrdtScalar, CrdtValue, ExportMode, ImportStatus, Unsubscribe } from './doc';
+export type {
+  ChangeEvent,
+  ContainerKind,
+  CrdtScalar,
+  CrdtValue,
+  ExportMode,
+  ImportStatus,
+  TouchedRoot,
+  Unsubscribe,
+} from './doc';
 export { CrdtError } from './errors';
 export type { CrdtModuleFactory } from './raw';
 export { UndoManager } from './undo';

@@ -3,6 +3,7 @@
 
 export type RawError = { error: string };
 export type RawContainerRef = { container: number; kind: 'map' | 'list' };
+export type RawTouchedRoot = { name: string; whole: boolean; elements: number[] };
 export type RawValue = null | boolean | number | string | RawContainerRef | undefined;
 
 export interface RawDoc {
@@ -33,8 +34,10 @@ export interface RawDoc {
   oplogVersion(): Uint8Array;
   pendingCount(): number;
   toJSONText(): string;
+  rootsJSONText(names: string[]): string;
+  elementsJSONText(root: string, positions: number[]): string;
   subscribeLocalUpdates(cb: (bytes: Uint8Array) => void): number;
-  subscribe(cb: (e: { by: 'local' | 'import'; origin: string }) => void): number;
+  subscribe(cb: (e: { by: 'local' | 'import'; origin: string; touched: RawTouchedRoot[] }) => void): number;
   unsubscribe(id: number): void;
   delete(): void;
 }

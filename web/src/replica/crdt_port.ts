@@ -32,9 +32,19 @@ export interface ReplicaVersion {
   compare(other: ReplicaVersion): VersionOrder;
 }
 
+// What a change wrote under one root: all of it, or (`whole` false) only the
+// elements of a list root at `elements`.
+export interface ReplicaTouchedRoot {
+  name: string;
+  whole: boolean;
+  elements: readonly number[];
+}
+
 export interface ReplicaChange {
   by: "local" | "import";
   origin: string;
+  // Sorted by name; absent when the document cannot tell (anything may have changed).
+  touched?: readonly ReplicaTouchedRoot[];
 }
 
 export type Unsubscribe = () => void;
@@ -51,7 +61,10 @@ export interface ReplicaDoc {
   export(mode: { mode: "snapshot" } | { mode: "update"; from?: ReplicaVersion }): Uint8Array;
   import(bytes: Uint8Array): unknown;
   oplogVersion(): ReplicaVersion;
-  toJSON(): Record<string, unknown>;
+  // The deep value; of the named roots alone when `roots` is given.
+  toJSON(roots?: readonly string[]): Record<string, unknown>;
+  // The deep values of a list root's elements at `positions` (past its end left out).
+  elementsJSON(root: string, positions: readonly number[]): unknown[];
   subscribeLocalUpdates(callback: (bytes: Uint8Array) => void): Unsubscribe;
   subscribe(callback: (change: ReplicaChange) => void): Unsubscribe;
   dispose(): void;

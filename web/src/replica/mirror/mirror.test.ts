@@ -1,8 +1,8 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 
 import type { CrdtRuntime } from "../../crdt";
 import { loadTestRuntime, seeded, skipReason, wasmAvailable } from "../../crdt/test_support";
-import { list, record, value, type DocumentSchema } from "./schema";
+import { documentState, list, record, value, type DocumentSchema } from "./schema";
 import { StateMirror } from "./state_mirror";
 import { writeListDiff } from "./write_diff";
 
@@ -105,6 +105,80 @@ describe.skipIf(!wasmAvailable)(`state mirror over a CRDT document ${skipReason}
     expect(after.cues[0]).toBe(before.cues[0]);
     expect(after.settings).toBe(before.settings);
     expect(after.cues[1]).not.toBe(before.cues[1]);
+  });
+
+  // A mirror reads again only what a change wrote under (a root, or a few
+  // elements of a list root); whatever the change, its state must equal a
+  // full read, on the writing side and on the importing side.
+  it("refreshes from what a change touched to the state a full read gives", () => {
+    const cases: { what: string; edit: (mirror: StateMirror<State>) => void; elementsOnly?: boolean }[] = [
+      { what: "one cue's member", edit: (m) => m.write((d) => void (d.cues[1]!.note = "n")), elementsOnly: true },
+      { what: "a list inside a cue", edit: (m) => m.write((d) => void d.cues[2]!.tags!.push("t")), elementsOnly: true },
+      {
+        what: "two cues, one member of the wrong kind",
+        edit: (m) =>
+          m.write((d) => {
+            d.cues[0]!.x = 4;
+            (d.cues[2] as Record<string, unknown>).tags = "not a list";
+          }),
+        elementsOnly: true,
+      },
+      { what: "a cue inserted", edit: (m) => m.write((d) => void d.cues.splice(1, 0, { id: "new" })) },
+      { what: "a cue deleted", edit: (m) => m.write((d) => void d.cues.splice(0, 1)) },
+      { what: "a map root's member", edit: (m) => m.write((d) => void (d.settings.scale = 5)) },
+      { what: "a root the schema does not know", edit: (m) => m.write((d) => void (d.extra = { a: [1] })) },
+      {
+        what: "a known and an unknown root deleted",
+        edit: (m) => {
+          m.doc.deleteRoot("cues", "list");
+          m.doc.deleteRoot("other", "map");
+          m.doc.commit();
+        },
+      },
+    ];
+    for (const { what, edit, elementsOnly } of cases) {
+      const a = mirrorOn("1");
+      const b = mirrorOn("2");
+      a.write((draft) => {
+        draft.cues.push({ id: "c0" }, { id: "c1", note: "x" }, { id: "c2", tags: ["a"] });
+        draft.settings.scale = 2;
+        draft.other = { kept: true };
+      });
+      sync(a, b);
+      const before = b.getState();
+      const fullReads = vi.spyOn(b.doc, "toJSON");
+      edit(a);
+      sync(a, b);
+      for (const mirror of [a, b]) {
+        expect(mirror.getState(), what).toEqual(documentState(schema, mirror.doc.toJSON()));
+      }
+      const after = b.getState();
+      expect(after, what).not.toBe(before);
+      if (elementsOnly) {
+        // Only the written elements are new; the rest keep their identity and nothing else is read.
+        expect(fullReads, what).toHaveBeenCalledTimes(1); // the check above
+        expect(after.settings, what).toBe(before.settings);
+        expect(after.cues.filter((cue, i) => cue === before.cues[i]).length, what).toBeGreaterThan(0);
+      }
+    }
+  });
+
+  it("keeps both sides equal to a full read through concurrent edits of different cues", () => {
+    const a = mirrorOn("1");
+    const b = mirrorOn("2");
+    a.write((draft) => void draft.cues.push({ id: "c0" }, { id: "c1" }, { id: "c2" }));
+    sync(a, b);
+    a.write((draft) => void (draft.cues[2]!.note = "from a"));
+    b.write((draft) => void draft.cues.splice(0, 1));
+    b.write((draft) => void (draft.cues[0]!.x = 1));
+    sync(a, b);
+    sync(b, a);
+    for (const mirror of [a, b]) expect(mirror.getState()).toEqual(documentState(schema, mirror.doc.toJSON()));
+    expect(a.getState().cues).toEqual(b.getState().cues);
+    expect(a.getState().cues.map((cue) => [cue.id, cue.note, cue.x])).toEqual([
+      ["c1", null, 1],
+      ["c2", "from a", undefined],
+    ]);
   });
 
   it("commits what was written before a failing change with that change's origin", () => {

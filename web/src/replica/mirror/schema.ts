@@ -70,15 +70,31 @@ export interface RootSchema {
 
 export type DocumentSchema = Record<string, RootSchema>;
 
+function rootSchema(schema: DocumentSchema, name: string): RootSchema | undefined {
+  return Object.hasOwn(schema, name) ? schema[name] : undefined;
+}
+
+// What readers see of one root, given its JSON (undefined while the
+// document does not have it): a known root defaulted (its initial value when
+// absent or of the other kind), any other as it is.
+export function rootState(schema: DocumentSchema, name: string, present: unknown): unknown {
+  const root = rootSchema(schema, name);
+  if (!root) return present;
+  const expected = root.container === "list" ? Array.isArray(present) : isObject(present);
+  return withDefaults(root.schema, expected ? present : root.initial());
+}
+
+// What readers see of one element of a list root, given its JSON.
+export function elementState(schema: DocumentSchema, name: string, present: unknown): unknown {
+  const root = rootSchema(schema, name)?.schema;
+  return root?.kind === "list" ? withDefaults(root.items, present) : present;
+}
+
 // The state readers see for a document's JSON: every known root (its
 // initial value when absent), then any other root the document holds.
 export function documentState(schema: DocumentSchema, json: Record<string, unknown>): Record<string, unknown> {
   const state: Record<string, unknown> = {};
-  for (const [name, root] of Object.entries(schema)) {
-    const present = json[name];
-    const expected = root.container === "list" ? Array.isArray(present) : isObject(present);
-    state[name] = withDefaults(root.schema, expected ? present : root.initial());
-  }
+  for (const name of Object.keys(schema)) state[name] = rootState(schema, name, json[name]);
   for (const [name, item] of Object.entries(json)) if (!Object.hasOwn(state, name)) state[name] = item;
   return state;
 }

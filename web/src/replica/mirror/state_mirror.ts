@@ -2,9 +2,9 @@
 // state (unchanged parts keep their identity from one state to the next),
 // and a write runs a change on a draft copy and commits the difference as
 // one change carrying an origin tag.
-import type { ReplicaDoc, Unsubscribe } from "../crdt_port";
+import type { ReplicaDoc, ReplicaTouchedRoot, Unsubscribe } from "../crdt_port";
 import { deepClone, shareStructure } from "../json";
-import { documentState, type DocumentSchema } from "./schema";
+import { documentState, elementState, rootState, type DocumentSchema } from "./schema";
 import { writeRootsDiff } from "./write_diff";
 
 export type Change<S> = (draft: S) => S | void;
@@ -19,7 +19,7 @@ export class StateMirror<S extends Record<string, unknown>> {
     private readonly schema: DocumentSchema,
   ) {
     this.state = this.read();
-    this.stopWatching = doc.subscribe(() => this.refresh());
+    this.stopWatching = doc.subscribe((change) => this.refresh(change.touched));
   }
 
   getState(): S {
@@ -46,9 +46,11 @@ export class StateMirror<S extends Record<string, unknown>> {
     }
   }
 
-  // Re-reads the document; subscribers hear of it when something changed.
-  refresh(): void {
-    const next = shareStructure(this.state, this.read());
+  // Re-reads the document, or only what `touched` names (the roots and list
+  // elements a change wrote under); subscribers hear of it when something
+  // changed. Either way the state equals a full read.
+  refresh(touched?: readonly ReplicaTouchedRoot[]): void {
+    const next = touched === undefined ? shareStructure(this.state, this.read()) : this.patched(touched);
     if (next === this.state) return;
     this.state = next;
     for (const listener of [...this.listeners]) listener(next);
@@ -61,5 +63,44 @@ export class StateMirror<S extends Record<string, unknown>> {
 
   private read(): S {
     return documentState(this.schema, this.doc.toJSON()) as S;
+  }
+
+  // The state with the touched roots read again and, where only elements of
+  // a list root were written, just those elements; parts that read back
+  // equal keep their identity.
+  private patched(touched: readonly ReplicaTouchedRoot[]): S {
+    const state = this.state as Record<string, unknown>;
+    const roots = new Map<string, unknown>();
+    const whole = touched.filter((root) => root.whole || !this.patchElements(root, roots)).map((root) => root.name);
+    if (whole.length > 0) {
+      const json = this.doc.toJSON(whole);
+      for (const name of whole) roots.set(name, rootState(this.schema, name, json[name]));
+    }
+    let next: Record<string, unknown> | undefined;
+    for (const [name, value] of roots) {
+      const shared = shareStructure(state[name], value);
+      if (shared === state[name] && (shared !== undefined || !Object.hasOwn(state, name))) continue;
+      next ??= { ...state };
+      if (shared === undefined) delete next[name];
+      else next[name] = shared;
+    }
+    return (next ?? state) as S;
+  }
+
+  // Sets the root's array with the touched elements read again into
+  // `roots`; false when the state's root does not line up with the
+  // document's list, and the root must be read whole.
+  private patchElements(root: ReplicaTouchedRoot, roots: Map<string, unknown>): boolean {
+    const current = (this.state as Record<string, unknown>)[root.name];
+    if (!Array.isArray(current) || root.elements.some((at) => at >= current.length)) return false;
+    const items = this.doc.elementsJSON(root.name, root.elements);
+    if (items.length !== root.elements.length) return false;
+    let next: unknown[] | undefined;
+    root.elements.forEach((at, i) => {
+      const shared = shareStructure(current[at], elementState(this.schema, root.name, items[i]));
+      if (shared !== current[at]) (next ??= [...current])[at] = shared;
+    });
+    roots.set(root.name, next ?? current);
+    return true;
   }
 }
