@@ -166,6 +166,8 @@ async function main() {
     const firstAfter = (stamps, from, until) => stamps.find((at) => at >= from && (until === undefined || at < until));
     const toPainted = [];
     const sendToPainted = [];
+    // B's own share: from the core's update reaching the page to the replica holding it.
+    const applying = b.received.filter((r) => r.at >= edits[0]).map((r) => r.applied - r.at);
     edits.forEach((at, i) => {
       const painted = firstAfter(b.painted, at, edits[i + 1]);
       const sent = firstAfter(a.sent, at, edits[i + 1]);
@@ -223,6 +225,7 @@ async function main() {
       ["    by thread (ms per edit)", byThread, ""],
       ["(b) edit in A to painted in B", spread(toPainted), "median < 30 ms"],
       ["    A's send to painted in B", spread(sendToPainted), ""],
+      ["    B: update received to applied", applying.length > 0 ? spread(applying) : "-", ""],
       ["(c) 1 MB update: A's send to B received", bigReceived ? `${(bigReceived.at - bigSent).toFixed(1)} ms (${bigReceived.bytes} bytes)` : "not received", "< 10 ms"],
       ["    and to painted in B", bigPainted ? `${(bigPainted - bigSent).toFixed(1)} ms` : "-", ""],
       ["(d) save", `median ${median(saves).toFixed(0)} ms; writing the file's ${(fileSize / 1e6).toFixed(1)} MB: ${plain.toFixed(0)} ms (${(median(saves) / plain).toFixed(2)}x)`, "< 1.5x"],

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "crdt/document.hpp"
+#include "crdt/partial_read.hpp"
 #include "encoding/blob.hpp"
 #include "encoding/snapshot_cache.hpp"
 #include "history/change_batch.hpp"
@@ -80,6 +81,9 @@ class DocImpl {
   VersionVector oplog_version() const { return oplog_.version(peers_); }
   std::size_t pending_count() const { return pending_.store.change_count(); }
 
+  // What the change being reported to change listeners wrote.
+  std::span<const TouchedRoot> reported_touches() const { return reported_; }
+
   // Listeners.
   Listeners<const Bytes&>& local_update_listeners() { return local_updates_; }
   Listeners<const ChangeEvent&>& change_listeners() { return changes_; }
@@ -114,6 +118,8 @@ class DocImpl {
   void note_touched(std::uint32_t slot);
   // What the running import or the open change wrote, for its change event.
   std::vector<TouchedRoot> touched_report();
+  // Tells the change listeners, with `touched` readable while they run.
+  void emit_change(ChangeEvent event, std::vector<TouchedRoot> touched);
   std::vector<std::size_t> visible_positions_of(const ListState& list, std::vector<std::uint32_t>& children) const;
   ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
   bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
@@ -138,6 +144,7 @@ class DocImpl {
     std::vector<std::uint32_t> children;  // direct child containers of a list root
   };
   std::vector<RootTouch> touches_;
+  std::vector<TouchedRoot> reported_;
   // Counts every change to history and state: the export cache's key.
   std::uint64_t revision_ = 0;
   SnapshotCache snapshot_cache_;

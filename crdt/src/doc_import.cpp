@@ -3,6 +3,7 @@
 // empty document takes its history and sets up its state directly
 // (doc_restore.cpp); anything else is replayed change by change.
 #include <algorithm>
+#include <utility>
 
 #include "doc_impl.hpp"
 
@@ -39,7 +40,7 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   for (const TouchedRoot& root : touched) status.touched_roots.push_back(root.name);
   if (!plan->apply.empty()) {
     ++revision_;
-    changes_.emit(ChangeEvent{EventSource::Import, {}, std::move(touched)});
+    emit_change(ChangeEvent{EventSource::Import, {}}, std::move(touched));
   }
   return status;
 }
@@ -108,6 +109,14 @@ std::vector<TouchedRoot> DocImpl::touched_report() {
   touches_.clear();
   std::sort(report.begin(), report.end(), [](const TouchedRoot& a, const TouchedRoot& b) { return a.name < b.name; });
   return report;
+}
+
+void DocImpl::emit_change(ChangeEvent event, std::vector<TouchedRoot> touched) {
+  // A listener may commit or import again: its own report takes the place
+  // of this one while it runs, and this one is back afterwards.
+  std::vector<TouchedRoot> outer = std::exchange(reported_, std::move(touched));
+  changes_.emit(event);
+  reported_ = std::move(outer);
 }
 
 // One pass over the list: a child whose element is deleted has no position

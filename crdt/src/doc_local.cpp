@@ -227,7 +227,7 @@ void DocImpl::commit(std::string_view origin) {
     const std::uint32_t one[] = {committed};
     local_updates_.emit(encode_updates(oplog_.store(), one, blob_context()));
   }
-  changes_.emit(ChangeEvent{EventSource::Local, std::string(origin), std::move(touched)});
+  emit_change(ChangeEvent{EventSource::Local, std::string(origin)}, std::move(touched));
 }
 
 std::uint32_t DocImpl::newest_child(ContainerKind kind) const {

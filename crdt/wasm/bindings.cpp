@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "crdt/crdt.hpp"
+#include "crdt/partial_read.hpp"
 
 using emscripten::val;
 
@@ -205,22 +207,22 @@ class WasmDoc {
   }
   val rootsJSONText(const val& names) const {
     const std::vector<std::string> roots = emscripten::vecFromJSArray<std::string>(names);
-    return decoded_pieces([&](const auto& sink) { doc_.write_json_text(roots, sink); });
+    return decoded_pieces([&](const auto& sink) { crdt::write_json_text(doc_, roots, sink); });
   }
   std::string elementsJSONText(const std::string& root, const val& positions) const {
     const std::vector<std::size_t> at = emscripten::vecFromJSArray<std::size_t>(positions);
-    return doc_.elements_json_text(root, at);
+    return crdt::elements_json_text(doc_, root, at);
   }
 
   std::uint32_t subscribeLocalUpdates(val callback) {
     return keep(doc_.subscribe_local_updates([callback](const crdt::Bytes& b) { callback(bytes_to_js(b)); }));
   }
   std::uint32_t subscribe(val callback) {
-    return keep(doc_.subscribe([callback](const crdt::ChangeEvent& e) {
+    return keep(doc_.subscribe([this, callback](const crdt::ChangeEvent& e) {
       val o = val::object();
       o.set("by", std::string(e.source == crdt::EventSource::Local ? "local" : "import"));
       o.set("origin", e.origin);
-      o.set("touched", touched_to_js(e.touched));
+      o.set("touched", touched_to_js(crdt::touched_by_change(doc_)));
       callback(o);
     }));
   }
@@ -251,7 +253,7 @@ class WasmDoc {
     return pieces.call<val>("join", std::string());
   }
 
-  static val touched_to_js(const std::vector<crdt::TouchedRoot>& touched) {
+  static val touched_to_js(std::span<const crdt::TouchedRoot> touched) {
     val out = val::array();
     for (const auto& root : touched) {
       val o = val::object();

@@ -45,27 +45,10 @@ struct ImportStatus {
 
 enum class EventSource { Local, Import };
 
-// What one commit or import wrote under one root container. A reader that
-// keeps a copy of the document can refresh just that: the whole root, or,
-// when only child containers of a list root were written into, just those
-// elements.
-struct TouchedRoot {
-  std::string name;
-  // The root's own entries or elements changed (or it was created or
-  // deleted), or it is a map and something under it changed.
-  bool whole = true;
-  // Otherwise: the positions, ascending, of the root's visible elements
-  // whose containers were written into, at any depth.
-  std::vector<std::size_t> elements;
-  friend bool operator==(const TouchedRoot&, const TouchedRoot&) = default;
-};
-
 // Sent after every commit that changed something and every import that applied changes.
 struct ChangeEvent {
   EventSource source;
   std::string origin;  // the commit's origin text; empty for imports
-  // Sorted by name; a snapshot into an empty document names every root whole.
-  std::vector<TouchedRoot> touched;
 };
 
 // A root container of the document as it is now.
@@ -168,12 +151,6 @@ class Document {
   // (a piece may end inside a UTF-8 sequence), for callers that pass it on
   // without holding all of it at once.
   void write_json_text(const std::function<void(std::string_view)>& sink) const;
-  // The same of the named roots alone.
-  void write_json_text(std::span<const std::string> roots, const std::function<void(std::string_view)>& sink) const;
-  // The elements at `positions` of the visible list root `name` as a JSON
-  // array, in the order asked (positions past its end are left out; no
-  // such root gives []), for readers that refresh a few elements.
-  std::string elements_json_text(std::string_view name, std::span<const std::size_t> positions) const;
 
   // Bytes of each local commit (an update holding just that change).
   Subscription subscribe_local_updates(std::function<void(const Bytes&)> callback);

@@ -96,19 +96,6 @@ void Document::write_json_text(const std::function<void(std::string_view)>& sink
   writer.flush();
 }
 
-void Document::write_json_text(std::span<const std::string> roots,
-                               const std::function<void(std::string_view)>& sink) const {
-  detail::JsonTextWriter writer(&sink);
-  impl_->visit_deep(writer, roots);
-  writer.flush();
-}
-
-std::string Document::elements_json_text(std::string_view name, std::span<const std::size_t> positions) const {
-  detail::JsonTextWriter writer;
-  impl_->visit_elements(writer, name, positions);
-  return writer.take();
-}
-
 Subscription Document::subscribe_local_updates(std::function<void(const Bytes&)> callback) {
   return impl_->local_update_listeners().add(std::move(callback));
 }

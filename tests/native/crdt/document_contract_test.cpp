@@ -7,6 +7,7 @@
 
 #include "crdt/crdt.hpp"
 #include "crdt/json.hpp"
+#include "crdt/partial_read.hpp"
 #include "test_support.hpp"
 
 using crdt::ContainerKind;
@@ -480,17 +481,24 @@ TEST(DocumentContract, a_change_names_the_roots_and_list_elements_it_wrote_under
     a.commit();
     sync(a, b);
     const auto known = b.oplog_version();
-    std::vector<crdt::ChangeEvent> events_a, events_b;
-    auto sa = a.subscribe([&](const crdt::ChangeEvent& e) { events_a.push_back(e); });
-    auto sb = b.subscribe([&](const crdt::ChangeEvent& e) { events_b.push_back(e); });
+    std::vector<std::vector<TouchedRoot>> events_a, events_b;
+    auto sa = a.subscribe([&](const crdt::ChangeEvent&) {
+      const auto touched = crdt::touched_by_change(a);
+      events_a.emplace_back(touched.begin(), touched.end());
+    });
+    auto sb = b.subscribe([&](const crdt::ChangeEvent&) {
+      const auto touched = crdt::touched_by_change(b);
+      events_b.emplace_back(touched.begin(), touched.end());
+    });
     c.edit(a);
     a.commit();
     auto status = b.import(*a.export_updates(known));
     ASSERT_TRUE(status.ok());
     ASSERT_EQ(events_a.size(), 1u);
     ASSERT_EQ(events_b.size(), 1u);
-    EXPECT_EQ(events_a[0].touched, c.touched);
-    EXPECT_EQ(events_b[0].touched, c.touched);
+    EXPECT_EQ(events_a[0], c.touched);
+    EXPECT_EQ(events_b[0], c.touched);
+    EXPECT_TRUE(crdt::touched_by_change(b).empty());
     std::vector<std::string> names;
     for (const auto& root : c.touched) names.push_back(root.name);
     EXPECT_EQ(status->touched_roots, names);
@@ -514,8 +522,28 @@ TEST(DocumentContract, a_snapshot_into_an_empty_document_names_every_root_and_a_
   EXPECT_EQ(b.to_json_text(wanted), R"({"root":{"name":"x"},"users":{"ann":{"mode":"edit"}}})");
   EXPECT_EQ(b.to_json_text(std::vector<std::string>{}), "{}");
   std::string pieces;
-  b.write_json_text(wanted, [&](std::string_view piece) { pieces += piece; });
+  crdt::write_json_text(b, wanted, [&](std::string_view piece) { pieces += piece; });
   EXPECT_EQ(pieces, b.to_json_text(wanted));
+}
+
+// A listener that writes while it is told of a change: every listener of
+// each change reads that change's own report.
+TEST(DocumentContract, a_change_made_inside_a_change_event_keeps_each_report_its_own) {
+  Document a(1), b(2);
+  ASSERT_TRUE(a.get_map("settings").set("scale", std::int64_t{2}).ok());
+  a.commit();
+  std::vector<std::string> heard;
+  auto first = b.subscribe([&](const crdt::ChangeEvent& e) {
+    heard.push_back(crdt::touched_by_change(b)[0].name);
+    if (e.source == crdt::EventSource::Import) {
+      ASSERT_TRUE(b.get_map("root").set("seen", true).ok());
+      b.commit();
+    }
+  });
+  auto second = b.subscribe([&](const crdt::ChangeEvent&) { heard.push_back(crdt::touched_by_change(b)[0].name); });
+  ASSERT_TRUE(b.import(*a.export_snapshot()).ok());
+  EXPECT_EQ(heard, (std::vector<std::string>{"settings", "root", "root", "settings"}));
+  EXPECT_TRUE(crdt::touched_by_change(b).empty());
 }
 
 TEST(DocumentContract, a_few_elements_of_a_list_root_read_alone) {
@@ -528,8 +556,8 @@ TEST(DocumentContract, a_few_elements_of_a_list_root_read_alone) {
   doc.commit();
   const std::vector<std::size_t> asked = {1, 0, 9, 0};
   // Positions count visible elements only; past the end is left out; the order asked is kept.
-  EXPECT_EQ(doc.elements_json_text("cues", asked), R"(["last",{"notes":"go"},{"notes":"go"}])");
-  EXPECT_EQ(doc.elements_json_text("absent", asked), "[]");
+  EXPECT_EQ(crdt::elements_json_text(doc, "cues", asked), R"(["last",{"notes":"go"},{"notes":"go"}])");
+  EXPECT_EQ(crdt::elements_json_text(doc, "absent", asked), "[]");
   ASSERT_TRUE(doc.delete_root("cues", ContainerKind::List).ok());
-  EXPECT_EQ(doc.elements_json_text("cues", asked), "[]");
+  EXPECT_EQ(crdt::elements_json_text(doc, "cues", asked), "[]");
 }
