@@ -144,6 +144,7 @@ async function main() {
     await sleep(EDITS * GAP_MS);
     const idle = cpuMs(pid) - idleStart;
     const edits = [];
+    const editing = [];
     // For a profiler attached from outside: the application's pid, then when the
 // edits end, when the saves start and when they end.
     if (process.env.MAIN_ROAD_MARK) writeFileSync(process.env.MAIN_ROAD_MARK, `${pid}\n`);
@@ -151,11 +152,13 @@ async function main() {
     const threadsBefore = cpuByThread(pid);
     for (let i = 0; i < EDITS; i++) {
       const id = ids[(i * 37) % ids.length];
-      edits.push(await inA((cue, note) => {
+      const [at, done] = await inA((cue, note) => {
         const at = performance.timeOrigin + performance.now();
         globalThis.__replicaHarness.setCueNote(cue, note);
-        return at;
-      }, id, `Edited ${i}: fade over ${i % 9} seconds`));
+        return [at, performance.timeOrigin + performance.now()];
+      }, id, `Edited ${i}: fade over ${i % 9} seconds`);
+      edits.push(at);
+      editing.push(done - at);
       await sleep(GAP_MS);
     }
     const busy = cpuMs(pid) - editStart;
@@ -224,6 +227,7 @@ async function main() {
       ["(a) core CPU per one-cue edit", `${((busy - idle) / EDITS).toFixed(2)} ms (busy ${busy.toFixed(0)} ms, idle ${idle.toFixed(0)} ms over as long)`, "< 1 ms"],
       ["    by thread (ms per edit)", byThread, ""],
       ["(b) edit in A to painted in B", spread(toPainted), "median < 30 ms"],
+      ["    A: the edit itself (replica written)", spread(editing), ""],
       ["    A's send to painted in B", spread(sendToPainted), ""],
       ["    B: update received to applied", applying.length > 0 ? spread(applying) : "-", ""],
       ["(c) 1 MB update: A's send to B received", bigReceived ? `${(bigReceived.at - bigSent).toFixed(1)} ms (${bigReceived.bytes} bytes)` : "not received", "< 10 ms"],
