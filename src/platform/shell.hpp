@@ -76,6 +76,8 @@ app::OpenResult build_window(app::WindowOptions options);
 void close_window_now(const std::string& label);
 void apply_window_action(GtkWindow* window, app::WindowAction action);
 WebKitWebView* create_web_view(const std::string& label);
+// Once realized: what other windows uncover is repainted with the whole window.
+void repaint_whole_when_uncovered(GtkWindow* window);
 
 // Events: delivers to one webview on the main thread.
 void deliver_event(events::Delivery delivery);

@@ -295,6 +295,7 @@ app::OpenResult build_window(app::WindowOptions options) {
   const std::string uri = std::string(kOrigin) + options.page;
   webkit_web_view_load_uri(view, uri.c_str());
   gtk_widget_show_all(widget);
+  repaint_whole_when_uncovered(window);
   gtk_window_present(window);
   if (shell().options.on_window_built) shell().options.on_window_built(label);
   return app::OpenOutcome::Built;
