@@ -7,7 +7,7 @@
 // The screenshots after each close are kept in build/test-output.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -62,6 +62,7 @@ describe("a page under a dialog or menu that closed", () => {
   });
   after(async () => {
     await app?.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
   // The page above the driver's blank window, captured once it stands still.
