@@ -209,9 +209,10 @@ class WasmDoc {
     const std::vector<std::string> roots = emscripten::vecFromJSArray<std::string>(names);
     return decoded_pieces([&](const auto& sink) { crdt::write_json_text(doc_, roots, sink); });
   }
-  std::string elementsJSONText(const std::string& root, const val& positions) const {
+  val elementsJSONText(const std::string& root, const val& positions) const {
     const std::vector<std::size_t> at = emscripten::vecFromJSArray<std::size_t>(positions);
-    return crdt::elements_json_text(doc_, root, at);
+    const std::string text = crdt::elements_json_text(doc_, root, at);
+    return decoded_pieces([&](const auto& sink) { sink(text); });
   }
 
   std::uint32_t subscribeLocalUpdates(val callback) {
