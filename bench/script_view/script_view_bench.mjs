@@ -53,7 +53,11 @@ async function openForFirstPage(suite) {
     () => {
       const canvas = document.querySelector(".pdfViewer .page[data-page-number='1'] canvas");
       const cues = document.querySelectorAll("#VirtualCuePage1 .cue-slot").length;
-      const done = canvas && canvas.width > 0 && document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") && cues > 0;
+      const drawn = canvas && canvas.width > 0 && document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']");
+      // When each half was first seen (checked once per frame).
+      if (drawn && !performance.getEntriesByName("bench:page-1-seen").length) performance.mark("bench:page-1-seen");
+      if (cues > 0 && !performance.getEntriesByName("bench:cues-seen").length) performance.mark("bench:cues-seen");
+      const done = drawn && cues > 0;
       if (done) window.__firstPage ??= performance.now();
       return done;
     },
