@@ -162,6 +162,11 @@ util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::pa
 }
 
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path, std::string_view content) {
+  return replace_file(path, std::span<const std::string_view>(&content, 1));
+}
+
+util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
+                                                         std::span<const std::string_view> parts) {
   const std::filesystem::path target = resolved_target(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -179,7 +184,9 @@ util::Expected<std::monostate, std::string> replace_file(const std::filesystem::
     // Keeping the owner needs privileges we usually lack; the mode is what matters.
     [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
   }
-  if (!write_all(fd.get(), content)) return fail(errno);
+  for (const std::string_view part : parts) {
+    if (!write_all(fd.get(), part)) return fail(errno);
+  }
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (fd.close() != 0) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);

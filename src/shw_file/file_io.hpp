@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,5 +50,8 @@ util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::pa
 // the target is untouched and the temporary file removed. After a success,
 // temporary files that killed saves of the same target left behind go too.
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path, std::string_view content);
+// The same with the content given in parts, written one after another.
+util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
+                                                         std::span<const std::string_view> parts);
 
 }  // namespace shw_file

@@ -24,16 +24,40 @@ file_struct::EncodedShwFile container_without_pdf(const ShwFileToWrite& file, st
 // characters to escape (base64 has none). The place is where the text of
 // the container without a PDF holds the show and then an empty "pdf"; when
 // it does not read so, nothing is spliced.
-std::optional<std::string> spliced_text(const ShwFileToWrite& file, std::string_view app_version) {
+struct SplicedParts {
+  std::string head;  // up to the PDF's opening quote
+  std::string tail;  // from its closing quote
+};
+
+std::optional<SplicedParts> spliced_parts(const ShwFileToWrite& file, std::string_view app_version) {
   const std::string empty = file_struct::json_io::write_text(container_without_pdf(file, app_version));
-  const std::string head = "{\"showFile\":" + file_struct::json_io::write_text(file.show_file) + ",\"pdf\":\"";
+  std::string head = "{\"showFile\":" + file_struct::json_io::write_text(file.show_file) + ",\"pdf\":\"";
   if (empty.compare(0, head.size(), head) != 0 || empty.compare(head.size(), 1, "\"") != 0) return std::nullopt;
+  std::string tail = empty.substr(head.size());
+  return SplicedParts{std::move(head), std::move(tail)};
+}
+
+std::optional<std::string> spliced_text(const ShwFileToWrite& file, std::string_view app_version) {
+  auto parts = spliced_parts(file, app_version);
+  if (!parts) return std::nullopt;
   std::string text;
-  text.reserve(empty.size() + util::base64_encoded_size(file.pdf.size()));
-  text.append(head);
-  util::base64_append(text, file.pdf);
-  text.append(empty, head.size(), std::string::npos);
+  text.reserve(parts->head.size() + util::base64_encoded_size(file.pdf.size()) + parts->tail.size());
+  text.append(parts->head);
+  if (file.pdf_base64.empty()) {
+    util::base64_append(text, file.pdf);
+  } else {
+    text.append(file.pdf_base64);
+  }
+  text.append(parts->tail);
   return text;
+}
+
+// The file's text in three parts, the PDF's base64 text written from where
+// it lies rather than copied into one string of tens of megabytes.
+util::Expected<std::monostate, std::string> write_spliced(const std::filesystem::path& path, const SplicedParts& parts,
+                                                          std::string_view pdf_text) {
+  const std::string_view pieces[] = {parts.head, pdf_text, parts.tail};
+  return replace_file(path, pieces);
 }
 
 ShwFileToWrite borrowed(const file_struct::ShwFile& file) { return {file.show_file, file.pdf_bytes, file.backend_data}; }
@@ -43,7 +67,7 @@ ShwFileToWrite borrowed(const file_struct::ShwFile& file) { return {file.show_fi
 std::string serialize_shw_file(const ShwFileToWrite& file, std::string_view app_version) {
   if (auto text = spliced_text(file, app_version)) return std::move(*text);
   file_struct::EncodedShwFile container = container_without_pdf(file, app_version);
-  container.pdf = util::base64_encode(file.pdf);
+  container.pdf = file.pdf_base64.empty() ? util::base64_encode(file.pdf) : std::string(file.pdf_base64);
   std::string text;
   // Room for the PDF and a show of a few thousand cues, so the text is not
   // copied as it grows.
@@ -58,13 +82,20 @@ std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_vie
 
 std::optional<WriteShwFileError> write_shw_file(const std::filesystem::path& path, const ShwFileToWrite& file,
                                                 std::string_view app_version) {
-  std::string text;
+  std::optional<SplicedParts> parts;
+  std::string text;  // the whole text; when spliced, the PDF's base64 unless it was handed over
   try {
-    text = serialize_shw_file(file, app_version);
+    parts = spliced_parts(file, app_version);
+    if (!parts) {
+      text = serialize_shw_file(file, app_version);
+    } else if (file.pdf_base64.empty()) {
+      text = util::base64_encode(file.pdf);
+    }
   } catch (const std::exception& error) {
     return WriteShwFileError{WriteShwFileError::Kind::Serialize, error.what()};
   }
-  auto written = replace_file(path, text);
+  const std::string_view pdf_text = file.pdf_base64.empty() ? std::string_view(text) : file.pdf_base64;
+  auto written = parts ? write_spliced(path, *parts, pdf_text) : replace_file(path, text);
   if (!written) return WriteShwFileError{WriteShwFileError::Kind::Io, std::move(written.error())};
   return std::nullopt;
 }

@@ -15,11 +15,14 @@
 namespace shw_file {
 
 // A show file whose PDF is borrowed: a document writes the bytes it keeps
-// without copying tens of megabytes first.
+// without copying tens of megabytes first, and may hand over their base64
+// text made once (it must be the encoding of `pdf`), so that repeated saves
+// do not encode them again.
 struct ShwFileToWrite {
   const file_struct::ShowFile& show_file;
   std::span<const std::uint8_t> pdf;
   const file_struct::BackendData& backend_data;
+  std::string_view pdf_base64 = {};
 };
 
 // The container text: "showFile", "pdf" (base64), "backendData",

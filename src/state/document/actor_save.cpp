@@ -10,6 +10,7 @@
 #include "shw_file/write_shw_file.hpp"
 #include "state/document/file_errors.hpp"
 #include "state/document/instance_actor.hpp"
+#include "util/base64.hpp"
 #include "util/utf8.hpp"
 
 namespace document_state {
@@ -81,16 +82,24 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
     co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
     co_return util::unexpected(std::string(kSaveLocationRequired));
   }
-  // The PDF the page sent (it changed it), else the one the document keeps.
+  // The PDF the page sent (it changed it), else the one the document keeps,
+  // whose base64 text is made once and written again by every later save.
   SharedPdf pdf = message.pdf ? std::make_shared<const Bytes>(std::move(*message.pdf)) : pdf_bytes_;
+  std::shared_ptr<const std::string> pdf_text = message.pdf ? nullptr : pdf_base64_;
   const uint64_t size = pdf->size();
   logging::mark_stage("actor: save taken", size);
   co_await snapshot_live_window_states();
   logging::mark_stage("actor: window states read", size);
   set_document_window_states_on_show_file(message.show, window_states_);
   const std::string version = context_.app.context->package.version_text;
-  const shw_file::ShwFileToWrite file{message.show, *pdf, backend_data_};
-  auto write = [&path, &file, &version] { return write_show_to_disk(*path, file, version); };
+  auto write = [&path, &message, &pdf, &pdf_text, &version, this] {
+    try {
+      if (!pdf_text) pdf_text = std::make_shared<const std::string>(util::base64_encode(*pdf));
+    } catch (const std::exception& error) {
+      return std::optional<WriteFailure>(WriteFailure{error.what()});
+    }
+    return write_show_to_disk(*path, {message.show, *pdf, backend_data_, *pdf_text}, version);
+  };
   auto failure = co_await runtime::run_blocking(context_.blocking, std::move(write));
   logging::mark_stage("actor: show file written", size);
   if (failure) {
@@ -103,6 +112,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   // The PDF written is the document's now: the viewer reads it, a later
   // save writes it, and a client joining later receives it.
   pdf_bytes_ = std::move(pdf);
+  pdf_base64_ = std::move(pdf_text);
   // The file holds what the page sent. When the core already holds other
   // content (edits the page had not yet seen), the document is not saved.
   auto core_show = show_file_from_doc_json(show_doc_->to_json());

@@ -323,6 +323,8 @@ class DocumentInstanceActor {
   crdt_state::SharedCrdtDoc session_doc_;
   DocumentPaths paths_;
   SharedPdf pdf_bytes_;
+  // The base64 text of `pdf_bytes_`, made by the first save that writes them.
+  std::shared_ptr<const std::string> pdf_base64_;
   file_struct::BackendData backend_data_;
   WindowStates window_states_;
   CachedDocumentState cached_state_;
