@@ -301,12 +301,16 @@ TEST_F(CommandTest, ASaveWithoutAPdfWritesTheKeptOneAndASentPdfIsKeptFromThenOn)
     core.settle();
   };
   // The page that holds the document's PDF unchanged sends none: the file is
-  // the one a save that sent those very bytes writes.
+  // the one a save that sent those very bytes writes, whether the document
+  // encodes its PDF for this save or wrote it before.
+  save({{"showFile", page_show()}});
+  const std::string kept = file_text();
   save({{"showFile", page_show()}, {"pdfData", byte_array({'%', 'P', 'D', 'F'})}});
   const std::string sent = file_text();
+  EXPECT_EQ(sent, kept);
   save({{"showFile", page_show()}});
   EXPECT_EQ(file_text(), sent);
-  EXPECT_EQ(core.events_for(kScript1, "SaveSuccess").size(), 2u);
+  EXPECT_EQ(core.events_for(kScript1, "SaveSuccess").size(), 3u);
 
   // A PDF the page changed is written, served to the viewer and written again
   // by the next save that sends none.
