@@ -40,6 +40,22 @@ Task<Answer<runtime::ReplyOf<DocumentInstanceActor, Message>>> ask_document(cons
   co_return std::move(*answer);
 }
 
+// A document's answer as the page reads it.
+Json answer_json(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json answer_json(document_state::CollaborationRole role) { return Json(std::string(document_state::role_text(role))); }
+template <class Answer>
+Json answer_json(const Answer& answer) {
+  return Json(answer);
+}
+
+// A question to the calling window's document whose answer is the reply.
+template <class Question>
+Task<CommandResult> document_answer(CommandCall call, Question question) {
+  auto answer = co_await ask_document(call, std::move(question));
+  if (!answer) co_return command_failure(std::move(answer.error()));
+  co_return answer_json(*answer);
+}
+
 // "CollabServerSocketChange" to the calling window alone.
 void emit_collab_socket_change(const CommandCall& call, const std::optional<std::string>& address) {
   const Json payload = address ? Json(*address) : Json(nullptr);
@@ -161,27 +177,19 @@ Task<CommandResult> stop_collaboration_server_command(CommandCall call) {
 }
 
 Task<CommandResult> get_collaboration_client_count_command(CommandCall call) {
-  auto count = co_await ask_document(call, document_state::GetCollaborationClientCount{});
-  if (!count) co_return command_failure(std::move(count.error()));
-  co_return Json(*count);
+  return document_answer(std::move(call), document_state::GetCollaborationClientCount{});
 }
 
 Task<CommandResult> get_collab_server_socket_address_command(CommandCall call) {
-  auto address = co_await ask_document(call, document_state::GetCollaborationServerSocketAddress{});
-  if (!address) co_return command_failure(std::move(address.error()));
-  co_return *address ? Json(**address) : Json(nullptr);
+  return document_answer(std::move(call), document_state::GetCollaborationServerSocketAddress{});
 }
 
 Task<CommandResult> get_collaboration_role_command(CommandCall call) {
-  auto role = co_await ask_document(call, document_state::GetCollaborationRole{});
-  if (!role) co_return command_failure(std::move(role.error()));
-  co_return Json(std::string(document_state::role_text(*role)));
+  return document_answer(std::move(call), document_state::GetCollaborationRole{});
 }
 
 Task<CommandResult> get_active_collaboration_usernames_command(CommandCall call) {
-  auto names = co_await ask_document(call, document_state::GetActiveCollaborationUsernames{});
-  if (!names) co_return command_failure(std::move(names.error()));
-  co_return Json(*names);
+  return document_answer(std::move(call), document_state::GetActiveCollaborationUsernames{});
 }
 
 // The document's own collaboration name, else the settings' name; never fails.
