@@ -4,24 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "crdt_backend/session_tasks.hpp"
-#include "document_core_support.hpp"
+#include "core_test_fixture.hpp"
 #include "file_struct/json_io/json_io.hpp"
 
 namespace document_test {
 namespace {
 
-constexpr const char* kHostScript = "Document:1-Pdf";
-constexpr const char* kClientScript = "Document:2-Pdf";
-constexpr const char* kWelcome = "Welcome";
+constexpr const char* kHostScript = kScript1;
+constexpr const char* kClientScript = kScript2;
 constexpr const char* kNoUsername = "Enter a username before using collaboration.";
 
-struct CollaborationCommandTest : ::testing::Test {
-  Core core;
-  std::int32_t host = *core.open(core.write_show("Host.shw"));
-
+struct CollaborationCommandTest : CoreTest {
   void SetUp() override {
+    open_shows({"Host.shw"});
     core.add_window(kWelcome, 0);
-    core.listen(kHostScript, events::AppEvent::CollabServerSocketChange);
+    listen({kHostScript}, {events::AppEvent::CollabServerSocketChange});
   }
 
   void set_username(const Json& name) { ASSERT_FALSE(core.command("set_username_command", {{"username", name}}, kWelcome).failed); }

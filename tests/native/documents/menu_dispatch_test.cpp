@@ -4,47 +4,28 @@
 // actor, and ids or labels that make no sense are reported or ignored.
 #include <gtest/gtest.h>
 
-#include "document_core_support.hpp"
+#include "core_test_fixture.hpp"
 #include "state/app_shell/menu_events.hpp"
 
 namespace document_test {
 namespace {
 
-constexpr const char* kScript1 = "Document:1-Pdf";
-constexpr const char* kWidgets1 = "Document:1-Widgets";
-constexpr const char* kScript2 = "Document:2-Pdf";
-constexpr const char* kWelcome = "Welcome";
-
 constexpr const char* kModeNames[] = {"editMode", "performanceMode", "customizeViewMode"};
 
-struct MenuDispatch : ::testing::Test {
-  Core core;
-  fs::path one = core.write_show("One.shw");
-  fs::path two = core.write_show("Two.shw");
-
+struct MenuDispatch : CoreTest {
   void SetUp() override {
-    ASSERT_EQ(core.open(one), 1);
-    ASSERT_EQ(core.open(two), 2);
+    open_shows({"One.shw", "Two.shw"});
     core.add_window(kWidgets1, 1);
     core.add_window(kWelcome, 0);
-    for (const char* window : {kScript1, kWidgets1, kScript2, kWelcome, "Documentation"}) {
-      for (auto event : {events::AppEvent::SaveShowFile, events::AppEvent::SaveAsShowFile, events::AppEvent::Undo,
-                         events::AppEvent::OpenFind, events::AppEvent::AddCue,
-                         events::AppEvent::OpenRenumberCuesInCategory, events::AppEvent::OpenPdfImport,
-                         events::AppEvent::ToggleEditPerformanceMode}) {
-        core.listen(window, event);
-      }
-    }
+    listen({kScript1, kWidgets1, kScript2, kWelcome, "Documentation"},
+           {events::AppEvent::SaveShowFile, events::AppEvent::SaveAsShowFile, events::AppEvent::Undo,
+            events::AppEvent::OpenFind, events::AppEvent::AddCue, events::AppEvent::OpenRenumberCuesInCategory,
+            events::AppEvent::OpenPdfImport, events::AppEvent::ToggleEditPerformanceMode});
   }
 
   void choose(const std::string& id, const std::string& menu_window = kScript1) {
     app_shell::handle_app_menu_event({&core.app, core.managed()}, id, menu_window);
     core.settle();
-  }
-  std::vector<Json> heard(const char* window, const char* event) const {
-    std::vector<Json> payloads;
-    for (const auto& delivered : core.events_for(window, event)) payloads.push_back(delivered.payload);
-    return payloads;
   }
   std::vector<std::string> dialog_texts() const {
     std::vector<std::string> texts;

@@ -3,32 +3,21 @@
 // save is running.
 #include <gtest/gtest.h>
 
-#include "document_core_support.hpp"
+#include "core_test_fixture.hpp"
 #include "menu_bar_and_events/event_emitters.hpp"
 
 namespace document_test {
 namespace {
 
-constexpr const char* kScript1 = "Document:1-Pdf";
-constexpr const char* kWidgets1 = "Document:1-Widgets";
-constexpr const char* kScript2 = "Document:2-Pdf";
-
-struct MenuEvents : ::testing::Test {
-  Core core;
-  std::int32_t one = *core.open(core.write_show("One.shw"));
-  std::int32_t two = *core.open(core.write_show("Two.shw"));
-
+struct MenuEvents : CoreTest {
   void SetUp() override {
+    open_shows({"One.shw", "Two.shw"});
     core.add_window(kWidgets1, 1);
-    for (const char* window : {kScript1, kWidgets1, kScript2}) {
-      for (auto event : {events::AppEvent::OpenFind, events::AppEvent::Undo, events::AppEvent::SaveShowFile,
-                         events::AppEvent::SaveAsShowFile}) {
-        core.listen(window, event);
-      }
-    }
+    listen({kScript1, kWidgets1, kScript2}, {events::AppEvent::OpenFind, events::AppEvent::Undo,
+                                             events::AppEvent::SaveShowFile, events::AppEvent::SaveAsShowFile});
   }
 
-  std::size_t heard(const char* window, const char* event) const { return core.events_for(window, event).size(); }
+  std::size_t heard(const char* window, const char* event) const { return CoreTest::heard(window, event).size(); }
 };
 
 TEST_F(MenuEvents, APlainEventReachesOnlyTheWindowWhoseMenuWasUsed) {
