@@ -58,9 +58,8 @@ Task<CommandResult> document_answer(CommandCall call, Question question) {
 
 // "CollabServerSocketChange" to the calling window alone.
 void emit_collab_socket_change(const CommandCall& call, const std::optional<std::string>& address) {
-  const Json payload = address ? Json(*address) : Json(nullptr);
   (void)call.app->events->emit(std::string(events::as_ref(events::AppEvent::CollabServerSocketChange)),
-                               events::EventTarget::window(call.window_label), payload);
+                               events::EventTarget::window(call.window_label), answer_json(address));
 }
 
 // Where the show is saved before hosting: its own file, or one the user
