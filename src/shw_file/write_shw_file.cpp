@@ -83,19 +83,21 @@ std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_vie
 std::optional<WriteShwFileError> write_shw_file(const std::filesystem::path& path, const ShwFileToWrite& file,
                                                 std::string_view app_version) {
   std::optional<SplicedParts> parts;
-  std::string text;  // the whole text; when spliced, the PDF's base64 unless it was handed over
+  std::string whole_text;   // when the text cannot be spliced
+  std::string encoded_pdf;  // when no base64 text of the PDF was handed over
+  std::string_view pdf_text = file.pdf_base64;
   try {
     parts = spliced_parts(file, app_version);
     if (!parts) {
-      text = serialize_shw_file(file, app_version);
-    } else if (file.pdf_base64.empty()) {
-      text = util::base64_encode(file.pdf);
+      whole_text = serialize_shw_file(file, app_version);
+    } else if (pdf_text.empty()) {
+      encoded_pdf = util::base64_encode(file.pdf);
+      pdf_text = encoded_pdf;
     }
   } catch (const std::exception& error) {
     return WriteShwFileError{WriteShwFileError::Kind::Serialize, error.what()};
   }
-  const std::string_view pdf_text = file.pdf_base64.empty() ? std::string_view(text) : file.pdf_base64;
-  auto written = parts ? write_spliced(path, *parts, pdf_text) : replace_file(path, text);
+  auto written = parts ? write_spliced(path, *parts, pdf_text) : replace_file(path, whole_text);
   if (!written) return WriteShwFileError{WriteShwFileError::Kind::Io, std::move(written.error())};
   return std::nullopt;
 }
