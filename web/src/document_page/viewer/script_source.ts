@@ -28,7 +28,8 @@ export class CoreScript {
   constructor(readonly byteLength: number) {}
 
   preload(): void {
-    this.early ??= openCoreRanges(this.byteLength);
+    if (this.early) return;
+    this.early = openCoreRanges(this.byteLength);
     void this.early.task.promise.then(
       (document) => {
         markStart("script-page:pdf-opened");
