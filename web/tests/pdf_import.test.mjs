@@ -159,7 +159,22 @@ describe("New File from PDF on the welcome page, with a text script", () => {
     const { browser } = app;
     await switchWhenThere(browser, SCRIPT_PAGE, 30000);
     await pollUntil(() => browser.execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
-    await call(browser, "platform:event.emit_to", { target: "Document:1-Pdf", event: "OpenPreferences", payload: null });
+    // The page listens for menu events only once its shell is up, which may
+    // be a moment after the app bar shows: ask again while no settings show.
+    // (The event toggles the settings, so never while they may be opening.)
+    let asked = 0;
+    await pollUntil(
+      async () => {
+        if (await browser.execute(() => document.querySelector(".settings-card, .settings-section-list, .settings-rail-button") !== null)) return true;
+        if (Date.now() - asked > 2000) {
+          asked = Date.now();
+          await call(browser, "platform:event.emit_to", { target: "Document:1-Pdf", event: "OpenPreferences", payload: null });
+        }
+        return false;
+      },
+      "the settings never opened",
+      30000,
+    );
     await pollUntil(
       () =>
         browser.execute(() => {
