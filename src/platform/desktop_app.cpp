@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/app_info.hpp"
+#include "logging/log.hpp"
 #include "platform/shell.hpp"
 #include "platform/window_icons.hpp"
 #include "updates/install_location.hpp"
@@ -15,6 +16,12 @@ namespace platform {
 namespace {
 
 Shell g_shell;
+
+// Why the application ended is the first thing asked of a log after a show.
+const logging::Target& exit_log() {
+  static const logging::Target target("orvelle::platform");
+  return target;
+}
 
 std::vector<std::string> urls_of(GFile** files, gint count) {
   std::vector<std::string> urls;
@@ -44,7 +51,8 @@ void on_appearance_changed(GtkSettings* settings, GParamSpec*, gpointer) {
                                        dark ? "dark" : "light");
 }
 
-gboolean on_exit_signal(gpointer) {
+gboolean on_exit_signal(gpointer signal) {
+  exit_log().info("Signal {} received: asking to exit", GPOINTER_TO_INT(signal));
   request_exit();
   return G_SOURCE_CONTINUE;
 }
@@ -61,9 +69,9 @@ void on_startup(GApplication* application, gpointer) {
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &g_shell.system_prefers_dark, nullptr);
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
                    G_CALLBACK(on_appearance_changed), nullptr);
-  g_unix_signal_add(SIGTERM, on_exit_signal, nullptr);
-  g_unix_signal_add(SIGINT, on_exit_signal, nullptr);
-  g_unix_signal_add(SIGHUP, on_exit_signal, nullptr);
+  g_unix_signal_add(SIGTERM, on_exit_signal, GINT_TO_POINTER(SIGTERM));
+  g_unix_signal_add(SIGINT, on_exit_signal, GINT_TO_POINTER(SIGINT));
+  g_unix_signal_add(SIGHUP, on_exit_signal, GINT_TO_POINTER(SIGHUP));
 }
 
 void on_activate(GApplication*, gpointer) {
@@ -132,6 +140,7 @@ bool request_exit() {
 void quit_now() {
   if (g_shell.quitting) return;
   g_shell.quitting = true;
+  exit_log().info("Quitting with {} window(s) open", g_shell.windows.size());
   std::vector<GtkWidget*> windows;
   for (auto& [_, window] : g_shell.windows) windows.push_back(GTK_WIDGET(window.window));
   for (GtkWidget* window : windows) gtk_widget_destroy(window);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "logging/log.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 #include "platform/disable_reload.hpp"
@@ -12,6 +13,11 @@
 
 namespace platform {
 namespace {
+
+const logging::Target& window_log() {
+  static const logging::Target target("orvelle::platform");
+  return target;
+}
 
 // The events a page hears about its own window (focus is the core's only).
 const char* page_event_of(app::WindowEventKind kind) {
@@ -46,7 +52,10 @@ void forget_window(GtkWidget* widget, gpointer) {
   shell().windows.erase(label);
   if (shell().options.events) shell().options.events->forget_webview(label);
   // Closing the last window asks to exit, like any other exit request.
-  if (shell().windows.empty() && !shell().quitting) request_exit();
+  if (shell().windows.empty() && !shell().quitting) {
+    window_log().info("The last window ({}) closed: asking to exit", label);
+    request_exit();
+  }
 }
 
 // Every close request is reported; it is carried out unless the window's

@@ -2,8 +2,10 @@
 // its own instance with "--automation" (which also keeps it independent of
 // any running instance).
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { remote } from "webdriverio";
 
 import { appBinary } from "./paths.mjs";
@@ -32,6 +34,10 @@ async function waitForDriver(port, host = "127.0.0.1") {
 // network namespace, where it listens on `driverHost` for this process).
 export async function startApp({ args = [], env = {}, binary = appBinary, launcher = [], driverHost = "127.0.0.1" } = {}) {
   const port = await freePort();
+  // Each session logs into a folder of its own (unless the test names one),
+  // so that when its application ends the log says why.
+  const ownState = env.XDG_STATE_HOME ? undefined : mkdtempSync(join(tmpdir(), "orvelle-state-"));
+  if (ownState) env = { ...env, XDG_STATE_HOME: ownState };
   const hostOption = driverHost === "127.0.0.1" ? [] : ["--host=all"];
   const command = [...launcher, "WebKitWebDriver", `--port=${port}`, ...hostOption];
   const driver = spawn(command[0], command.slice(1), {
@@ -47,7 +53,7 @@ export async function startApp({ args = [], env = {}, binary = appBinary, launch
       "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     },
   });
-  const watch = watchApplication(driver.pid);
+  const watch = watchApplication(driver.pid, join(env.XDG_STATE_HOME, "org.orvelle.Orvelle", "logs"));
   return {
     browser,
     // The driver starts the application as its own child.
@@ -59,6 +65,7 @@ export async function startApp({ args = [], env = {}, binary = appBinary, launch
       await Promise.race([browser.deleteSession().catch(() => {}), new Promise((done) => setTimeout(done, 15000))]);
       spawnSync("pkill", ["-KILL", "-P", String(driver.pid)]);
       driver.kill();
+      if (ownState) rmSync(ownState, { recursive: true, force: true });
     },
   };
 }
@@ -67,7 +74,7 @@ export async function startApp({ args = [], env = {}, binary = appBinary, launch
 // session fails with "invalid session id", which says nothing of why: say
 // that it ended, every second until the session stops, so that the last
 // lines before a failed test show it.
-function watchApplication(driverPid) {
+function watchApplication(driverPid, logFolder) {
   let pid;
   let goneSince;
   const timer = setInterval(() => {
@@ -78,11 +85,26 @@ function watchApplication(driverPid) {
       return;
     }
     if (existsSync(`/proc/${pid}`)) return;
-    goneSince ??= new Date().toISOString();
+    if (goneSince === undefined) {
+      goneSince = new Date().toISOString();
+      console.error(`the last lines of its log:\n${logTail(logFolder)}`);
+    }
     console.error(`the application (pid ${pid}) ended at ${goneSince}; calls on its session fail from then on`);
   }, 1000);
   timer.unref();
   return timer;
+}
+
+function logTail(folder, lines = 40) {
+  try {
+    const logs = readdirSync(folder).filter((name) => name.endsWith(".log")).sort();
+    return logs
+      .flatMap((name) => readFileSync(join(folder, name), "utf8").trimEnd().split("\n"))
+      .slice(-lines)
+      .join("\n");
+  } catch (error) {
+    return `(no log in ${folder}: ${error.message})`;
+  }
 }
 
 // Switches to the first window whose page address passes `test`.
