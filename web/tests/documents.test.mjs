@@ -11,7 +11,7 @@ import { fileURLToPath } from "node:url";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
-import { call, openTestWindow, settled, startCall } from "./support/core_calls.mjs";
+import { call, openTestWindow, settled, startCall, startCallFromClosingWindow } from "./support/core_calls.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
 
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
@@ -81,7 +81,7 @@ describe("show documents in the application", () => {
 
     // Not awaited: the calling window may be gone before the answer.
     await app.browser.switchToWindow(welcome);
-    await startCall(app.browser, "open-other", "new_window_with_file", { file: other });
+    await startCallFromClosingWindow(app.browser, "open-other", "new_window_with_file", { file: other });
     // The welcome window closes once a document has opened from it.
     await waitFor(
       async () => JSON.stringify(await labels()) === JSON.stringify(["Document:1-Pdf", "Document:2-Pdf"]),

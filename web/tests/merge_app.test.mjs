@@ -13,7 +13,7 @@ import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { pollUntil } from "./support/app_suite.mjs";
-import { call, openTestWindow, startCall } from "./support/core_calls.mjs";
+import { call, openTestWindow, startCallFromClosingWindow } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
 
@@ -179,7 +179,7 @@ describe("merging a show file in the application", () => {
     writeFileSync(second, JSON.stringify(file));
     // Opened as the welcome window would: the window asking closes once the show is open.
     await browser().switchToWindow(await openTestWindow(browser(), "Opener"));
-    await startCall(browser(), "open-second", "new_window_with_file", { file: second });
+    await startCallFromClosingWindow(browser(), "open-second", "new_window_with_file", { file: second });
     const label = () => browser().execute(() => globalThis.__orvelleShell?.label);
     // Switches to the window of that label; false while there is none.
     const switchTo = async (wanted) => {

@@ -17,7 +17,7 @@ import { PDFDocument } from "pdf-lib";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
-import { call, openTestWindow, startCall } from "./support/core_calls.mjs";
+import { call, openTestWindow, startCallFromClosingWindow } from "./support/core_calls.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
 
 const fixtures = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
@@ -87,7 +87,7 @@ describe("opening a fixture show leaves it unedited", () => {
     const before = new Set(await scriptLabels());
     const opener = await openTestWindow(browser(), "Acknowledgements");
     await browser().switchToWindow(opener);
-    await startCall(browser(), "open", "new_window_with_file", { file: show });
+    await startCallFromClosingWindow(browser(), "open", "new_window_with_file", { file: show });
     let label;
     await pollUntil(
       async () => {
@@ -123,10 +123,7 @@ describe("opening a fixture show leaves it unedited", () => {
   // Closes a script window, answering what it asks; resolves to the questions other than performance mode's.
   const close = async (label, handle) => {
     await browser().switchToWindow(handle);
-    // The window may close before the driver hears back from the script that asked it to.
-    await startCall(browser(), "close", "platform:window.close").catch((error) => {
-      if (!String(error).includes("no such window")) throw error;
-    });
+    await startCallFromClosingWindow(browser(), "close", "platform:window.close");
     const asked = [];
     const prefix = label.replace(/-Pdf$/, "-");
     await pollUntil(

@@ -41,6 +41,14 @@ export async function startCall(browser, key, name, args = {}) {
   );
 }
 
+// Starts a call that closes the window making it (opening a show from it,
+// closing it): that window may be gone before the driver hears back.
+export async function startCallFromClosingWindow(browser, key, name, args = {}) {
+  await startCall(browser, key, name, args).catch((error) => {
+    if (!String(error).includes("no such window")) throw error;
+  });
+}
+
 export async function settled(browser, key, timeout = 10000) {
   let result;
   await browser.waitUntil(
