@@ -56,9 +56,11 @@ export function cueOrder(cues: readonly Positioned[]): number[] {
   return indices.sort((a, b) => rows[a]! - rows[b]! || ascending(places[a]!.x, places[b]!.x) || a - b);
 }
 
-// Sorts in place and returns the list.
+// Sorts in place and returns the list; a list already in order is not written.
 export function sortCues<T extends Positioned>(cues: T[]): T[] {
-  const sorted = cueOrder(cues).map((index) => cues[index]!);
+  const order = cueOrder(cues);
+  if (order.every((index, at) => index === at)) return cues;
+  const sorted = order.map((index) => cues[index]!);
   cues.splice(0, cues.length, ...sorted);
   return cues;
 }
