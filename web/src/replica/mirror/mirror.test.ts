@@ -4,7 +4,8 @@ import type { CrdtRuntime } from "../../crdt";
 import { loadTestRuntime, seeded, skipReason, wasmAvailable } from "../../crdt/test_support";
 import { documentState, list, record, value, type DocumentSchema } from "./schema";
 import { StateMirror } from "./state_mirror";
-import { writeListDiff } from "./write_diff";
+import { deepClone } from "../json";
+import { writeListDiff, writeRootsDiff } from "./write_diff";
 
 type Cue = { id: string; note?: string | null; x?: number; tags?: string[] };
 type State = { cues: Cue[]; settings: { scale: number; timers: { id: string }[] }; [root: string]: unknown };
@@ -196,6 +197,46 @@ describe.skipIf(!wasmAvailable)(`state mirror over a CRDT document ${skipReason}
     ).toThrow(/nested/);
     expect(origins).toEqual(["tagged"]);
     expect(mirror.getState().settings.scale).toBe(3);
+  });
+
+  // A write looks only where its draft was written; it must make the same
+  // operations as comparing the whole state before and after, byte for byte.
+  it("writes the same operations as a comparison of the whole states", () => {
+    const changes: { what: string; change: (draft: State) => State | void }[] = [
+      { what: "one cue's member", change: (d) => void (d.cues[1]!.note = "n") },
+      { what: "a member only the defaults had", change: (d) => void d.cues[0]!.tags!.push("t") },
+      { what: "a cue moved to the end", change: (d) => void d.cues.push(d.cues.shift()!) },
+      { what: "a cue inserted, one edited", change: (d) => void (d.cues.splice(1, 0, { id: "new", x: 1 }), (d.cues[0]!.x = 7)) },
+      { what: "cues filtered", change: (d) => void (d.cues = d.cues.filter((c) => c.id !== "c1")) },
+      { what: "a member deleted, a map member set", change: (d) => void (delete d.cues[1]!.note, (d.settings.scale = 3)) },
+      { what: "a record's id changed", change: (d) => void (d.settings.timers[0]!.id = "t9") },
+      { what: "an item without an id edited", change: (d) => void ((d.settings.timers[1] as Record<string, unknown>).name = "y") },
+      { what: "a root added, one deleted", change: (d) => void ((d.extra = { a: [1, { b: 2 }] }), delete d.other) },
+      { what: "a new state returned", change: (d) => ({ ...d, cues: [...d.cues].reverse() }) },
+      { what: "a value written back unchanged", change: (d) => void (d.settings.scale = 2) },
+    ];
+    const base = mirrorOn("1");
+    base.write((draft) => {
+      draft.cues.push({ id: "c0" }, { id: "c1", note: "x" }, { id: "c2", tags: ["a"] });
+      draft.settings.scale = 2;
+      draft.settings.timers.push({ name: "x" } as unknown as { id: string });
+      draft.other = { kept: true };
+    });
+    const snapshot = base.doc.export({ mode: "snapshot" });
+    for (const { what, change } of changes) {
+      const drafted = mirrorOn("5");
+      const compared = mirrorOn("5");
+      drafted.doc.import(snapshot);
+      compared.doc.import(snapshot);
+      const from = drafted.doc.oplogVersion();
+      drafted.write(change);
+      const before = compared.getState();
+      const copy = deepClone(before);
+      writeRootsDiff(compared.doc, before, (change(copy) ?? copy) as State);
+      compared.doc.commit();
+      expect(drafted.doc.toJSON(), what).toEqual(compared.doc.toJSON());
+      expect(drafted.doc.export({ mode: "update", from }), what).toEqual(compared.doc.export({ mode: "update", from }));
+    }
   });
 
   it("brings a list to any target with the fewest element changes (seeded)", () => {

@@ -1,11 +1,12 @@
 // Keeps a plain, defaulted state in step with one document: readers get the
 // state (unchanged parts keep their identity from one state to the next),
-// and a write runs a change on a draft copy and commits the difference as
-// one change carrying an origin tag.
+// and a write runs a change on a draft and commits the difference as one
+// change carrying an origin tag.
 import type { ReplicaDoc, ReplicaTouchedRoot, Unsubscribe } from "../crdt_port";
-import { deepClone, shareStructure } from "../json";
+import { shareStructure } from "../json";
+import { createDraft, finalValue } from "./draft";
 import { documentState, elementState, rootState, type DocumentSchema } from "./schema";
-import { writeRootsDiff } from "./write_diff";
+import { writeDraftDiff, writeRootsDiff } from "./write_diff";
 
 export type Change<S> = (draft: S) => S | void;
 
@@ -31,14 +32,18 @@ export class StateMirror<S extends Record<string, unknown>> {
     return () => this.listeners.delete(listener);
   }
 
-  // Runs `change` on a copy of the state and commits what it changed. The
-  // change may return a new state instead of editing the draft.
+  // Runs `change` on a copy-on-write draft of the state and commits what it
+  // changed, looking only where the draft was written. The change may
+  // return a new state instead of editing the draft; that is compared with
+  // the state whole (unchanged parts that it took from the draft keep
+  // their identity, so the comparison skips them).
   write(change: Change<S>, origin?: string): void {
     const before = this.state;
-    const draft = deepClone(before);
-    const after = change(draft) ?? draft;
+    const { draft, root } = createDraft(before);
+    const returned = change(draft);
     try {
-      writeRootsDiff(this.doc, before, after);
+      if (returned === undefined || returned === draft) writeDraftDiff(this.doc, root);
+      else writeRootsDiff(this.doc, before, finalValue(returned) as Record<string, unknown>);
     } finally {
       // Whatever was written is committed with this change's origin, never a
       // later one's; the commit's change event refreshes the state.

@@ -2,8 +2,9 @@
 // what changed becomes operations, so concurrent edits of other members
 // survive the merge. Members that readers see only as defaults are written
 // when, and only when, a change touches them.
-import type { ReplicaDoc, ReplicaList, ReplicaMap, ReplicaScalar, ReplicaValue } from "../crdt_port";
+import type { ContainerKind, ReplicaDoc, ReplicaList, ReplicaMap, ReplicaScalar, ReplicaValue } from "../crdt_port";
 import { deepEqual, isObject } from "../json";
+import type { DraftNode } from "./draft";
 
 // Deeper states than the library accepts are refused before writing anything of them.
 const MAX_DEPTH = 128;
@@ -165,19 +166,124 @@ export function writeRootsDiff(doc: ReplicaDoc, before: Record<string, unknown>,
   for (const [name, kind] of present) {
     if (after[name] === undefined && before[name] !== undefined) doc.deleteRoot(name, kind);
   }
-  for (const [name, next] of Object.entries(after)) {
-    if (next === undefined || (!Array.isArray(next) && !isObject(next))) continue;
-    const kind = Array.isArray(next) ? "list" : "map";
-    const existing = present.get(name);
-    if (existing === kind) {
-      if (kind === "list") writeListDiff(doc.getList(name), before[name], next as unknown[]);
-      else writeMapDiff(doc.getMap(name), before[name], next as Record<string, unknown>);
+  for (const [name, next] of Object.entries(after)) writeRoot(doc, present, name, before[name], next);
+}
+
+// Brings the document's roots from a draft's base to what the change made
+// of it, looking only where the draft was written: the roots it set or
+// deleted are compared whole, the roots written under only along the
+// written paths. The same operations as `writeRootsDiff` on the two states.
+export function writeDraftDiff(doc: ReplicaDoc, root: DraftNode): void {
+  if (!root.modified) return;
+  const before = root.base as Record<string, unknown>;
+  const after = root.final() as Record<string, unknown>;
+  const present = new Map(doc.roots().map((entry) => [entry.name, entry.kind]));
+  for (const name of root.assigned) {
+    const kind = present.get(name);
+    if (kind !== undefined && after[name] === undefined && before[name] !== undefined) doc.deleteRoot(name, kind);
+  }
+  for (const name of writtenKeys(root, after)) {
+    writeRoot(doc, present, name, before[name], after[name], root.assigned.has(name) ? undefined : root.children.get(name));
+  }
+}
+
+// The keys of a draft's container that the change set, or wrote under, in
+// the result's order (as `writeMapDiff` visits them, so a write that fails
+// part way has written the same).
+function writtenKeys(node: DraftNode, after: Record<string, unknown>): string[] {
+  const keys = [...node.assigned].filter((key) => after[key] !== undefined);
+  for (const [key, child] of node.children) if (child.modified && !node.assigned.has(key)) keys.push(key);
+  if (keys.length < 2) return keys;
+  const written = new Set(keys);
+  return Object.keys(after).filter((key) => written.has(key));
+}
+
+// One root from `prev` to `next`; along `node`'s written paths when the
+// root's value is that draft's result.
+function writeRoot(
+  doc: ReplicaDoc,
+  present: ReadonlyMap<string, ContainerKind>,
+  name: string,
+  prev: unknown,
+  next: unknown,
+  node?: DraftNode,
+): void {
+  if (next === undefined || (!Array.isArray(next) && !isObject(next))) return;
+  const kind = Array.isArray(next) ? "list" : "map";
+  const existing = present.get(name);
+  if (existing === kind) {
+    if (node !== undefined) writeByDraft(kind === "list" ? doc.getList(name) : doc.getMap(name), node, 0);
+    else if (kind === "list") writeListDiff(doc.getList(name), prev, next as unknown[]);
+    else writeMapDiff(doc.getMap(name), prev, next as Record<string, unknown>);
+    return;
+  }
+  // Absent (readers saw its initial value) or of the other kind: write it whole.
+  if (existing === undefined && deepEqual(prev, next)) return;
+  if (existing !== undefined) doc.deleteRoot(name, existing);
+  if (kind === "list") fillList(doc.createList(name), next as unknown[], 0, 0);
+  else fillMap(doc.createMap(name), next as Record<string, unknown>, 0);
+}
+
+// A container of the document from a draft's base to its result, along the
+// written paths. `container` is the document's map or list at the draft's place.
+function writeByDraft(container: ReplicaMap | ReplicaList, node: DraftNode, depth: number): void {
+  if (container.kind === "list") writeListByDraft(container, node, depth);
+  else writeMapByDraft(container, node, depth);
+}
+
+// One member or element that a draft wrote under: along its own written
+// paths where the document holds a container of the same kind, else whole
+// (unless it reads back equal).
+function writeChildByDraft(
+  entry: ReplicaValue | undefined,
+  prev: unknown,
+  next: unknown,
+  child: DraftNode,
+  depth: number,
+  writeWhole: () => void,
+): void {
+  if ((Array.isArray(next) && isList(entry)) || (isObject(next) && isMap(entry))) writeByDraft(entry, child, depth + 1);
+  else if (!deepEqual(prev, next)) writeWhole();
+}
+
+function writeMapByDraft(map: ReplicaMap, node: DraftNode, depth: number): void {
+  checkDepth(depth);
+  const before = node.base as Record<string, unknown>;
+  const after = node.final() as Record<string, unknown>;
+  for (const key of node.assigned) if (after[key] === undefined && map.get(key) !== undefined) map.delete(key);
+  for (const key of writtenKeys(node, after)) {
+    const next = after[key];
+    const child = node.assigned.has(key) ? undefined : node.children.get(key);
+    if (child !== undefined) {
+      writeChildByDraft(map.get(key), before[key], next, child, depth, () => setFresh(map, key, next, depth));
       continue;
     }
-    // Absent (readers saw its initial value) or of the other kind: write it whole.
-    if (existing === undefined && deepEqual(before[name], next)) continue;
-    if (existing !== undefined) doc.deleteRoot(name, existing);
-    if (kind === "list") fillList(doc.createList(name), next as unknown[], 0, 0);
-    else fillMap(doc.createMap(name), next as Record<string, unknown>, 0);
+    if (deepEqual(before[key], next)) continue;
+    const entry = map.get(key);
+    if (Array.isArray(next) && isList(entry)) writeListDiff(entry, before[key], next, depth + 1);
+    else if (isObject(next) && isMap(entry)) writeMapDiff(entry, before[key], next, depth + 1);
+    else setFresh(map, key, next, depth);
+  }
+}
+
+function writeListByDraft(list: ReplicaList, node: DraftNode, depth: number): void {
+  const before = node.base as unknown[];
+  const after = node.final() as unknown[];
+  const written = [...node.children].filter(([, child]) => child.modified).map(([key, child]) => [Number(key), child] as const);
+  // Elements moved, added or removed, or one that no longer matches itself
+  // (a new id, or a changed item without one), or a document that does not
+  // hold what the state showed: the list's own edit script.
+  const rematched = written.some(([at]) => matchKey(before[at]) !== matchKey(after[at]));
+  if (node.assigned.size > 0 || rematched || list.length !== before.length) {
+    writeListDiff(list, before, after, depth);
+    return;
+  }
+  checkDepth(depth);
+  for (const [at, child] of written.sort((a, b) => a[0] - b[0])) {
+    const next = after[at];
+    writeChildByDraft(list.get(at), before[at], next, child, depth, () => {
+      list.delete(at, 1);
+      insertFresh(list, at, next, depth);
+    });
   }
 }

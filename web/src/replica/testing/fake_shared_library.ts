@@ -152,16 +152,19 @@ export const FAKE_DEFAULT_CATEGORIES: CueCategory[] = [
   defaultCueExtensions: ["flag"],
 }));
 
+// What crosses into the module: a JSON text, read back as a new value.
+const viaJson = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
+
 export function fakeSharedLibrary(overrides: Partial<SharedLibrary> = {}): SharedLibrary {
   return {
     applySessionTransform(name, state, args) {
       const transform = transforms[name];
       if (!transform) throw `unknown session transform: ${name}`;
-      const next = structuredClone(state) as State;
+      const next = viaJson(state) as State;
       transform(next, args);
       return next;
     },
-    sanitizeShowFileReferences: (show) => structuredClone(show),
+    sanitizeShowFileReferences: (show) => viaJson(show),
     validateCueState(cue) {
       if (!isObject(cue) || typeof cue.id !== "string" || !isObject(cue.cuePosition)) throw "invalid cue";
     },
