@@ -164,6 +164,25 @@ describe.skipIf(!wasmAvailable)(`state mirror over a CRDT document ${skipReason}
     }
   });
 
+  it("after its own insert, move or removal reads back only the elements it wrote", () => {
+    const edits: { what: string; change: (draft: State) => void; kept: string[] }[] = [
+      { what: "an insert", change: (d) => void d.cues.splice(1, 0, { id: "new" }), kept: ["c0", "c1", "c2"] },
+      { what: "a move with an edit", change: (d) => void d.cues.push({ ...d.cues.shift()!, note: "moved" }), kept: ["c1", "c2"] },
+      { what: "a removal", change: (d) => void (d.cues = d.cues.filter((cue) => cue.id !== "c1")), kept: ["c0", "c2"] },
+    ];
+    for (const { what, change, kept } of edits) {
+      const mirror = mirrorOn("1");
+      mirror.write((draft) => void draft.cues.push({ id: "c0" }, { id: "c1", note: "x" }, { id: "c2", tags: ["a"] }));
+      const before = mirror.getState();
+      const fullReads = vi.spyOn(mirror.doc, "toJSON");
+      mirror.write(change);
+      expect(fullReads, what).not.toHaveBeenCalled();
+      expect(mirror.getState(), what).toEqual(documentState(schema, mirror.doc.toJSON()));
+      const same = mirror.getState().cues.filter((cue) => before.cues.includes(cue));
+      expect(same.map((cue) => cue.id), what).toEqual(kept);
+    }
+  });
+
   it("keeps both sides equal to a full read through concurrent edits of different cues", () => {
     const a = mirrorOn("1");
     const b = mirrorOn("2");

@@ -6,7 +6,7 @@ import type { ReplicaDoc, ReplicaTouchedRoot, Unsubscribe } from "../crdt_port";
 import { shareStructure } from "../json";
 import { createDraft, finalValue } from "./draft";
 import { documentState, elementState, rootState, type DocumentSchema } from "./schema";
-import { writeDraftDiff, writeRootsDiff } from "./write_diff";
+import { writeDraftDiff, writeRootsDiff, type RootOutcomes } from "./write_diff";
 
 export type Change<S> = (draft: S) => S | void;
 
@@ -14,6 +14,9 @@ export class StateMirror<S extends Record<string, unknown>> {
   private state: S;
   private readonly listeners = new Set<(state: S) => void>();
   private readonly stopWatching: Unsubscribe;
+  // While this mirror's own write commits: the state it started from, and
+  // what became of the list roots it rewrote.
+  private written: { state: S; outcomes: RootOutcomes } | undefined;
 
   constructor(
     readonly doc: ReplicaDoc,
@@ -42,12 +45,19 @@ export class StateMirror<S extends Record<string, unknown>> {
     const { draft, root } = createDraft(before);
     const returned = change(draft);
     try {
-      if (returned === undefined || returned === draft) writeDraftDiff(this.doc, root);
-      else writeRootsDiff(this.doc, before, finalValue(returned) as Record<string, unknown>);
+      const outcomes =
+        returned === undefined || returned === draft
+          ? writeDraftDiff(this.doc, root)
+          : writeRootsDiff(this.doc, before, finalValue(returned) as Record<string, unknown>);
+      this.written = { state: before, outcomes };
     } finally {
       // Whatever was written is committed with this change's origin, never a
       // later one's; the commit's change event refreshes the state.
-      this.doc.commit(origin === undefined ? undefined : { origin });
+      try {
+        this.doc.commit(origin === undefined ? undefined : { origin });
+      } finally {
+        this.written = undefined;
+      }
     }
   }
 
@@ -76,7 +86,9 @@ export class StateMirror<S extends Record<string, unknown>> {
   private patched(touched: readonly ReplicaTouchedRoot[]): S {
     const state = this.state as Record<string, unknown>;
     const roots = new Map<string, unknown>();
-    const whole = touched.filter((root) => root.whole || !this.patchElements(root, roots)).map((root) => root.name);
+    const whole = touched
+      .filter((root) => (root.whole ? !this.patchRewritten(root.name, roots) : !this.patchElements(root, roots)))
+      .map((root) => root.name);
     if (whole.length > 0) {
       const json = this.doc.toJSON(whole);
       for (const name of whole) roots.set(name, rootState(this.schema, name, json[name]));
@@ -90,6 +102,24 @@ export class StateMirror<S extends Record<string, unknown>> {
       else next[name] = shared;
     }
     return (next ?? state) as S;
+  }
+
+  // For the commit of this mirror's own write, which rewrote a list root
+  // through its edit script: sets the root's array into `roots` with the
+  // elements that write kept taken from the state and only the written ones
+  // read again; false when that does not apply, and the root must be read whole.
+  private patchRewritten(name: string, roots: Map<string, unknown>): boolean {
+    const outcome = this.written?.state === this.state ? this.written.outcomes.get(name) : undefined;
+    const current = (this.state as Record<string, unknown>)[name];
+    if (outcome === undefined || !Array.isArray(current)) return false;
+    if (this.doc.getList(name).length !== outcome.length) return false;
+    const positions = outcome.flatMap((kept, at) => (kept === undefined ? [at] : []));
+    const items = this.doc.elementsJSON(name, positions);
+    if (items.length !== positions.length) return false;
+    const next: unknown[] = outcome.map((kept) => (kept === undefined ? undefined : current[kept]));
+    positions.forEach((at, i) => (next[at] = elementState(this.schema, name, items[i])));
+    roots.set(name, next);
+    return true;
   }
 
   // Sets the root's array with the touched elements read again into

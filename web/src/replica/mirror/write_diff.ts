@@ -124,14 +124,21 @@ function editScript(before: readonly unknown[], after: readonly unknown[]): Step
   return steps;
 }
 
-export function writeListDiff(list: ReplicaList, before: unknown, after: readonly unknown[], depth = 0): void {
+// What became of a list's elements, one entry per element of the result:
+// the index in `before` of an element the document kept as it was, or
+// undefined for one that was written (inserted, or changed in place).
+export type ListOutcome = (number | undefined)[];
+
+export function writeListDiff(list: ReplicaList, before: unknown, after: readonly unknown[], depth = 0): ListOutcome {
   checkDepth(depth);
   const old = Array.isArray(before) ? before : [];
+  const outcome: ListOutcome = [];
   if (list.length !== old.length) {
     // The document does not hold what the state showed: rebuild the list.
     if (list.length > 0) list.delete(0, list.length);
     fillList(list, after, 0, depth);
-    return;
+    outcome.length = after.length;
+    return outcome;
   }
   let position = 0;
   for (const step of editScript(old, after)) {
@@ -141,11 +148,14 @@ export function writeListDiff(list: ReplicaList, before: unknown, after: readonl
     }
     if (step.op === "insert") {
       insertFresh(list, position++, after[step.after], depth);
+      outcome.push(undefined);
       continue;
     }
     const next = after[step.after];
     const prev = old[step.before];
-    if (!deepEqual(prev, next)) {
+    if (deepEqual(prev, next)) outcome.push(step.before);
+    else {
+      outcome.push(undefined);
       const element = list.get(position);
       if (Array.isArray(next) && isList(element)) writeListDiff(element, prev, next, depth + 1);
       else if (isObject(next) && isMap(element)) writeMapDiff(element, prev, next, depth + 1);
@@ -156,25 +166,33 @@ export function writeListDiff(list: ReplicaList, before: unknown, after: readonl
     }
     position++;
   }
+  return outcome;
 }
+
+// The outcomes of the list roots that a write rewrote through their edit
+// script, by root name (the document reports such a root as written whole).
+export type RootOutcomes = Map<string, ListOutcome>;
 
 // Brings the document's roots from `before` to `after` (each top-level
 // member a root: arrays are lists, objects maps). A member dropped from
 // `after` deletes its root.
-export function writeRootsDiff(doc: ReplicaDoc, before: Record<string, unknown>, after: Record<string, unknown>): void {
+export function writeRootsDiff(doc: ReplicaDoc, before: Record<string, unknown>, after: Record<string, unknown>): RootOutcomes {
   const present = new Map(doc.roots().map((root) => [root.name, root.kind]));
+  const outcomes: RootOutcomes = new Map();
   for (const [name, kind] of present) {
     if (after[name] === undefined && before[name] !== undefined) doc.deleteRoot(name, kind);
   }
-  for (const [name, next] of Object.entries(after)) writeRoot(doc, present, name, before[name], next);
+  for (const [name, next] of Object.entries(after)) writeRoot(doc, present, outcomes, name, before[name], next);
+  return outcomes;
 }
 
 // Brings the document's roots from a draft's base to what the change made
 // of it, looking only where the draft was written: the roots it set or
 // deleted are compared whole, the roots written under only along the
 // written paths. The same operations as `writeRootsDiff` on the two states.
-export function writeDraftDiff(doc: ReplicaDoc, root: DraftNode): void {
-  if (!root.modified) return;
+export function writeDraftDiff(doc: ReplicaDoc, root: DraftNode): RootOutcomes {
+  const outcomes: RootOutcomes = new Map();
+  if (!root.modified) return outcomes;
   const before = root.base as Record<string, unknown>;
   const after = root.final() as Record<string, unknown>;
   const present = new Map(doc.roots().map((entry) => [entry.name, entry.kind]));
@@ -183,8 +201,10 @@ export function writeDraftDiff(doc: ReplicaDoc, root: DraftNode): void {
     if (kind !== undefined && after[name] === undefined && before[name] !== undefined) doc.deleteRoot(name, kind);
   }
   for (const name of writtenKeys(root, after)) {
-    writeRoot(doc, present, name, before[name], after[name], root.assigned.has(name) ? undefined : root.children.get(name));
+    const node = root.assigned.has(name) ? undefined : root.children.get(name);
+    writeRoot(doc, present, outcomes, name, before[name], after[name], node);
   }
+  return outcomes;
 }
 
 // The keys of a draft's container that the change set, or wrote under, in
@@ -203,6 +223,7 @@ function writtenKeys(node: DraftNode, after: Record<string, unknown>): string[] 
 function writeRoot(
   doc: ReplicaDoc,
   present: ReadonlyMap<string, ContainerKind>,
+  outcomes: RootOutcomes,
   name: string,
   prev: unknown,
   next: unknown,
@@ -212,9 +233,12 @@ function writeRoot(
   const kind = Array.isArray(next) ? "list" : "map";
   const existing = present.get(name);
   if (existing === kind) {
-    if (node !== undefined) writeByDraft(kind === "list" ? doc.getList(name) : doc.getMap(name), node, 0);
-    else if (kind === "list") writeListDiff(doc.getList(name), prev, next as unknown[]);
-    else writeMapDiff(doc.getMap(name), prev, next as Record<string, unknown>);
+    let outcome: ListOutcome | undefined;
+    if (node === undefined && kind === "map") writeMapDiff(doc.getMap(name), prev, next as Record<string, unknown>);
+    else if (node === undefined) outcome = writeListDiff(doc.getList(name), prev, next as unknown[]);
+    else if (kind === "list") outcome = writeListByDraft(doc.getList(name), node, 0);
+    else writeMapByDraft(doc.getMap(name), node, 0);
+    if (outcome !== undefined) outcomes.set(name, outcome);
     return;
   }
   // Absent (readers saw its initial value) or of the other kind: write it whole.
@@ -266,7 +290,9 @@ function writeMapByDraft(map: ReplicaMap, node: DraftNode, depth: number): void 
   }
 }
 
-function writeListByDraft(list: ReplicaList, node: DraftNode, depth: number): void {
+// The list's outcome when its own edit script rewrote it; undefined when
+// only elements were written in place (the document names those).
+function writeListByDraft(list: ReplicaList, node: DraftNode, depth: number): ListOutcome | undefined {
   const before = node.base as unknown[];
   const after = node.final() as unknown[];
   const written = [...node.children].filter(([, child]) => child.modified).map(([key, child]) => [Number(key), child] as const);
@@ -274,10 +300,7 @@ function writeListByDraft(list: ReplicaList, node: DraftNode, depth: number): vo
   // (a new id, or a changed item without one), or a document that does not
   // hold what the state showed: the list's own edit script.
   const rematched = written.some(([at]) => matchKey(before[at]) !== matchKey(after[at]));
-  if (node.assigned.size > 0 || rematched || list.length !== before.length) {
-    writeListDiff(list, before, after, depth);
-    return;
-  }
+  if (node.assigned.size > 0 || rematched || list.length !== before.length) return writeListDiff(list, before, after, depth);
   checkDepth(depth);
   for (const [at, child] of written.sort((a, b) => a[0] - b[0])) {
     const next = after[at];
@@ -286,4 +309,5 @@ function writeListByDraft(list: ReplicaList, node: DraftNode, depth: number): vo
       insertFresh(list, at, next, depth);
     });
   }
+  return undefined;
 }
