@@ -51,6 +51,32 @@ bool write_all(int fd, std::string_view content) {
   return true;
 }
 
+// How much is written before the kernel is asked to start putting it on
+// disk.
+constexpr size_t kWritebackStep = size_t{8} << 20;
+
+// The parts one after another, each few megabytes sent on to the disk as
+// soon as they are written, so that the disk works while the rest is still
+// being copied in and the closing fsync waits for the last few only. The
+// request is a hint: the fsync that follows is what makes the content safe.
+bool write_parts(int fd, std::span<const std::string_view> parts) {
+  off_t written = 0;
+  off_t sent_on = 0;
+  for (std::string_view part : parts) {
+    while (!part.empty()) {
+      const size_t step = std::min(part.size(), kWritebackStep);
+      if (!write_all(fd, part.substr(0, step))) return false;
+      part.remove_prefix(step);
+      written += static_cast<off_t>(step);
+      if (static_cast<size_t>(written - sent_on) >= kWritebackStep) {
+        ::sync_file_range(fd, sent_on, written - sent_on, SYNC_FILE_RANGE_WRITE);
+        sent_on = written;
+      }
+    }
+  }
+  return true;
+}
+
 // A symbolic link is replaced through: the file it points to gets the content.
 std::filesystem::path resolved_target(const std::filesystem::path& path) {
   std::error_code error;
@@ -165,8 +191,21 @@ util::Expected<std::monostate, std::string> replace_file(const std::filesystem::
   return replace_file(path, std::span<const std::string_view>(&content, 1));
 }
 
+FormerFile& FormerFile::operator=(FormerFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void FormerFile::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
-                                                         std::span<const std::string_view> parts) {
+                                                         std::span<const std::string_view> parts, FormerFile* former) {
   const std::filesystem::path target = resolved_target(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -184,12 +223,16 @@ util::Expected<std::monostate, std::string> replace_file(const std::filesystem::
     // Keeping the owner needs privileges we usually lack; the mode is what matters.
     [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
   }
-  for (const std::string_view part : parts) {
-    if (!write_all(fd.get(), part)) return fail(errno);
-  }
+  if (!write_parts(fd.get(), parts)) return fail(errno);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (fd.close() != 0) return fail(errno);
+  // Held open across the rename, the replaced file is freed where `former`
+  // is dropped; one that cannot be opened is freed by the rename as usual.
+  FormerFile kept;
+  if (former && exists && S_ISREG(existing.st_mode))
+    kept.fd_ = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  if (former) *former = std::move(kept);
   sync_folder(target.parent_path());
   remove_stale_temporaries(target);
   return std::monostate{};

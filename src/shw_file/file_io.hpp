@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "util/expected.hpp"
@@ -44,14 +45,37 @@ inline constexpr size_t kMaxShowFileBytes = size_t{2} << 30;
 util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path,
                                                        size_t max_bytes = kMaxShowFileBytes);
 
+// The file a replace renamed its new content over, still open. Dropping the
+// last reference to a large file frees its blocks and cached pages, which
+// takes tens of milliseconds: a caller that keeps this lets that happen where
+// it is dropped (after the caller has answered, say) instead of inside the
+// rename. Its content is gone from the folder either way.
+class FormerFile {
+ public:
+  FormerFile() = default;
+  FormerFile(FormerFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FormerFile& operator=(FormerFile&& other) noexcept;
+  ~FormerFile() { release(); }
+  bool held() const { return fd_ >= 0; }
+  void release();
+
+ private:
+  friend util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
+                                                                  std::span<const std::string_view> parts,
+                                                                  FormerFile* former);
+  int fd_ = -1;
+};
+
 // Writes a temporary file in the target's folder, flushes it to disk and
 // renames it over the target, keeping an existing target's permission bits
 // (a new file gets read and write for everyone, less the umask). On failure
 // the target is untouched and the temporary file removed. After a success,
 // temporary files that killed saves of the same target left behind go too.
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path, std::string_view content);
-// The same with the content given in parts, written one after another.
+// The same with the content given in parts, written one after another; with
+// `former`, the replaced file is handed over there rather than let go.
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
-                                                         std::span<const std::string_view> parts);
+                                                         std::span<const std::string_view> parts,
+                                                         FormerFile* former = nullptr);
 
 }  // namespace shw_file

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "file_struct/container.hpp"
+#include "shw_file/file_io.hpp"
 #include "shw_file/shw_file_errors.hpp"
 #include "util/expected.hpp"
 
@@ -30,9 +31,10 @@ struct ShwFileToWrite {
 std::string serialize_shw_file(const ShwFileToWrite& file, std::string_view app_version);
 std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version);
 
-// Nothing on success.
+// Nothing on success. With `former`, the file it replaced is handed over
+// there (see FormerFile).
 std::optional<WriteShwFileError> write_shw_file(const std::filesystem::path& path, const ShwFileToWrite& file,
-                                                std::string_view app_version);
+                                                std::string_view app_version, FormerFile* former = nullptr);
 
 // Gives back the ShwFile it was handed, unchanged, on success.
 util::Expected<file_struct::ShwFile, WriteShwFileError> write_shw_file(const std::filesystem::path& path,
