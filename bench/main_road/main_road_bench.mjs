@@ -215,7 +215,7 @@ async function main() {
     const saveMarks = await inA(() =>
       fetch("/__ipc/platform:automation.stage_marks", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" }).then((res) => res.json()),
     );
-    const ends = saveMarks.flatMap((mark, i) => (mark.stage === "actor: saved content compared" ? [i] : []));
+    const ends = saveMarks.flatMap((mark, i) => (mark.stage === "actor: saved" ? [i] : []));
     const saveRoad = ends.length === 0 ? [] : saveMarks.slice(ends.length > 1 ? ends.at(-2) + 1 : 0, ends.at(-1) + 1);
     await browser.switchToWindow(scriptHandle);
     const crossing = await browser.executeAsync((done) => globalThis.__replicaHarness.sendPdfBytes().then(done, () => done(-1)));

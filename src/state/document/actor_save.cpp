@@ -1,5 +1,8 @@
 // Saving a show: the write through the atomic show-file writer, the save
 // dialog and what happens when it closes, and the save guard.
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
+
 #include "app/await_callback.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "file_struct/json_io/json_io.hpp"
@@ -17,6 +20,8 @@ namespace document_state {
 
 namespace {
 
+using namespace boost::asio::experimental::awaitable_operators;
+
 struct WriteFailure {
   std::string text;
   bool not_permitted = false;  // the operating system refused the operation (EPERM)
@@ -24,8 +29,8 @@ struct WriteFailure {
 
 // Nothing on success (the blocking pool needs a result it can default).
 std::optional<WriteFailure> write_show_to_disk(const std::filesystem::path& path, const shw_file::ShwFileToWrite& file,
-                                               const std::string& version) {
-  auto error = shw_file::write_shw_file(path, file, version);
+                                               const std::string& version, shw_file::FormerFile& former) {
+  auto error = shw_file::write_shw_file(path, file, version, &former);
   if (!error) return std::nullopt;
   return WriteFailure{error->text(),
                       error->kind == shw_file::WriteShwFileError::Kind::Io && is_not_permitted(error->detail)};
@@ -92,16 +97,34 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   logging::mark_stage("actor: window states read", size);
   set_document_window_states_on_show_file(message.show, window_states_);
   const std::string version = context_.app.context->package.version_text;
-  auto write = [&path, &message, &pdf, &pdf_text, &version, this] {
+  shw_file::FormerFile former;
+  auto write = [&path, &message, &pdf, &pdf_text, &version, &former, size, this] {
     try {
       if (!pdf_text) pdf_text = std::make_shared<const std::string>(util::base64_encode(*pdf));
     } catch (const std::exception& error) {
       return std::optional<WriteFailure>(WriteFailure{error.what()});
     }
-    return write_show_to_disk(*path, {message.show, *pdf, backend_data_, *pdf_text}, version);
+    auto failure = write_show_to_disk(*path, {message.show, *pdf, backend_data_, *pdf_text}, version, former);
+    logging::mark_stage("actor: show file written", size);
+    return failure;
   };
-  auto failure = co_await runtime::run_blocking(context_.blocking, std::move(write));
-  logging::mark_stage("actor: show file written", size);
+  // The file holds what the page sent. When the core already holds other
+  // content (edits the page had not yet seen), the document is not saved.
+  // Both sides stay as they are until this handler ends (the actor takes no
+  // other message meanwhile), so they are compared while the disk works.
+  auto compare = [&message, size, this] {
+    auto core_show = show_file_from_doc_json(show_doc_->to_json());
+    const bool matches = core_show && !persisted_show_file_changed(message.show, *core_show);
+    logging::mark_stage("actor: saved content compared", size);
+    return matches;
+  };
+  auto writing = runtime::run_blocking(context_.blocking, std::move(write));
+  auto comparing = runtime::run_blocking(context_.blocking, std::move(compare));
+  auto outcome = co_await (std::move(writing) && std::move(comparing));
+  std::optional<WriteFailure>& failure = std::get<0>(outcome);
+  const bool matches = std::get<1>(outcome);
+  // The replaced file's blocks are freed on the pool, off the save's way.
+  boost::asio::post(context_.blocking, [former = std::move(former)]() mutable { former.release(); });
   if (failure) {
     save_in_progress_ = false;
     co_await report_save_failure(failure->text, failure->not_permitted);
@@ -113,11 +136,6 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   // save writes it, and a client joining later receives it.
   pdf_bytes_ = std::move(pdf);
   pdf_base64_ = std::move(pdf_text);
-  // The file holds what the page sent. When the core already holds other
-  // content (edits the page had not yet seen), the document is not saved.
-  auto core_show = show_file_from_doc_json(show_doc_->to_json());
-  const bool matches = core_show && !persisted_show_file_changed(message.show, *core_show);
-  logging::mark_stage("actor: saved content compared", size);
   co_await set_saved_status(matches);
   if (!matches) written_while_diverged_ = std::move(message.show);
   const std::string label = script_label();
@@ -127,6 +145,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   }
   save_in_progress_ = false;
   context_.add_recent_file(lossy_utf8(path->string()));
+  logging::mark_stage("actor: saved", size);
   co_return *path;
 }
 #pragma GCC diagnostic pop
