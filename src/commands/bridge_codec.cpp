@@ -190,6 +190,15 @@ util::Expected<CommandPayload, std::string> decode_request(std::string_view cont
   return CommandPayload(std::move(*json));
 }
 
+util::Expected<std::monostate, std::string> decode_payload(CommandPayload& payload) {
+  auto* encoded = std::get_if<EncodedBody>(&payload);
+  if (!encoded) return std::monostate{};
+  auto decoded = decode_request(encoded->content_type, std::move(encoded->body));
+  if (!decoded) return util::unexpected(std::move(decoded.error()));
+  payload = std::move(*decoded);
+  return std::monostate{};
+}
+
 bool has_binary(const Json& value) {
   if (value.is_binary()) return true;
   if (value.is_object() || value.is_array()) {

@@ -24,6 +24,9 @@ inline constexpr int kMaxJsonDepth = 256;
 // are ignored; an unknown or missing type is read as JSON). An empty JSON
 // body is an empty object.
 util::Expected<CommandPayload, std::string> decode_request(std::string_view content_type, Bytes body);
+// The same for a payload that may still be encoded, in place; the error is
+// the malformed body's text.
+util::Expected<std::monostate, std::string> decode_payload(CommandPayload& payload);
 
 // The body is the concatenation of `chunks`, kept apart so that large byte
 // values reach the webview without being copied into one buffer.

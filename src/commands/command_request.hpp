@@ -15,8 +15,18 @@ namespace commands {
 using Json = nlohmann::ordered_json;
 using Bytes = std::vector<uint8_t>;
 
-// A request's payload: a JSON object of camelCase arguments, or raw bytes.
-using CommandPayload = std::variant<Json, Bytes>;
+// A request body as it came, by its content type, not decoded yet: the bridge
+// leaves the decoding of what a command task reads to that task, off the
+// thread that received the request (a whole show's JSON takes tens of
+// milliseconds to parse).
+struct EncodedBody {
+  std::string content_type;
+  Bytes body;
+};
+
+// A request's payload: a JSON object of camelCase arguments, raw bytes, or
+// a body the dispatcher decodes into one of those before it reads arguments.
+using CommandPayload = std::variant<Json, Bytes, EncodedBody>;
 
 struct CommandRequest {
   std::string name;

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "commands/bridge_codec.hpp"
 #include "commands/command_table.hpp"
+#include "logging/stage_marks.hpp"
 #include "runtime/spawn.hpp"
 
 namespace commands {
@@ -12,6 +14,11 @@ namespace {
 
 util::Expected<CommandCall, std::string> prepare_call(const app::AppHandle& app, app_shell::ManagedState* managed,
                                                       const CommandSpec& spec, CommandRequest& request) {
+  const auto* encoded = std::get_if<EncodedBody>(&request.payload);
+  const uint64_t encoded_size = encoded ? encoded->body.size() : 0;
+  auto decoded = decode_payload(request.payload);
+  if (!decoded) return util::unexpected(std::move(decoded.error()));
+  logging::mark_stage("command: request decoded", encoded_size);
   auto args = read_args(spec.name, spec.args, request.payload);
   if (!args) return util::unexpected(std::move(args.error()));
   return CommandCall{&app, std::move(request.name), std::move(request.window_label), std::move(args.value()), managed};

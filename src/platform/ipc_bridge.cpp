@@ -107,12 +107,10 @@ void run_page_command(WebKitWebView* view, const std::string& name, std::string_
   if (!shell().options.access.allows(name, label, from_own_pages(view)))
     return resolve(commands::CommandReply::failure(app::refusal_text(name)));
   if (!body) return resolve(commands::CommandReply::failure(std::move(body.error())));
-  const uint64_t body_size = body->size();
-  logging::mark_stage("main: request taken", body_size);
-  auto payload = commands::decode_request(content_type, std::move(*body));
-  if (!payload) return resolve(commands::CommandReply::failure(std::move(payload.error())));
-  logging::mark_stage("main: request decoded", body_size);
+  logging::mark_stage("main: request taken", body->size());
   if (app::is_platform_operation(name)) {
+    auto payload = commands::decode_request(content_type, std::move(*body));
+    if (!payload) return resolve(commands::CommandReply::failure(std::move(payload.error())));
     static const commands::Json kNoArguments = commands::Json::object();
     const auto* args = std::get_if<commands::Json>(&*payload);
     // Both sides are lvalues, so the arguments (perhaps many megabytes) are not copied.
@@ -120,7 +118,9 @@ void run_page_command(WebKitWebView* view, const std::string& name, std::string_
       resolve(commands::CommandReply::failure(app::refusal_text(name)));
     return;
   }
-  commands::CommandRequest command{name, std::move(*payload), label};
+  // Decoded by the dispatcher: a command task does that on the runtime, so
+  // a large body does not hold up this thread's windows.
+  commands::CommandRequest command{name, commands::EncodedBody{std::string(content_type), std::move(*body)}, label};
   if (!shell().options.dispatch(command, resolve))
     resolve(commands::CommandReply::failure(commands::unknown_command_text(name)));
 }

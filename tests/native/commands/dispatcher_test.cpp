@@ -95,6 +95,42 @@ TEST(Dispatcher, EnumArgumentFailureNamesTheVariants) {
   EXPECT_TRUE(app.desktop.windows.empty());
 }
 
+// The bridge passes bodies on undecoded; the dispatcher decodes them before
+// it reads arguments, for sync and task commands alike, and a malformed body
+// gets the decoder's text without any body running.
+TEST(Dispatcher, DecodesABodyPassedOnUndecoded) {
+  auto text = [](std::string_view json) { return Bytes(json.begin(), json.end()); };
+  struct Case {
+    const char* name;
+    EncodedBody body;
+    bool failed;
+    std::string answer;  // the error text, or the JSON answer's text
+  };
+  const Case cases[] = {
+      {"is_debug", {"application/json", text(R"({"x":[1]})")}, false, "false"},
+      {"is_debug", {"application/json", text("{")}, true, "Malformed request body: invalid JSON"},
+      {"open_external_url_command", {"application/json; charset=utf-8", text(R"({"link":"https://x"})")}, true,
+       "invalid args `url` for command `open_external_url_command`: command open_external_url_command missing "
+       "required key url"},
+      {"open_external_url_command", {"application/x-orvelle-mixed", Bytes{200, 0, 0, 0, 123}}, true,
+       "Malformed request body: JSON length beyond the body"},
+      {"open_acknowledgements_window_command", {"application/json", {}}, false, "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.answer);
+    test_support::FakeApp app;
+    Answers answers;
+    CommandRequest req{c.name, c.body, "Welcome"};
+    auto resolve = answers.resolver();
+    ASSERT_TRUE(dispatch_command(app.handle, req, resolve));
+    app.drain();
+    ASSERT_EQ(answers.replies.size(), 1u);
+    EXPECT_EQ(answers.replies[0].failed, c.failed);
+    EXPECT_EQ(c.failed ? answers.replies[0].error : std::get<Json>(answers.replies[0].value).dump(), c.answer);
+    EXPECT_TRUE(app.desktop.opened_urls.empty());
+  }
+}
+
 TEST(CommandTable, NamesAreUniqueAndRowsComplete) {
   std::set<std::string_view> names;
   for (const auto& spec : command_table()) {
