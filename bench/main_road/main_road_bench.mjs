@@ -169,6 +169,8 @@ async function main() {
     const firstAfter = (stamps, from, until) => stamps.find((at) => at >= from && (until === undefined || at < until));
     const toPainted = [];
     const sendToPainted = [];
+    // A's own wait: the edit until its show update went out (the 100 ms batching after the last change).
+    const editToSend = [];
     // B's own share: from the core's update reaching the page to the replica holding it.
     const applying = b.received.filter((r) => r.at >= edits[0]).map((r) => r.applied - r.at);
     edits.forEach((at, i) => {
@@ -176,6 +178,7 @@ async function main() {
       const sent = firstAfter(a.sent, at, edits[i + 1]);
       if (painted !== undefined) toPainted.push(painted - at);
       if (painted !== undefined && sent !== undefined) sendToPainted.push(painted - sent);
+      if (sent !== undefined) editToSend.push(sent - at);
     });
 
     // (c) one 1 MB cue note.
@@ -228,6 +231,7 @@ async function main() {
       ["    by thread (ms per edit)", byThread, ""],
       ["(b) edit in A to painted in B", spread(toPainted), "median < 30 ms"],
       ["    A: the edit itself (replica written)", spread(editing), ""],
+      ["    A: edit to its update sent (batching)", editToSend.length > 0 ? spread(editToSend) : "-", ""],
       ["    A's send to painted in B", spread(sendToPainted), ""],
       ["    B: update received to applied", applying.length > 0 ? spread(applying) : "-", ""],
       ["(c) 1 MB update: A's send to B received", bigReceived ? `${(bigReceived.at - bigSent).toFixed(1)} ms (${bigReceived.bytes} bytes)` : "not received", "< 10 ms"],

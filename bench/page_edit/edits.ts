@@ -52,5 +52,7 @@ export async function editCases(factory: CrdtModuleFactory, wasmBinary: Uint8Arr
         added.push(cues().find((cue) => !before.has(cue.id))!.id);
       },
     },
+    // The whole show crosses into the library (here its stand-in, as JSON) and back.
+    { name: "references repaired (whole show)", run: () => actions.repairReferences() },
   ];
 }

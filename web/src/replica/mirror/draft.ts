@@ -80,6 +80,9 @@ export class DraftNode {
 
   read(key: string | symbol): unknown {
     const source = this.current;
+    // JSON texts of a draft (the shared library takes its arguments so) are
+    // made from the plain containers, not member by member through proxies.
+    if (key === "toJSON" && !Object.hasOwn(source, key)) return plainOfDraft;
     if (typeof key === "symbol" || !Object.hasOwn(source, key)) return Reflect.get(source, key);
     const value = source[key];
     // New values the change put here are its own.
@@ -124,6 +127,11 @@ export class DraftNode {
     }
     return this.copy as Slots;
   }
+}
+
+// Called as the draft's own method: `this` is the proxy.
+function plainOfDraft(this: Container): Slots {
+  return draftNodeOf(this)!.current;
 }
 
 const nodeOfTarget = (target: object): DraftNode => (target as { [NODE]: DraftNode })[NODE];
