@@ -4,6 +4,7 @@ import { loadCrdt, type CrdtModuleFactory } from "../../web/src/crdt";
 import { createShowActions } from "../../web/src/replica/actions/show_actions";
 import { replicaCrdtOf } from "../../web/src/replica/crdt_runtime";
 import { DocumentReplica } from "../../web/src/replica/replica";
+import { createSessionActions } from "../../web/src/replica/session_actions";
 import { fakeSharedLibrary } from "../../web/src/replica/testing/fake_shared_library";
 import type { Cue, ShowState } from "../../web/src/replica/types";
 
@@ -25,6 +26,7 @@ export async function editCases(factory: CrdtModuleFactory, wasmBinary: Uint8Arr
   replica.enableWrites();
   replica.writeShow((draft) => Object.assign(draft, structuredClone(show)), "initial-load:show");
   const actions = createShowActions(replica);
+  const session = createSessionActions(replica);
   const cues = (): Cue[] => replica.readShow().cues;
   const pick = (i: number) => cues()[(i * 37) % cues().length]!;
   const category = show.cueCategories[0]!.id;
@@ -52,6 +54,8 @@ export async function editCases(factory: CrdtModuleFactory, wasmBinary: Uint8Arr
         added.push(cues().find((cue) => !before.has(cue.id))!.id);
       },
     },
+    // A session write as a call makes it: the whole session through the library's transform.
+    { name: "a cue's standby state (session)", run: (i) => session.setCueStandbyState([pick(i).id], i % 2 === 0 ? "complete" : "ready") },
     // The whole show crosses into the library (here its stand-in, as JSON) and back.
     { name: "references repaired (whole show)", run: () => actions.repairReferences() },
   ];

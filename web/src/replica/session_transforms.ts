@@ -2,6 +2,7 @@
 // library computes the whole new session, and only the members that really
 // changed are written back, so untouched parts make no operations.
 import { deepEqual, isObject } from "./json";
+import { plainOf } from "./mirror/draft";
 import type { SharedLibrary } from "./shared_library";
 import type { SessionState } from "./types";
 
@@ -24,7 +25,7 @@ export function applySessionTransform(
   for (const member of SESSION_MEMBERS) {
     const value = next[member];
     if (value === undefined || value === null) delete target[member];
-    else if (!deepEqual(target[member], value)) target[member] = value;
+    else if (!deepEqual(plainOf(target[member]), value)) target[member] = value;
   }
 }
 

@@ -129,9 +129,17 @@ export class DraftNode {
   }
 }
 
+// The plain container behind a draft as it stands (its base until written;
+// drafts of its children may stand in a copy), or the value itself. For
+// reading large parts quickly, never for writing.
+export function plainOf<T>(value: T): T {
+  const node = draftNodeOf(value);
+  return node === undefined ? value : (node.current as T);
+}
+
 // Called as the draft's own method: `this` is the proxy.
-function plainOfDraft(this: Container): Slots {
-  return draftNodeOf(this)!.current;
+function plainOfDraft(this: Container): Container {
+  return plainOf(this);
 }
 
 const nodeOfTarget = (target: object): DraftNode => (target as { [NODE]: DraftNode })[NODE];
