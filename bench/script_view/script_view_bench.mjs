@@ -11,6 +11,7 @@ import { buildDir, webDist } from "../../web/tests/support/paths.mjs";
 import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
 import { manyCues, scriptShow } from "../../web/tests/support/script_show.mjs";
 import { startPageServer } from "../../web/tests/support/static_server.mjs";
+import { printTraceSummary, startTrace } from "./trace.mjs";
 
 const PAGES = Number(process.env.SCRIPT_BENCH_PAGES ?? 300);
 const CUES = Number(process.env.SCRIPT_BENCH_CUES ?? 2000);
@@ -18,6 +19,8 @@ const SCROLL_STEP = Number(process.env.SCRIPT_BENCH_STEP ?? 120);
 const OPENS = Number(process.env.SCRIPT_BENCH_OPENS ?? 5);
 // SCRIPT_BENCH_SCROLL=0 measures the first page only.
 const SCROLL = process.env.SCRIPT_BENCH_SCROLL !== "0";
+// SCRIPT_BENCH_TRACE=file: one more opening, traced, written there and summarised.
+const TRACE = process.env.SCRIPT_BENCH_TRACE;
 const ZOOM = 0.75;
 
 function benchShow() {
@@ -90,6 +93,14 @@ async function main() {
     for (let round = 0; round < OPENS; round++) opens.push(await openForFirstPage(suite));
     const byTime = [...opens].sort((a, b) => a.firstPage - b.firstPage);
     const { firstPage, timeline, cuesOnPage1 } = byTime[Math.floor(byTime.length / 2)];
+    if (TRACE) {
+      const stop = await startTrace(browser.context);
+      const traced = await openForFirstPage(suite);
+      const events = await stop(TRACE);
+      console.log(`traced opening: ${traced.firstPage.toFixed(0)} ms (trace in ${TRACE})`);
+      printTraceSummary(events, { startMark: "script-page:start", endAt: traced.firstPage });
+      opens.push(traced);
+    }
     // Only the last page opened is still open.
     const { page } = opens.at(-1);
     const firstRow = [
