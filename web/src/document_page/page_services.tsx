@@ -3,6 +3,7 @@
 // name. The shell makes them once; components reach them through hooks.
 import { createContext, useCallback, useContext, useRef, useSyncExternalStore } from "react";
 
+import { PageEventRelay } from "./shell/page_event_relay";
 import { ViewContextHolder, type ViewContext } from "./viewer/view_context";
 import { CueWarningChecks } from "./warnings/warning_checks";
 import { PageMessages } from "./window_state/messages";
@@ -19,6 +20,11 @@ export interface PageServices {
   warnings: CueWarningChecks;
   // A script PDF the page opened in place of the document's (a revised script).
   replacedScript: Store<Uint8Array | undefined>;
+  // The window's events, listened to from the page's start, with the handlers of the page that shows.
+  pageEvents: PageEventRelay;
+  // Whether the page's first view is on screen (page 1 of the script with its
+  // cues, or whatever the page shows instead); work the page needs only later waits for it.
+  firstPaint: Store<boolean>;
 }
 
 export function createPageServices(): PageServices {
@@ -29,6 +35,8 @@ export function createPageServices(): PageServices {
     documentName: new Store("Script 1"),
     warnings: new CueWarningChecks(),
     replacedScript: new Store<Uint8Array | undefined>(undefined),
+    pageEvents: new PageEventRelay(),
+    firstPaint: new Store(false),
   };
 }
 

@@ -1,11 +1,12 @@
 // The cue column beside the pages: one virtual cue page per PDF page, at the
 // same height and of the same size, whose cue layer (page pixels scaled by
 // the zoom) holds the cues of that page. Only pages near the current page
-// draw their cues.
+// draw their cues, and until the first page is on screen only those exist.
 import { createContext, memo, useContext, type ReactNode } from "react";
 
 import type { Cue } from "../../replica/types";
 import { useShow } from "../hooks";
+import { useFirstPaintDone } from "../shell/first_paint";
 import type { Box, PageLayout } from "../viewer/page_layout";
 import type { CueFocusField } from "./CueBody";
 import { CueMarker } from "./CueMarker";
@@ -77,10 +78,13 @@ export function CueColumn({ layout, currentPage }: { layout: PageLayout; current
   // A new map per show state; compared by identity (a map has no members to compare).
   const byPage = useShow(selectDrawnCuesByPage, Object.is);
   const interaction = useContext(CueInteractionContext);
+  // Until the first page is on screen only the cue pages near it are made.
+  const painted = useFirstPaintDone();
   return (
     <div className="cue-column" style={{ width: cueColumnWidth(layout) }}>
       {layout.pages.map((box, index) => {
         const page = index + 1;
+        if (!painted && !isNearPage(page, currentPage)) return null;
         return (
           <VirtualCuePage
             key={page}

@@ -9,7 +9,7 @@ import { useWindowState } from "../page_services";
 import { useCategoryForDrawing } from "../view_hooks";
 import { CueBody, type CueFocusField } from "./CueBody";
 import { firesWithText, isDimmed, useCueDrawing } from "./cue_drawing";
-import { cuePagePixels, shiftIntoPage } from "./cue_placement";
+import { cuePagePixels, keepInsidePage } from "./cue_placement";
 
 export interface CueMarkerProps {
   cue: Cue;
@@ -33,10 +33,7 @@ export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWi
   );
 
   useLayoutEffect(() => {
-    const element = slot.current;
-    if (!element || !place) return;
-    const width = element.offsetWidth * drawing.cueScale;
-    element.style.left = `${shiftIntoPage(place.left, width, pageWidth)}px`;
+    if (slot.current && place) keepInsidePage(slot.current, { left: place.left, scale: drawing.cueScale, pageWidth });
   });
 
   if (!place) return null;

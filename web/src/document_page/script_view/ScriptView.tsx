@@ -15,6 +15,7 @@ import { ArrowLayer, type ArrowLayerProps } from "./ArrowLayer";
 import { CueColumn } from "./CueColumn";
 import { CueDrawingContext, useCueDrawingValue } from "./cue_drawing";
 import { DestinationLayer } from "./DestinationLayer";
+import { useFirstPaintSignal } from "./use_first_paint";
 import { useCurrentPage, usePageLayout } from "./use_page_layout";
 import { useScriptViewer } from "./use_script_viewer";
 import { useZoomSetting } from "./use_zoom_setting";
@@ -52,6 +53,7 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
   const pausedRepair = useWindowState((state) => state.draggingCues.length > 0 || state.cueArrowFollowingCursor !== null);
   useZoomSetting(context);
   useViewerGuards(context);
+  useFirstPaintSignal(context, layout.pages.length > 0, loadState, hidden);
   // While the viewer still shows an earlier script (a new one is opening),
   // its pages do not bound the cues.
   const showsScript = context !== undefined && context.viewer.source === script;

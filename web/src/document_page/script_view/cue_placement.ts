@@ -15,3 +15,28 @@ export function shiftIntoPage(left: number, drawnWidth: number, pageWidth: numbe
   if (left + drawnWidth <= pageWidth) return left;
   return Math.max(0, pageWidth - drawnWidth);
 }
+
+interface PendingPlace {
+  left: number;
+  scale: number;
+  pageWidth: number;
+}
+
+const pending = new Map<HTMLElement, PendingPlace>();
+
+// Keeps a drawn cue inside its page's width. Every cue drawn in one commit
+// asks, and all are measured before any is moved (in a microtask, so before
+// the browser paints), which costs the page one layout instead of one per cue.
+export function keepInsidePage(element: HTMLElement, place: PendingPlace): void {
+  if (pending.size === 0) queueMicrotask(placePending);
+  pending.set(element, place);
+}
+
+function placePending(): void {
+  const entries = [...pending];
+  pending.clear();
+  const widths = entries.map(([element]) => element.offsetWidth);
+  entries.forEach(([element, { left, scale, pageWidth }], i) => {
+    element.style.left = `${shiftIntoPage(left, widths[i]! * scale, pageWidth)}px`;
+  });
+}

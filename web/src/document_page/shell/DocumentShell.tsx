@@ -2,7 +2,7 @@
 // for the page's replica, then lays out the app bar, the main view (script
 // or table), the widget layer, the add-cue column, the go-to-cue and Find
 // boxes, the full-screen modal slot and the pop-up messages.
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 
 import { createSessionActions } from "../../replica/session_actions";
 import { selectCurrentWindow } from "../../replica/selectors";
@@ -15,6 +15,7 @@ import { ScriptView } from "../script_view/ScriptView";
 import type { ScriptSource } from "../viewer/script_source";
 import { useWarningChecks } from "../warnings/use_warnings";
 import { AppBar } from "./app_bar/AppBar";
+import { useFirstPaintLimit } from "./first_paint";
 import { FullscreenModalSlot } from "./FullscreenModalSlot";
 import { MessagePopups } from "./MessagePopups";
 import { createPageActions } from "./page_actions";
@@ -69,6 +70,7 @@ function DocumentContent({ script, slots }: { script: ScriptSource | undefined; 
   );
   usePageKeys(actions, mode === "editMode" ? gestures : performance);
   useWarningChecks();
+  useFirstPaintLimit(script === undefined);
 
   return (
     <>
@@ -92,6 +94,8 @@ function DocumentContent({ script, slots }: { script: ScriptSource | undefined; 
 
 export function DocumentShell({ initialized, slots = {} }: DocumentShellProps) {
   const [services] = useState(createPageServices);
+  // The core hears of the window's listeners while the page loads.
+  useEffect(() => services.pageEvents.listen(), [services]);
   const pdf = useDocumentPdf(services.documentName);
   const replaced = useStoreSlice(services.replacedScript, scriptBytes);
   const ready = initialized && pdf.status !== "loading";

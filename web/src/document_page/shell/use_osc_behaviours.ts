@@ -1,11 +1,13 @@
 // OSC control requests that the core hands to the script window
 // ("osc_ui_behavior"), one row per behaviour. A request that fails is logged
 // and otherwise ignored. Performance mode adds its rows (go, back, reset).
+import { useEffect } from "react";
+
 import { appEmitTo } from "../../bridge/app_events";
 import { currentWindowLabel } from "../../bridge/shell_info";
 import type { OscUiBehavior } from "../../bridge/payloads";
-import { useAppEvent } from "../../chrome";
 import { appLogger } from "../../shell/app_logger";
+import { usePageServices } from "../page_services";
 import type { PageActions } from "./page_actions";
 
 export type OscBehaviour = (request: OscUiBehavior) => void;
@@ -38,21 +40,23 @@ export function oscBehaviours(actions: PageActions, extra: Record<string, OscBeh
 }
 
 export function useOscBehaviours(behaviours: Record<string, OscBehaviour>): void {
-  useAppEvent(
-    "osc_ui_behavior",
-    (event) => {
-      const request = event.payload;
-      const run = request && Object.hasOwn(behaviours, request.behavior) ? behaviours[request.behavior] : undefined;
-      if (!run) {
-        appLogger.warn("Ignored an OSC request the page does not know:", request?.behavior);
-        return;
-      }
-      try {
-        run(request);
-      } catch (error) {
-        appLogger.warn(`The OSC request ${request.behavior} failed:`, error);
-      }
-    },
-    { target: currentWindowLabel() },
+  const { pageEvents } = usePageServices();
+  useEffect(
+    () =>
+      pageEvents.attach({
+        osc_ui_behavior: (request) => {
+          const run = request && Object.hasOwn(behaviours, request.behavior) ? behaviours[request.behavior] : undefined;
+          if (!run) {
+            appLogger.warn("Ignored an OSC request the page does not know:", request?.behavior);
+            return;
+          }
+          try {
+            run(request);
+          } catch (error) {
+            appLogger.warn(`The OSC request ${request.behavior} failed:`, error);
+          }
+        },
+      }),
+    [pageEvents, behaviours],
   );
 }

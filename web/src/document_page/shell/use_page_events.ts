@@ -1,33 +1,16 @@
 // The events the core (and the page itself, and the widgets window) send to
 // the script window, each turned into a page action. Every listener is for
-// the page's own window only.
-import { currentWindowLabel } from "../../bridge/shell_info";
-import type { ReceivedEvent } from "../../bridge/events/bus";
-import type { EventName, PayloadOf } from "../../bridge/events/catalogue";
-import { useAppEvent } from "../../chrome";
-import { appLogger } from "../../shell/app_logger";
+// the page's own window only; the shell listens from its start (see
+// page_event_relay.ts), and these handlers answer once the page shows.
+import { useEffect } from "react";
+
 import { takeExportTarget } from "../exports/export_targets";
-import { usePageServices } from "../page_services";
+import { usePageServices, type PageServices } from "../page_services";
 import { documentFileName } from "./document_name";
 import type { PageActions } from "./page_actions";
+import type { PageEvent, PageEventHandlers } from "./page_event_relay";
 
 export const DELETED_FILE_KEY = "deletedFile";
-
-type Handler<E extends EventName> = (payload: PayloadOf<E>) => void;
-
-function useOwnWindowEvent<E extends EventName>(event: E, handler: Handler<E>): void {
-  useAppEvent(
-    event,
-    (received: ReceivedEvent<PayloadOf<E>>) => {
-      try {
-        handler(received.payload);
-      } catch (error) {
-        appLogger.error(`Handling ${event} failed:`, error);
-      }
-    },
-    { target: currentWindowLabel() },
-  );
-}
 
 export interface PageEventExtras {
   // Menu "AddCue" (a category id): the edit mode's add-cue gesture.
@@ -36,58 +19,68 @@ export interface PageEventExtras {
   externalCommand?: (payload: { command: string; [key: string]: unknown }) => boolean;
 }
 
+type MenuEventHandlers = Required<Pick<PageEventHandlers, Exclude<PageEvent, "osc_ui_behavior">>>;
+
+function pageEventHandlers(actions: PageActions, services: PageServices, extras: PageEventExtras): MenuEventHandlers {
+  const { messages, documentName } = services;
+  return {
+    SaveShowFile: () => void actions.save("save_showfile_command"),
+    SaveAsShowFile: () => void actions.save("save_as_showfile_command"),
+    SaveSuccess: (payload) => {
+      // An exported table is not the show: the document keeps its name.
+      if (!takeExportTarget(payload.filePath)) documentName.update(() => documentFileName(payload.fileName));
+      messages.success(`Saved file to ${payload.filePath}`);
+      messages.dismissKey(DELETED_FILE_KEY);
+    },
+    SaveFailure: (text) => messages.error(`Error saving file! ${text}`),
+    OpenedFile: () => messages.info("Opened File"),
+    OpenFailure: (text) => messages.error(`Error opening file! ${text}`),
+    DeletedFile: (path) =>
+      messages.error(
+        `Saved file at ${path} has been removed or deleted. Please re-save if you would like to keep this file`,
+        { lasting: true, key: DELETED_FILE_KEY },
+      ),
+    Message: (text) => messages.info(String(text)),
+    SuccessMessage: (text) => messages.success(String(text)),
+
+    OpenAboutShowFile: () => actions.toggleModal("aboutShowFile"),
+    OpenPreferences: () => actions.toggleModal("settings"),
+    MergeShowFile: () => actions.openModal("merge"),
+    OpenPdfImport: (payload) => actions.openModal("pdfImport", { pdfImportRequest: payload?.path ? { path: payload.path } : {} }),
+    ExportPdf: () => actions.openModal("printSettings"),
+    ExportTable: () => actions.openModal("exportTable"),
+    OpenRenumberCues: () => actions.openRenumberCues(),
+    OpenRenumberCuesInCategory: (id) => actions.openRenumberCuesInCategory(String(id)),
+
+    EditPerformanceLayout: () => actions.setViewMode("customizeViewMode"),
+    ToggleEditPerformanceMode: () => actions.toggleEditPerformanceMode(),
+    GotoCue: () => actions.toggleGoToCue(),
+    OpenFind: () => actions.openFind(),
+    SelectAll: () => {
+      // A focused text field selects its own text instead.
+      const focused = document.activeElement;
+      if (focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement) focused.select();
+      else actions.selectAll();
+    },
+    ClearCueSelection: () => actions.clearSelection(),
+    Undo: () => void actions.undo(),
+    Redo: () => void actions.redo(),
+    ZoomIn: () => actions.zoomIn(),
+    ZoomOut: () => actions.zoomOut(),
+    AddCue: (categoryId) => extras.addCueFromMenu?.(String(categoryId)),
+    ExternalPdfCommand: (payload) => {
+      if (extras.externalCommand?.(payload)) return;
+      if (payload.command === "nextPage") actions.nextPage();
+      else if (payload.command === "previousPage") actions.previousPage();
+      else if (payload.command === "goToCue" && typeof payload.cueId === "string") actions.goToCue(payload.cueId, { select: true });
+    },
+  };
+}
+
+// Puts the page's handlers of its window's events in place while it shows.
 export function usePageEvents(actions: PageActions, extras: PageEventExtras = {}): void {
-  const { messages, documentName } = usePageServices();
-
-  useOwnWindowEvent("SaveShowFile", () => void actions.save("save_showfile_command"));
-  useOwnWindowEvent("SaveAsShowFile", () => void actions.save("save_as_showfile_command"));
-  useOwnWindowEvent("SaveSuccess", (payload) => {
-    // An exported table is not the show: the document keeps its name.
-    if (!takeExportTarget(payload.filePath)) documentName.update(() => documentFileName(payload.fileName));
-    messages.success(`Saved file to ${payload.filePath}`);
-    messages.dismissKey(DELETED_FILE_KEY);
-  });
-  useOwnWindowEvent("SaveFailure", (text) => messages.error(`Error saving file! ${text}`));
-  useOwnWindowEvent("OpenedFile", () => messages.info("Opened File"));
-  useOwnWindowEvent("OpenFailure", (text) => messages.error(`Error opening file! ${text}`));
-  useOwnWindowEvent("DeletedFile", (path) =>
-    messages.error(
-      `Saved file at ${path} has been removed or deleted. Please re-save if you would like to keep this file`,
-      { lasting: true, key: DELETED_FILE_KEY },
-    ),
-  );
-  useOwnWindowEvent("Message", (text) => messages.info(String(text)));
-  useOwnWindowEvent("SuccessMessage", (text) => messages.success(String(text)));
-
-  useOwnWindowEvent("OpenAboutShowFile", () => actions.toggleModal("aboutShowFile"));
-  useOwnWindowEvent("OpenPreferences", () => actions.toggleModal("settings"));
-  useOwnWindowEvent("MergeShowFile", () => actions.openModal("merge"));
-  useOwnWindowEvent("OpenPdfImport", (payload) => actions.openModal("pdfImport", { pdfImportRequest: payload?.path ? { path: payload.path } : {} }));
-  useOwnWindowEvent("ExportPdf", () => actions.openModal("printSettings"));
-  useOwnWindowEvent("ExportTable", () => actions.openModal("exportTable"));
-  useOwnWindowEvent("OpenRenumberCues", () => actions.openRenumberCues());
-  useOwnWindowEvent("OpenRenumberCuesInCategory", (id) => actions.openRenumberCuesInCategory(String(id)));
-
-  useOwnWindowEvent("EditPerformanceLayout", () => actions.setViewMode("customizeViewMode"));
-  useOwnWindowEvent("ToggleEditPerformanceMode", () => actions.toggleEditPerformanceMode());
-  useOwnWindowEvent("GotoCue", () => actions.toggleGoToCue());
-  useOwnWindowEvent("OpenFind", () => actions.openFind());
-  useOwnWindowEvent("SelectAll", () => {
-    // A focused text field selects its own text instead.
-    const focused = document.activeElement;
-    if (focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement) focused.select();
-    else actions.selectAll();
-  });
-  useOwnWindowEvent("ClearCueSelection", () => actions.clearSelection());
-  useOwnWindowEvent("Undo", () => void actions.undo());
-  useOwnWindowEvent("Redo", () => void actions.redo());
-  useOwnWindowEvent("ZoomIn", () => actions.zoomIn());
-  useOwnWindowEvent("ZoomOut", () => actions.zoomOut());
-  useOwnWindowEvent("AddCue", (categoryId) => extras.addCueFromMenu?.(String(categoryId)));
-  useOwnWindowEvent("ExternalPdfCommand", (payload) => {
-    if (extras.externalCommand?.(payload)) return;
-    if (payload.command === "nextPage") actions.nextPage();
-    else if (payload.command === "previousPage") actions.previousPage();
-    else if (payload.command === "goToCue" && typeof payload.cueId === "string") actions.goToCue(payload.cueId, { select: true });
-  });
+  const services = usePageServices();
+  const handlers = pageEventHandlers(actions, services, extras);
+  // The latest handlers answer (they close over the page's latest actions).
+  useEffect(() => services.pageEvents.attach(handlers));
 }

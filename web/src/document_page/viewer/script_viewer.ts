@@ -5,6 +5,7 @@ import { pdfjsLib, VIEWER_ANNOTATION_MODE, type PDFDocumentProxy } from "./pdfjs
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
 import { markStart } from "../start_marks";
 import { openScript, readCorePdf, type ScriptSource } from "./script_source";
+import { ViewerL10n } from "./viewer_l10n";
 
 export type ViewerChange =
   // The pages exist (with their sizes) or were laid out anew.
@@ -51,6 +52,7 @@ export class ScriptViewer {
   private states: AnnotationStates = { canUndo: false, canRedo: false };
   private readonly listeners = new Set<(change: ViewerChange, detail?: number) => void>();
   private readonly editorListeners = new Set<(editor: AnnotationEditor | undefined) => void>();
+  private readonly l10n = new ViewerL10n();
   private scrollMatches = true;
   private zoom: number;
   private closed = false;
@@ -74,6 +76,7 @@ export class ScriptViewer {
       annotationEditorMode: pdfjsLib.AnnotationEditorType.NONE,
       textLayerMode: 1,
       removePageBorders: false,
+      l10n: this.l10n as unknown as ConstructorParameters<typeof PDFViewer>[0]["l10n"],
     });
     this.linkService.setViewer(this.pdfViewer);
     this.listen();
@@ -170,6 +173,12 @@ export class ScriptViewer {
     return view?.renderingState === 3;
   }
 
+  // Labels the pages (and whatever else of the viewer's carries a text to
+  // translate), and keeps doing so for pages made later.
+  translateLabels(): void {
+    if (!this.closed) void this.l10n.translate(this.container);
+  }
+
   // ---- annotation editing ----
 
   get annotationEditor(): AnnotationEditor | undefined {
@@ -254,6 +263,7 @@ export class ScriptViewer {
     this.listeners.clear();
     this.editorListeners.clear();
     this.pdfViewer.setDocument(null as unknown as PDFDocumentProxy);
+    void this.l10n.destroy();
     this.linkService.setDocument(null, null);
     void this.loading?.destroy();
     this.loading = undefined;

@@ -9,6 +9,7 @@ import { enabledWarningTypes, type CueWarning } from "../../replica/warnings/war
 import { warningTexts, type WarningTexts } from "../../replica/warnings/warning_messages";
 import { useReplica, useShow } from "../hooks";
 import { usePageServices, useStoreSlice, type PageServices } from "../page_services";
+import { useFirstPaintDone } from "../shell/first_paint";
 import { pdfPageMetrics } from "../viewer/page_layout";
 import { warningCheckInput } from "./warning_checks";
 
@@ -34,7 +35,11 @@ export function useWarningChecks(): void {
     [replica, services],
   );
   const parts = useShow(checkedParts);
-  useEffect(() => services.warnings.schedule(), [parts, services]);
+  // The first check waits until the page's first view is on screen.
+  const painted = useFirstPaintDone();
+  useEffect(() => {
+    if (painted) services.warnings.schedule();
+  }, [parts, services, painted]);
 }
 
 export interface ShownWarnings {
