@@ -84,17 +84,30 @@ export function printTraceSummary(events, { startMark, endAt }) {
   const unique = [...first].map(([name, ts]) => [ts, name]).sort((a, b) => a[0] - b[0]);
   const end = navigation + endAt * 1000;
   const tasks = events.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.name === "RunTask" && e.ph === "X");
-  const busy = (from, to) =>
-    tasks.reduce((sum, t) => sum + Math.max(0, Math.min(to, t.ts + (t.dur ?? 0)) - Math.max(from, t.ts)), 0) / 1000;
-  console.log("main thread busy between the marks (ms from navigation):");
+  // Wall time in tasks, and the thread's own CPU time in them (less swayed by
+  // other work on a shared machine), a task cut by the range counted in part.
+  const busy = (from, to) => {
+    let wall = 0;
+    let cpu = 0;
+    for (const t of tasks) {
+      const overlap = Math.max(0, Math.min(to, t.ts + (t.dur ?? 0)) - Math.max(from, t.ts));
+      wall += overlap;
+      if (t.dur) cpu += ((t.tdur ?? 0) * overlap) / t.dur;
+    }
+    return { wall: wall / 1000, cpu: cpu / 1000 };
+  };
+  console.log("main thread between the marks (ms from navigation):");
   let previous = [navigation, "navigation"];
   for (const mark of [...unique.filter(([ts]) => ts <= end), [end, "page 1 with its cues painted"]]) {
     const span = (mark[0] - previous[0]) / 1000;
-    console.log(`  ${String(Math.round((mark[0] - navigation) / 1000)).padStart(6)}  ${mark[1].padEnd(40)} busy ${busy(previous[0], mark[0]).toFixed(0).padStart(4)} of ${span.toFixed(0)} ms`);
+    const { wall, cpu } = busy(previous[0], mark[0]);
+    console.log(`  ${String(Math.round((mark[0] - navigation) / 1000)).padStart(6)}  ${mark[1].padEnd(40)} busy ${wall.toFixed(0).padStart(4)} of ${span.toFixed(0).padStart(4)} ms, CPU ${cpu.toFixed(0).padStart(4)} ms`);
     const top = selfTimes(events, thread, previous[0], mark[0]).slice(0, 4);
     for (const [name, us] of top) if (us >= 5000) console.log(`            ${(us / 1000).toFixed(0).padStart(4)} ms ${name}`);
     previous = mark;
   }
+  const whole = busy(navigation, end);
+  console.log(`main thread until then: busy ${whole.wall.toFixed(0)} ms, CPU ${whole.cpu.toFixed(0)} ms`);
   console.log("functions with the most self time until then (ms):");
   for (const [name, us] of selfTimes(events, thread, navigation, end).slice(0, 25)) {
     console.log(`  ${(us / 1000).toFixed(1).padStart(7)}  ${name}`);
