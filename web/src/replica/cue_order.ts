@@ -12,6 +12,7 @@
 // Unlike a pairwise "same row within 15" comparison, which is not transitive
 // for cues chained less than 15 apart, this gives every cue one place.
 import { isFiniteNumber, isObject } from "./json";
+import { plainOf } from "./mirror/draft";
 
 // Cues whose heights differ by at most this many page units share a row.
 export const SAME_ROW_TOLERANCE = 15;
@@ -56,9 +57,10 @@ export function cueOrder(cues: readonly Positioned[]): number[] {
   return indices.sort((a, b) => rows[a]! - rows[b]! || ascending(places[a]!.x, places[b]!.x) || a - b);
 }
 
-// Sorts in place and returns the list; a list already in order is not written.
+// Sorts in place and returns the list; a list already in order is not
+// written. The order is read from the plain list behind a draft.
 export function sortCues<T extends Positioned>(cues: T[]): T[] {
-  const order = cueOrder(cues);
+  const order = cueOrder(plainOf(cues));
   if (order.every((index, at) => index === at)) return cues;
   const sorted = order.map((index) => cues[index]!);
   cues.splice(0, cues.length, ...sorted);

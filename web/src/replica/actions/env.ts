@@ -1,6 +1,7 @@
 // What the show actions work with besides the draft: the shared library,
 // the id source, and the key of the user whose settings they change.
 import type { RandomUuid } from "../ids";
+import { plainOf } from "../mirror/draft";
 import type { SharedLibrary } from "../shared_library";
 import type { CsvExportSettings, Cue, CueCategory, PdfExportSettings, ShowState, UserSettings } from "../types";
 
@@ -18,18 +19,26 @@ export interface ActionEnv {
   normalize: (draft: ShowState) => void;
 }
 
+// The record with that id, when there is one. The search runs over the
+// plain list behind a draft, so only the record found is handed out as a
+// draft (a long cue list is not drafted element by element to find one).
+export function findById<T extends { id: string }>(items: readonly T[], id: string): T | undefined {
+  const at = plainOf(items).findIndex((candidate) => candidate.id === id);
+  return at < 0 ? undefined : items[at];
+}
+
 // Runs `edit` on the record with that id, when there is one.
 export function editById<T extends { id: string }>(items: readonly T[], id: string, edit: (item: T) => void): void {
-  const item = items.find((candidate) => candidate.id === id);
+  const item = findById(items, id);
   if (item) edit(item);
 }
 
 export function findCue(draft: ShowState, id: string): Cue | undefined {
-  return draft.cues.find((cue) => cue.id === id);
+  return findById(draft.cues, id);
 }
 
 export function findCategory(draft: ShowState, id: string): CueCategory | undefined {
-  return draft.cueCategories.find((category) => category.id === id);
+  return findById(draft.cueCategories, id);
 }
 
 export function activeUser(draft: ShowState, env: ActionEnv): UserSettings {
