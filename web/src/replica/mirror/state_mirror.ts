@@ -85,17 +85,20 @@ export class StateMirror<S extends Record<string, unknown>> {
   // equal keep their identity.
   private patched(touched: readonly ReplicaTouchedRoot[]): S {
     const state = this.state as Record<string, unknown>;
+    // Roots read again, whose parts that read back equal take the state's;
+    // and roots already built from the state's own parts.
     const roots = new Map<string, unknown>();
+    const built = new Map<string, unknown>();
     const whole = touched
-      .filter((root) => (root.whole ? !this.patchRewritten(root.name, roots) : !this.patchElements(root, roots)))
+      .filter((root) => (root.whole ? !this.patchRewritten(root.name, built) : !this.patchElements(root, roots)))
       .map((root) => root.name);
     if (whole.length > 0) {
       const json = this.doc.toJSON(whole);
       for (const name of whole) roots.set(name, rootState(this.schema, name, json[name]));
     }
     let next: Record<string, unknown> | undefined;
-    for (const [name, value] of roots) {
-      const shared = shareStructure(state[name], value);
+    for (const [name, value] of [...roots, ...built]) {
+      const shared = built.has(name) ? value : shareStructure(state[name], value);
       if (shared === state[name] && (shared !== undefined || !Object.hasOwn(state, name))) continue;
       next ??= { ...state };
       if (shared === undefined) delete next[name];
@@ -105,10 +108,11 @@ export class StateMirror<S extends Record<string, unknown>> {
   }
 
   // For the commit of this mirror's own write, which rewrote a list root
-  // through its edit script: sets the root's array into `roots` with the
-  // elements that write kept taken from the state and only the written ones
-  // read again; false when that does not apply, and the root must be read whole.
-  private patchRewritten(name: string, roots: Map<string, unknown>): boolean {
+  // through its edit script: sets the root's array into `built` with the
+  // elements that write kept taken from the state (the same objects, where
+  // they now stand) and only the written ones read again; false when that
+  // does not apply, and the root must be read whole.
+  private patchRewritten(name: string, built: Map<string, unknown>): boolean {
     const outcome = this.written?.state === this.state ? this.written.outcomes.get(name) : undefined;
     const current = (this.state as Record<string, unknown>)[name];
     if (outcome === undefined || !Array.isArray(current)) return false;
@@ -118,7 +122,7 @@ export class StateMirror<S extends Record<string, unknown>> {
     if (items.length !== positions.length) return false;
     const next: unknown[] = outcome.map((kept) => (kept === undefined ? undefined : current[kept]));
     positions.forEach((at, i) => (next[at] = elementState(this.schema, name, items[i])));
-    roots.set(name, next);
+    built.set(name, next);
     return true;
   }
 
