@@ -174,9 +174,12 @@ describe.skipIf(!wasmAvailable)(`state mirror over a CRDT document ${skipReason}
       const mirror = mirrorOn("1");
       mirror.write((draft) => void draft.cues.push({ id: "c0" }, { id: "c1", note: "x" }, { id: "c2", tags: ["a"] }));
       const before = mirror.getState();
+      const members = before.cues.map((cue) => ({ ...cue }));
       const fullReads = vi.spyOn(mirror.doc, "toJSON");
       mirror.write(change);
       expect(fullReads, what).not.toHaveBeenCalled();
+      // The earlier state is left as it was, member by member.
+      before.cues.forEach((cue, i) => Object.entries(members[i]!).forEach(([key, value]) => expect(cue[key as keyof Cue]).toBe(value)));
       expect(mirror.getState(), what).toEqual(documentState(schema, mirror.doc.toJSON()));
       const same = mirror.getState().cues.filter((cue) => before.cues.includes(cue));
       expect(same.map((cue) => cue.id), what).toEqual(kept);
