@@ -27,7 +27,7 @@ export interface PageServices {
   firstPaint: Store<boolean>;
 }
 
-export function createPageServices(): PageServices {
+export function createPageServices(given: Partial<PageServices> = {}): PageServices {
   return {
     window: new Store(initialWindowState),
     view: new ViewContextHolder(),
@@ -37,6 +37,7 @@ export function createPageServices(): PageServices {
     replacedScript: new Store<Uint8Array | undefined>(undefined),
     pageEvents: new PageEventRelay(),
     firstPaint: new Store(false),
+    ...given,
   };
 }
 

@@ -23,6 +23,7 @@ import type { DocumentPageSlots, ModeBehaviour } from "./slots";
 import { SlotsContext } from "./slots_context";
 import { useDocumentPdf } from "./use_document_pdf";
 import { oscBehaviours, useOscBehaviours } from "./use_osc_behaviours";
+import { scriptWindowEvents } from "./page_event_relay";
 import { usePageEvents } from "./use_page_events";
 import { usePageKeys } from "./use_page_keys";
 
@@ -93,8 +94,8 @@ function DocumentContent({ script, slots }: { script: ScriptSource | undefined; 
 }
 
 export function DocumentShell({ initialized, slots = {} }: DocumentShellProps) {
-  const [services] = useState(createPageServices);
-  // The core hears of the window's listeners while the page loads.
+  const [services] = useState(() => createPageServices({ pageEvents: scriptWindowEvents() }));
+  // The page's entry listens from its first line; a shell started otherwise listens from here.
   useEffect(() => services.pageEvents.listen(), [services]);
   const pdf = useDocumentPdf(services.documentName);
   const replaced = useStoreSlice(services.replacedScript, scriptBytes);

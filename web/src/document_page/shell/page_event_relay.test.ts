@@ -56,6 +56,21 @@ describe("the script window's event relay", () => {
     expect(logged).toHaveBeenCalledWith("Handling ZoomIn failed:", expect.any(Error));
   });
 
+  it("listens once however often asked, until stopped", async () => {
+    insideApp(WINDOW);
+    const core = fakeCore();
+    const relay = new PageEventRelay();
+    const stop = relay.listen();
+    relay.listen()();
+    await settle();
+    expect(core.named("platform:event.listen")).toHaveLength(PAGE_EVENTS.length);
+    expect(core.listeners.size).toBe(PAGE_EVENTS.length);
+    stop();
+    relay.listen();
+    await settle();
+    expect(core.listeners.size).toBe(PAGE_EVENTS.length);
+  });
+
   it("stopped before the core answered, ends every listener once registered", async () => {
     insideApp(WINDOW);
     const core = fakeCore();

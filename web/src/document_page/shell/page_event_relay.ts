@@ -1,8 +1,8 @@
-// The events of the script window, listened to from the page's start: the
-// core hears of every listener while the page still loads (its main thread
-// mostly waits on the script and the modules then, instead of being busy with
-// page 1), and the page puts its handlers in place once it shows. An event
-// that arrives before that is not handled, as when nobody listened yet.
+// The events of the script window, listened to from the page's first line:
+// the core hears of every listener while the page still loads (its main
+// thread mostly waits on the script and the modules then, instead of being
+// busy with page 1), and the page puts its handlers in place once it shows.
+// An event that arrives before that is not handled, as when nobody listened yet.
 import { appListen } from "../../bridge/app_events";
 import type { PayloadOf } from "../../bridge/events/catalogue";
 import { currentWindowLabel } from "../../bridge/shell_info";
@@ -47,6 +47,7 @@ export type PageEventHandlers = { [E in PageEvent]?: (payload: PayloadOf<E>) => 
 
 export class PageEventRelay {
   private readonly attached = new Set<PageEventHandlers>();
+  private listening = false;
 
   // Puts handlers in place (beside others'); answers how to take them away.
   attach(handlers: PageEventHandlers): () => void {
@@ -66,8 +67,11 @@ export class PageEventRelay {
     }
   }
 
-  // Listens to every page event for the page's own window; answers how to stop.
+  // Listens to every page event for the page's own window; answers how to
+  // stop. A relay that listens already goes on (and answers nothing to stop).
   listen(): () => void {
+    if (this.listening) return () => undefined;
+    this.listening = true;
     const target = currentWindowLabel();
     let ended = false;
     const stops: (() => void)[] = [];
@@ -79,7 +83,16 @@ export class PageEventRelay {
     }
     return () => {
       ended = true;
+      this.listening = false;
       for (const stop of stops.splice(0)) stop();
     };
   }
+}
+
+let scriptWindow: PageEventRelay | undefined;
+
+// The script page's one relay, which its entry starts listening at once.
+export function scriptWindowEvents(): PageEventRelay {
+  scriptWindow ??= new PageEventRelay();
+  return scriptWindow;
 }

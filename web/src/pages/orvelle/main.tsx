@@ -1,4 +1,5 @@
 import { loadReplica } from "../../document_page/DocumentPage";
+import { scriptWindowEvents } from "../../document_page/shell/page_event_relay";
 import { requestDocumentPdf } from "../../document_page/shell/use_document_pdf";
 import { markStart } from "../../document_page/start_marks";
 import { startPage } from "../../shell/start_page";
@@ -9,4 +10,6 @@ markStart("script-page:start");
 // (a failed load is reported where the page waits for it).
 void requestDocumentPdf().catch(() => undefined);
 void loadReplica().catch(() => undefined);
+// The window's events are listened to while the rest loads (for the page's whole life).
+scriptWindowEvents().listen();
 startPage(<ScriptPage />);
