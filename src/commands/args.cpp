@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "file_struct/json_io/text_source.hpp"
+
 namespace commands {
 namespace {
 
@@ -123,12 +125,16 @@ std::string type_mismatch(const ArgSpec& spec, const Json& value) {
 }
 
 util::Expected<Args, std::string> read_args(std::string_view command, std::span<const ArgSpec> specs,
-                                            CommandPayload& payload) {
+                                            CommandPayload& payload, DecodedRecords read_already) {
   Json checked = Json::object();
-  std::map<std::string, std::any, std::less<>> decoded;
+  DecodedRecords decoded;
   Json* object = std::get_if<Json>(&payload);
   for (const auto& spec : specs) {
     if (spec.key.empty()) break;
+    if (auto read = read_already.find(spec.key); read != read_already.end() && spec.type == ArgType::Decoded) {
+      decoded[std::string(spec.key)] = std::move(read->second);
+      continue;
+    }
     if (!object) return util::unexpected(invalid_args_text(command, spec.key, bytes_payload_text(command, spec.key)));
     const Json* value = find_key(*object, spec.key);
     if (!value || (spec.optional && value->is_null())) {
@@ -148,6 +154,47 @@ util::Expected<Args, std::string> read_args(std::string_view command, std::span<
     checked[std::string(spec.key)] = std::move((*object)[std::string(spec.key)]);
   }
   return Args(std::move(checked), std::move(decoded));
+}
+
+std::optional<Args> read_args_from_text(std::string_view command, std::span<const ArgSpec> specs,
+                                        std::string_view text) {
+  namespace json_io = file_struct::json_io;
+  const auto text_reader = [&specs](std::string_view key) -> RecordTextRead {
+    for (const auto& spec : specs) {
+      if (spec.key.empty()) break;
+      if (spec.key == key && spec.type == ArgType::Decoded) return spec.read_text;
+    }
+    return nullptr;
+  };
+  json_io::TextSource source(text);
+  json_io::Head head;
+  if (!source.read_head(head) || head.kind != json_io::Found::object) return std::nullopt;
+  Json others = Json::object();
+  DecodedRecords records;
+  for (;;) {
+    bool more = false;
+    std::string_view key_text;
+    if (!source.next_key(more, key_text)) return std::nullopt;
+    if (!more) break;
+    std::string key(key_text);
+    // A key given twice: the parser's rule (the last value wins) is the
+    // usual road's to apply.
+    if (others.contains(key) || records.contains(key)) return std::nullopt;
+    if (!source.read_head(head)) return std::nullopt;
+    const RecordTextRead read = text_reader(key);
+    if (read && head.kind != json_io::Found::null) {
+      std::any record;
+      if (!read(source, head, record)) return std::nullopt;
+      records.emplace(std::move(key), std::move(record));
+    } else if (!source.rest_as_json(head, others[std::move(key)])) {
+      return std::nullopt;
+    }
+  }
+  if (!source.finish_text()) return std::nullopt;
+  CommandPayload payload = std::move(others);
+  auto args = read_args(command, specs, payload, std::move(records));
+  if (!args) return std::nullopt;
+  return std::move(*args);
 }
 
 bool Args::has(std::string_view key) const {

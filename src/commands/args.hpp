@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/command_request.hpp"
+#include "file_struct/json_io/codec.hpp"
 #include "file_struct/json_io/messages.hpp"
 #include "util/expected.hpp"
 
@@ -35,6 +36,20 @@ using RecordCheck = std::string (*)(const Json& value);
 // up; the reader's text when it does not fit. For large records (a whole
 // show) that the body needs as a record anyway.
 using RecordDecode = util::Expected<std::any, std::string> (*)(Json&& value);
+// Reads the same record straight from a body's text, at the value whose head
+// was just read; false when it does not read so. Given for large records (a
+// whole show), whose parsed tree costs several times the reading itself.
+using RecordTextRead = bool (*)(file_struct::json_io::Source& source, const file_struct::json_io::Head& head,
+                                std::any& out);
+
+// The text reader of a record with a JSON codec.
+template <class T>
+bool read_record_text(file_struct::json_io::Source& source, const file_struct::json_io::Head& head, std::any& out) {
+  T record;
+  if (!file_struct::json_io::Codec<T>::read(source, head, record)) return false;
+  out = std::move(record);
+  return true;
+}
 
 struct ArgSpec {
   std::string_view key;  // camelCase JSON key; empty marks the end of a list
@@ -43,6 +58,7 @@ struct ArgSpec {
   std::span<const std::string_view> names{};  // Enum
   RecordCheck check = nullptr;                // Record
   RecordDecode decode = nullptr;              // Decoded
+  RecordTextRead read_text = nullptr;         // Decoded, optional: see read_args_from_text
 };
 
 inline constexpr size_t kMaxArgs = 5;
@@ -59,12 +75,19 @@ constexpr ArgSpec record_arg(std::string_view key, RecordCheck check, bool is_op
 constexpr ArgSpec decoded_arg(std::string_view key, RecordDecode decode, bool is_optional = false) {
   return {key, ArgType::Decoded, is_optional, {}, nullptr, decode};
 }
+constexpr ArgSpec decoded_arg(std::string_view key, RecordDecode decode, RecordTextRead read_text,
+                              bool is_optional = false) {
+  return {key, ArgType::Decoded, is_optional, {}, nullptr, decode, read_text};
+}
+
+// Records read from `Decoded` keys, by key.
+using DecodedRecords = std::map<std::string, std::any, std::less<>>;
 
 // The checked arguments of one call. Getters never fail for keys the
 // command declares: the dispatcher has checked them already.
 class Args {
  public:
-  explicit Args(Json values = Json::object(), std::map<std::string, std::any, std::less<>> decoded = {})
+  explicit Args(Json values = Json::object(), DecodedRecords decoded = {})
       : values_(std::move(values)), decoded_(std::move(decoded)) {}
 
   bool has(std::string_view key) const;  // present and not null
@@ -92,13 +115,23 @@ class Args {
 
  private:
   Json values_;
-  std::map<std::string, std::any, std::less<>> decoded_;
+  DecodedRecords decoded_;
 };
 
 // Checks `payload` against `specs` in declaration order. The first failing
-// key gives the page's error text.
+// key gives the page's error text. Records in `read_already` (by key) were
+// read from the body's text and are taken as they are.
 util::Expected<Args, std::string> read_args(std::string_view command, std::span<const ArgSpec> specs,
-                                            CommandPayload& payload);
+                                            CommandPayload& payload, DecodedRecords read_already = {});
+
+// The same from a JSON body's text, in one pass: the records of keys whose
+// spec has a text reader are read straight from the text, without a parsed
+// tree of them; the other members are parsed as usual. Nothing when the body
+// does not read cleanly so (malformed, a key given twice, a record that does
+// not fit, arguments that fail): the caller then decodes the body and calls
+// read_args, whose answers the pages know.
+std::optional<Args> read_args_from_text(std::string_view command, std::span<const ArgSpec> specs,
+                                        std::string_view text);
 
 // The JSON reader's reason when `value` does not fit `spec`; empty when it fits.
 std::string type_mismatch(const ArgSpec& spec, const Json& value);

@@ -190,6 +190,12 @@ util::Expected<CommandPayload, std::string> decode_request(std::string_view cont
   return CommandPayload(std::move(*json));
 }
 
+std::optional<std::string_view> json_text_of(const EncodedBody& encoded) {
+  const auto type = media_type(encoded.content_type);
+  if (type == kBytesType || type == kMixedType || encoded.body.empty()) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(encoded.body.data()), encoded.body.size());
+}
+
 util::Expected<std::monostate, std::string> decode_payload(CommandPayload& payload) {
   auto* encoded = std::get_if<EncodedBody>(&payload);
   if (!encoded) return std::monostate{};

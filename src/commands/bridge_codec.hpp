@@ -3,6 +3,7 @@
 // the mixed form (JSON whose byte values travel as raw sections after it).
 // Byte values inside JSON are nlohmann binary values on the core's side.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ util::Expected<CommandPayload, std::string> decode_request(std::string_view cont
 // The same for a payload that may still be encoded, in place; the error is
 // the malformed body's text.
 util::Expected<std::monostate, std::string> decode_payload(CommandPayload& payload);
+// The text of a body that decode_request reads as JSON; nothing for raw
+// bytes, the mixed form and an empty body.
+std::optional<std::string_view> json_text_of(const EncodedBody& encoded);
 
 // The body is the concatenation of `chunks`, kept apart so that large byte
 // values reach the webview without being copied into one buffer.

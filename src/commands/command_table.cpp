@@ -21,6 +21,11 @@ namespace {
 
 using T = ArgType;
 
+// A whole show, read straight from a JSON body's text, and the script PDF
+// when the page changed it: the arguments of every save.
+constexpr ArgList kShowAndPdf{decoded_arg("showFile", read_show_file, read_record_text<file_struct::ShowFile>),
+                              optional_arg("pdfData", T::Bytes)};
+
 constexpr std::array kCommands{
     // Windows, help and links
     task_command("open_widgets_window_command", {}, open_widgets_window_command),
@@ -66,19 +71,15 @@ constexpr std::array kCommands{
                  get_document_pdf_range),
     task_command("mark_document_edited_command", {}, mark_document_edited_command),
     // Without "pdfData" a save writes the PDF the document keeps.
-    task_command("save_showfile_command", {decoded_arg("showFile", read_show_file), optional_arg("pdfData", T::Bytes)},
-                 save_showfile_command),
-    task_command("save_as_showfile_command",
-                 {decoded_arg("showFile", read_show_file), optional_arg("pdfData", T::Bytes)},
-                 save_as_showfile_command),
+    task_command("save_showfile_command", kShowAndPdf, save_showfile_command),
+    task_command("save_as_showfile_command", kShowAndPdf, save_as_showfile_command),
     task_command("set_document_window_state_command",
                  {enum_arg("windowType", kDocumentWindowTypeNames),
                   record_arg("windowState", check_document_window_state)},
                  set_document_window_state_command),
     // Collaboration
     task_command("start_collaboration_server_command", {}, start_collaboration_server_command),
-    task_command("save_and_start_collaboration_server_command",
-                 {decoded_arg("showFile", read_show_file), optional_arg("pdfData", T::Bytes)},
+    task_command("save_and_start_collaboration_server_command", kShowAndPdf,
                  save_and_start_collaboration_server_command),
     task_command("stop_collaboration_server_command", {}, stop_collaboration_server_command),
     task_command("get_collaboration_client_count_command", {}, get_collaboration_client_count_command),

@@ -1,5 +1,6 @@
 #include "commands/dispatcher.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include <fmt/format.h>
@@ -12,10 +13,27 @@
 namespace commands {
 namespace {
 
+// The arguments of a JSON body whose command reads records straight from
+// the text (a whole show: several times faster than a parsed tree); nothing
+// for any other body, or one that does not read cleanly so.
+std::optional<Args> args_from_text(const CommandSpec& spec, const EncodedBody* encoded) {
+  if (!encoded) return std::nullopt;
+  const bool reads_text = std::any_of(spec.args.begin(), spec.args.end(),
+                                      [](const ArgSpec& arg) { return arg.read_text != nullptr; });
+  if (!reads_text) return std::nullopt;
+  auto text = json_text_of(*encoded);
+  if (!text) return std::nullopt;
+  return read_args_from_text(spec.name, spec.args, *text);
+}
+
 util::Expected<CommandCall, std::string> prepare_call(const app::AppHandle& app, app_shell::ManagedState* managed,
                                                       const CommandSpec& spec, CommandRequest& request) {
   const auto* encoded = std::get_if<EncodedBody>(&request.payload);
   const uint64_t encoded_size = encoded ? encoded->body.size() : 0;
+  if (auto args = args_from_text(spec, encoded)) {
+    logging::mark_stage("command: request read from its text", encoded_size);
+    return CommandCall{&app, std::move(request.name), std::move(request.window_label), std::move(*args), managed};
+  }
   auto decoded = decode_payload(request.payload);
   if (!decoded) return util::unexpected(std::move(decoded.error()));
   logging::mark_stage("command: request decoded", encoded_size);
