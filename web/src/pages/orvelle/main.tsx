@@ -7,9 +7,10 @@ import { ScriptPage } from "./ScriptPage";
 
 markStart("script-page:start");
 // The script's bytes, the PDF worker and the replica's modules load while the page starts
-// (a failed load is reported where the page waits for it).
-void requestDocumentPdf().catch(() => undefined);
+// (a failed load is reported where the page waits for it). The window's
+// events are listened to (for the page's whole life) once the script's first
+// ranges are asked for, while the PDF worker opens it.
+const listenToWindowEvents = () => void scriptWindowEvents().listen();
+void requestDocumentPdf().then(listenToWindowEvents, listenToWindowEvents);
 void loadReplica().catch(() => undefined);
-// The window's events are listened to while the rest loads (for the page's whole life).
-scriptWindowEvents().listen();
 startPage(<ScriptPage />);
