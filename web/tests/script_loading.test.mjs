@@ -11,7 +11,7 @@ import { pagesPerSuite, pollUntil } from "./support/app_suite.mjs";
 import { SCRIPT_WINDOW, openScriptPage } from "./support/document_page.mjs";
 import { outDir } from "./support/paths.mjs";
 import { scannedScriptPdf } from "./support/script_pdf.mjs";
-import { scriptShow } from "./support/script_show.mjs";
+import { manyCues, scriptShow } from "./support/script_show.mjs";
 
 const PAGES = 12;
 
@@ -20,10 +20,10 @@ describe("the script PDF between the core and the viewer", () => {
   let pdf;
 
   // Opens the script page; answers it with the calls the page made from then on.
-  async function open(commands = {}, waitForScript = true) {
+  async function open(commands = {}, waitForScript = true, show = scriptShow({ zoom: 0.75 })) {
     pdf ??= new Uint8Array(readFileSync(await scannedScriptPdf(join(outDir, "script-loading"), PAGES)));
     const from = suite.server.calls.length;
-    const opened = await openScriptPage(suite, { show: scriptShow({ zoom: 0.75 }), pdf, commands, waitForScript });
+    const opened = await openScriptPage(suite, { show, pdf, commands, waitForScript });
     return { ...opened, calls: (name) => suite.server.calls.slice(from).filter((call) => call.name === name) };
   }
 
@@ -73,5 +73,21 @@ describe("the script PDF between the core and the viewer", () => {
     }, false);
     await pollUntil(() => calls("corrupted_pdf_message").length === 1, "the broken script was never reported");
     assert.equal(await page.evaluate(() => document.querySelector(".script-view")?.dataset.loadState), "failed");
+  });
+
+  it("every page gets its cue page once page 1 shows, and the cues of the last page are drawn once it is scrolled to", async () => {
+    const show = scriptShow({ zoom: 0.75 });
+    show.cues = manyCues({ pages: PAGES, count: PAGES * 3 });
+    const { page } = await open({}, true, show);
+    const cuePages = () => page.evaluate(() => document.querySelectorAll(".cue-column .virtual-cue-page").length);
+    await pollUntil(async () => (await cuePages()) === PAGES, "the cue pages far from page 1 never came");
+    const drawnOnLast = () => page.evaluate((last) => document.querySelectorAll(`#VirtualCuePage${last} .cue-slot`).length, PAGES);
+    assert.equal(await drawnOnLast(), 0, "cues far from the current page were drawn");
+
+    await page.evaluate((last) => {
+      const frame = document.getElementById("viewerContainer");
+      frame.scrollTop = document.querySelector(`.pdfViewer .page[data-page-number='${last}']`).offsetTop;
+    }, PAGES);
+    await pollUntil(async () => (await drawnOnLast()) === 3, "the last page's cues were not drawn");
   });
 });
