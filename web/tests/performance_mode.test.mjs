@@ -4,9 +4,12 @@
 // Show, a cue's OSC message through the core, and arranging the
 // performance layout (add, move, resize, remove; kept in the show).
 import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { describe, it } from "node:test";
 
 import { pagesPerSuite, pollUntil } from "./support/app_suite.mjs";
+import { outDir } from "./support/paths.mjs";
 import { SCRIPT_WINDOW, openScriptPage } from "./support/document_page.mjs";
 import { textScriptPdf } from "./support/script_pdf.mjs";
 import { CUE_IDS, scriptShow } from "./support/script_show.mjs";
@@ -150,6 +153,8 @@ describe("performance mode on the script page", () => {
     await settled(core, () => states(core)[lx1] === "complete", "GO did not complete LX 1");
     await page.getByRole("button", { name: "Reset Show" }).click();
     await page.getByRole("alertdialog").getByText("Reset show?").waitFor();
+    mkdirSync(outDir, { recursive: true });
+    await page.locator(".confirm-dialog-panel").screenshot({ path: join(outDir, "reset-show-question.png") });
     // While the dialog asks, Space is not a GO.
     await page.keyboard.press("Space");
     await page.keyboard.press("Enter");

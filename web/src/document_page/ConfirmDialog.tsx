@@ -5,6 +5,7 @@ import { useEffect, useRef } from "react";
 
 import { isTextEntry } from "./shell/use_page_keys";
 
+import "./dialogs/dialogs.css";
 import "./confirm_dialog.css";
 
 interface ConfirmProps {
@@ -41,10 +42,10 @@ export function ConfirmDialog({ title, text, confirm, onConfirm, onCancel }: Con
         <h2 id="confirm-dialog-title">{title}</h2>
         <p>{text}</p>
         <div className="confirm-dialog-buttons">
-          <button type="button" className="dialog-button" onClick={onCancel}>
+          <button type="button" className="modal-button confirm-dialog-button" onClick={onCancel}>
             Cancel
           </button>
-          <button type="button" className="dialog-button dialog-button-danger" onClick={onConfirm}>
+          <button type="button" className="modal-button modal-button-danger confirm-dialog-button" onClick={onConfirm}>
             {confirm}
           </button>
         </div>
