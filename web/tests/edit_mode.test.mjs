@@ -301,6 +301,22 @@ describe("edit mode's gestures on the script", () => {
     });
   }
 
+  it("an editor opening past the edge of a narrow window is scrolled into view", async () => {
+    const { page } = await openScriptPage(suite, {
+      show: scriptShow({ zoom: ZOOM }),
+      pdf: new Uint8Array(await textScriptPdf()),
+      viewport: { width: 1000, height: 800 },
+    });
+    await openEditor(page, CUE_IDS.sx1);
+    const visible = () =>
+      page.evaluate((id) => {
+        const view = document.getElementById("viewerContainer").getBoundingClientRect();
+        const editor = document.querySelector(`[data-cue-editor="${id}"]`).getBoundingClientRect();
+        return editor.left >= view.left - 1 && editor.right <= view.right + 1;
+      }, CUE_IDS.sx1);
+    await pollUntil(visible, "the open editor stayed past the edge of the view", 5000);
+  });
+
   it("selected cues go with Delete, and links to them go with them", async () => {
     const { page, core } = await open();
     await select(page, CUE_IDS.sx1);

@@ -36,6 +36,14 @@ export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWi
     if (slot.current && place) keepInsidePage(slot.current, { left: place.left, scale: drawing.cueScale, pageWidth });
   });
 
+  // An editor that opens past the edge of the view (a cue page wider than the
+  // window at this zoom) is scrolled to, once it has its place on the page.
+  useLayoutEffect(() => {
+    if (!expanded) return undefined;
+    const frame = requestAnimationFrame(() => slot.current?.scrollIntoView({ block: "nearest", inline: "nearest" }));
+    return () => cancelAnimationFrame(frame);
+  }, [expanded]);
+
   if (!place) return null;
   return (
     <div
