@@ -201,10 +201,16 @@ async function main() {
     const road = [
       ["A: show update sent", bigSent],
       ...marks.filter((mark) => mark.at >= bigSent).map((mark) => [`core ${mark.stage}`, mark.at]),
+      // WebKit's side of the two socket crossings: A's large messages handed
+      // to its WebSocket, B's as they arrived.
+      ...a2.socket.filter((m) => m.way === "out" && m.at >= bigSent && m.at <= (bigReceived?.at ?? Infinity)).map((m) => [`A: ${m.bytes}-byte message handed to WebKit`, m.at]),
+      ...b2.socket.filter((m) => m.way === "in" && m.at >= bigSent && m.at <= (bigReceived?.at ?? Infinity)).map((m) => [`B: ${m.bytes}-byte message from WebKit`, m.at]),
       ["B: update received", bigReceived?.at],
       ["B: update applied", bigReceived?.applied],
       ["B: painted", bigPainted],
-    ].filter(([, at]) => at !== undefined);
+    ]
+      .filter(([, at]) => at !== undefined)
+      .sort((x, y) => x[1] - y[1]);
 
     // (d) saves from the script window.
     const saves = [];

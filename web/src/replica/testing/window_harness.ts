@@ -24,11 +24,40 @@ interface SentCommand {
 // Moments on the machine's clock (page time plus the page's time origin), so
 // that two windows' stamps compare: show updates sent, core updates received
 // (with their size) and applied to the replica, and the frame after each
-// change of the show replica.
+// change of the show replica; and the command socket's large messages
+// (256 KiB or more) as the page hands them to WebKit and as WebKit hands them
+// to the page.
 interface Stamps {
   sent: number[];
   received: { at: number; bytes: number; applied: number }[];
   painted: number[];
+  socket: { at: number; bytes: number; way: "out" | "in" }[];
+}
+
+const LARGE_MESSAGE = 256 << 10;
+
+// The page's WebSockets, as the transport opens them, with their large
+// messages stamped on the way out and in.
+function stampSocketMessages(stamps: Stamps): void {
+  const Base = globalThis.WebSocket;
+  if (!Base) return;
+  globalThis.WebSocket = class extends Base {
+    constructor(url: string | URL, protocols?: string | string[]) {
+      super(url, protocols);
+      this.addEventListener("message", (event) => {
+        const { data } = event as MessageEvent;
+        if (data instanceof ArrayBuffer && data.byteLength >= LARGE_MESSAGE) {
+          stamps.socket.push({ at: clock(), bytes: data.byteLength, way: "in" });
+        }
+      });
+    }
+    override send(data: string | ArrayBufferLike | Blob | ArrayBufferView): void {
+      super.send(data);
+      if (ArrayBuffer.isView(data) && data.byteLength >= LARGE_MESSAGE) {
+        stamps.socket.push({ at: clock(), bytes: data.byteLength, way: "out" });
+      }
+    }
+  };
 }
 
 interface Harness {
@@ -53,11 +82,12 @@ function running(): Harness {
 
 // Loads both modules from the given bytes and starts the page's synchronisation.
 async function start(wasm: { common: string; crdt: string }): Promise<void> {
+  const stamps: Stamps = { sent: [], received: [], painted: [], socket: [] };
+  stampSocketMessages(stamps);
   const replica = await loadPageReplica({
     common: (options) => createCommonModule({ ...options, wasmBinary: fromBase64(wasm.common) }),
     crdt: (options) => createCrdtModule({ ...options, wasmBinary: fromBase64(wasm.crdt) }),
   });
-  const stamps: Stamps = { sent: [], received: [], painted: [] };
   const state: Harness = { replica, actions: createShowActions(replica), ready: false, dropShowUpdates: 0, sent: [], stamps };
   harness = state;
   const deps = appSyncDeps(replica, (ready) => (state.ready = ready));
