@@ -1,5 +1,6 @@
 #include "commands/bridge_codec.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,9 +62,10 @@ bool collect_placeholders(Json& value, std::vector<Json*>& found) {
   return true;
 }
 
-// Sections are copied out of the body, except the last, which takes over the
-// body's own buffer: the largest value usually comes last, and a fresh copy
-// of many megabytes costs far more than moving it within memory already in use.
+// Sections are copied out of the body, except the largest, which takes over
+// the body's own buffer: a fresh copy of a megabyte or more costs far more
+// than moving it within memory already in use. The largest is not always the
+// last (a replica update comes before its version vector).
 util::Expected<CommandPayload, std::string> decode_mixed(Bytes body) {
   auto malformed = [](const char* why) { return util::unexpected(std::string("Malformed request body: ") + why); };
   if (body.size() < 4) return malformed("missing JSON length");
@@ -95,16 +97,19 @@ util::Expected<CommandPayload, std::string> decode_mixed(Bytes body) {
     at += length;
   }
   if (at != body.size()) return malformed("bytes after the last section");
-  for (size_t k = 0; k + 1 < sections.size(); ++k) {
-    const auto first = body.begin() + sections[k].at;
-    *by_index[k] = Json::binary(Bytes(first, first + sections[k].length));
+  if (sections.empty()) return CommandPayload(std::move(*json));
+  const auto largest = size_t(std::max_element(sections.begin(), sections.end(),
+                                               [](const Section& a, const Section& b) { return a.length < b.length; }) -
+                              sections.begin());
+  // Every other section is out before the largest moves over them.
+  for (size_t k = 0; k < sections.size(); ++k) {
+    if (k == largest) continue;
+    const auto first = body.begin() + std::ptrdiff_t(sections[k].at);
+    *by_index[k] = Json::binary(Bytes(first, first + std::ptrdiff_t(sections[k].length)));
   }
-  if (!sections.empty()) {
-    const Section last = sections.back();
-    std::memmove(body.data(), body.data() + last.at, last.length);
-    body.resize(last.length);
-    *by_index.back() = Json::binary(std::move(body));
-  }
+  std::memmove(body.data(), body.data() + sections[largest].at, sections[largest].length);
+  body.resize(sections[largest].length);
+  *by_index[largest] = Json::binary(std::move(body));
   return CommandPayload(std::move(*json));
 }
 

@@ -106,6 +106,34 @@ TEST(DecodeRequest, SeveralSectionsRoundTripInAnyPlaceholderOrder) {
   EXPECT_EQ(std::get<Json>(*back), value);
 }
 
+// The largest byte value keeps the body's own buffer wherever it sits among
+// the sections (a replica update comes before its small version vector);
+// the others are taken out before it moves over them.
+TEST(DecodeRequest, TheLargestSectionKeepsTheBodysBuffer) {
+  const Bytes large(300000, 7);
+  struct Case {
+    const char* what;
+    std::string_view json;
+    std::initializer_list<Bytes> sections;
+  } cases[] = {
+      {"first", R"({"update":{"$bytes":0},"vv":{"$bytes":1},"rest":{"$bytes":2}})", {large, Bytes{1, 2}, Bytes{3}}},
+      {"between", R"({"vv":{"$bytes":0},"update":{"$bytes":1},"rest":{"$bytes":2}})", {Bytes{1, 2}, large, Bytes{3}}},
+      {"last", R"({"vv":{"$bytes":0},"rest":{"$bytes":1},"update":{"$bytes":2}})", {Bytes{1, 2}, Bytes{3}, large}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes body = mixed(c.json, c.sections);
+    const uint8_t* buffer = body.data();
+    auto payload = decode_request("application/x-orvelle-mixed", std::move(body));
+    ASSERT_TRUE(payload.has_value()) << payload.error();
+    const Json& args = std::get<Json>(*payload);
+    EXPECT_EQ(args["update"].get_binary(), large);
+    EXPECT_EQ(args["update"].get_binary().data(), buffer);
+    EXPECT_EQ(args["vv"].get_binary(), (Bytes{1, 2}));
+    EXPECT_EQ(args["rest"].get_binary(), (Bytes{3}));
+  }
+}
+
 // A show may hold any value where its schema allows one, objects shaped like
 // a byte marker included: they travel escaped (one more "$") and come back as
 // themselves, never as bytes and never refused.
