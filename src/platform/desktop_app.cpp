@@ -17,12 +17,6 @@ namespace {
 
 Shell g_shell;
 
-// Why the application ended is the first thing asked of a log after a show.
-const logging::Target& exit_log() {
-  static const logging::Target target("orvelle::platform");
-  return target;
-}
-
 std::vector<std::string> urls_of(GFile** files, gint count) {
   std::vector<std::string> urls;
   for (gint i = 0; i < count; ++i) {
@@ -52,7 +46,7 @@ void on_appearance_changed(GtkSettings* settings, GParamSpec*, gpointer) {
 }
 
 gboolean on_exit_signal(gpointer signal) {
-  exit_log().info("Signal {} received: asking to exit", GPOINTER_TO_INT(signal));
+  platform_log().info("Signal {} received: asking to exit", GPOINTER_TO_INT(signal));
   request_exit();
   return G_SOURCE_CONTINUE;
 }
@@ -130,6 +124,11 @@ void re_execute() {
 
 Shell& shell() { return g_shell; }
 
+const logging::Target& platform_log() {
+  static const logging::Target target("orvelle::platform");
+  return target;
+}
+
 bool request_exit() {
   if (g_shell.quitting) return true;
   if (g_shell.options.on_exit_requested && !g_shell.options.on_exit_requested()) return false;
@@ -140,7 +139,7 @@ bool request_exit() {
 void quit_now() {
   if (g_shell.quitting) return;
   g_shell.quitting = true;
-  exit_log().info("Quitting with {} window(s) open", g_shell.windows.size());
+  platform_log().info("Quitting with {} window(s) open", g_shell.windows.size());
   std::vector<GtkWidget*> windows;
   for (auto& [_, window] : g_shell.windows) windows.push_back(GTK_WIDGET(window.window));
   for (GtkWidget* window : windows) gtk_widget_destroy(window);

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "logging/log.hpp"
 #include "platform/desktop_app.hpp"
 
 namespace platform {
@@ -101,6 +102,9 @@ nlohmann::ordered_json describe_menu(GtkWidget* menu);
 void enable_automation(WebKitWebContext* context);
 bool serve_automation_page(WebKitURISchemeRequest* request, std::string_view path);
 bool run_automation_operation(const std::string& op, const commands::Json& args, commands::Resolver& resolve);
+
+// The log of the windows, the shell and the exit path.
+const logging::Target& platform_log();
 
 // The exit request path (signals, the last window closed, the session, the
 // application itself): true when the exit was let through.

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "logging/log.hpp"
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 #include "platform/disable_reload.hpp"
@@ -13,11 +12,6 @@
 
 namespace platform {
 namespace {
-
-const logging::Target& window_log() {
-  static const logging::Target target("orvelle::platform");
-  return target;
-}
 
 // The events a page hears about its own window (focus is the core's only).
 const char* page_event_of(app::WindowEventKind kind) {
@@ -53,7 +47,7 @@ void forget_window(GtkWidget* widget, gpointer) {
   if (shell().options.events) shell().options.events->forget_webview(label);
   // Closing the last window asks to exit, like any other exit request.
   if (shell().windows.empty() && !shell().quitting) {
-    window_log().info("The last window ({}) closed: asking to exit", label);
+    platform_log().info("The last window ({}) closed: asking to exit", label);
     request_exit();
   }
 }

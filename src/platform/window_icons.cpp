@@ -1,17 +1,8 @@
 #include "platform/window_icons.hpp"
 
-#include "logging/log.hpp"
 #include "platform/shell.hpp"
 
 namespace platform {
-namespace {
-
-const logging::Target& icon_log() {
-  static const logging::Target target("orvelle::platform");
-  return target;
-}
-
-}  // namespace
 
 void set_default_window_icons() {
   GList* icons = nullptr;
@@ -22,7 +13,7 @@ void set_default_window_icons() {
         gdk_pixbuf_loader_close(loader, &error)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) icons = g_list_append(icons, g_object_ref(pixbuf));
     } else {
-      icon_log().warn("The {}-pixel window icon could not be read: {}", icon.size,
+      platform_log().warn("The {}-pixel window icon could not be read: {}", icon.size,
                       error ? error->message : "no PNG loader");
     }
     if (error) g_error_free(error);
