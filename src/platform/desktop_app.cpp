@@ -147,6 +147,8 @@ void quit_now() {
 }
 
 int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {
+  // First, so that handlers installed later (the JavaScript engine's) chain to it.
+  report_fatal_signals();
   g_shell.options = std::move(options);
   g_shell.launch_arguments.assign(argv, argv + argc);
   g_shell.automation = take_flag(argc, argv, "--automation");

@@ -106,6 +106,9 @@ bool run_automation_operation(const std::string& op, const commands::Json& args,
 // The log of the windows, the shell and the exit path.
 const logging::Target& platform_log();
 
+// Installs the handler that reports a crash on the standard error.
+void report_fatal_signals();
+
 // The exit request path (signals, the last window closed, the session, the
 // application itself): true when the exit was let through.
 bool request_exit();

@@ -1,7 +1,7 @@
 // The application as the desktop starts it (no automation, one instance per
 // session): files given at launch, files a second launch hands to the running
 // instance, a second launch without files (the welcome window comes to the
-// front), and the session's exit request.
+// front), the session's exit request, and a crash.
 // Windows are observed on the virtual display with xdotool.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -37,8 +37,10 @@ function isolatedHome() {
   };
 }
 
-function launch(args, env) {
-  const child = spawn(appBinary, args, { env, stdio: ["ignore", "ignore", "inherit"] });
+function launch(args, env, { keepErrors = false } = {}) {
+  const child = spawn(appBinary, args, { env, stdio: ["ignore", "ignore", keepErrors ? "pipe" : "inherit"] });
+  child.errors = "";
+  child.stderr?.on("data", (chunk) => (child.errors += chunk));
   child.exited = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal })));
   return child;
 }
@@ -74,8 +76,8 @@ describe("launches from the desktop", () => {
   after(() => {
     for (const home of homes) rmSync(home, { recursive: true, force: true });
   });
-  const start = (args, env) => {
-    const child = launch(args, env);
+  const start = (args, env, options) => {
+    const child = launch(args, env, options);
     running.push(child);
     return child;
   };
@@ -125,5 +127,15 @@ describe("launches from the desktop", () => {
 
     first.kill("SIGTERM");
     assert.deepEqual(await exitOf(first, "the program did not end on the exit request"), { code: 0, signal: null });
+  });
+
+  it("says on the standard error that it crashed, with the stack, and still ends on the signal", async () => {
+    const { home, env } = isolatedHome();
+    homes.push(home);
+    const app = start([], env, { keepErrors: true });
+    await waitFor(() => shownWindows("Orvelle").length === 1, "the welcome window did not open");
+    app.kill("SIGSEGV");
+    assert.deepEqual(await exitOf(app, "the program did not end on the signal"), { code: null, signal: "SIGSEGV" });
+    assert.match(app.errors, /Orvelle is ending on fatal signal 11\n(.*\n){2,}/);
   });
 });

@@ -53,7 +53,9 @@ export async function startApp({ args = [], env = {}, binary = appBinary, launch
       "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     },
   });
-  const watch = watchApplication(driver.pid, join(env.XDG_STATE_HOME, "org.orvelle.Orvelle", "logs"));
+  const logFolder = join(env.XDG_STATE_HOME, "org.orvelle.Orvelle", "logs");
+  const watch = watchApplication(driver.pid, logFolder);
+  reportLostSession(browser, driver.pid, logFolder);
   return {
     browser,
     // The driver starts the application as its own child.
@@ -93,6 +95,30 @@ function watchApplication(driverPid, logFolder) {
   }, 1000);
   timer.unref();
   return timer;
+}
+
+// A call that finds its session gone says at once whether the application
+// still runs (the driver lost it) or not, with the log's last lines: the
+// second-by-second watch misses an application that ends during the call.
+function reportLostSession(browser, driverPid, logFolder) {
+  let reported = false;
+  browser.on("result", ({ command, result }) => {
+    if (reported || !/invalid session id/.test(String(result?.error?.message ?? result?.error ?? ""))) return;
+    reported = true;
+    const children = childrenOf(driverPid);
+    console.error(
+      `the session ended during "${command}"; the driver's children: ${children.length ? children.join(", ") : "none"} ` +
+        `(the driver itself ${existsSync(`/proc/${driverPid}`) ? "runs" : "ended"}); the last lines of the application's log:\n${logTail(logFolder)}`,
+    );
+  });
+}
+
+function childrenOf(pid) {
+  try {
+    return execFileSync("pgrep", ["-a", "-P", String(pid)], { encoding: "utf8" }).trim().split("\n");
+  } catch {
+    return [];
+  }
 }
 
 function logTail(folder, lines = 40) {
