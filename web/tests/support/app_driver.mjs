@@ -4,7 +4,7 @@
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { freemem, tmpdir, totalmem } from "node:os";
 import { join } from "node:path";
 import { remote } from "webdriverio";
 
@@ -108,9 +108,18 @@ function reportLostSession(browser, driverPid, logFolder) {
     const children = childrenOf(driverPid);
     console.error(
       `the session ended during "${command}"; the driver's children: ${children.length ? children.join(", ") : "none"} ` +
-        `(the driver itself ${existsSync(`/proc/${driverPid}`) ? "runs" : "ended"}); the last lines of the application's log:\n${logTail(logFolder)}`,
+        `(the driver itself ${existsSync(`/proc/${driverPid}`) ? "runs" : "ended"}); ${machineState()}; ` +
+        `the last lines of the application's log:\n${logTail(logFolder)}`,
     );
   });
+}
+
+// What the machine had left when the session ended: an application killed
+// for want of memory or threads shows here.
+function machineState() {
+  const mib = (bytes) => Math.round(bytes / 2 ** 20);
+  const [, , , tasks] = readFileSync("/proc/loadavg", "utf8").split(" ");
+  return `memory ${mib(freemem())} of ${mib(totalmem())} MiB free, tasks running/all ${tasks}`;
 }
 
 function childrenOf(pid) {
