@@ -173,6 +173,15 @@ void add_page_scripts(WebKitWebView* view, const std::string& label) {
   webkit_user_script_unref(script);
 }
 
+// A page whose process ended under it (a crash, the memory limit) leaves
+// its window blank: the log says which window and why.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
+                                                                         : "was ended by the program";
+  platform_log().warn("The page process of window {} {}", label_of(view), why);
+}
+
 }  // namespace
 
 WebKitWebView* create_web_view(const std::string& label) {
@@ -187,6 +196,7 @@ WebKitWebView* create_web_view(const std::string& label) {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_navigation_inside), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   return view;
 }
 
