@@ -68,8 +68,9 @@ describe("opening a fixture show leaves it unedited", () => {
   });
 
   // The shows open a batch at a time and share one wait past the edit
-  // notice; each batch closes before the next opens.
-  const BATCH = 8;
+  // notice; each batch closes before the next opens. Four at a time keeps
+  // the peak low (a script window with its page is ≈ 0.5 GB resident).
+  const BATCH = 4;
   const batches = [];
   for (let i = 0; i < cases.length; i += BATCH) batches.push(cases.slice(i, i + BATCH));
   const scriptLabels = async () => (await labels()).filter((label) => /^Document:\d+-Pdf$/.test(label));
