@@ -23,6 +23,7 @@ struct ShellWindow {
   GdkWindowState state = GdkWindowState(0);
   GtkWidget* frame = nullptr;     // the box holding the menu bar above the view
   GtkWidget* menu_bar = nullptr;  // none until the core gives the window its bar
+  gint64 page_reloaded_at = 0;    // monotonic µs of the last reload after its page process ended
 };
 
 // A native dialog that is open, so that automated tests can read and answer it.

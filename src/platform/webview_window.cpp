@@ -173,13 +173,25 @@ void add_page_scripts(WebKitWebView* view, const std::string& label) {
   webkit_user_script_unref(script);
 }
 
-// A page whose process ended under it (a crash, the memory limit) leaves
-// its window blank: the log says which window and why.
+// A page whose process ended under it (a crash, the memory limit) would
+// leave its window blank: it loads again, and takes the document's state from
+// the core as when it opened. A page that ends again within a minute of that
+// stays blank rather than crash in a loop; the log says which and why.
+constexpr gint64 kReloadAgainAfterMicroseconds = 60 * G_USEC_PER_SEC;
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
-                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
-                                                                         : "was ended by the program";
-  platform_log().warn("The page process of window {} {}", label_of(view), why);
+  const std::string label = label_of(view);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program closed it
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "went over its memory limit";
+  ShellWindow* window = find_window(label);
+  const gint64 now = g_get_monotonic_time();
+  if (!window || (window->page_reloaded_at && now - window->page_reloaded_at < kReloadAgainAfterMicroseconds)) {
+    platform_log().error("The page process of window {} {} again; the window stays blank", label, why);
+    return;
+  }
+  window->page_reloaded_at = now;
+  platform_log().warn("The page process of window {} {}; loading the page again", label, why);
+  webkit_web_view_reload(view);
 }
 
 }  // namespace
