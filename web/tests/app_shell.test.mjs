@@ -1,11 +1,12 @@
 // The application as the desktop starts it (no automation, one instance per
 // session): files given at launch, files a second launch hands to the running
 // instance, a second launch without files (the welcome window comes to the
-// front), the session's exit request, and a crash.
+// front), the session's exit request, a crash, and a page whose process
+// crashed.
 // Windows are observed on the virtual display with xdotool.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, afterEach, describe, it } from "node:test";
@@ -138,4 +139,37 @@ describe("launches from the desktop", () => {
     assert.deepEqual(await exitOf(app, "the program did not end on the signal"), { code: null, signal: "SIGSEGV" });
     assert.match(app.errors, /Orvelle is ending on fatal signal 11\n(.*\n){2,}/);
   });
+
+  it("loads a page again when its process crashes, instead of leaving the window blank", async () => {
+    const { home, env } = isolatedHome();
+    homes.push(home);
+    const app = start([], env);
+    await waitFor(() => shownWindows("Orvelle").length === 1, "the welcome window did not open");
+    const pages = () => childrenRunning(app.pid, "/WebKitWebProcess ");
+    await waitFor(() => pages().length > 0, "the welcome window has no page process");
+    // A process killed while it still starts takes the whole program down
+    // (the web engine's own rule): only a page that has loaded crashes here.
+    // The engine's fault handler ignores a SIGSEGV sent from outside, so the
+    // page process is killed outright, which the engine takes for a crash.
+    await new Promise((done) => setTimeout(done, 3000));
+    const crashed = pages();
+    for (const pid of crashed) process.kill(pid, "SIGKILL");
+    const log = () => {
+      const folder = join(home, "state/org.orvelle.Orvelle/logs");
+      return readdirSync(folder).map((name) => readFileSync(join(folder, name), "utf8")).join("");
+    };
+    await waitFor(() => /page process of window \S+ crashed; loading the page again/.test(log()), "the crash was not logged with its reload");
+    await waitFor(() => pages().some((pid) => !crashed.includes(pid)), "no new page process started");
+    assert.deepEqual(shownWindows("Orvelle").length, 1);
+    assert.equal(app.exitCode, null, "the program ended with its page");
+  });
 });
+
+// The processes directly under `pid` whose command line holds `command`.
+function childrenRunning(pid, command) {
+  try {
+    return execFileSync("pgrep", ["-P", String(pid), "-f", command], { encoding: "utf8" }).trim().split("\n").filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
