@@ -6,11 +6,12 @@
 // Windows are observed on the virtual display with xdotool.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, afterEach, describe, it } from "node:test";
 
+import { applicationLog, childProcesses } from "./support/app_driver.mjs";
 import { appBinary } from "./support/paths.mjs";
 import { pollUntil as waitFor } from "./support/app_suite.mjs";
 
@@ -145,7 +146,7 @@ describe("launches from the desktop", () => {
     homes.push(home);
     const app = start([], env);
     await waitFor(() => shownWindows("Orvelle").length === 1, "the welcome window did not open");
-    const pages = () => childrenRunning(app.pid, "/WebKitWebProcess ");
+    const pages = () => childProcesses(app.pid, "/WebKitWebProcess ").map((page) => page.pid);
     await waitFor(() => pages().length > 0, "the welcome window has no page process");
     // A process killed while it still starts takes the whole program down
     // (the web engine's own rule): only a page that has loaded crashes here.
@@ -154,22 +155,10 @@ describe("launches from the desktop", () => {
     await new Promise((done) => setTimeout(done, 3000));
     const crashed = pages();
     for (const pid of crashed) process.kill(pid, "SIGKILL");
-    const log = () => {
-      const folder = join(home, "state/org.orvelle.Orvelle/logs");
-      return readdirSync(folder).map((name) => readFileSync(join(folder, name), "utf8")).join("");
-    };
+    const log = () => applicationLog(join(home, "state/org.orvelle.Orvelle/logs"));
     await waitFor(() => /page process of window \S+ crashed; loading the page again/.test(log()), "the crash was not logged with its reload");
     await waitFor(() => pages().some((pid) => !crashed.includes(pid)), "no new page process started");
     assert.deepEqual(shownWindows("Orvelle").length, 1);
     assert.equal(app.exitCode, null, "the program ended with its page");
   });
 });
-
-// The processes directly under `pid` whose command line holds `command`.
-function childrenRunning(pid, command) {
-  try {
-    return execFileSync("pgrep", ["-P", String(pid), "-f", command], { encoding: "utf8" }).trim().split("\n").filter(Boolean).map(Number);
-  } catch {
-    return [];
-  }
-}

@@ -81,9 +81,7 @@ function watchApplication(driverPid, logFolder) {
   let goneSince;
   const timer = setInterval(() => {
     if (pid === undefined) {
-      try {
-        pid = Number(execFileSync("pgrep", ["-P", String(driverPid)], { encoding: "utf8" }).trim().split("\n")[0]) || undefined;
-      } catch {}
+      pid = childProcesses(driverPid)[0]?.pid;
       return;
     }
     if (existsSync(`/proc/${pid}`)) return;
@@ -105,7 +103,7 @@ function reportLostSession(browser, driverPid, logFolder) {
   browser.on("result", ({ command, result }) => {
     if (reported || !/invalid session id/.test(String(result?.error?.message ?? result?.error ?? ""))) return;
     reported = true;
-    const children = childrenOf(driverPid);
+    const children = childProcesses(driverPid).map((child) => `${child.pid} ${child.command}`);
     console.error(
       `the session ended during "${command}"; the driver's children: ${children.length ? children.join(", ") : "none"} ` +
         `(the driver itself ${existsSync(`/proc/${driverPid}`) ? "runs" : "ended"}); ${machineState()}; ` +
@@ -122,21 +120,30 @@ function machineState() {
   return `memory ${mib(freemem())} of ${mib(totalmem())} MiB free, tasks running/all ${tasks}`;
 }
 
-function childrenOf(pid) {
+// The processes directly under `pid`, or only those whose command line
+// holds `command`: each with its pid and command line.
+export function childProcesses(pid, command) {
   try {
-    return execFileSync("pgrep", ["-a", "-P", String(pid)], { encoding: "utf8" }).trim().split("\n");
+    const args = ["-a", "-P", String(pid), ...(command ? ["-f", command] : [])];
+    return execFileSync("pgrep", args, { encoding: "utf8" })
+      .trim()
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => ({ pid: Number(line.slice(0, line.indexOf(" "))), command: line.slice(line.indexOf(" ") + 1) }));
   } catch {
-    return [];
+    return []; // pgrep fails when nothing matches
   }
+}
+
+// Everything the application wrote into its log folder, the oldest file first.
+export function applicationLog(folder) {
+  const logs = readdirSync(folder).filter((name) => name.endsWith(".log")).sort();
+  return logs.map((name) => readFileSync(join(folder, name), "utf8").trimEnd()).join("\n");
 }
 
 function logTail(folder, lines = 40) {
   try {
-    const logs = readdirSync(folder).filter((name) => name.endsWith(".log")).sort();
-    return logs
-      .flatMap((name) => readFileSync(join(folder, name), "utf8").trimEnd().split("\n"))
-      .slice(-lines)
-      .join("\n");
+    return applicationLog(folder).split("\n").slice(-lines).join("\n");
   } catch (error) {
     return `(no log in ${folder}: ${error.message})`;
   }
