@@ -184,8 +184,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program closed it
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "went over its memory limit";
   ShellWindow* window = find_window(label);
+  if (!window) return;  // its window is already gone
   const gint64 now = g_get_monotonic_time();
-  if (!window || (window->page_reloaded_at && now - window->page_reloaded_at < kReloadAgainAfterMicroseconds)) {
+  if (window->page_reloaded_at && now - window->page_reloaded_at < kReloadAgainAfterMicroseconds) {
     platform_log().error("The page process of window {} {} again; the window stays blank", label, why);
     return;
   }
