@@ -22,7 +22,7 @@ async function bundledTransports() {
     stdin: {
       contents:
         'export { socketTransport } from "./src/bridge/socket_transport";' +
-        'export { ipcTransport } from "./src/bridge/transport";',
+        'export { ipcTransport } from "./src/bridge/ipc_transport";',
       resolveDir: webDir,
       loader: "ts",
     },

@@ -1,6 +1,7 @@
 // The pages' only way to use events: typed by the catalogue, routed to the
 // core's bus inside the application and kept in the page outside it.
-import { eventBus, type ReceivedEvent, type Unlisten } from "./events/bus";
+import type { ReceivedEvent, Unlisten } from "./events/bus";
+import { eventBus } from "./events/current_bus";
 import type { EventName, PayloadOf } from "./events/catalogue";
 
 export interface ListenOptions {

@@ -1,10 +1,10 @@
 // The pages' command wrapper: resolves to the command's result, or to null
 // after a failure, which by default pops up in the calling window as
 // "Error: <text>". It never rejects.
-import { appLogger } from "../shell/app_logger";
 import { appEmitTo } from "./app_events";
 import { openInPage } from "./in_page_windows";
 import { invoke } from "./invoke";
+import { appLogger } from "./log/app_logger";
 import { currentWindowLabel, isMobile } from "./shell_info";
 import type { CommandArgs } from "./transport";
 

@@ -21,5 +21,4 @@ export {
 export { APP_EVENTS, crdtUpdateEvent, type AppEvent, type EventName, type PayloadOf } from "./events/catalogue";
 export type { ReceivedEvent, Unlisten } from "./events/bus";
 export * from "./payloads";
-export { parseWindowLabel, scriptWindowLabelOf, stringifyWindowLabel } from "../common/window_labels";
-export { appLogger, frontendLogger } from "../shell/app_logger";
+export { appLogger, frontendLogger } from "./log/app_logger";

@@ -1,7 +1,7 @@
 // The platform's message dialogs: a notice, or a question answered with OK
 // or Cancel, shown over the calling window.
-import { appLogger } from "../shell/app_logger";
 import { invoke } from "./invoke";
+import { appLogger } from "./log/app_logger";
 
 export interface MessageDialog {
   title: string;

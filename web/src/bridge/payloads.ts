@@ -1,6 +1,12 @@
 // Records that travel between the core and the pages as command results,
 // arguments and event payloads, as the pages see them (byte fields as Uint8Array).
-import type { DocumentWindowType, WindowLabelRecord } from "../common/window_labels";
+
+// A window's label as a record (the shared library prints and parses it).
+export type GlobalWindowLabel = "Welcome" | "Acknowledgements" | "Update" | "Documentation" | "MobileMain";
+export type DocumentWindowType = "Pdf" | "Widgets" | "OscLog" | "OutgoingOscLog";
+export type WindowLabelRecord =
+  | { Global: GlobalWindowLabel }
+  | { Document: { document_number: number; window_type: DocumentWindowType } };
 
 export const USER_THEME_PREFERENCES = ["system", "light", "dark"] as const;
 export type UserThemePreference = (typeof USER_THEME_PREFERENCES)[number];
@@ -102,5 +108,3 @@ export interface DocumentWindowState {
   height: number;
   isOpen: boolean;
 }
-
-export type { DocumentWindowType };

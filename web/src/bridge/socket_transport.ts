@@ -11,8 +11,11 @@ import {
   SocketProtocolError,
   type Answer,
 } from "./socket_frames";
-import type { DeliverEventValue } from "./events/core_bus";
-import { decodeAnswerBody, requestParts, type Transport } from "./transport";
+import { decodeAnswerBody, requestParts } from "./command_body";
+import type { Transport } from "./transport";
+
+// What the page's event bus installs as `__orvelleDeliverEventValue`.
+export type DeliverEventValue = (name: string, payload: unknown, handlerIds: readonly number[]) => void;
 
 export interface SocketInfo {
   port: number;

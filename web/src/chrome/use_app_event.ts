@@ -6,7 +6,7 @@ import { useEffect, useRef } from "react";
 import { appListen } from "../bridge/app_events";
 import type { ReceivedEvent } from "../bridge/events/bus";
 import type { EventName, PayloadOf } from "../bridge/events/catalogue";
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 
 export function useAppEvent<E extends EventName>(
   event: E,

@@ -3,7 +3,6 @@
 // widgets) and of the app bar's collaboration panel.
 import type { ReactNode } from "react";
 
-import { useShow } from "../document_page/hooks";
 import { useCollaborationUserRows } from "./hooks";
 import type { CollaborationUserRow } from "./users";
 import "./collaboration.css";
@@ -39,9 +38,8 @@ export function CollaborationUserRows({ rows }: { rows: readonly CollaborationUs
   );
 }
 
-// The caption and the rows for the open show.
-export function CollaborationUsersList() {
-  const users = useShow((show) => show.userSettingsByUsername);
+// The caption and the rows for the open show's users (its settings by user name).
+export function CollaborationUsersList({ users }: { users: unknown }) {
   const rows = useCollaborationUserRows(users);
   return (
     <div className="collaboration-users-list">

@@ -8,8 +8,8 @@ import { appInvoke } from "../bridge/app_invoke";
 import type { EventName } from "../bridge/events/catalogue";
 import type { FoundCollabServer } from "../bridge/payloads";
 import { useAppEvent } from "../chrome";
-import { useCollaborationRole } from "../document_page/edit_mode/use_collaboration_role";
 import { clickServer, emptyServerList, type ServerListState, serverRows, warningText, withFoundServer } from "./server_list";
+import { useCollaborationRole } from "./use_collaboration_role";
 import { type CollaborationUserRow, collaborationUserRows } from "./users";
 
 // A value the page asks the core for once, then follows through an event;

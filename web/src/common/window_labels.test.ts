@@ -4,7 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
 import { callBinding, loadCommonModule, type CommonModule } from "./module";
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 import { parseWindowLabel, scriptWindowLabelOf, stringifyWindowLabel, type WindowLabelRecord } from "./window_labels";
 
 // The same table the native tests read.

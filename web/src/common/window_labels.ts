@@ -1,13 +1,10 @@
 // Window labels as the pages see them, parsed and printed by the shared
 // library so both halves agree byte for byte.
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
+import type { WindowLabelRecord } from "../bridge/payloads";
 import { callBinding, commonModule } from "./module";
 
-export type GlobalWindowLabel = "Welcome" | "Acknowledgements" | "Update" | "Documentation" | "MobileMain";
-export type DocumentWindowType = "Pdf" | "Widgets" | "OscLog" | "OutgoingOscLog";
-export type WindowLabelRecord =
-  | { Global: GlobalWindowLabel }
-  | { Document: { document_number: number; window_type: DocumentWindowType } };
+export type { WindowLabelRecord };
 
 export function parseWindowLabel(label: string): WindowLabelRecord | undefined {
   const result = callBinding<WindowLabelRecord>(commonModule().parse_window_label(label));

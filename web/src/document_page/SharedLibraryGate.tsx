@@ -2,7 +2,7 @@
 // a failure is logged and the page stays on that text.
 import { useEffect, useState, type ReactNode } from "react";
 
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 
 export function SharedLibraryGate({ load, children }: { load: () => Promise<unknown>; children: ReactNode }) {
   const [ready, setReady] = useState(false);

@@ -10,7 +10,7 @@ import { Store } from "./window_state/store";
 import { cue, LX } from "../replica/testing/builders";
 import { FAKE_DEFAULT_CATEGORIES } from "../replica/testing/fake_shared_library";
 import { skipReason, wasmAvailable, writableReplica, type Fixture } from "../replica/testing/fixture";
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 
 describe("selector equality", () => {
   it.each([

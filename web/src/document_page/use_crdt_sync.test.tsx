@@ -3,7 +3,7 @@ import { render } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { loadCommonModule, type CommonModule } from "../common/module";
-import { setEventBus } from "../bridge/events/bus";
+import { setEventBus } from "../bridge/events/current_bus";
 import { insideApp, outsideApp, fakeCore as fakeTransport } from "../test-support/shell";
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
 import { ReplicaContext } from "./hooks";

@@ -7,7 +7,7 @@ import { planCueGeometryRepair } from "../replica/geometry_repair";
 import type { PageMetrics } from "../replica/geometry";
 import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../replica/selectors";
 import { missingCategoryReporterFor } from "../replica/view_support";
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 import { useReplica, useShow, useShowActions } from "./hooks";
 
 export function useCategoryForDrawing(id: string): CategoryWithVisibility {

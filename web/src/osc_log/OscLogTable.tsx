@@ -3,7 +3,7 @@
 // last. Everything shown comes from the network and is drawn as text.
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 import { ModeMenu } from "./ModeMenu";
 import {
   clampedTimestamp,

@@ -8,9 +8,6 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { appInvoke, currentWindowLabel, type PdfImportFileData, type PdfOptimizationProgress } from "../bridge";
 import { useAppEvent } from "../chrome";
 import type { MigrationReport } from "../common/pdf_migration";
-// The script replacement's own terms, which the document page's script host
-// implements.
-import type { ReplaceScriptInput, ReplaceScriptResult } from "../document_page/pdf_import/replace_script";
 import {
   applyMigrationProgress,
   applyOptimizationProgress,
@@ -20,10 +17,27 @@ import {
   type PdfTextScan,
 } from "./import_rules";
 
-export type { MigrationReport, ReplaceScriptInput, ReplaceScriptResult };
+export type { MigrationReport };
 
 export type ImportStep = "select" | "working" | "done" | "error";
 
+// Replacing the open show's script with the imported PDF, as the document
+// form asks the document page's script host for it.
+export interface ReplaceScriptInput {
+  pdf: Uint8Array;
+  // The import job holding the new PDF in the core.
+  jobId: string;
+  migrate: boolean;
+  // The inspection id the migration runs under (cancelled through it).
+  migrationId: string;
+  isCancelled: () => boolean;
+  warn: (text: string) => void;
+}
+
+export interface ReplaceScriptResult {
+  loaded: boolean;
+  report: MigrationReport | null;
+}
 
 // What the document form needs of the open show's page.
 export interface DocumentImportTarget {

@@ -3,7 +3,7 @@
 import { appInvoke } from "../bridge/app_invoke";
 import { loadCommonModule, type ModuleFactory } from "../common/module";
 import { loadCrdt, type CrdtModuleFactory } from "../crdt";
-import { appLogger } from "../shell/app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 import { replicaCrdtOf } from "./crdt_runtime";
 import { DocumentReplica } from "./replica";
 import { sharedLibrary } from "./shared_library";

@@ -5,7 +5,7 @@ import createCommonModule from "@wasm/orvelle_common_wasm.mjs";
 import { invoke } from "../bridge/invoke";
 import { isAppShell } from "../bridge/shell_info";
 import { loadCommonModule } from "../common/module";
-import { appLogger } from "./app_logger";
+import { appLogger } from "../bridge/log/app_logger";
 
 export interface BootResult {
   debug: boolean;

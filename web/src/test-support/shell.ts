@@ -1,8 +1,9 @@
 // Puts a test inside or outside the application: the shell info the core
 // would define, fresh transport and event bus choices, and a fake core.
-import { setEventBus } from "../bridge/events/bus";
+import { setTransport } from "../bridge/current_transport";
+import { setEventBus } from "../bridge/events/current_bus";
 import type { Platform } from "../bridge/shell_info";
-import { setTransport, type CommandArgs, type Transport } from "../bridge/transport";
+import type { CommandArgs, Transport } from "../bridge/transport";
 import { resetWebStub } from "../bridge/web_stub";
 
 export function insideApp(label: string, platform: Platform = "linux"): void {

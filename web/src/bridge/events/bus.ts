@@ -1,9 +1,6 @@
-// Where a page's events go: the core's bus inside the application, the page
-// itself outside it. Tests may put their own bus in place.
-import { isAppShell } from "../shell_info";
-import { coreBus } from "./core_bus";
-import { localBus } from "./local_bus";
-
+// What a page's event bus offers: listening to the core's events and
+// sending them. `core_bus.ts` and `local_bus.ts` implement it;
+// `current_bus.ts` chooses one.
 export interface ReceivedEvent<P = unknown> {
   event: string;
   payload: P;
@@ -17,15 +14,4 @@ export interface EventBus {
   listen(event: string, handler: EventHandler, target?: string | null): Promise<Unlisten>;
   emit(event: string, payload: unknown): Promise<void>;
   emitTo(label: string, event: string, payload: unknown): Promise<void>;
-}
-
-let current: EventBus | undefined;
-
-export function setEventBus(bus: EventBus | undefined): void {
-  current = bus;
-}
-
-export function eventBus(): EventBus {
-  current ??= isAppShell() ? coreBus() : localBus;
-  return current;
 }

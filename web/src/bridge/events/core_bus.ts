@@ -5,9 +5,10 @@
 // fields travel as {"$bytes": base64}. A page with a command connection gets
 // its events there instead, payload already read, byte fields as bytes
 // (`__orvelleDeliverEventValue`, called by the socket transport).
-import { appLogger } from "../../shell/app_logger";
 import { decodeEventPayload, encodeEventPayload } from "../byte_values";
 import { invoke } from "../invoke";
+import { appLogger } from "../log/app_logger";
+import type { DeliverEventValue } from "../socket_transport";
 import type { EventBus, EventHandler } from "./bus";
 
 interface Listener {
@@ -16,7 +17,6 @@ interface Listener {
 }
 
 export type DeliverEvent = (name: string, payloadJson: unknown, handlerIds: unknown) => void;
-export type DeliverEventValue = (name: string, payload: unknown, handlerIds: readonly number[]) => void;
 
 function createCoreBus(): EventBus & { deliver: DeliverEvent; deliverValue: DeliverEventValue } {
   const listeners = new Map<number, Listener>();

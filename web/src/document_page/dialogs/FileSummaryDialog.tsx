@@ -1,6 +1,6 @@
 // "File Summary": how many cues and categories the show has, and the cues of each category.
 import { useShow } from "../hooks";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import { DialogButton, ModalFrame } from "./ModalFrame";
 
 export function FileSummaryDialog({ close }: ModalProps) {

@@ -9,7 +9,7 @@ import { addCues } from "../edit_mode/add_cues";
 import { useEditDeps } from "../edit_mode/use_edit_deps";
 import { useShow } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import { setFullscreenModal } from "../window_state/window_state";
 import { DialogButton, ModalFrame } from "./ModalFrame";
 

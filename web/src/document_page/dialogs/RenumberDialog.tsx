@@ -6,7 +6,7 @@ import { renumberedCueNumbers } from "../../replica/renumber";
 import { selectedCues } from "../../replica/session_actions";
 import { useSession, useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import { DialogButton, ModalFrame } from "./ModalFrame";
 
 const plural = (count: number) => (count === 1 ? "Cue" : "Cues");

@@ -8,7 +8,7 @@ import { usePageServices, useViewContext, useWindowState } from "../page_service
 import { DrawToolIcon, HighlightToolIcon, TextToolIcon } from "../script_view/icons";
 import { pdfjsLib } from "../viewer/pdfjs";
 import { setPdfAnnotationModeActive } from "../window_state/window_state";
-import { useCollaborationRole } from "./use_collaboration_role";
+import { useCollaborationRole } from "../../collaboration/use_collaboration_role";
 
 const TOOLS = [
   { type: pdfjsLib.AnnotationEditorType.FREETEXT, title: "Add text", Icon: TextToolIcon },

@@ -10,7 +10,7 @@ import type { CueFocusField } from "../script_view/CueBody";
 import { inkOn } from "../script_view/cue_text";
 import { ArrowIcon, DragHandleIcon } from "../script_view/icons";
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
-import { SlotsContext } from "../shell/slots_context";
+import { SlotsContext } from "../slots";
 import { collapseCue, setAutofocusCue } from "../window_state/window_state";
 
 export interface CueEditorProps {

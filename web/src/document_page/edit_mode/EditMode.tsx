@@ -6,12 +6,11 @@ import { useCallback, useEffect, useMemo, useRef, type ReactNode } from "react";
 
 import { useViewMode } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
-import { CueInteractionContext, type CueInteraction } from "../script_view/CueColumn";
+import { CueInteractionContext } from "../script_view/CueColumn";
 import type { CueFocusField } from "../script_view/CueBody";
 import { DestinationInteractionContext, type DestinationInteraction } from "../script_view/DestinationLayer";
 import type { ScriptViewProps } from "../script_view/ScriptView";
-import type { PageActions } from "../shell/page_actions";
-import type { OscBehaviour } from "../shell/use_osc_behaviours";
+import type { CueInteraction, OscBehaviour, PageActions } from "../slots";
 import { collapseAllCues, collapseCue, expandCue, setAddCueColumnOpen } from "../window_state/window_state";
 import { addCueAt, addCueInView } from "./add_cue_gestures";
 import { AddCueColumn } from "./AddCueColumn";

@@ -11,7 +11,7 @@ import { isFiniteNumber } from "../../replica/json";
 import type { DocumentReplica } from "../../replica/replica";
 import type { SessionActions } from "../../replica/session_actions";
 import type { Cue, PagePoint } from "../../replica/types";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import type { PageServices } from "../page_services";
 import { collapseAllCues, expandCue, setAutofocusCue } from "../window_state/window_state";
 

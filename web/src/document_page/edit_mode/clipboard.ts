@@ -8,7 +8,7 @@ import { pageGap, wrapAcrossPages } from "../../replica/geometry";
 import { selectCurrentWindow } from "../../replica/selectors";
 import type { Cue, PagePoint } from "../../replica/types";
 import { isTextEntry } from "../shell/use_page_keys";
-import type { OscBehaviour } from "../shell/use_osc_behaviours";
+import type { OscBehaviour } from "../slots";
 import { getPDFPageNumberFromViewerY, getPDFYPageOffsetFromViewerY } from "../viewer/viewer_adapter";
 import { setFullscreenModal } from "../window_state/window_state";
 import { addCues } from "./add_cues";

@@ -10,7 +10,7 @@ import type { CsvColumn } from "../../replica/types";
 import { DialogButton } from "../dialogs/ModalFrame";
 import { useReplica, useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import { acceptsCueListInput } from "./eos_cue_numbers";
 import { CSV_COLUMN_HEADERS, eosProblem, visibleCategoryIds, writerOptions } from "./csv_export_model";
 import { markExportTarget } from "./export_targets";

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
 import { ProgressBar } from "../../chrome";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import { selectCategoriesWithVisibility, selectPdfExportSettings } from "../../replica/selectors";
 import { DialogButton } from "../dialogs/ModalFrame";
 import { useReplica, useShow, useShowActions } from "../hooks";
@@ -13,7 +13,7 @@ import { usePageServices, useWindowState } from "../page_services";
 import { selectCueDestinationScale, selectCueScale } from "../script_view/cue_selectors";
 import { getPDFDataPromise } from "../viewer/viewer_adapter";
 import { clearPendingFullscreenModal, forceCloseFullscreenModal, setFullscreenModalBusy } from "../window_state/window_state";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import { ChoiceGroup, DialogFrame, WarningIcon } from "./dialog_parts";
 import type { PDFDocument } from "pdf-lib";
 

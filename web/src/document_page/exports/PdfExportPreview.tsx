@@ -3,7 +3,7 @@
 import type { PDFDocument } from "pdf-lib";
 import { useEffect, useRef, useState } from "react";
 
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import type { PdfExportSettings } from "../../replica/types";
 import { pdfjsLib, pdfWorker, type PDFDocumentProxy } from "../viewer/pdfjs";
 import { composeAnnotatedPdf, type ComposeInput } from "./pdf_export/compose_pdf";

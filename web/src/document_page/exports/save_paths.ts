@@ -1,6 +1,6 @@
 // The platform's save dialog, as the export dialogs use it.
 import { invoke } from "../../bridge/invoke";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 
 // The chosen path, or null when the user cancelled (or the dialog failed).
 export async function chooseSavePath(defaultPath: string): Promise<string | null> {

@@ -8,7 +8,7 @@ import { useEffect, useMemo, useRef } from "react";
 import { PdfImportDialog, usePdfImport, type PdfImportController } from "../../pdf_import";
 import { useReplica, useSessionActions, useShowActions } from "../hooks";
 import { usePageServices, useViewContext, useWindowRule, useWindowState } from "../page_services";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import {
   clearPendingFullscreenModal,
   forceCloseFullscreenModal,

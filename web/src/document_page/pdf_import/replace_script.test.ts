@@ -4,7 +4,8 @@ import { cue } from "../../replica/testing/builders";
 import type { PagePoint, ShowState } from "../../replica/types";
 import type { MigrationReport, OutputCue } from "../../common/pdf_migration";
 import { at, LETTER, NEW_PDF, OLD_PDF, stage } from "./fake_script_host";
-import { replaceScript, type PageSize, type ReplaceScriptInput } from "./replace_script";
+import type { ReplaceScriptInput } from "../../pdf_import/use_pdf_import";
+import { replaceScript, type PageSize } from "./replace_script";
 
 function input(overrides: Partial<ReplaceScriptInput> = {}): ReplaceScriptInput & { warnings: string[] } {
   const warnings: string[] = [];

@@ -7,6 +7,7 @@
 import { appInvoke } from "../../bridge/app_invoke";
 import { inputCuesOf, migratedPositionsOf } from "../../common/cue_migration";
 import type { MigrationReport } from "../../common/pdf_migration";
+import type { ReplaceScriptInput, ReplaceScriptResult } from "../../pdf_import/use_pdf_import";
 import type { MigratedCuePosition } from "../../replica/actions/cues";
 import { pageDestination } from "../../replica/destinations";
 import type { Cue, PagePoint } from "../../replica/types";
@@ -18,22 +19,6 @@ export interface PageSize {
 
 // How far below its page's top a cue that lay above the page is put, in points.
 export const CUE_TOP_MARGIN = 25;
-
-export interface ReplaceScriptInput {
-  pdf: Uint8Array;
-  // The import job holding the new PDF in the core.
-  jobId: string;
-  migrate: boolean;
-  // The inspection id the migration runs under (cancelled through it).
-  migrationId: string;
-  isCancelled: () => boolean;
-  warn: (text: string) => void;
-}
-
-export interface ReplaceScriptResult {
-  loaded: boolean;
-  report: MigrationReport | null;
-}
 
 // What replacing needs of the document page.
 export interface ScriptHost {

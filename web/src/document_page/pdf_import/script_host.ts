@@ -7,7 +7,8 @@ import type { SessionActions } from "../../replica/session_actions";
 import type { PageServices } from "../page_services";
 import { pdfjsAssets, pdfjsLib, pdfWorker } from "../viewer/pdfjs";
 import { getPageCount, getPDFDataPromise, zoomOut } from "../viewer/viewer_adapter";
-import { migrateThroughCore, replaceScript, type PageSize, type ReplaceScriptInput, type ScriptHost } from "./replace_script";
+import type { ReplaceScriptInput } from "../../pdf_import/use_pdf_import";
+import { migrateThroughCore, replaceScript, type PageSize, type ScriptHost } from "./replace_script";
 
 // How long the viewer may take to show a new script before the marks are left as they are.
 const OPEN_TIMEOUT_MS = 60_000;

@@ -2,13 +2,13 @@
 // same height and of the same size, whose cue layer (page pixels scaled by
 // the zoom) holds the cues of that page. Only pages near the current page
 // draw their cues, and until the first page is on screen only those exist.
-import { createContext, memo, useContext, type ReactNode } from "react";
+import { createContext, memo, useContext } from "react";
 
 import type { Cue } from "../../replica/types";
 import { useShow } from "../hooks";
 import { useFirstPaintDone } from "../shell/first_paint";
+import type { CueInteraction } from "../slots";
 import type { Box, PageLayout } from "../viewer/page_layout";
-import type { CueFocusField } from "./CueBody";
 import { CueMarker } from "./CueMarker";
 import { EMPTY_CUES, isNearPage, selectDrawnCuesByPage } from "./cue_selectors";
 
@@ -20,14 +20,6 @@ export const CUE_COLUMN_MIN = 300;
 export function cueColumnWidth(layout: PageLayout): number {
   const widest = layout.pages.reduce((max, box) => Math.max(max, box.width), 0);
   return Math.max(CUE_COLUMN_MIN, widest) + CUE_COLUMN_EXTRA;
-}
-
-// How cues on the script respond to the pointer; edit and performance mode give their own.
-export interface CueInteraction {
-  expandedCues: readonly string[];
-  onOpen?: (cueId: string, field: CueFocusField) => void;
-  onPointerDown?: (cueId: string, event: React.PointerEvent) => void;
-  renderEditor?: (cue: Cue) => ReactNode;
 }
 
 export const CueInteractionContext = createContext<CueInteraction>({ expandedCues: [] });

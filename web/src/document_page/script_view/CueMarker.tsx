@@ -4,7 +4,7 @@
 import { memo, useContext, useLayoutEffect, useRef, type ReactNode } from "react";
 
 import type { Cue } from "../../replica/types";
-import { SlotsContext } from "../shell/slots_context";
+import { SlotsContext } from "../slots";
 import { useWindowState } from "../page_services";
 import { useCategoryForDrawing } from "../view_hooks";
 import { CueBody, type CueFocusField } from "./CueBody";

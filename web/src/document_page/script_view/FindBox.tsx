@@ -7,7 +7,7 @@ import { findResults, viewerFindQuery, type FindResult, type Snippet } from "../
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
 import { useShow } from "../hooks";
 import { useViewContext, useWindowRule, useWindowState } from "../page_services";
-import type { PageActions } from "../shell/page_actions";
+import type { PageActions } from "../slots";
 import { measurePageLayout } from "../viewer/page_layout";
 import { setSearchPopover } from "../window_state/window_state";
 import { cueLabel } from "./cue_text";

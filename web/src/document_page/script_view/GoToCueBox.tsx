@@ -4,7 +4,7 @@ import { useState } from "react";
 
 import { matchCycleHelp } from "../../replica/cue_lookup";
 import { useWindowRule, useWindowState } from "../page_services";
-import type { PageActions } from "../shell/page_actions";
+import type { PageActions } from "../slots";
 import { setGoToCuePopover } from "../window_state/window_state";
 
 export const NO_SUCH_CUE = "Cue does not exist or is invisible";

@@ -9,7 +9,7 @@ import { attachAnnotationHistory } from "../viewer/annotation_history";
 import type { ScriptSource } from "../viewer/script_source";
 import { ScriptViewer } from "../viewer/script_viewer";
 import type { ViewContext } from "../viewer/view_context";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 
 export interface ViewerElements {
   frame: RefObject<HTMLDivElement | null>;

@@ -4,11 +4,11 @@
 import { useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from "react";
 
 import { isAppShell } from "../../bridge/shell_info";
-import { NetworkingSettings } from "../../networking/NetworkingSettings";
+import { NetworkingSettings } from "../networking/NetworkingSettings";
 import { selectUserSettings } from "../../replica/selectors";
 import { useShow, useShowActions } from "../hooks";
 import { useWindowState } from "../page_services";
-import type { ModalProps } from "../shell/slots";
+import type { ModalProps } from "../slots";
 import { WarningsSettingsSection } from "../warnings/WarningsSettingsSection";
 import { CategoriesSection } from "./CategoriesSection";
 import { SettingsCard } from "./controls";

@@ -11,7 +11,7 @@ import { Suspense, useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent }
 
 import { usePageServices, useWindowState } from "../page_services";
 import { setFullscreenModal } from "../window_state/window_state";
-import type { DocumentPageSlots } from "./slots";
+import type { DocumentPageSlots } from "../slots";
 
 export function FullscreenModalSlot({ modals }: { modals: DocumentPageSlots["modals"] }) {
   const { window: pageWindow } = usePageServices();

@@ -3,7 +3,7 @@
 // Actions that need the viewer read the view context when they run and do
 // nothing without it.
 import { appInvoke } from "../../bridge/app_invoke";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import type { ShowActions } from "../../replica/actions/show_actions";
 import { cuesMatchingNumber } from "../../replica/cue_lookup";
 import type { DocumentReplica } from "../../replica/replica";
@@ -13,6 +13,7 @@ import type { SessionActions } from "../../replica/session_actions";
 import { lookupViewMode } from "../../replica/user_settings";
 import { showFileRecord } from "../../replica/view_support";
 import type { PageServices } from "../page_services";
+import type { PageActions, SaveCommand } from "../slots";
 import { scrollScriptToCue } from "../script_view/go_to_cue";
 import * as navigation from "../script_view/navigation";
 import { getPDFDataToSave, zoomIn, zoomOut } from "../viewer/viewer_adapter";
@@ -25,17 +26,13 @@ export interface PageActionDeps {
   session: SessionActions;
 }
 
-// The commands that take the show with the script's bytes: saving, and
-// saving before hosting a collaboration.
-export type SaveCommand = "save_showfile_command" | "save_as_showfile_command" | "save_and_start_collaboration_server_command";
-
 // The table view's scrolling area and row height, which it keeps to.
 export const TABLE_SCROLL_AREA_ID = "TableViewScrollView";
 export const TABLE_ROW_HEIGHT = 48;
 
 export const NO_CUES_SELECTED = "No cues selected. Select the cues that you want to renumber first";
 
-export function createPageActions({ replica, services, show, session }: PageActionDeps) {
+export function createPageActions({ replica, services, show, session }: PageActionDeps): PageActions {
   const rule = <A extends unknown[]>(apply: (state: rules.WindowState, ...args: A) => rules.WindowState, ...args: A) =>
     services.window.update((state) => apply(state, ...args));
   const view = () => services.view.current;
@@ -61,7 +58,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
     if (row >= 0) document.getElementById(TABLE_SCROLL_AREA_ID)?.scrollTo({ top: row * TABLE_ROW_HEIGHT, behavior: "smooth" });
   };
 
-  const actions = {
+  const actions: PageActions = {
     // The show, and the script's bytes only when the core does not keep them
     // (re-saved with the viewer's annotation edits, or a script put in place).
     async save(command: SaveCommand = "save_showfile_command"): Promise<void> {
@@ -198,5 +195,3 @@ export function createPageActions({ replica, services, show, session }: PageActi
   };
   return actions;
 }
-
-export type PageActions = ReturnType<typeof createPageActions>;

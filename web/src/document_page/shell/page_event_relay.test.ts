@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import { PAGE_EVENTS, PageEventRelay } from "./page_event_relay";
 
 afterEach(() => {

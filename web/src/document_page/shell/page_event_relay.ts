@@ -6,7 +6,7 @@
 import { appListen } from "../../bridge/app_events";
 import type { PayloadOf } from "../../bridge/events/catalogue";
 import { currentWindowLabel } from "../../bridge/shell_info";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 
 export const PAGE_EVENTS = [
   "SaveShowFile",

@@ -6,7 +6,7 @@ import { useEffect, useState } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
 import { isAppShell } from "../../bridge/shell_info";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import { markStart } from "../start_marks";
 import { pdfWorker } from "../viewer/pdfjs";
 import { CoreScript, type ScriptSource } from "../viewer/script_source";

@@ -6,11 +6,9 @@ import { useEffect } from "react";
 import { appEmitTo } from "../../bridge/app_events";
 import { currentWindowLabel } from "../../bridge/shell_info";
 import type { OscUiBehavior } from "../../bridge/payloads";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import { usePageServices } from "../page_services";
-import type { PageActions } from "./page_actions";
-
-export type OscBehaviour = (request: OscUiBehavior) => void;
+import type { OscBehaviour, PageActions } from "../slots";
 
 const number = (value: unknown, fallback: number) => (typeof value === "number" && Number.isFinite(value) ? value : fallback);
 const steps = (request: OscUiBehavior) => Math.max(1, Math.floor(number(request.steps, 1)));

@@ -7,7 +7,7 @@ import { useEffect } from "react";
 import { takeExportTarget } from "../exports/export_targets";
 import { usePageServices, type PageServices } from "../page_services";
 import { documentFileName } from "./document_name";
-import type { PageActions } from "./page_actions";
+import type { PageActions } from "../slots";
 import type { PageEvent, PageEventHandlers } from "./page_event_relay";
 
 export const DELETED_FILE_KEY = "deletedFile";

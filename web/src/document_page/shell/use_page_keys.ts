@@ -6,7 +6,7 @@ import { useEffect, useRef } from "react";
 
 import { usePageServices } from "../page_services";
 import { setPdfAnnotationModeActive } from "../window_state/window_state";
-import type { PageActions } from "./page_actions";
+import type { PageActions } from "../slots";
 
 export interface ModeKeys {
   // Answers whether the mode handled the key.

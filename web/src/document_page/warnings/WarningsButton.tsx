@@ -9,7 +9,7 @@ import { cueWarningLabel } from "../../replica/warnings/warning_messages";
 import { useSessionActions, useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowRule } from "../page_services";
 import { Popover } from "../shell/app_bar/Popover";
-import type { PageActions } from "../shell/page_actions";
+import type { PageActions } from "../slots";
 import { setWarningPopoverTrigger } from "../window_state/window_state";
 import { IgnoreIcon, RefreshIcon, RestoreIcon, WarningIcon } from "./icons";
 import { useShownWarnings, useWarningTexts } from "./use_warnings";

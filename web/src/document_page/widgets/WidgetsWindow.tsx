@@ -11,7 +11,7 @@ import { SeamlessTitleBar } from "../../chrome";
 import { scriptWindowLabelOf } from "../../common/window_labels";
 import { createPerformanceActions } from "../../replica/performance/performance_actions";
 import { lookupViewMode } from "../../replica/user_settings";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import { useReplica, useSessionActions, useShowActions, useViewMode } from "../hooks";
 import { sendOscThroughCore } from "../performance_mode/script_performance";
 import { isTextEntry } from "../shell/use_page_keys";

@@ -1,7 +1,7 @@
 // Copies a text to the clipboard; reads "Copied" for two seconds after.
 import { useEffect, useState } from "react";
 
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 
 const COPIED_FOR_MS = 2000;
 

@@ -16,7 +16,7 @@ import { DocumentPdfImport } from "../../document_page/pdf_import/DocumentPdfImp
 import { ResetShowButton } from "../../document_page/performance_mode/ResetShowButton";
 import { usePerformanceMode } from "../../document_page/performance_mode/use_performance_mode";
 import { SettingsDialog } from "../../document_page/settings/SettingsDialog";
-import type { DocumentPageSlots } from "../../document_page/shell/slots";
+import type { DocumentPageSlots } from "../../document_page/slots";
 import { TableView } from "../../document_page/table_view/TableView";
 import { WarningsButton } from "../../document_page/warnings/WarningsButton";
 import { AddWidgetMenu } from "../../document_page/widgets/AddWidgetMenu";

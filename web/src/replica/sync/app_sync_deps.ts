@@ -4,7 +4,7 @@ import { appEmitTo, appListen } from "../../bridge/app_events";
 import { appInvoke } from "../../bridge/app_invoke";
 import { currentWindowLabel, isAppShell } from "../../bridge/shell_info";
 import { parseWindowLabel, stringifyWindowLabel, type WindowLabelRecord } from "../../common/window_labels";
-import { appLogger } from "../../shell/app_logger";
+import { appLogger } from "../../bridge/log/app_logger";
 import type { DocumentReplica } from "../replica";
 import type { CoreUpdate, SyncDeps } from "./sync_controller";
 

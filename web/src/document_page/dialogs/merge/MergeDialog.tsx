@@ -12,10 +12,10 @@ import { isFiniteNumber } from "../../../replica/json";
 import { sharedLibrary, type ShowRecord } from "../../../replica/shared_library";
 import type { Cue } from "../../../replica/types";
 import { showFileRecord } from "../../../replica/view_support";
-import { appLogger } from "../../../shell/app_logger";
+import { appLogger } from "../../../bridge/log/app_logger";
 import { useEditDeps } from "../../edit_mode/use_edit_deps";
 import { useShow } from "../../hooks";
-import type { ModalProps } from "../../shell/slots";
+import type { ModalProps } from "../../slots";
 import { DialogButton, ModalFrame } from "../ModalFrame";
 import {
   CATEGORY_OPTIONS,

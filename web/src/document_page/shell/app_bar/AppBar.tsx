@@ -11,8 +11,7 @@ import { useShow, useShowActions, useSelection, useUndoTargets, useViewMode } fr
 import { useWindowRule, useWindowState } from "../../page_services";
 import { GoToIcon, PageIcon, RedoIcon, ResetIcon, SearchIcon, SettingsIcon, TableIcon, TrashIcon, UndoIcon, PlusIcon } from "../../script_view/icons";
 import { setAddCueColumnOpen } from "../../window_state/window_state";
-import type { PageActions } from "../page_actions";
-import type { DocumentPageSlots } from "../slots";
+import type { DocumentPageSlots, PageActions } from "../../slots";
 import { AppBarClock } from "./AppBarClock";
 import { CollaborationButton } from "./CollaborationButton";
 import { FlaggedCuesButton } from "./FlaggedCuesButton";

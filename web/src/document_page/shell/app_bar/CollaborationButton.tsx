@@ -7,9 +7,9 @@ import { useEffect, useState } from "react";
 import { appInvoke } from "../../../bridge/app_invoke";
 import { CollaborationUsersList } from "../../../collaboration/CollaborationUsersList";
 import { useCollaborationClientCount, useHostingAddress } from "../../../collaboration/hooks";
-import { useCollaborationRole } from "../../edit_mode/use_collaboration_role";
-import { useReplica, useUsername } from "../../hooks";
-import type { PageActions } from "../page_actions";
+import { useCollaborationRole } from "../../../collaboration/use_collaboration_role";
+import { useReplica, useShow, useUsername } from "../../hooks";
+import type { PageActions } from "../../slots";
 import { Popover } from "./Popover";
 
 function PeopleIcon({ size = 18 }: { size?: number }) {
@@ -74,6 +74,10 @@ function StateText({ role }: { role: "none" | "host" | "client" }) {
   );
 }
 
+function ShowUsers() {
+  return <CollaborationUsersList users={useShow((show) => show.userSettingsByUsername)} />;
+}
+
 export function CollaborationButton({ actions }: { actions: PageActions }) {
   const role = useCollaborationRole();
   const username = useUsername();
@@ -111,7 +115,7 @@ export function CollaborationButton({ actions }: { actions: PageActions }) {
               </button>
             )}
           </div>
-          <CollaborationUsersList />
+          <ShowUsers />
         </div>
       )}
     </Popover>

@@ -10,7 +10,7 @@ import { useWindowRule } from "../../page_services";
 import { cueLabel, inkOn } from "../../script_view/cue_text";
 import { FlagIcon } from "../../script_view/icons";
 import { setFlagPopoverTrigger } from "../../window_state/window_state";
-import type { PageActions } from "../page_actions";
+import type { PageActions } from "../../slots";
 import { Popover } from "./Popover";
 
 // The cue's first flag extension, when it has one.

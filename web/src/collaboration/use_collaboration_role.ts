@@ -1,9 +1,9 @@
 // The document's collaboration role ("none", "host" or "client"), kept current.
 import { useEffect, useState } from "react";
 
-import { appInvoke } from "../../bridge/app_invoke";
-import type { CollaborationRole } from "../../bridge/payloads";
-import { useAppEvent } from "../../chrome";
+import { appInvoke } from "../bridge/app_invoke";
+import type { CollaborationRole } from "../bridge/payloads";
+import { useAppEvent } from "../chrome";
 
 export function useCollaborationRole(): CollaborationRole {
   const [role, setRole] = useState<CollaborationRole>("none");

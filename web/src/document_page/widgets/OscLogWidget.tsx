@@ -1,9 +1,9 @@
 // The OSC-log widget of the document page: the log table whose settings
 // switch the widget between the incoming and the outgoing log. It is
 // editable, unless told otherwise, while the show is not in performance mode.
-import { useShowActions, useViewMode } from "../document_page/hooks";
-import type { OscLogMode } from "./osc_log_model";
-import { OscLogTable } from "./OscLogTable";
+import { useShowActions, useViewMode } from "../hooks";
+import type { OscLogMode } from "../../osc_log/osc_log_model";
+import { OscLogTable } from "../../osc_log/OscLogTable";
 
 export interface OscLogWidgetProps {
   widgetId: string;

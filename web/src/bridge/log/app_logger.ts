@@ -2,8 +2,8 @@
 // and, inside the application, forwards warnings and errors to the core's
 // log through "log_frontend" (straight through the bridge, so a failed send
 // never pops up).
-import { invoke } from "../bridge/invoke";
-import { isAppShell } from "../bridge/shell_info";
+import { invoke } from "../invoke";
+import { isAppShell } from "../shell_info";
 import { formatLogLine } from "./log_format";
 import { LogForwarder, type ForwardLevel } from "./log_forwarder";
 

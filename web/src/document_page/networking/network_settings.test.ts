@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { isDottedIpv4, isPortNumber } from "../replica/performance/osc_destination";
+import { isDottedIpv4, isPortNumber } from "../../replica/performance/osc_destination";
 import {
   hostingInterfaces,
   interfaceLabel,

@@ -3,9 +3,9 @@
 // on with the one chosen, the port text, and moving the server.
 import { useCallback, useEffect, useState } from "react";
 
-import { appInvoke } from "../bridge/app_invoke";
-import { currentWindowLabel } from "../bridge/shell_info";
-import { useAppEvent } from "../chrome/use_app_event";
+import { appInvoke } from "../../bridge/app_invoke";
+import { currentWindowLabel } from "../../bridge/shell_info";
+import { useAppEvent } from "../../chrome/use_app_event";
 import {
   hostingInterfaces,
   selectedInterface,

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 
-import { fakeCore, insideApp, outsideApp, settle } from "../test-support/shell";
+import { fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
 import { NetworkReceive } from "./NetworkReceive";
 import type { NetworkInterfaceInfo } from "./network_settings";
 

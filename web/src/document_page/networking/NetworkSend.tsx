@@ -2,14 +2,14 @@
 // destinations cues send OSC to, edited in place, reordered by dragging.
 import { useContext, useEffect, useState, type KeyboardEvent } from "react";
 
-import { useShow, useShowActions } from "../document_page/hooks";
-import { PageServicesContext } from "../document_page/page_services";
-import { useRowDrag, type RowDrag } from "../document_page/settings/row_drag";
-import { ErrorOutlineIcon } from "../osc_log/icons";
-import { Tooltip } from "../osc_log/Tooltip";
-import "../osc_log/osc_log.css";
-import { isDottedIpv4, isPortNumber } from "../replica/performance/osc_destination";
-import type { NetworkDestination } from "../replica/types";
+import { useShow, useShowActions } from "../hooks";
+import { PageServicesContext } from "../page_services";
+import { useRowDrag, type RowDrag } from "../settings/row_drag";
+import { ErrorOutlineIcon } from "../../osc_log/icons";
+import { Tooltip } from "../../osc_log/Tooltip";
+import "../../osc_log/osc_log.css";
+import { isDottedIpv4, isPortNumber } from "../../replica/performance/osc_destination";
+import type { NetworkDestination } from "../../replica/types";
 import "./networking.css";
 
 type ShowActions = ReturnType<typeof useShowActions>;

@@ -4,7 +4,8 @@ import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { ipcTransport, type Transport } from "./transport";
+import { ipcTransport } from "./ipc_transport";
+import type { Transport } from "./transport";
 
 interface Seen {
   type: string;

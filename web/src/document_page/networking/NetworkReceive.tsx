@@ -2,11 +2,11 @@
 // switch and status light, where it listens, and the two OSC log windows.
 import { useId } from "react";
 
-import { appInvoke } from "../bridge/app_invoke";
-import { ErrorOutlineIcon } from "../osc_log/icons";
-import { Tooltip } from "../osc_log/Tooltip";
-import "../osc_log/osc_log.css";
-import { isPortNumber } from "../replica/performance/osc_destination";
+import { appInvoke } from "../../bridge/app_invoke";
+import { ErrorOutlineIcon } from "../../osc_log/icons";
+import { Tooltip } from "../../osc_log/Tooltip";
+import "../../osc_log/osc_log.css";
+import { isPortNumber } from "../../replica/performance/osc_destination";
 import { interfaceLabel } from "./network_settings";
 import "./networking.css";
 import { useNetworkReceive } from "./use_network_receive";

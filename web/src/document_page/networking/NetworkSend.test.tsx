@@ -2,11 +2,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { ReplicaContext } from "../document_page/hooks";
-import { createPageServices, PageServicesContext } from "../document_page/page_services";
-import { cue } from "../replica/testing/builders";
-import { FAKE_DEFAULT_CATEGORIES } from "../replica/testing/fake_shared_library";
-import { skipReason, wasmAvailable, writableReplica, type Fixture } from "../replica/testing/fixture";
+import { ReplicaContext } from "../hooks";
+import { createPageServices, PageServicesContext } from "../page_services";
+import { cue } from "../../replica/testing/builders";
+import { FAKE_DEFAULT_CATEGORIES } from "../../replica/testing/fake_shared_library";
+import { skipReason, wasmAvailable, writableReplica, type Fixture } from "../../replica/testing/fixture";
 import { NetworkSend } from "./NetworkSend";
 
 afterEach(cleanup);
