@@ -3,11 +3,12 @@
 // sanitize_references_tool (built beside the native tests), and the answers
 // must be the same text.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { artefactsExist } from "../test-support/artefacts";
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
 import { sanitizeShowFileReferences, sanitizeShowFileReferencesAnswer } from "./migrations";
 import { callBinding, type CommonModule } from "./module";
@@ -24,7 +25,7 @@ interface Case {
 const cases = JSON.parse(readFileSync(casesPath, "utf8")) as Case[];
 const textOf = (c: Case): string => c.text ?? JSON.stringify(c.show);
 
-const ready = wasmModuleExists("orvelle_common_wasm") && existsSync(tool);
+const ready = wasmModuleExists("orvelle_common_wasm") && artefactsExist(tool);
 const why = ready ? "" : "(needs the WebAssembly module and sanitize_references_tool in ORVELLE_BUILD_DIR)";
 
 describe.skipIf(!ready)(`reference repair answers alike natively and in WebAssembly ${why}`, () => {

@@ -4,10 +4,11 @@
 // cue_migration_cases_tool (built beside the native tests) expands the
 // table's layouts and answers each case natively.
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 
+import { artefactsExist } from "../test-support/artefacts";
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
 import type { CommonModule } from "./module";
 import { migrateCuePositions, migrateCuePositionsAnswer, type CuePosition, type MigrationReport } from "./pdf_migration";
@@ -65,7 +66,7 @@ function expectReport(report: MigrationReport, c: Case): void {
   expect(report.nulledCueNumbers).toEqual(c.nulledCueNumbers);
 }
 
-const ready = wasmModuleExists("orvelle_common_wasm") && existsSync(tool);
+const ready = wasmModuleExists("orvelle_common_wasm") && artefactsExist(tool);
 const why = ready ? "" : "(needs the WebAssembly module and cue_migration_cases_tool in ORVELLE_BUILD_DIR)";
 
 describe.skipIf(!ready)(`cue-position migration in WebAssembly ${why}`, () => {

@@ -4,11 +4,12 @@
 // session cases also through the pages' own export; the answers must be the
 // same text.
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 
 import type { CommonTestingModule } from "@wasm/orvelle_common_testing_wasm.mjs";
+import { artefactsExist } from "../test-support/artefacts";
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
 import { csvExportOptions, parseCsvColumns, readCsvExportSettings } from "./csv_export";
 import { callBinding, type CommonModule } from "./module";
@@ -28,7 +29,7 @@ interface CaseInput {
 }
 
 const ready =
-  wasmModuleExists("orvelle_common_wasm") && wasmModuleExists("orvelle_common_testing_wasm") && existsSync(tool);
+  wasmModuleExists("orvelle_common_wasm") && wasmModuleExists("orvelle_common_testing_wasm") && artefactsExist(tool);
 const why = ready ? "" : "(needs both WebAssembly modules and transform_cases_tool in ORVELLE_BUILD_DIR)";
 
 describe.skipIf(!ready)(`transforms answer alike natively and in WebAssembly ${why}`, () => {

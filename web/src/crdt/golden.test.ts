@@ -3,16 +3,17 @@
 // test imports them, re-exports identically, makes edits of its own, and has
 // the native tool redo those edits and compare bytes.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 
+import { artefactsExist } from '../test-support/artefacts';
 import type { CrdtRuntime } from './index';
 import { buildDir, loadTestRuntime, wasmAvailable } from './test_support';
 
 const goldenDir = join(buildDir, 'crdt-golden');
 const tool = join(buildDir, 'tests/native/crdt/crdt_golden');
-const ready = wasmAvailable && existsSync(join(goldenDir, 'snapshot.bin')) && existsSync(tool);
+const ready = wasmAvailable && artefactsExist(join(goldenDir, 'snapshot.bin'), tool);
 const why = ready ? '' : '(needs ORVELLE_BUILD_DIR with wasm-out/ and crdt-golden/ from `ctest -R crdt_golden_write`)';
 
 describe.skipIf(!ready)(`CRDT bytes are identical natively and in WebAssembly ${why}`, () => {

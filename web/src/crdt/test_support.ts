@@ -1,14 +1,16 @@
 // Loads the WebAssembly build for Vitest: from $ORVELLE_BUILD_DIR/wasm-out.
-// Without it the suites that need the module are skipped, and say why.
-import { existsSync, readFileSync } from 'node:fs';
+// Without it the suites that need the module are skipped, and say why (and
+// fail under CI=true).
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { artefactsExist } from '../test-support/artefacts';
 import { loadCrdt, type CrdtModuleFactory, type CrdtRuntime } from './index';
 
 export const buildDir = process.env.ORVELLE_BUILD_DIR ?? '';
 const wasmDir = join(buildDir, 'wasm-out');
-export const wasmAvailable = buildDir !== '' && existsSync(join(wasmDir, 'orvelle_crdt_wasm.mjs'));
+export const wasmAvailable = artefactsExist(join(wasmDir, 'orvelle_crdt_wasm.mjs')) && buildDir !== '';
 export const skipReason = wasmAvailable
   ? ''
   : 'set ORVELLE_BUILD_DIR to a build folder holding wasm-out/orvelle_crdt_wasm.mjs';

@@ -4,10 +4,11 @@
 // made are named alike. The native tool merge_cases_tool (built beside the
 // native tests) expands the table and answers each case natively.
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 
+import { artefactsExist } from "../../../test-support/artefacts";
 import type { CommonModule } from "../../../common/module";
 import { DEFAULT_DESTINATION_ID, DEFAULT_TIMER_ID } from "../../../replica/constants";
 import { sharedLibraryOf, type SharedLibrary } from "../../../replica/shared_library";
@@ -78,7 +79,7 @@ function expectSubset(expected: Json, actual: Json, path: string): void {
 const at = (root: Json, path: string): Json =>
   path.split(".").reduce<Json>((node, key) => (node as { [key: string]: Json })[key]!, root);
 
-const ready = wasmModuleExists("orvelle_common_wasm") && existsSync(tool);
+const ready = wasmModuleExists("orvelle_common_wasm") && artefactsExist(tool);
 const why = ready ? "" : "(needs the WebAssembly module and merge_cases_tool in ORVELLE_BUILD_DIR)";
 
 describe.skipIf(!ready)(`show merge in WebAssembly ${why}`, () => {
