@@ -1,7 +1,8 @@
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { promisify } from "node:util";
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
@@ -25,21 +26,25 @@ const cases = (
 
 const write = (c: CsvCase) => cuesToCsvString(c.cues, c.categories, c.visible, c.options);
 
+const run = promisify(execFile);
+
 // Python's csv module and LibreOffice's import of one CSV text. `evaluateFormulas`
 // imports as a spreadsheet user opening the file would (formulas computed).
-function readBack(csv: string, evaluateFormulas: boolean) {
+// Waited for, not run synchronously: a conversion can take a minute on a busy
+// machine, and a worker blocked that long misses the test runner's calls.
+async function readBack(csv: string, evaluateFormulas: boolean) {
   const dir = mkdtempSync(join(tmpdir(), "orvelle-csv-"));
   const file = join(dir, "cues.csv");
   writeFileSync(file, csv);
   // separator, quote, UTF-8, from line 1, …, evaluate formulas (token 13)
   const filter = `CSV:44,34,76,1,,1033,false,false,false,false,false,-1,${evaluateFormulas}`;
-  execFileSync(
+  await run(
     "soffice",
     [`-env:UserInstallation=file://${dir}/profile`, "--headless", `--infilter=${filter}`, "--convert-to", "fods", "--outdir", dir, file],
-    { stdio: "ignore", timeout: 120_000 },
+    { timeout: 120_000 },
   );
-  const output = execFileSync("python3", [resolve(__dirname, "csv_readback.py"), file, join(dir, "cues.fods")], { encoding: "utf8" });
-  return JSON.parse(output) as { csv: string[][]; sheet: [string, string | null][][] };
+  const { stdout } = await run("python3", [resolve(__dirname, "csv_readback.py"), file, join(dir, "cues.fods")], { encoding: "utf8" });
+  return JSON.parse(stdout) as { csv: string[][]; sheet: [string, string | null][][] };
 }
 
 // A spreadsheet keeps a cell's line breaks as line feeds.
@@ -65,9 +70,9 @@ describe.skipIf(!wasmModuleExists("orvelle_common_wasm"))("the CSV writer in the
 
   const byName = (prefix: string) => cases.find((c) => c.name.startsWith(prefix))!;
 
-  it("a standard table reads back as the same cells, with no formula, in Python and LibreOffice", () => {
+  it("a standard table reads back as the same cells, with no formula, in Python and LibreOffice", async () => {
     const c = byName("every column of every cue");
-    const { csv, sheet } = readBack(write(c), true);
+    const { csv, sheet } = await readBack(write(c), true);
     expect(csv).toEqual([
       ["Cue Number", "Category", "Notes", "Description", "Page Number"],
       ["1", "Lighting", "Go, now", 'Say "hi", then go', "1"],
@@ -79,9 +84,9 @@ describe.skipIf(!wasmModuleExists("orvelle_common_wasm"))("the CSV writer in the
     expect(sheet.flat().filter(([, formula]) => formula !== null)).toEqual([]);
   }, 180_000);
 
-  it("an Eos cue list reads back with its exact texts in Python and LibreOffice", () => {
+  it("an Eos cue list reads back with its exact texts in Python and LibreOffice", async () => {
     const c = byName("Eos keeps the exact texts");
-    const { csv, sheet } = readBack(write(c), false);
+    const { csv, sheet } = await readBack(write(c), false);
     expect(csv[0]).toEqual(["START_TARGETS", "", "", "", "", ""]);
     expect(csv.slice(2, -1)).toEqual([
       ["1", "Cue", "12", "1", "Go, now", 'Say "hi", then go'],
