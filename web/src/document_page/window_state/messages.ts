@@ -19,12 +19,10 @@ export class PageMessages {
   readonly store = new Store<readonly PageMessage[]>([]);
   private next = 1;
 
-  constructor(private readonly timers: { set: typeof setTimeout; clear: typeof clearTimeout } = { set: setTimeout, clear: clearTimeout }) {}
-
   show(kind: MessageKind, text: string, options: { lasting?: boolean; key?: string } = {}): void {
     const message: PageMessage = { id: this.next++, kind, text, lasting: options.lasting ?? false, key: options.key };
     this.store.update((shown) => [...shown.filter((m) => options.key === undefined || m.key !== options.key), message]);
-    if (!message.lasting) this.timers.set(() => this.dismiss(message.id), MESSAGE_SHOWN_MS);
+    if (!message.lasting) setTimeout(() => this.dismiss(message.id), MESSAGE_SHOWN_MS);
   }
 
   info(text: string): void {
