@@ -10,8 +10,9 @@ import "./cue_extensions.css";
 
 export interface FloatingProps {
   anchor: HTMLElement | null;
-  // A press outside the pop-up and its anchor.
+  // A press outside the pop-up and its anchor (and outside `keptBy`, when given).
   onOutsidePress?: () => void;
+  keptBy?: Element | null;
   onEscape?: () => void;
   className?: string;
   // "above" (default) or "below" the anchor.
@@ -21,7 +22,13 @@ export interface FloatingProps {
   children: ReactNode;
 }
 
-export function Floating({ anchor, onOutsidePress, onEscape, className, side = "above", role, label, children }: FloatingProps) {
+// Aligned to the anchor's end, 6 px above or below it.
+function placeBeside(rect: DOMRect, side: "above" | "below"): React.CSSProperties {
+  const right = Math.max(8, window.innerWidth - rect.right);
+  return side === "above" ? { right, bottom: window.innerHeight - rect.top + 6 } : { right, top: rect.bottom + 6 };
+}
+
+export function Floating({ anchor, onOutsidePress, keptBy, onEscape, className, side = "above", role, label, children }: FloatingProps) {
   const panel = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<React.CSSProperties>({ visibility: "hidden" });
   const latest = useRef({ onOutsidePress, onEscape });
@@ -30,18 +37,31 @@ export function Floating({ anchor, onOutsidePress, onEscape, className, side = "
   // events pass through it on the way up the component tree).
   const pressedInside = useRef(false);
 
+  // Placed at once, then kept beside the anchor while the view scrolls (a
+  // smooth scroll to the cue runs on after the pop-up opens), zooms or moves it.
   useLayoutEffect(() => {
-    if (!anchor) return;
-    const rect = anchor.getBoundingClientRect();
-    const right = Math.max(8, window.innerWidth - rect.right);
-    setPlace(side === "above" ? { right, bottom: window.innerHeight - rect.top + 6 } : { right, top: rect.bottom + 6 });
+    if (!anchor) return undefined;
+    let shown = "";
+    let frame = 0;
+    const place = () => {
+      const next = placeBeside(anchor.getBoundingClientRect(), side);
+      const key = `${next.right},${next.top},${next.bottom}`;
+      if (key !== shown) {
+        shown = key;
+        setPlace(next);
+      }
+      frame = requestAnimationFrame(place);
+    };
+    place();
+    return () => cancelAnimationFrame(frame);
   }, [anchor, side]);
 
   useEffect(() => {
     const press = (event: PointerEvent) => {
       const inside = pressedInside.current;
       pressedInside.current = false;
-      if (inside || panel.current?.contains(event.target as Node) || anchor?.contains(event.target as Node)) return;
+      const target = event.target as Node;
+      if (inside || panel.current?.contains(target) || anchor?.contains(target) || keptBy?.contains(target)) return;
       latest.current.onOutsidePress?.();
     };
     const key = (event: KeyboardEvent) => {
@@ -55,7 +75,7 @@ export function Floating({ anchor, onOutsidePress, onEscape, className, side = "
       document.removeEventListener("pointerdown", press);
       document.removeEventListener("keydown", key, true);
     };
-  }, [anchor]);
+  }, [anchor, keptBy]);
 
   const layer = anchor?.closest(".document-page") ?? anchor?.closest(".app-shell") ?? document.body;
   return createPortal(

@@ -5,13 +5,14 @@ import { useContext, useEffect, useRef, type CSSProperties } from "react";
 
 import type { Cue, CueCategorySettings } from "../../replica/types";
 import { useSelection, useShow, useShowActions } from "../hooks";
-import { usePageServices, useWindowState } from "../page_services";
+import { usePageServices, useViewContext, useWindowState } from "../page_services";
 import type { CueFocusField } from "../script_view/CueBody";
 import { inkOn } from "../script_view/cue_text";
 import { ArrowIcon, DragHandleIcon } from "../script_view/icons";
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
 import { SlotsContext } from "../slots";
 import { collapseCue, setAutofocusCue } from "../window_state/window_state";
+import { useEditorInView } from "./editor_in_view";
 
 export interface CueEditorProps {
   cue: Cue;
@@ -30,6 +31,8 @@ export function CueEditor({ cue, focus, onStartArrow, onDragHandle }: CueEditorP
   const { extensionEditors: ExtensionEditors } = useContext(SlotsContext);
   const notes = useRef<HTMLTextAreaElement>(null);
   const number = useRef<HTMLInputElement>(null);
+  const root = useRef<HTMLDivElement>(null);
+  useEditorInView(root, useViewContext());
   const category = categories.find((candidate) => candidate.id === cue.cueCategory);
   const settings: Partial<CueCategorySettings> = category?.settings ?? {};
   const color = category?.color ?? "#9e9e9e";
@@ -52,6 +55,7 @@ export function CueEditor({ cue, focus, onStartArrow, onDragHandle }: CueEditorP
 
   return (
     <div
+      ref={root}
       className="cue-editor"
       style={{ "--cue-color": color, "--cue-ink": inkOn(color) } as CSSProperties}
       data-cue-editor={cue.id}

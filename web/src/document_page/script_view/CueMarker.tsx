@@ -36,14 +36,6 @@ export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWi
     if (slot.current && place) keepInsidePage(slot.current, { left: place.left, scale: drawing.cueScale, pageWidth });
   });
 
-  // An editor that opens past the edge of the view (a cue page wider than the
-  // window at this zoom) is scrolled to, once it has its place on the page.
-  useLayoutEffect(() => {
-    if (!expanded) return undefined;
-    const frame = requestAnimationFrame(() => slot.current?.scrollIntoView({ block: "nearest", inline: "nearest" }));
-    return () => cancelAnimationFrame(frame);
-  }, [expanded]);
-
   if (!place) return null;
   return (
     <div
@@ -51,6 +43,7 @@ export const CueMarker = memo(function CueMarker({ cue, pageHeightPoints, pageWi
       className="cue-slot"
       data-cue-id={cue.id}
       data-expanded={expanded || undefined}
+      data-popover={popover}
       style={{ left: place.left, top: place.top, transform: `translateY(-50%) scale(${drawing.cueScale})` }}
       onPointerDown={onPointerDown && ((event) => onPointerDown(cue.id, event))}
     >

@@ -1,6 +1,6 @@
 // The pop-up above a cue with the texts of its active warnings, opened from
-// the warnings list; it closes on a press elsewhere, on Escape, or when the
-// cue has no active warning left.
+// the warnings list; it closes on a press outside the pop-up and its cue, on
+// Escape, or when the cue has no active warning left.
 import { useCallback, useEffect, useState } from "react";
 
 import type { Cue } from "../../replica/types";
@@ -25,7 +25,16 @@ export function WarningPopover({ cue }: { cue: Cue }) {
   return (
     <span ref={setAnchor} className="cue-popover-anchor">
       {anchor && active.length > 0 ? (
-        <Floating anchor={anchor} className="cue-warning-popover" onOutsidePress={close} onEscape={close} role="dialog" label="Cue warnings">
+        <Floating
+          anchor={anchor}
+          className="cue-warning-popover"
+          // A press on the cue itself (to open or move it) keeps the pop-up, which closes once the cue's warnings are gone.
+          keptBy={anchor.closest(".cue-slot")}
+          onOutsidePress={close}
+          onEscape={close}
+          role="dialog"
+          label="Cue warnings"
+        >
           <WarningIcon size={16} />
           <ul>
             {active.map((warning) => (

@@ -1,10 +1,10 @@
 // The app bar's warnings button: a badge with the number of active warnings
-// and a list of the cues that have any, each going to its cue, with a button
-// that ignores (or restores) the cue's warnings.
+// and a list of the cues that have any, each naming its warnings and going to
+// its cue, with a button that ignores (or restores) the cue's warnings.
 import { useLayoutEffect, useRef, type CSSProperties } from "react";
 
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
-import type { CueWarning } from "../../replica/warnings/warning_kinds";
+import { WARNING_TITLES, type CueWarning } from "../../replica/warnings/warning_kinds";
 import { cueWarningLabel } from "../../replica/warnings/warning_messages";
 import { useSessionActions, useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowRule } from "../page_services";
@@ -113,7 +113,11 @@ function WarningsList({ actions, close }: { actions: PageActions; close: () => v
                 onClick={() => open(group)}
               >
                 <span className="warnings-cue-label">{cueWarningLabel(cue, categories)}</span>
-                <span className="warnings-cue-count">{group.active.length || group.warnings.length}</span>
+                <span className="warnings-cue-kinds">
+                  {(ignoredAll ? group.warnings : group.active).map((warning) => (
+                    <span key={warning.warningType}>{WARNING_TITLES[warning.warningType]}</span>
+                  ))}
+                </span>
               </button>
               <button type="button" className="warnings-toggle" title={toggle} aria-label={toggle} onClick={() => setIgnored(group, !ignoredAll)}>
                 {ignoredAll ? <RestoreIcon size={16} /> : <IgnoreIcon size={16} />}
