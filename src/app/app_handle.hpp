@@ -1,7 +1,7 @@
 #pragma once
 // The application handle: what command bodies, window openers, dialogs and
 // actors reach the application through. It holds the fixed context and the
-// narrow interfaces of the rooms above (`Desktop`, `EventSender`,
+// narrow interfaces of the rooms above (`Desktop`, `EmitEvent`,
 // `SettingsAccess`, the open documents, the native menus), never those rooms
 // themselves.
 // Built once at start-up and alive until the process ends.
@@ -9,7 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "app/desktop.hpp"
-#include "app/event_sender.hpp"
+#include "app/emit_event.hpp"
 #include "app/menu_layer.hpp"
 #include "app/open_document.hpp"
 #include "app/settings_access.hpp"
@@ -19,7 +19,7 @@ namespace app {
 struct AppHandle {
   const AppContext* context = nullptr;
   Desktop* desktop = nullptr;
-  EventSender* events = nullptr;
+  EmitEvent* events = nullptr;
   // Where command tasks and other short tasks run.
   boost::asio::any_io_executor executor;
   // Open documents as window openers and menu items see them; empty until

@@ -14,7 +14,7 @@ boost::asio::awaitable<CommandResult> migrate_cue_positions_from_pdfs(CommandCal
   PdfMigrationRequest request{call.args.take_bytes("oldPdfData"), call.args.take_optional_bytes("newPdfData"),
                               call.args.optional_text("newPdfJobId"), call.args.text("cuesJson"),
                               call.args.optional_text("jobId")};
-  app::EventSender* sender = call.app->events;
+  app::EmitEvent* sender = call.app->events;
   const MigrationProgress::Send send = [sender](const Json& payload) {
     // A failed send changes nothing.
     (void)events::emit_event(*sender, events::AppEvent::PdfMigrationProgress, payload);

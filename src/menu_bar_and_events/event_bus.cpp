@@ -237,15 +237,15 @@ EmitResult EventBus::emit(const std::string& event, const EventTarget& target, J
   return emit_payload(event, target, std::move(payload));
 }
 
-EmitResult emit_event(app::EventSender& sender, AppEvent event, const Json& payload) {
+EmitResult emit_event(app::EmitEvent& sender, AppEvent event, const Json& payload) {
   return sender.emit(std::string(as_ref(event)), EventTarget::all(), payload);
 }
 
-EmitResult emit_event_to(app::EventSender& sender, const std::string& label, AppEvent event, const Json& payload) {
+EmitResult emit_event_to(app::EmitEvent& sender, const std::string& label, AppEvent event, const Json& payload) {
   return sender.emit(std::string(as_ref(event)), EventTarget::window(label), payload);
 }
 
-EmitResult emit_event_to_document(app::EventSender& sender, int32_t document, AppEvent event, const Json& payload) {
+EmitResult emit_event_to_document(app::EmitEvent& sender, int32_t document, AppEvent event, const Json& payload) {
   return sender.emit(std::string(as_ref(event)), EventTarget::of_document(document), payload);
 }
 

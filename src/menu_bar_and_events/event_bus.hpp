@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/event_sender.hpp"
+#include "app/emit_event.hpp"
 #include "menu_bar_and_events/app_event.hpp"
 #include "util/expected.hpp"
 
@@ -49,11 +49,11 @@ enum class SinkReads { Text, Values };
 // document (listeners for any target, and listeners whose label is a
 // document label of that document, of any kind, or "MobileMain" for
 // document 1).
-EmitResult emit_event(app::EventSender& sender, AppEvent event, const Json& payload);
-EmitResult emit_event_to(app::EventSender& sender, const std::string& label, AppEvent event, const Json& payload);
-EmitResult emit_event_to_document(app::EventSender& sender, int32_t document, AppEvent event, const Json& payload);
+EmitResult emit_event(app::EmitEvent& sender, AppEvent event, const Json& payload);
+EmitResult emit_event_to(app::EmitEvent& sender, const std::string& label, AppEvent event, const Json& payload);
+EmitResult emit_event_to_document(app::EmitEvent& sender, int32_t document, AppEvent event, const Json& payload);
 
-class EventBus final : public app::EventSender {
+class EventBus final : public app::EmitEvent {
  public:
   // Events emitted before a sink is set reach nobody.
   void set_sink(DeliverySink sink, SinkReads reads = SinkReads::Text);

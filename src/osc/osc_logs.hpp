@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/event_sender.hpp"
+#include "app/emit_event.hpp"
 #include "osc/osc_packet.hpp"
 #include "osc/osc_server.hpp"
 
@@ -63,7 +63,7 @@ Json send_log_entry_json(const SentOscMessage& entry);
 class OscMessageLogs {
  public:
   // Events go to the windows of `document` through `events` (none: no events).
-  OscMessageLogs(app::EventSender* events, std::int32_t document) : events_(events), document_(document) {}
+  OscMessageLogs(app::EmitEvent* events, std::int32_t document) : events_(events), document_(document) {}
 
   // Received messages go to the windows when `publish_received` is called.
   void record_received(const ReceivedOscMessage& entry);
@@ -82,7 +82,7 @@ class OscMessageLogs {
   static void append(Json& ring, Json entry);
   void publish(std::string_view event, const Json& ring) const;
 
-  app::EventSender* events_ = nullptr;
+  app::EmitEvent* events_ = nullptr;
   std::int32_t document_ = 0;
   Json received_ = Json::array();
   Json sent_ = Json::array();

@@ -2,7 +2,7 @@
 // (categories by full name, timers by name, destinations by address), so
 // they paste into another show; pasted back with those names matched again.
 // A QLab cue list (tab-separated text) pastes as new cues too.
-import { sortCues } from "./cue_order";
+import { sortCuesByPosition } from "./cue_order";
 import { isObject } from "./json";
 import type { Cue, CueExtension, ShowState } from "./types";
 
@@ -88,7 +88,7 @@ export function cuesFromClipboard(text: string, show: ShowState): PastedCues | u
     });
     return cue;
   });
-  sortCues(cues);
+  sortCuesByPosition(cues);
   return { cues, unmatchedCategory, missingTimerNames };
 }
 

@@ -8,7 +8,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import type { CommonTestingModule } from "@wasm/orvelle_common_testing_wasm.mjs";
 import { callBinding } from "../common/module";
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
-import { cueOrder, sortCues } from "./cue_order";
+import { cueOrder, sortCuesByPosition } from "./cue_order";
 
 interface Cue {
   id: string;
@@ -22,12 +22,12 @@ const cases = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/cases/c
 
 describe("cue order", () => {
   it.each(cases)("$title", ({ cues, order }) => {
-    expect(sortCues(structuredClone(cues)).map((cue) => cue.id)).toEqual(order);
+    expect(sortCuesByPosition(structuredClone(cues)).map((cue) => cue.id)).toEqual(order);
   });
 
   it("sorts in place and keeps a sorted list as it is", () => {
     const cues = structuredClone(cases[0]!.cues);
-    const sorted = sortCues(cues);
+    const sorted = sortCuesByPosition(cues);
     expect(sorted).toBe(cues);
     expect(cueOrder(sorted)).toEqual(sorted.map((_, index) => index));
   });

@@ -59,7 +59,7 @@ export function cueOrder(cues: readonly Positioned[]): number[] {
 
 // Sorts in place and returns the list; a list already in order is not
 // written. The order is read from the plain list behind a draft.
-export function sortCues<T extends Positioned>(cues: T[]): T[] {
+export function sortCuesByPosition<T extends Positioned>(cues: T[]): T[] {
   const order = cueOrder(plainOf(cues));
   if (order.every((index, at) => index === at)) return cues;
   const sorted = order.map((index) => cues[index]!);

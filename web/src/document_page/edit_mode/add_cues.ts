@@ -3,7 +3,7 @@
 // and the new cues may become the edit selection.
 import type { CueMove, PartialCue } from "../../replica/actions/cues";
 import type { ShowActions } from "../../replica/actions/show_actions";
-import { sortCues } from "../../replica/cue_order";
+import { sortCuesByPosition } from "../../replica/cue_order";
 import { nextCueNumber } from "../../replica/cue_numbers";
 import { keepMarkerInPages, markerHeight, pageGap, type PageMetrics } from "../../replica/geometry";
 import { newUniqueId } from "../../replica/ids";
@@ -57,7 +57,7 @@ export function addCues(deps: AddCuesDeps, partials: readonly PartialCue[], opti
     const cue = { ...partial, id: newUniqueId(working), cueNumber, cuePosition } as PartialCue;
     prepared.push(cue);
     working.push(cue as Cue);
-    sortCues(working);
+    sortCuesByPosition(working);
   }
   if (options.movesFirst) deps.show.addNewCuesAndShiftPositions(prepared, options.movesFirst);
   else deps.show.addNewCues(prepared);

@@ -72,7 +72,7 @@ export function stage({ cues, oldPages = 4, newSizes = Array(4).fill(LETTER), an
       updateCueHighlightPosition: act("updateCueHighlightPosition", cueActions.updateCueHighlightPosition),
     },
     clearAllCueSelections: () => events.push("clearAllCueSelections"),
-    recomputeWarnings: () => events.push("recomputeWarnings"),
+    recomputeCueWarnings: () => events.push("recomputeCueWarnings"),
   };
   return { show: state, host, opened, migrations, events };
 }

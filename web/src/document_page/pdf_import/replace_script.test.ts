@@ -141,7 +141,7 @@ describe("replacing the script with a revised PDF", () => {
       b: [at(3, 500), { pagePosition: at(3, 480, 200), highlightPosition: null }],
       c: [at(3, 400), null],
     });
-    expect(s.events).toEqual(["open", "clearAllCueSelections", "moveCuesAfterPage", "recomputeWarnings", "zoomOut"]);
+    expect(s.events).toEqual(["open", "clearAllCueSelections", "moveCuesAfterPage", "recomputeCueWarnings", "zoomOut"]);
   });
 
   it("leaves a shortened script's cues alone when none lies beyond its end", async () => {

@@ -40,7 +40,7 @@ export interface ScriptHost {
     updateCueHighlightPosition(id: string, position: PagePoint | null): void;
   };
   clearAllCueSelections(): void;
-  recomputeWarnings(): void;
+  recomputeCueWarnings(): void;
 }
 
 export const migrationFailedWarning = (error: string) =>
@@ -74,7 +74,7 @@ export async function replaceScript(host: ScriptHost, input: ReplaceScriptInput)
   if (newCount < oldCount && host.cues().some((cue) => marksBeyond(cue, newCount))) {
     host.clearAllCueSelections();
     host.show.moveCuesAfterPage(newCount);
-    host.recomputeWarnings();
+    host.recomputeCueWarnings();
   }
   if (await opening) {
     keepMarksOnTheirPages(host, sizes);

@@ -81,7 +81,7 @@ export function documentScriptHost({ replica, services, show, session }: ScriptH
     migrate: migrateThroughCore,
     show,
     clearAllCueSelections: () => session.clearAllCueSelections(),
-    recomputeWarnings: () => services.warnings.schedule(),
+    recomputeCueWarnings: () => services.warnings.schedule(),
   };
 }
 

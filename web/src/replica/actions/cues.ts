@@ -1,7 +1,7 @@
 // The cue actions: adding, deleting and editing cues, their destinations
 // and their positions. Each runs on a show draft; the binding commits it.
 import { DEFAULT_CUE_HEIGHT } from "../constants";
-import { sortCues } from "../cue_order";
+import { sortCuesByPosition } from "../cue_order";
 import { linkedCueId, pageDestination } from "../destinations";
 import type { CueGeometryFix } from "../geometry_repair";
 import { clamp, keepMarkerInPages, markerHeight, pageGap, wrapAcrossPages, type PageMetrics } from "../geometry";
@@ -53,7 +53,7 @@ export function addNewCues(draft: ShowState, env: ActionEnv, partials: readonly 
     const cue = buildCue(draft, env, partial, taken);
     if (cue) taken.push(cue);
   }
-  draft.cues = sortCues(taken);
+  draft.cues = sortCuesByPosition(taken);
 }
 
 export function addNewCuesAndShiftPositions(
@@ -97,7 +97,7 @@ export function updateCueNumbers(draft: ShowState, ids: readonly string[], numbe
 
 export function updateCuePosition(draft: ShowState, id: string, y: number, maxY: number): void {
   editCue(draft, id, (cue) => (cue.cuePosition = { ...cue.cuePosition, y: clamp(y, 0, maxY) }));
-  sortCues(draft.cues);
+  sortCuesByPosition(draft.cues);
 }
 
 export function updateCueArrowPosition(draft: ShowState, id: string, pagePosition: PagePoint | null): void {
@@ -194,7 +194,7 @@ export function updateCuePositionsByDeltas(
       }
     });
   }
-  sortCues(draft.cues);
+  sortCuesByPosition(draft.cues);
 }
 
 export function sanitizeCueGeometry(draft: ShowState, fixes: readonly CueGeometryFix[]): void {
@@ -204,7 +204,7 @@ export function sanitizeCueGeometry(draft: ShowState, fixes: readonly CueGeometr
       cue.cueDestination = fix.destination;
     });
   }
-  sortCues(draft.cues);
+  sortCuesByPosition(draft.cues);
 }
 
 const pageOf = (point: unknown) => (isObject(point) && isFiniteNumber(point.page) ? point.page : undefined);
@@ -227,7 +227,7 @@ export function moveCuesAfterPage(draft: ShowState, lastPage: number): void {
       highlightPosition: highlight && highlight.page > lastPage ? { ...highlight, page: lastPage } : highlight,
     };
   }
-  sortCues(draft.cues);
+  sortCuesByPosition(draft.cues);
 }
 
 export function cuesAfterPage(show: ShowState, lastPage: number): string[] {

@@ -1,6 +1,6 @@
 // The show as a record (what the page saves and what the reference repair
 // and the merge work on), and the repair of references that dangle.
-import { sortCues } from "../cue_order";
+import { sortCuesByPosition } from "../cue_order";
 import { isObject } from "../json";
 import type { ShowRecord } from "../shared_library";
 import type { CueCategory, ShowState } from "../types";
@@ -50,7 +50,7 @@ export function applyMerge(draft: ShowState, env: ActionEnv, merged: ShowRecord)
   draft.settings = merged.settings as ShowState["settings"];
   env.normalize(draft);
   repairReferences(draft, env);
-  sortCues(draft.cues);
+  sortCuesByPosition(draft.cues);
 }
 
 export const MISSING_CATEGORY_COLOR = "#f44336";

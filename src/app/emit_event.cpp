@@ -1,4 +1,4 @@
-#include "app/event_sender.hpp"
+#include "app/emit_event.hpp"
 
 namespace app {
 

@@ -37,9 +37,9 @@ struct EmitError {
 
 using EmitResult = util::Expected<std::monostate, EmitError>;
 
-class EventSender {
+class EmitEvent {
  public:
-  virtual ~EventSender() = default;
+  virtual ~EmitEvent() = default;
   // Sends `event` to the listeners that `target` reaches. Usable from any thread.
   virtual EmitResult emit(const std::string& event, const EventTarget& target,
                           const nlohmann::ordered_json& payload) = 0;
