@@ -10,6 +10,8 @@
 #include "app/app_info.hpp"
 #include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
+
+#include <gdk/gdkx.h>
 #include "platform/socket_frames.hpp"
 
 namespace platform {
@@ -147,6 +149,31 @@ void read_menu_bar(const Json& args, commands::Resolver& resolve) {
   resolve(CommandReply::json(describe_menu(window->menu_bar)));
 }
 
+// Where the window "label"'s menu bar and page lie on the screen, in logical
+// pixels: {"xid", "menuBar": box or null, "page": box}, each box {x, y,
+// width, height}; "xid" names the window on the X display.
+Json screen_box(GtkWidget* widget, GtkWidget* toplevel) {
+  int x = 0, y = 0, origin_x = 0, origin_y = 0;
+  gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y);
+  if (GdkWindow* gdk = gtk_widget_get_window(toplevel)) gdk_window_get_origin(gdk, &origin_x, &origin_y);
+  return Json{{"x", origin_x + x},
+              {"y", origin_y + y},
+              {"width", gtk_widget_get_allocated_width(widget)},
+              {"height", gtk_widget_get_allocated_height(widget)}};
+}
+
+void window_parts(const Json& args, commands::Resolver& resolve) {
+  ShellWindow* window = find_window(text_of(args, "label"));
+  if (!window) return resolve(CommandReply::failure("No such window"));
+  GtkWidget* toplevel = GTK_WIDGET(window->window);
+  Json parts = Json::object();
+  GdkWindow* gdk = gtk_widget_get_window(toplevel);
+  parts["xid"] = gdk && GDK_IS_X11_WINDOW(gdk) ? Json(GDK_WINDOW_XID(gdk)) : Json(nullptr);
+  parts["menuBar"] = window->menu_bar ? screen_box(window->menu_bar, toplevel) : Json(nullptr);
+  parts["page"] = screen_box(GTK_WIDGET(window->view), toplevel);
+  resolve(CommandReply::json(std::move(parts)));
+}
+
 // Chooses the item "id" of the window "label"'s bar as a click would; a
 // disabled item cannot be chosen.
 void choose_menu_item(const Json& args, commands::Resolver& resolve) {
@@ -222,6 +249,7 @@ constexpr AutomationOperation kAutomationOperations[] = {
     {"automation.menu_bar", read_menu_bar},
     {"automation.choose_menu_item", choose_menu_item},
     {"automation.open_menu", open_menu},
+    {"automation.window_parts", window_parts},
     {"automation.bytes_sink", bytes_sink},
     {"automation.bytes_source", bytes_source},
     {"automation.stage_marks", stage_marks},

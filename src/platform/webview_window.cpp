@@ -146,11 +146,14 @@ gboolean keep_navigation_inside(WebKitWebView*, WebKitPolicyDecision* decision, 
   return TRUE;
 }
 
-// An empty title bar widget: no native title bar, but the window keeps the
-// resize edges that client-side decorations give.
+// A title bar widget that is never shown: the window draws its own
+// decorations (so a window manager adds no title bar of its own) and keeps
+// their resize edges, but gives no room to a native title bar: the page's
+// title bar is the only one. A shown one, even empty, takes the theme's
+// title bar height above the menu bar.
 void hide_native_title_bar(GtkWindow* window) {
   GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_widget_set_size_request(bar, -1, 0);
+  gtk_widget_set_no_show_all(bar, TRUE);
   gtk_window_set_titlebar(window, bar);
 }
 
