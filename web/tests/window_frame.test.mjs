@@ -118,6 +118,8 @@ for (const desktop of desktops) {
           await bringForward("Acknowledgements");
           clickAt({ x: bar.x + 20, y: bar.y, width: 40, height: bar.height }, 2);
           await pollUntil(async () => (await state("Acknowledgements", "is_maximized")) === maximised, `maximised did not become ${maximised}`);
+          // The window manager's new size reaches the page before the bar is looked for again.
+          await pause(700);
         }
         const buttons = {};
         for (const name of ["Minimize", "Close"])
