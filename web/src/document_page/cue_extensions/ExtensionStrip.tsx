@@ -1,6 +1,7 @@
 // A cue's extensions as one control each, in list order. In the table
-// (compact) they sit in pills on a strip that scrolls sideways and fades at
-// the side that has more; elsewhere they stand in a right-aligned row.
+// (compact) they sit in pills on a strip that scrolls sideways (by a touchpad
+// or the mouse wheel) and fades at the side that has more; elsewhere they
+// stand in a right-aligned row.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import type { Cue } from "../../replica/types";
@@ -62,10 +63,49 @@ function useFade(element: HTMLElement | null, count: number): Fade {
   return fade;
 }
 
+// A mouse wheel turned over a strip that has more to show in that direction
+// moves it sideways one pill a notch, each pill coming to the strip's start
+// (a strip without a scroll bar could otherwise be moved only by a touchpad);
+// at its ends the wheel scrolls the page as usual. `starts` are the pills'
+// left edges within the strip's content; answers the new scroll position, or
+// undefined at that end.
+export function nextPillStop(starts: readonly number[], scrollLeft: number, room: number, forward: boolean): number | undefined {
+  if (forward ? scrollLeft >= room - 1 : scrollLeft <= 1) return undefined;
+  const stop = forward ? starts.find((start) => start > scrollLeft + 1) : [...starts].reverse().find((start) => start < scrollLeft - 1);
+  return Math.max(0, Math.min(room, stop ?? (forward ? room : 0)));
+}
+
+// Wheel movement (pixels) that makes one notch; a touchpad's small steps add up to it.
+const NOTCH = 24;
+
+function useWheelSideways(element: HTMLElement | null): void {
+  useEffect(() => {
+    if (!element) return undefined;
+    let gathered = 0;
+    const wheel = (event: WheelEvent) => {
+      if (event.deltaY === 0 || Math.abs(event.deltaX) >= Math.abs(event.deltaY)) return;
+      const room = element.scrollWidth - element.clientWidth;
+      const forward = event.deltaY > 0;
+      const origin = element.getBoundingClientRect().left - element.scrollLeft;
+      const starts = [...element.children].map((pill) => pill.getBoundingClientRect().left - origin);
+      const stop = nextPillStop(starts, element.scrollLeft, room, forward);
+      if (stop === undefined) return;
+      event.preventDefault();
+      gathered = Math.sign(gathered) === Math.sign(event.deltaY) ? gathered + event.deltaY * (event.deltaMode === 0 ? 1 : NOTCH) : event.deltaY * (event.deltaMode === 0 ? 1 : NOTCH);
+      if (Math.abs(gathered) < NOTCH) return;
+      gathered = 0;
+      element.scrollLeft = stop;
+    };
+    element.addEventListener("wheel", wheel, { passive: false });
+    return () => element.removeEventListener("wheel", wheel);
+  }, [element]);
+}
+
 export function ExtensionStrip({ cue, editing, compact = false, dimmed = false }: ExtensionStripProps) {
   const extensions = indexedExtensions(cue);
   const [strip, setStrip] = useState<HTMLDivElement | null>(null);
   const fade = useFade(compact ? strip : null, extensions.length);
+  useWheelSideways(compact ? strip : null);
   if (extensions.length === 0) return null;
   return (
     <div

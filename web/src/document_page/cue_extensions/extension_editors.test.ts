@@ -1,12 +1,13 @@
 // The extension editors' rules: what the add menu offers, how notes are
 // stored, recorded times and clock stamps as shown, the OSC test run's
-// destination check, which timer a control shows, and the strip's fades.
+// destination check, which timer a control shows, and the strip's fades and
+// wheel stops.
 import { describe, expect, it } from "vitest";
 
 import { cue as baseCue } from "../../replica/testing/builders";
 import type { Cue, NetworkDestination, TimerDefinition } from "../../replica/types";
 import { canAddExtension } from "./AddCueExtensionButton";
-import { fadeOf } from "./ExtensionStrip";
+import { fadeOf, nextPillStop } from "./ExtensionStrip";
 import { destinationLabel, extensionTargets, formatRecordedTime, indexedExtensions, shownTimer } from "./extension_model";
 import { storedNote } from "./FlagControl";
 import { resolveOscDestination } from "../../replica/performance/osc_destination";
@@ -82,6 +83,21 @@ describe("extension controls", () => {
     [0, 300, 300, undefined],
   ] as const)("fade a strip scrolled to %f (%i of %i wide) at %s", (left, width, total, fade) => {
     expect(fadeOf(left, width, total)).toBe(fade);
+  });
+
+  // Pills starting at 0, 31, 84, 138 and 191 on a strip that scrolls 156 px.
+  it.each([
+    ["forward from the start", 0, true, 31],
+    ["forward from a pill's start", 31, true, 84],
+    ["forward from between two pills", 100, true, 138],
+    ["forward past the last full stop", 140, true, 156],
+    ["forward at the end", 156, true, undefined],
+    ["back from the end", 156, false, 138],
+    ["back from a pill's start", 84, false, 31],
+    ["back to the start", 20, false, 0],
+    ["back at the start", 0, false, undefined],
+  ] as const)("move a strip one pill a wheel notch: %s", (_, left, forward, stop) => {
+    expect(nextPillStop([0, 31, 84, 138, 191], left, 156, forward)).toBe(stop);
   });
 });
 

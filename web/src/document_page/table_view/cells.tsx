@@ -20,7 +20,7 @@ export function Cell({ width, column, children, className }: { width: number; co
 }
 
 // Enter leaves a field (not while composing text, and not with Command, Control or Alt).
-export function leavesOnEnter(event: React.KeyboardEvent<HTMLInputElement>): void {
+export function leavesOnEnter(event: React.KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>): void {
   if (event.key !== "Enter" || event.nativeEvent.isComposing || event.metaKey || event.ctrlKey || event.altKey) return;
   event.preventDefault();
   event.currentTarget.blur();
@@ -56,23 +56,28 @@ function cueById(show: ShowState, id: string): Cue | undefined {
 }
 
 // Reads the notes from the replica itself, so typing redraws the field and not its row.
+// Notes may hold line breaks (typed on the script): the field keeps them, and
+// shows the first two lines within the row.
 export function NotesField({ cueId }: { cueId: string }) {
   const actions = useShowActions();
   const services = usePageServices();
   const notes = useShow((show) => textOf(cueById(show, cueId)?.cueNotes));
   const autofocus = useWindowState((state) => state.autofocusCue === cueId);
-  const field = useRef<HTMLInputElement>(null);
+  const field = useRef<HTMLTextAreaElement>(null);
   useEffect(() => {
     if (!autofocus) return;
     if (!window.matchMedia?.("(hover: none) and (pointer: coarse)").matches) field.current?.focus({ preventScroll: true });
     services.window.update((state) => setAutofocusCue(state, null));
   }, [autofocus, services]);
   return (
-    <input
+    <textarea
       ref={field}
-      className="table-input"
+      className="table-input table-notes"
       aria-label="Notes"
       placeholder="Notes"
+      rows={1}
+      wrap="off"
+      data-lines={notes.includes("\n") ? 2 : undefined}
       value={notes}
       onChange={(event) => actions.updateCueNote(cueId, event.target.value)}
       onKeyDown={leavesOnEnter}
