@@ -1,6 +1,7 @@
-// The page's cue order against the shared table of cases, and against the
-// shared library's own order (in its WebAssembly test module) on random
-// positions, so the table view and the core list cues alike.
+// The page's cue order against the shared table of cases, and the shared
+// library's order (in its WebAssembly test module) against the same table and
+// against the page's on random positions, so the table view and the core list
+// cues alike, element for element, even where the comparison runs in cycles.
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
@@ -8,21 +9,42 @@ import { beforeAll, describe, expect, it } from "vitest";
 import type { CommonTestingModule } from "@wasm/orvelle_common_testing_wasm.mjs";
 import { callBinding } from "../common/module";
 import { loadWasmModule, wasmModuleExists } from "../test-support/wasm";
-import { cueOrder, sortCuesByPosition } from "./cue_order";
+import { compareCueOrder, cueOrder, sortCuesByPosition } from "./cue_order";
 
 interface Cue {
   id: string;
   cuePosition?: unknown;
 }
-const cases = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/cases/cue_order.json"), "utf8")) as {
+interface Case {
   title: string;
   cues: Cue[];
-  order: string[];
-}[];
+  // Where both halves agree; otherwise each has its own.
+  order?: string[];
+  coreOrder?: string[];
+  pageOrder?: string[];
+}
+const cases = JSON.parse(readFileSync(resolve(__dirname, "../../../tests/cases/cue_order.json"), "utf8")) as Case[];
 
 describe("cue order", () => {
-  it.each(cases)("$title", ({ cues, order }) => {
-    expect(sortCuesByPosition(structuredClone(cues)).map((cue) => cue.id)).toEqual(order);
+  it.each(cases)("$title", ({ cues, order, pageOrder }) => {
+    expect(sortCuesByPosition(structuredClone(cues)).map((cue) => cue.id)).toEqual(pageOrder ?? order);
+  });
+
+  it("compares by page, then by height beyond 15, then by x; a cue without a page after every page", () => {
+    const at = (x: unknown, y: unknown, page: unknown) => ({ cuePosition: { x, y, page } });
+    const rows: [Cue | { cuePosition?: unknown }, { cuePosition?: unknown }, number][] = [
+      [at(0, 0, 1), at(0, 900, 2), -1],
+      [at(300, 500, 2), at(100, 480, 2), -1],
+      [at(300, 500, 2), at(100, 485, 2), 1],
+      [at(5, 500, 2), at(5, 490, 2), 0],
+      [{}, at(0, 0, 9), 1],
+      [at(0, 0, "1"), at(0, 0, Number.NaN), 0],
+      [at(Number.POSITIVE_INFINITY, "7", 1), at(0, 0, 1), 0],
+    ];
+    for (const [a, b, sign] of rows) {
+      expect(Math.sign(compareCueOrder(a, b))).toBe(sign);
+      expect(Math.sign(compareCueOrder(b, a))).toBe(-sign || 0);
+    }
   });
 
   it("sorts in place and keeps a sorted list as it is", () => {
@@ -44,8 +66,8 @@ describe.skipIf(!wasmModuleExists("orvelle_common_testing_wasm"))("cue order ali
     return answer.value;
   };
 
-  it.each(cases)("$title", ({ cues }) => {
-    expect(coreOrder(cues)).toEqual(cueOrder(cues));
+  it.each(cases)("$title", ({ cues, order, coreOrder: expected }) => {
+    expect(coreOrder(cues).map((index) => cues[index]!.id)).toEqual(expected ?? order);
   });
 
   it("on random positions, crowded and fractional", () => {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
 
 #include "transforms/helpers.hpp"
@@ -16,60 +15,63 @@ struct Placement {
   double page;
   double x;
   double y;
-  size_t row = 0;
 };
 
-double finite_number(const Json* value, double otherwise) {
-  if (!value || !value->is_number()) return otherwise;
-  const double number = value->get<double>();
-  return std::isfinite(number) ? number : otherwise;
-}
+double number_or_zero(const Json* value) { return value && value->is_number() ? value->get<double>() : 0.0; }
 
 Placement placement_of(const Json& cue) {
   const Json* position = obj_find(cue, "cuePosition");
-  const Json* page = position ? obj_find(*position, "page") : nullptr;
-  return {finite_number(page, std::numeric_limits<double>::infinity()),
-          finite_number(position ? obj_find(*position, "x") : nullptr, 0.0),
-          finite_number(position ? obj_find(*position, "y") : nullptr, 0.0)};
+  if (!position) return {0, 0, 0};
+  return {number_or_zero(obj_find(*position, "page")), number_or_zero(obj_find(*position, "x")),
+          number_or_zero(obj_find(*position, "y"))};
+}
+
+int compare_placements(const Placement& a, const Placement& b) {
+  if (a.page != b.page) return a.page < b.page ? -1 : 1;
+  const double dy = b.y - a.y;
+  if (std::abs(dy) > kSameLineTolerance) return a.y > b.y ? -1 : 1;
+  if (a.x != b.x) return a.x < b.x ? -1 : 1;
+  return 0;
+}
+
+// Bottom-up merge sort of the indices 0..n-1: runs of 1, 2, 4 ... merged
+// left to right, an element of the right run taken only when it compares
+// before the left one. The pages' copy (cue_order.ts) is this same loop, so
+// both halves make the same order even of an inconsistent comparison.
+template <typename Compare>
+std::vector<size_t> merge_sorted_indices(size_t n, const Compare& compare) {
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::vector<size_t> merged(n);
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t low = 0; low < n; low += 2 * width) {
+      const size_t middle = std::min(low + width, n);
+      const size_t high = std::min(low + 2 * width, n);
+      size_t left = low;
+      size_t right = middle;
+      size_t out = low;
+      while (left < middle && right < high)
+        merged[out++] = compare(order[right], order[left]) < 0 ? order[right++] : order[left++];
+      while (left < middle) merged[out++] = order[left++];
+      while (right < high) merged[out++] = order[right++];
+    }
+    order.swap(merged);
+  }
+  return order;
 }
 
 }  // namespace
 
+int compare_cues_by_position(const Json& a, const Json& b) {
+  return compare_placements(placement_of(a), placement_of(b));
+}
+
 std::vector<size_t> cue_order(const Json& cues) {
-  std::vector<size_t> order;
-  if (!cues.is_array()) return order;
+  if (!cues.is_array()) return {};
   std::vector<Placement> places;
   places.reserve(cues.size());
   for (const Json& cue : cues) places.push_back(placement_of(cue));
-  order.resize(places.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-
-  // Rows: down each page from its highest cue.
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (places[a].page != places[b].page) return places[a].page < places[b].page;
-    if (places[a].y != places[b].y) return places[a].y > places[b].y;
-    return a < b;
-  });
-  size_t row = 0;
-  double anchor_page = 0;
-  double anchor_y = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    Placement& place = places[order[i]];
-    if (i == 0 || place.page != anchor_page || anchor_y - place.y > kSameRowTolerance) {
-      if (i > 0) ++row;
-      anchor_page = place.page;
-      anchor_y = place.y;
-    }
-    place.row = row;
-  }
-
-  // Rows from the top down, then left to right, then as they were.
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (places[a].row != places[b].row) return places[a].row < places[b].row;
-    if (places[a].x != places[b].x) return places[a].x < places[b].x;
-    return a < b;
-  });
-  return order;
+  return merge_sorted_indices(places.size(), [&](size_t a, size_t b) { return compare_placements(places[a], places[b]); });
 }
 
 void sort_cues(Json& cues) {

@@ -1,25 +1,21 @@
 #pragma once
 // The order the cue list is kept in, which the table view, the CSV export,
 // performance mode and the out-of-order warning rely on. The pages keep the
-// same order with the same rule (web: cue_order.ts), checked against this
-// one on a shared table of cases.
+// same order with the same comparison and the same sort (web: cue_order.ts);
+// both are checked against one shared table of cases.
 //
-// The rule, from each cue's "cuePosition":
-// 1. Pages ascend. A cue whose page is not a number (or that has no
-//    position) comes after every cue that has one.
-// 2. On one page the cues form rows from the top down (y grows upwards, so
-//    the larger y is higher): the highest cue not yet placed opens a row, and
-//    every cue at most 15 points below it joins that row. A coordinate that
-//    is not a number counts as 0.
-// 3. Rows come from the top down; within a row the smaller x comes first;
-//    cues still equal keep their previous order.
+// The comparison, from each cue's "cuePosition":
+// 1. The lower page first. Here a page, x or y that is missing or not a
+//    number reads as 0 (the pages put a cue without a page last instead).
+// 2. On one page, when the heights differ by more than 15 points the larger
+//    y (higher on the page: y grows upwards) comes first.
+// 3. Otherwise the smaller x comes first; equal x compares equal.
 //
-// Where cues sit on clearly separate lines (every two cues either within 15
-// points of each other's height or further apart, consistently) this is
-// exactly "the larger y first, unless the heights differ by at most 15, then
-// the smaller x first". Unlike that pairwise comparison, which is not
-// transitive when cues are chained less than 15 points apart, the rows give
-// every cue one key, so sorting is well defined for any positions.
+// The 15-point tolerance makes the comparison intransitive (cues 10 points
+// apart whose x falls as they descend compare in a cycle), so the list is
+// ordered by a bottom-up merge sort that finishes for any comparison and is
+// stable: equal cues keep their previous order, and the order inside a cycle
+// is what this one sort makes of it, in both halves alike.
 #include <cstddef>
 #include <vector>
 
@@ -27,8 +23,11 @@
 
 namespace transforms::show_state {
 
-// Cues whose heights differ by at most this many points share a row.
-inline constexpr double kSameRowTolerance = 15.0;
+// Cues whose heights differ by at most this many points compare by x.
+inline constexpr double kSameLineTolerance = 15.0;
+
+// Negative when `a` comes before `b`, positive when after, 0 when equal.
+int compare_cues_by_position(const Json& a, const Json& b);
 
 // The cue order of `cues` (a JSON array) as indices into it.
 std::vector<size_t> cue_order(const Json& cues);
