@@ -1,7 +1,8 @@
 // One merge in the real application: the script window's "Merge Show Files"
 // menu item opens the merge dialog, the native picker chooses an older-schema
 // show file, which the core reads and lifts, and the merged show reaches the
-// core's replica. Keeps screenshots of the dialog in both themes. Then the
+// core's replica (a merge that replaces a cue of the show first, taken back
+// with one Undo). Keeps screenshots of the dialog in both themes. Then the
 // show's cues go through the system clipboard, back into the show and into
 // a second show, and the other cue dialogs of the window are photographed in
 // both themes.
@@ -18,6 +19,7 @@ import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/f
 import { outDir } from "./support/paths.mjs";
 
 const older = fileURLToPath(new URL("../../tests/fixtures/older/v0_9_5.shw", import.meta.url));
+const LX1 = "0190a1b2-0000-7000-8000-000000000001";
 
 describe("merging a show file in the application", () => {
   let app;
@@ -87,6 +89,49 @@ describe("merging a show file in the application", () => {
       selector,
       text ?? null,
     );
+
+  it("takes a merge that replaced a cue back with one Undo, leaving the edit made before it", async () => {
+    await pollUntil(() => browser().execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
+    const show = async () => (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    // LX 1, with its flag, timers, OSC message, clock and highlight; the older show has an LX 1 too.
+    const lighting = (await show()).cues.find((cue) => cue.id === LX1);
+    assert.equal(lighting.cueNumber, "1");
+    const untouched = await show();
+    // An ordinary edit, a while before the merge: its own step in the history.
+    const notes = `.cue-slot[data-cue-id="${LX1}"] .cue-notes`;
+    await pollUntil(() => browser().execute((s) => document.querySelector(s) !== null, notes), "LX 1 was never drawn", 30000);
+    await browser().execute((s) => document.querySelector(s).click(), notes);
+    await pollUntil(() => browser().execute(() => document.activeElement?.classList.contains("cue-editor-notes") === true), "the notes never took the focus");
+    // One key over the selected notes: one change (steps typed within a second of each other merge).
+    await browser().keys("X");
+    await browser().keys("Escape");
+    await pollUntil(async () => (await show()).cues.find((cue) => cue.id === lighting.id)?.cueNotes === "X", "the edit never reached the core", 10000);
+    await new Promise((done) => setTimeout(done, 1500));
+    const edited = await show();
+
+    // "All" with every category on "Favor Incoming": the incoming LX 1 takes the place of this show's.
+    const chosen = await call(browser(), "platform:automation.choose_menu_item", { label: WINDOW, id: `Document:Merge:${WINDOW}` });
+    assert.equal(chosen.status, 200, JSON.stringify(chosen.body));
+    await pollUntil(async () => (await modal()) === "merge", "the merge dialog never opened");
+    assert.ok(await click(".merge-drop-area"));
+    await pollUntil(async () => (await call(browser(), "platform:automation.dialogs")).body.length === 1, "no file picker");
+    assert.equal((await call(browser(), "platform:automation.answer_dialog", { response: "accept", path: other })).status, 200);
+    await pollUntil(async () => (await browser().execute(() => document.querySelectorAll(".merge-row-label").length)) > 0, "the older show never arrived", 15000);
+    assert.ok(await click(".merge-section[aria-label='Merge Cue Categories:'] button", "All"));
+    assert.ok(await click(".modal-button", "Merge"));
+    await pollUntil(async () => (await modal()) === null, "the dialog stayed open");
+    await pollUntil(async () => !(await show()).cues.some((cue) => cue.id === lighting.id), "the merge never replaced LX 1", 10000);
+
+    const undo = () => call(browser(), "platform:automation.emit_to_document", { document: 1, event: "Undo", payload: null });
+    await undo();
+    await pollUntil(async () => JSON.stringify(await show()) === JSON.stringify(edited), "one Undo did not give the show back as it was before the merge", 10000).catch(async (error) => {
+      assert.deepEqual(await show(), edited, error.message);
+    });
+    await undo();
+    await pollUntil(async () => JSON.stringify(await show()) === JSON.stringify(untouched), "the edit before the merge was not a step of its own", 10000).catch(async (error) => {
+      assert.deepEqual(await show(), untouched, error.message);
+    });
+  });
 
   it("opens from the menu, reads an older show through the picker and merges its categories", async () => {
     // The page listens to its menu events once its shell is up.
