@@ -1,0 +1,128 @@
+// The script view on a 300-page scanned script with 2,000 cues in the real
+// application (WebKitGTK under a virtual display): page 1 with its cues after
+// the window shows, frame times while scrolling end to end, the page
+// process's CPU once the view is still, and the memory of the whole process
+// tree once open and after two passes. Run from web/ (see run).
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
+import {
+  cpuShare,
+  frameSummary,
+  loadLine,
+  pageProcesses,
+  printTable,
+  scrollEndToEnd,
+  sleep,
+  startedAtMs,
+  treeMemory,
+  writeLargeShow,
+  applicationTree,
+  cpuSpent,
+  treeThreadCpu,
+} from "../support/real_app.mjs";
+
+const PAGES = Number(process.env.SCRIPT_BENCH_PAGES ?? 300);
+const CUES = Number(process.env.SCRIPT_BENCH_CUES ?? 2000);
+const STEP = Number(process.env.SCRIPT_BENCH_STEP ?? 120);
+const PASSES = Number(process.env.SCRIPT_BENCH_PASSES ?? 2);
+// SCRIPT_BENCH_SCROLL=0 measures the opening only.
+const SCROLL = process.env.SCRIPT_BENCH_SCROLL !== "0";
+// A pass that has not reached the end by then is reported as unfinished.
+const PASS_LIMIT_MS = Number(process.env.SCRIPT_BENCH_PASS_LIMIT_S ?? 300) * 1000;
+// Frames of the floor's scroll (0: none).
+const FLOOR_FRAMES = Number(process.env.SCRIPT_BENCH_FLOOR_FRAMES ?? 300);
+
+// Stamps, on the machine clock, when page 1 is first drawn with its cues (checked every frame).
+function watchFirstPage() {
+  const seen = () => {
+    const canvas = document.querySelector(".pdfViewer .page[data-page-number='1'] canvas");
+    const drawn = canvas && canvas.width > 0 && document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']");
+    const cues = document.querySelectorAll("#VirtualCuePage1 .cue-slot").length > 0;
+    return drawn && cues;
+  };
+  const check = () => {
+    if (!seen()) return requestAnimationFrame(check);
+    // The frame that shows them is on screen once this frame's work is done.
+    requestAnimationFrame(() => setTimeout(() => (window.__firstPageAt = performance.timeOrigin + performance.now())));
+  };
+  check();
+}
+
+async function main() {
+  const folder = mkdtempSync(join(tmpdir(), "orvelle-script-bench-"));
+  const path = join(folder, "Long.shw");
+  const fileBytes = await writeLargeShow(path, { pages: PAGES, cues: CUES });
+  const loadAtStart = loadLine();
+  const app = await startApp({ args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const { browser } = app;
+  try {
+    const appPid = applicationTree(app.driverPid)[0];
+    const launchedAt = startedAtMs(appPid);
+    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
+    // The watch starts as soon as the page answers; page 1 is rarely there so early.
+    await browser.execute(watchFirstPage);
+    await browser.waitUntil(() => browser.execute(() => window.__firstPageAt !== undefined), {
+      timeout: 120000,
+      interval: 100,
+      timeoutMsg: "page 1 never showed with its cues",
+    });
+    const { firstPageAt, windowShownAt } = await browser.execute(() => ({ firstPageAt: window.__firstPageAt, windowShownAt: performance.timeOrigin }));
+    const cuesOnPage1 = await browser.execute(() => document.querySelectorAll("#VirtualCuePage1 .cue-slot").length);
+    // The page's own marks of its start, ms from the window showing.
+    const marks = await browser.execute(() => performance.getEntriesByType("mark").map((mark) => [Math.round(mark.startTime), mark.name]));
+    marks.push([Math.round(firstPageAt - windowShownAt), "page 1 with its cues painted"]);
+    // Let the opening settle before measuring memory.
+    await sleep(3000);
+    const open = treeMemory(app.driverPid);
+    const fileMb = fileBytes / 1048576;
+    const rows = [
+      ["show", `${PAGES} scanned pages, ${CUES} cues, file ${fileMb.toFixed(1)} MB, zoom 75 %`, ""],
+      ["load average at start (1/5/15 min)", loadAtStart, ""],
+      ["window shown -> page 1 with its cues", `${(firstPageAt - windowShownAt).toFixed(0)} ms (${cuesOnPage1} cues)`, "<= 1000 ms"],
+      ["launch -> page 1 with its cues", `${(firstPageAt - launchedAt).toFixed(0)} ms`, "<= 2000 ms"],
+      ["process tree PSS once open", `${open.totalMb.toFixed(0)} MB (${(open.totalMb / fileMb).toFixed(1)}x the file; MB by process: ${open.byProcess})`, "<= 3x the file"],
+    ];
+    if (SCROLL) {
+      for (let pass = 1; pass <= PASSES; pass++) {
+        const cpuBefore = treeThreadCpu(app.driverPid);
+        const { times, reachedEnd } = await scrollEndToEnd(browser, "#viewerContainer", STEP, PASS_LIMIT_MS);
+        const cpuDuring = cpuSpent(cpuBefore, treeThreadCpu(app.driverPid));
+        const pages = pageProcesses(app.driverPid);
+        // The page's work once the view is still: CPU over the 2 s after the last scroll, then the 2 s after that.
+        const settling = await cpuShare(pages, 2000);
+        const still = await cpuShare(pages, 2000);
+        const memory = treeMemory(app.driverPid);
+        rows.push(
+          [`pass ${pass}: frames at ${STEP} px per frame`, `${frameSummary(times)}${reachedEnd ? "" : ` (stopped after ${PASS_LIMIT_MS / 1000} s, not at the end)`}`, "median <= 16 ms, p95 <= 33 ms"],
+          [`pass ${pass}: CPU while scrolling, by thread`, cpuDuring, ""],
+          [`pass ${pass}: page process CPU after the last scroll`, `${settling.toFixed(0)} % in 0-2 s, ${still.toFixed(0)} % in 2-4 s`, "< 5 % within 2 s"],
+          [`pass ${pass}: process tree PSS after it`, `${memory.totalMb.toFixed(0)} MB (${((memory.totalMb / open.totalMb - 1) * 100).toFixed(0)} % over open; MB by process: ${memory.byProcess})`, "<= +10 % after two passes"],
+        );
+      }
+    }
+    if (SCROLL && FLOOR_FRAMES > 0) {
+      // The engine's own share of a frame: the same scroll with the script's
+      // content hidden, so that only the view's painting and presenting remain.
+      await browser.execute(() => {
+        const style = document.createElement("style");
+        style.id = "bench-floor";
+        style.textContent = "#customDocumentContainer { visibility: hidden !important; }";
+        document.head.append(style);
+      });
+      const { times } = await scrollEndToEnd(browser, "#viewerContainer", STEP, 60000, FLOOR_FRAMES);
+      rows.push(["floor: the same scroll, the script's content hidden", frameSummary(times), ""]);
+    }
+    rows.push(["load average at the end", loadLine(), ""]);
+    printTable("Script view, real application (WebKitGTK under Xvfb)", rows);
+    console.log("  start of the page, ms from the window showing:");
+    for (const [at, what] of marks.sort((a, b) => a[0] - b[0])) console.log(`    ${String(at).padStart(6)}  ${what}`);
+  } finally {
+    await app.stop();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+await main();

@@ -1,0 +1,229 @@
+// What the page benchmarks share when they run in the real application
+// (WebKitGTK under a virtual display, as users run it): the large show, the
+// application's processes with their memory and CPU time, the machine's load,
+// frame times while scrolling, and one way to print a table.
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { childProcesses } from "../../web/tests/support/app_driver.mjs";
+import { buildDir } from "../../web/tests/support/paths.mjs";
+import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
+import { manyCues, scriptShow } from "../../web/tests/support/script_show.mjs";
+
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+
+export const median = (values) => (values.length ? [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] : NaN);
+export const percentile = (values, p) =>
+  values.length ? [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))] : NaN;
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The 300-page scanned script (made once into the build tree) and its path.
+export function largeScript(pages) {
+  return scannedScriptPdf(join(buildDir, "bench", "script_view"), pages);
+}
+
+// Writes the large show: `pages` scanned pages, `cues` cues, the default user
+// in `mode` at `zoom`; `adjust(show)` changes the show before it is written.
+// Answers the file's size in bytes.
+export async function writeLargeShow(path, { pages, cues, mode = "editMode", zoom = 0.75, adjust = () => {} }) {
+  const file = JSON.parse(readFileSync(fixture, "utf8"));
+  file.pdf = readFileSync(await largeScript(pages)).toString("base64");
+  const show = scriptShow({ zoom, mode });
+  show.cues = manyCues({ pages, count: cues });
+  adjust(show, file);
+  file.showFile = show;
+  // No question about the OSC server at opening.
+  file.backendData.networking.osc_server_state = "Disabled";
+  const text = JSON.stringify(file);
+  writeFileSync(path, text);
+  return Buffer.byteLength(text);
+}
+
+// The machine's load averages (1, 5 and 15 minutes), as a benchmark prints them.
+export function loadLine() {
+  return loadavg()
+    .map((load) => load.toFixed(1))
+    .join(" / ");
+}
+
+// The application's process (the driver's child) and everything under it.
+export function applicationTree(driverPid) {
+  const app = childProcesses(driverPid)[0];
+  if (!app) return [];
+  const tree = [];
+  const visit = (pid) => {
+    tree.push(pid);
+    for (const child of childProcesses(pid)) visit(child.pid);
+  };
+  visit(app.pid);
+  return tree;
+}
+
+function processName(pid) {
+  try {
+    return /^Name:\s+(.*)$/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? "";
+  } catch {
+    return "";
+  }
+}
+
+// A short name for each process of the application: "app", "page", "network"…
+export function roleOf(pid) {
+  const name = processName(pid);
+  if (name.startsWith("WebKitWebProces")) return "page";
+  if (name.startsWith("WebKitNetworkPr")) return "network";
+  if (name.startsWith("WebKitGPUProces")) return "gpu";
+  return name === "orvelle" ? "app" : name;
+}
+
+// CPU seconds of the whole tree by process and thread name (see threadCpu).
+export function treeThreadCpu(driverPid) {
+  return threadCpu(applicationTree(driverPid), roleOf);
+}
+
+// The page processes of the application (WebKit's web processes).
+export function pageProcesses(driverPid) {
+  return applicationTree(driverPid).filter((pid) => processName(pid).startsWith("WebKitWebProces"));
+}
+
+// Proportional set size of one process in kB (0 once it is gone).
+export function pssKb(pid) {
+  try {
+    return Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
+// The whole tree's PSS and the largest page process's, in MB, and each
+// process's ("app 180, page 256, network 20").
+export function treeMemory(driverPid) {
+  const tree = applicationTree(driverPid);
+  const pages = new Set(pageProcesses(driverPid));
+  let total = 0;
+  let page = 0;
+  const parts = [];
+  for (const pid of tree) {
+    const kb = pssKb(pid);
+    total += kb;
+    if (pages.has(pid)) page = Math.max(page, kb);
+    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)}`);
+  }
+  return { totalMb: total / 1024, pageMb: page / 1024, byProcess: parts.join(", ") };
+}
+
+const TICKS_PER_SECOND = 100;
+
+// CPU time (user + system) of a process in seconds.
+export function cpuSeconds(pid) {
+  try {
+    const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+    return (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+  } catch {
+    return 0;
+  }
+}
+
+// CPU seconds of every thread of the processes, summed by process and thread
+// name ("page: llvmpipe", "app: main"), numbers in names dropped.
+export function threadCpu(pids, names) {
+  const totals = new Map();
+  for (const pid of pids) {
+    let threads = [];
+    try {
+      threads = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of threads) {
+      try {
+        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
+        const comm = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+        const fields = stat.slice(stat.lastIndexOf(") ") + 2).split(" ");
+        const thread = tid === String(pid) ? "main" : comm.replace(/[-_ ]?\d+$/, "").trim();
+        const key = `${names(pid)}: ${thread}`;
+        totals.set(key, (totals.get(key) ?? 0) + (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND);
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return totals;
+}
+
+// Where the CPU went between two `threadCpu` readings, largest first: "name 1.2 s".
+export function cpuSpent(before, after, limit = 8) {
+  return [...after]
+    .map(([key, seconds]) => [key, seconds - (before.get(key) ?? 0)])
+    .filter(([, seconds]) => seconds >= 0.05)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, limit)
+    .map(([key, seconds]) => `${key} ${seconds.toFixed(1)} s`)
+    .join(", ");
+}
+
+// The CPU share (percent of one core) of the processes over `ms`.
+export async function cpuShare(pids, ms) {
+  const before = pids.map(cpuSeconds);
+  await sleep(ms);
+  const used = pids.map((pid, i) => cpuSeconds(pid) - before[i]);
+  return (Math.max(0, ...used) / (ms / 1000)) * 100;
+}
+
+// When a process started, in ms since the epoch (to the clock tick).
+export function startedAtMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  const boot = Number(/^btime (\d+)$/m.exec(readFileSync("/proc/stat", "utf8"))[1]);
+  return boot * 1000 + (Number(fields[19]) / TICKS_PER_SECOND) * 1000;
+}
+
+// Scrolls an element of the current window from top to bottom, `step`
+// pixels per frame (at most `maxFrames` frames), and answers each frame's
+// time (ms) and whether it got to the end within `limitMs`. Runs in the page.
+export async function scrollEndToEnd(browser, selector, step, limitMs = 600000, maxFrames = 1e9) {
+  await browser.execute(
+    (selector, step, limitMs, maxFrames) => {
+      const area = document.querySelector(selector);
+      area.scrollTop = 0;
+      const run = { times: [], done: false, reachedEnd: false };
+      window.__scrollRun = run;
+      const started = performance.now();
+      let last = started;
+      const tick = (now) => {
+        run.times.push(now - last);
+        last = now;
+        const atEnd = area.scrollTop + area.clientHeight >= area.scrollHeight - 1;
+        if (atEnd || now - started > limitMs || run.times.length > maxFrames) {
+          run.reachedEnd = atEnd;
+          run.done = true;
+          return;
+        }
+        area.scrollTop += step;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    },
+    selector,
+    step,
+    limitMs,
+    maxFrames,
+  );
+  await browser.waitUntil(() => browser.execute(() => window.__scrollRun.done), { timeout: limitMs + 60000, interval: 500 });
+  const run = await browser.execute(() => window.__scrollRun);
+  // The first two frames hold the set-up.
+  return { times: run.times.slice(2), reachedEnd: run.reachedEnd };
+}
+
+export function frameSummary(times) {
+  return `median ${median(times).toFixed(1)} ms, p95 ${percentile(times, 0.95).toFixed(1)} ms, ${times.length} frames`;
+}
+
+// Prints rows of [what, value, goal] as one table, with the load it ran at.
+export function printTable(title, rows) {
+  console.log(title);
+  const width = Math.max(...rows.map((row) => row[0].length));
+  for (const [what, value, goal] of rows) console.log(`  ${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
+}
+
