@@ -1,6 +1,6 @@
 # What `cmake --install` puts on a Linux system: the executable, the desktop
 # entry, the application icon in every size the icon theme looks for, and
-# the licence text.
+# the licence text and the notice.
 include(GNUInstallDirs)
 
 install(TARGETS orvelle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -11,4 +11,4 @@ foreach(size 16 24 32 48 64 128 256 512)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/orvelle.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${ORVELLE_APP_ID}.svg)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE.txt ${PROJECT_SOURCE_DIR}/NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -9,7 +9,8 @@ file(GLOB_RECURSE web_inputs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/*.html
   ${PROJECT_SOURCE_DIR}/web/vite.config.ts
   ${PROJECT_SOURCE_DIR}/web/build-tools/*
-  ${PROJECT_SOURCE_DIR}/web/package.json)
+  ${PROJECT_SOURCE_DIR}/web/package.json
+  ${PROJECT_SOURCE_DIR}/LICENSE.txt)
 list(FILTER web_inputs EXCLUDE REGEX "\\.test\\.tsx?$")
 
 set(web_stamp ${CMAKE_BINARY_DIR}/web-dist.stamp)

@@ -31,6 +31,9 @@ function pdfjsDataFiles(): Plugin {
 }
 
 const wasmDir = resolve(process.env.ORVELLE_WASM_DIR ?? resolve(__dirname, "../build/wasm-out"));
+// The repository's root, for the program's licence (LICENSE.txt), which the
+// About page imports: a file alone cannot be allowed for an import with a query.
+const repositoryRoot = resolve(__dirname, "..");
 
 export default defineConfig({
   plugins: [react(), pdfjsDataFiles(), pageNotices()],
@@ -47,7 +50,7 @@ export default defineConfig({
     sourcemap: false,
     rollupOptions: { input: pages },
   },
-  server: { port: 1420, strictPort: true, fs: { allow: [__dirname, wasmDir] } },
+  server: { port: 1420, strictPort: true, fs: { allow: [__dirname, wasmDir, repositoryRoot] } },
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",

@@ -65,6 +65,13 @@ describe("global windows in the application", () => {
     await switchToPage(browser, "/pages/acknowledgements/index.html");
     await browser.waitUntil(async () => (await text(browser, ".about-credit h1")) === "Orvelle", { timeout: 15000 });
     await screenshot(browser, "about-app");
+    await browser.execute(() => document.getElementById("about-tab-eula").click());
+    await browser.waitUntil(async () => ((await text(browser, "#about-panel-eula pre")) ?? "").includes("GNU AFFERO GENERAL PUBLIC LICENSE"), {
+      timeout: 15000,
+      timeoutMsg: "the licence did not show",
+    });
+    assert.equal(await text(browser, "#about-panel-eula pre"), readFileSync(new URL("../../LICENSE.txt", import.meta.url), "utf8"));
+    await screenshot(browser, "about-licence-app");
     await browser.execute(() => document.getElementById("about-tab-pages").click());
     await browser.waitUntil(async () => ((await text(browser, "#about-panel-pages pre")) ?? "").includes("react"), {
       timeout: 15000,

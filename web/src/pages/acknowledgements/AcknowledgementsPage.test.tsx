@@ -1,4 +1,7 @@
 // @vitest-environment jsdom
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -54,18 +57,21 @@ describe("the About page", () => {
     expect(tab("Core Libraries").getAttribute("aria-selected")).toBe("true");
   });
 
-  it("copies the agreement and reads Copied for two seconds", async () => {
+  it("shows the program's licence and copies it whole, reading Copied for two seconds", async () => {
+    const licence = readFileSync(resolve(__dirname, "../../../../LICENSE.txt"), "utf8");
     openAbout("");
     await act(settle);
     fireEvent.click(tab("EULA"));
     await act(settle);
-    expect(screen.getByRole("heading", { name: /End-User Licence Agreement/ })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Orvelle Licence: GNU Affero General Public License" }, { timeout: 5000 })).toBeTruthy();
+    expect(panel("eula").querySelector("pre")!.textContent).toBe(licence);
     vi.useFakeTimers();
     fireEvent.click(screen.getAllByRole("button", { name: "Copy" }).find((b) => !b.closest("[hidden]"))!);
     await act(async () => {
       await Promise.resolve();
     });
-    expect(clipboard[0]).toMatch(/^ORVELLE END-USER LICENCE AGREEMENT/);
+    expect(clipboard[0]).toBe(licence);
+    expect(licence).toMatch(/^ +GNU AFFERO GENERAL PUBLIC LICENSE\n +Version 3, 19 November 2007\n/);
     expect(screen.getByRole("button", { name: "Copied" }).title).toBe("Copied!");
     await act(() => vi.advanceTimersByTimeAsync(2000));
     expect(screen.queryByRole("button", { name: "Copied" })).toBeNull();

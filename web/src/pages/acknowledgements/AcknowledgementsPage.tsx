@@ -1,5 +1,6 @@
-// The About window's page: credits, the end-user agreement and the
-// open-source notices of the pages' and the core's libraries, one tab each.
+// The About window's page: credits, the program's licence (the repository's
+// LICENSE.txt, packed into the page) and the open-source notices of the
+// pages' and the core's libraries, one tab each.
 import { useEffect, useState, type ReactNode } from "react";
 
 import { SeamlessTitleBar, useAppTheme } from "../../chrome";
@@ -67,14 +68,21 @@ function Credits() {
 function Agreement() {
   const [text, setText] = useState<string | null | undefined>(undefined);
   useEffect(() => {
-    import("./eula.txt?raw").then(
+    import("../../../../LICENSE.txt?raw").then(
       (module: { default: string }) => setText(module.default),
       () => setText(null),
     );
   }, []);
   if (text === undefined) return <Placeholder lineWidth="60%" />;
   if (text === null) return <pre className="about-text" />;
-  return <TextPanel title={`${PRODUCT} End-User Licence Agreement`} text={text} tooltip="Copy agreement to clipboard" />;
+  return (
+    <TextPanel
+      title={`${PRODUCT} Licence: GNU Affero General Public License`}
+      intro={`${PRODUCT} is free software: you may share and change it under the GNU Affero General Public License, version 3 or (at your option) any later version.`}
+      text={text}
+      tooltip="Copy agreement to clipboard"
+    />
+  );
 }
 
 function PageLibraries() {
