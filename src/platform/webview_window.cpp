@@ -8,6 +8,7 @@
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 #include "platform/disable_reload.hpp"
+#include "platform/page_rendering.hpp"
 #include "platform/window_placement.hpp"
 
 namespace platform {
@@ -210,6 +211,7 @@ WebKitWebView* create_web_view(const std::string& label) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  apply_page_rendering(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_navigation_inside), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);

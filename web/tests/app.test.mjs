@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { outDir } from "./support/paths.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 describe("the application window", () => {
   let app;
@@ -32,7 +33,7 @@ describe("the application window", () => {
     );
     assert.deepEqual(prevented, [true, true, true, false, false]);
     mkdirSync(outDir, { recursive: true });
-    writeFileSync(`${outDir}/welcome-app.png`, Buffer.from(await browser.takeScreenshot(), "base64"));
+    writeFileSync(`${outDir}/welcome-app.png`, await pageScreenshot(browser));
   });
 
   it("answers page commands and refuses platform operations pages may not call", async () => {

@@ -20,6 +20,7 @@ import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, startCall } from "./support/core_calls.mjs";
 import { outDir } from "./support/paths.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 const thisFile = fileURLToPath(import.meta.url);
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
@@ -142,7 +143,7 @@ if (!link) {
           () => app.browser.execute((t) => document.querySelector(".app-shell")?.dataset.theme === t, theme),
           `no ${theme} theme`,
         );
-        await app.browser.saveScreenshot(join(outDir, `collaboration-${name}-${theme}.png`));
+        writeFileSync(join(outDir, `collaboration-${name}-${theme}.png`), await pageScreenshot(app.browser));
       }
       await call(app.browser, "set_theme_value", { systemTheme: "light" });
     };

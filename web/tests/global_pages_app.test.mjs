@@ -14,6 +14,7 @@ import { startApp, switchToPage, switchToWindowWhere } from "./support/app_drive
 import { appPerSuite, pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { appBinary, outDir } from "./support/paths.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 const updatesDir = new URL("../../tests/native/updates/", import.meta.url).pathname;
 
@@ -21,7 +22,7 @@ async function screenshot(browser, name) {
   mkdirSync(outDir, { recursive: true });
   // Past the fade-ins and the progress bar's movement.
   await new Promise((r) => setTimeout(r, 500));
-  await browser.saveScreenshot(join(outDir, `${name}.png`));
+  writeFileSync(join(outDir, `${name}.png`), await pageScreenshot(browser));
 }
 
 // The update page's address carries a query, so windows are found by a part of it.

@@ -17,6 +17,7 @@ import { pollUntil } from "./support/app_suite.mjs";
 import { call, openTestWindow, startCallFromClosingWindow } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 const older = fileURLToPath(new URL("../../tests/fixtures/older/v0_9_5.shw", import.meta.url));
 const LX1 = "0190a1b2-0000-7000-8000-000000000001";
@@ -62,7 +63,7 @@ describe("merging a show file in the application", () => {
     await browser().executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     await new Promise((done) => setTimeout(done, 300));
     mkdirSync(outDir, { recursive: true });
-    writeFileSync(join(outDir, name), Buffer.from(await browser().takeScreenshot(), "base64"));
+    writeFileSync(join(outDir, name), await pageScreenshot(browser()));
   };
   const focusWindow = (title) => {
     const id = execFileSync("xdotool", ["search", "--name", `^${title}`]).toString().trim().split("\n")[0];

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { createSocket } from "node:dgram";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -14,6 +14,7 @@ import { FIXTURE_SHOW, openShowInApp } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
 import { freeUdpPort } from "./support/udp_ports.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 describe("the OSC logs of a show in the application", () => {
   let app;
@@ -66,7 +67,7 @@ describe("the OSC logs of a show in the application", () => {
     await app.browser.switchToWindow(handle);
     await app.browser.setWindowRect(x, 0, null, null);
     await app.browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-    await app.browser.saveScreenshot(join(outDir, file));
+    writeFileSync(join(outDir, file), await pageScreenshot(app.browser));
   };
   const oscsend = (...args) => execFileSync("oscsend", ["127.0.0.1", String(serverPort), ...args]);
 

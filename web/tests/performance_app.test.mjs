@@ -13,6 +13,7 @@ import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 const WIDGETS_PAGE = "/pages/widgets/index.html";
 const LX1 = "0190a1b2-0000-7000-8000-000000000001";
@@ -136,7 +137,7 @@ describe("performance mode in the application's script and widgets windows", () 
       await new Promise((done) => setTimeout(done, 800));
       for (const name of ["script", "widgets"]) {
         await browser().switchToWindow(handles[name]);
-        writeFileSync(join(outDir, `performance-app-${name}-${theme}.png`), Buffer.from(await browser().takeScreenshot(), "base64"));
+        writeFileSync(join(outDir, `performance-app-${name}-${theme}.png`), await pageScreenshot(browser()));
       }
     }
     await call(browser(), "set_theme_value", { systemTheme: "light" });

@@ -14,6 +14,7 @@ import { call } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
 import { freeUdpPort } from "./support/udp_ports.mjs";
+import { pageScreenshot } from "./support/screenshots.mjs";
 
 const SECTIONS = ["Display", "Cue Categories", "Timers", "Warnings", "Networking", "Global"];
 const INTERVAL_TIMER = "0190a1b2-0000-7000-8000-0000000000b1";
@@ -65,7 +66,7 @@ describe("the settings dialog in the application", () => {
   const shoot = async (name) => {
     await browser().executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     await frame();
-    writeFileSync(join(outDir, name), Buffer.from(await browser().takeScreenshot(), "base64"));
+    writeFileSync(join(outDir, name), await pageScreenshot(browser()));
   };
   const resize = async (width) => {
     await inScript();

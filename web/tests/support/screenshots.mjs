@@ -7,11 +7,39 @@ import { pollUntil } from "./app_suite.mjs";
 import { call } from "./core_calls.mjs";
 import { outDir } from "./paths.mjs";
 
+// The current window's page as PNG bytes. Its window is raised first: a
+// window under another is not painted. A page painted without GPU
+// compositing draws only what changed, and the engine answers a screenshot
+// once it has drawn its next frame: a pixel in the page's corner is redrawn
+// (the same to the eye) until the screenshot is taken.
+export async function pageScreenshot(browser) {
+  await browser.execute(() => {
+    window.focus();
+    const tick = document.createElement("div");
+    tick.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;background:#000;opacity:0.01;z-index:2147483647";
+    document.documentElement.append(tick);
+    let odd = false;
+    const timer = setInterval(() => {
+      odd = !odd;
+      tick.style.opacity = odd ? "0.02" : "0.01";
+    }, 50);
+    window.__stopScreenshotTick = () => {
+      clearInterval(timer);
+      tick.remove();
+    };
+  });
+  try {
+    return Buffer.from(await browser.takeScreenshot(), "base64");
+  } finally {
+    await browser.execute(() => window.__stopScreenshotTick?.());
+  }
+}
+
 // After two frames, so that what the page has just changed is painted.
 export async function screenshot(browser, name) {
   mkdirSync(outDir, { recursive: true });
   await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-  writeFileSync(join(outDir, name), Buffer.from(await browser.takeScreenshot(), "base64"));
+  writeFileSync(join(outDir, name), await pageScreenshot(browser));
 }
 
 // The current window in the light theme, then the dark one, each once the
