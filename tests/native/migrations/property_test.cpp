@@ -50,11 +50,16 @@ TEST(RandomShows, DowngradeThenUpgradeGivesTheSameShowBack) {
   }
 }
 
+// A show found clean skips the way through the older forms, so that way
+// must leave every such show as it is.
 TEST(RandomShows, RepairOfACleanShowChangesNothing) {
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE(seed);
     ShowFile show = test_support::random_clean_show(seed);
     const ShowFile before = show;
+    EXPECT_FALSE(references_need_repair(show));
+    EXPECT_EQ(repair_through_older_forms(show).report, std::nullopt);
+    EXPECT_SAME_SHOW(show, before);
     EXPECT_EQ(sanitize_references_with_report(show), std::nullopt);
     EXPECT_SAME_SHOW(show, before);
   }

@@ -102,6 +102,49 @@ void repair_extension_references(ShowFile& show) {
   }
 }
 
+// Ids of `records`, or nothing when two records share one.
+template <class IdType, class Records>
+std::optional<std::unordered_set<IdType>> distinct_ids(const Records& records) {
+  std::unordered_set<IdType> ids;
+  ids.reserve(records.size());
+  for (const auto& record : records) {
+    if (!ids.insert(record.id).second) return std::nullopt;
+  }
+  return ids;
+}
+
+bool cue_references_resolve(const CueState& cue, const std::unordered_set<CueId>& cues,
+                            const std::unordered_set<CueCategoryId>& categories,
+                            const std::unordered_set<TimerId>& timers,
+                            const std::unordered_set<NetworkDestinationId>& destinations) {
+  if (!categories.contains(cue.cue_category)) return false;
+  if (cue.cue_destination) {
+    if (const auto* link = std::get_if<CueIdDestination>(&*cue.cue_destination)) {
+      if (link->cue_id == cue.id || !cues.contains(link->cue_id)) return false;
+    }
+  }
+  for (const CueExtensionData& extension : cue.cue_extensions) {
+    if (const auto* timer = std::get_if<TimerExtensionData>(&extension)) {
+      if (timer->timer_id != fixed_ids::default_timer && !timers.contains(timer->timer_id)) return false;
+    } else if (const auto* osc = std::get_if<OscExtensionData>(&extension)) {
+      if (osc->network_destination_id && !destinations.contains(*osc->network_destination_id)) return false;
+    }
+  }
+  return true;
+}
+
+// Every user has one visibility entry per category, and no other.
+bool visibility_matches_categories(const ShowFile& show, const std::unordered_set<CueCategoryId>& categories) {
+  for (const auto& [name, user] : show.user_settings_by_username) {
+    const auto& visibility = user.view_settings.cue_category_visibility;
+    if (visibility.size() != categories.size()) return false;
+    for (const auto& [category, shown] : visibility) {
+      if (!categories.contains(category)) return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::string> repair(ShowFile& show) {
   if (auto too_large =
           migrations::too_many_visibility_entries(show.user_settings_by_username.size(), show.cue_categories.size())) {
@@ -122,6 +165,21 @@ std::optional<std::string> repair(ShowFile& show) {
 
 }  // namespace
 
+bool references_need_repair(const ShowFile& show) {
+  if (migrations::too_many_visibility_entries(show.user_settings_by_username.size(), show.cue_categories.size())) {
+    return true;
+  }
+  const auto cues = distinct_ids<CueId>(show.cues);
+  const auto categories = distinct_ids<CueCategoryId>(show.cue_categories);
+  const auto timers = distinct_ids<TimerId>(show.settings.timers);
+  const auto destinations = distinct_ids<NetworkDestinationId>(show.settings.network_destinations);
+  if (!cues || !categories || !timers || !destinations) return true;
+  for (const CueState& cue : show.cues) {
+    if (!cue_references_resolve(cue, *cues, *categories, *timers, *destinations)) return true;
+  }
+  return !visibility_matches_categories(show, *categories);
+}
+
 util::Expected<std::pair<v0_12_4::ShowFile, id_migration::IdMaps>, std::string> downgrade_for_sanitize(
     const ShowFile& show) {
   nlohmann::ordered_json value = json_io::write_value(show);
@@ -141,12 +199,17 @@ util::Expected<ShowFile, std::string> upgrade_from_sanitize(v0_12_4::ShowFile sh
   return std::move(*current);
 }
 
-ReferenceRepairOutcome sanitize_references_checked(ShowFile& show) {
+ReferenceRepairOutcome repair_through_older_forms(ShowFile& show) {
   ShowFile repaired = show;
   if (auto fault = repair(repaired)) return {std::nullopt, std::move(fault)};
   if (repaired == show) return {};
   show = std::move(repaired);
   return {std::string(kReferenceRepairReport), std::nullopt};
+}
+
+ReferenceRepairOutcome sanitize_references_checked(ShowFile& show) {
+  if (!references_need_repair(show)) return {};
+  return repair_through_older_forms(show);
 }
 
 std::optional<std::string> sanitize_references_with_report(ShowFile& show) {
@@ -156,6 +219,7 @@ std::optional<std::string> sanitize_references_with_report(ShowFile& show) {
 }
 
 void sanitize_references(ShowFile& show) {
+  if (!references_need_repair(show)) return;
   ShowFile repaired = show;
   if (auto fault = repair(repaired)) {
     fault_logger(*fault);

@@ -26,8 +26,18 @@ struct ReferenceRepairOutcome {
   std::optional<std::string> internal_fault;
 };
 
+// Whether anything would be repaired: a reference that names no record or
+// its own cue, a visibility list that differs from the categories, or ids
+// that two records share. A show without any is left as it is, without the
+// costly conversion down and back up (which leaves such a show unchanged).
+bool references_need_repair(const ShowFile& show);
+
 // Repairs in place and says what happened; for callers that log themselves.
 ReferenceRepairOutcome sanitize_references_checked(ShowFile& show);
+
+// The same through the older forms whatever the show holds, as
+// sanitize_references_checked does when a repair is needed.
+ReferenceRepairOutcome repair_through_older_forms(ShowFile& show);
 
 // Repairs in place; the report text when anything changed. An internal
 // fault leaves the show unchanged, goes to the fault log and gives no report.
