@@ -26,6 +26,7 @@ export const CueInteractionContext = createContext<CueInteraction>({ expandedCue
 
 interface VirtualCuePageProps {
   page: number;
+  near: boolean;
   box: Box;
   zoom: number;
   heightPoints: number;
@@ -33,7 +34,7 @@ interface VirtualCuePageProps {
   interaction: CueInteraction;
 }
 
-const VirtualCuePage = memo(function VirtualCuePage({ page, box, zoom, heightPoints, cues, interaction }: VirtualCuePageProps) {
+const VirtualCuePage = memo(function VirtualCuePage({ page, near, box, zoom, heightPoints, cues, interaction }: VirtualCuePageProps) {
   const width = box.width / zoom;
   // An expanded cue is drawn above the others by its z-index; the DOM order
   // stays put, so that a press on a cue survives another cue closing.
@@ -42,6 +43,7 @@ const VirtualCuePage = memo(function VirtualCuePage({ page, box, zoom, heightPoi
       id={`VirtualCuePage${page}`}
       className="virtual-cue-page"
       data-page={page}
+      data-near={near || undefined}
       style={{ left: CUE_COLUMN_GUTTER, top: box.top, width: box.width, height: box.height }}
     >
       <div
@@ -76,15 +78,17 @@ export function CueColumn({ layout, currentPage }: { layout: PageLayout; current
     <div className="cue-column" style={{ width: cueColumnWidth(layout) }}>
       {layout.pages.map((box, index) => {
         const page = index + 1;
-        if (!painted && !isNearPage(page, currentPage)) return null;
+        const near = isNearPage(page, currentPage);
+        if (!painted && !near) return null;
         return (
           <VirtualCuePage
             key={page}
             page={page}
+            near={near}
             box={box}
             zoom={layout.zoom}
             heightPoints={layout.metrics.heights[index] ?? 0}
-            cues={isNearPage(page, currentPage) ? (byPage.get(page) ?? EMPTY_CUES) : EMPTY_CUES}
+            cues={near ? (byPage.get(page) ?? EMPTY_CUES) : EMPTY_CUES}
             interaction={interaction}
           />
         );
