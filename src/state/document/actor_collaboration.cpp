@@ -9,17 +9,13 @@
 #include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/collaboration_links.hpp"
 #include "state/document/instance_actor.hpp"
+#include "state/document/log_targets.hpp"
 
 namespace document_state {
 namespace {
 
 using crdt_backend::StartCollaborationServerError;
 using StartError = StartCollaborationServerError::Kind;
-
-const logging::Target& collab_log() {
-  static const logging::Target target("orvelle::state::document_collab");
-  return target;
-}
 
 constexpr const char* kNotAHostText = "Failed to add client handler: This document is not a host";
 constexpr const char* kMdnsFailureText = "Failed to start mDNS service, service discovery unavailable: ";

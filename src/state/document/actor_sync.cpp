@@ -9,22 +9,13 @@
 #include "logging/stage_marks.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
+#include "state/document/log_targets.hpp"
 
 namespace document_state {
 
 namespace {
 
 using crdt_state::CrdtDocKind;
-
-const logging::Target& sync_log() {
-  static const logging::Target target("orvelle::state::document_sync");
-  return target;
-}
-
-const logging::Target& collab_log() {
-  static const logging::Target target("orvelle::state::document_collab");
-  return target;
-}
 
 constexpr const char* kResyncingText = "Re-syncing document";
 constexpr const char* kRepairEscalation = "repair-escalation";

@@ -2,16 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "logging/log.hpp"
+#include "state/document/log_targets.hpp"
 
 namespace document_state {
 
 namespace {
-
-const logging::Target& sync_log() {
-  static const logging::Target target("orvelle::state::document_sync");
-  return target;
-}
 
 void count_comparison(CrdtSyncMetrics& metrics, crdt::VersionOrder order) {
   metrics.vv_checks += 1;
