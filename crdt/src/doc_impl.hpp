@@ -51,6 +51,7 @@ class DocImpl {
   Status map_erase(std::uint32_t slot, std::string_view key);
   Status list_insert(std::uint32_t slot, std::size_t index, Val value);
   Status list_erase(std::uint32_t slot, std::size_t index, std::size_t count);
+  Status list_move(std::uint32_t slot, std::size_t from, std::size_t to);
   // Used by undo: by key slot and by element ids.
   Status map_set_key(std::uint32_t slot, std::uint32_t key, Val value);
   Status map_erase_key(std::uint32_t slot, std::uint32_t key);
@@ -72,6 +73,7 @@ class DocImpl {
   void visit_deep(DeepVisitor& v, std::span<const std::string> names) const;
   // Elements of a visible list root as a list.
   void visit_elements(DeepVisitor& v, std::string_view name, std::span<const std::size_t> positions) const;
+  std::vector<std::uint32_t> element_slots(std::string_view name) const;
   Item item_of(const Val& v);
 
   // History exchange.
@@ -120,7 +122,7 @@ class DocImpl {
   std::vector<TouchedRoot> touched_report();
   // Tells the change listeners, with `touched` readable while they run.
   void emit_change(ChangeEvent event, std::vector<TouchedRoot> touched);
-  std::vector<std::size_t> visible_positions_of(const ListState& list, std::vector<std::uint32_t>& children) const;
+  std::vector<std::size_t> visible_positions_of(const ListState& list, const std::vector<std::uint32_t>& children) const;
   ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
   bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
   void restore_snapshot(DecodedBlob& blob);
@@ -142,6 +144,7 @@ class DocImpl {
     std::uint32_t root = kNone;
     bool whole = false;
     std::vector<std::uint32_t> children;  // direct child containers of a list root
+    bool children_lost = false;           // too many to track, a map root, or a snapshot
   };
   std::vector<RootTouch> touches_;
   std::vector<TouchedRoot> reported_;

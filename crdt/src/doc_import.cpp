@@ -27,7 +27,7 @@ Result<ImportStatus> DocImpl::import(std::span<const std::uint8_t> bytes) {
   touches_.clear();
   if (restored) {
     restore_snapshot(*blob);
-    for (std::uint32_t root : state_.visible_roots()) touches_.push_back(RootTouch{root, true, {}});
+    for (std::uint32_t root : state_.visible_roots()) touches_.push_back(RootTouch{root, true, {}, true});
   } else {
     apply_plan(*plan, sources);
     pending_ = hold_back(*plan, sources);
@@ -86,12 +86,24 @@ void DocImpl::note_touched(std::uint32_t slot) {
   }
   // Most writes go under one or two roots: a short list beats a set.
   auto touch = std::find_if(touches_.begin(), touches_.end(), [&](const RootTouch& t) { return t.root == slot; });
-  if (touch == touches_.end()) touch = touches_.insert(touches_.end(), RootTouch{slot, false, {}});
-  if (touch->whole) return;
+  if (touch == touches_.end()) touch = touches_.insert(touches_.end(), RootTouch{slot, false, {}, false});
+  if (touch->children_lost) return;
+  if (!state_.slot(slot).list) {
+    touch->whole = true;
+    touch->children_lost = true;
+    return;
+  }
+  // A write into the list itself: its elements changed, and the children
+  // written into are still worth knowing.
+  if (child == kNone) {
+    touch->whole = true;
+    return;
+  }
   // Past some hundreds of elements re-reading the whole root costs less than finding them.
   constexpr std::size_t kMaxChildren = 512;
-  if (child == kNone || !state_.slot(slot).list || touch->children.size() >= kMaxChildren) {
+  if (touch->children.size() >= kMaxChildren) {
     touch->whole = true;
+    touch->children_lost = true;
     touch->children = {};
   } else if (touch->children.empty() || touch->children.back() != child) {
     touch->children.push_back(child);
@@ -102,8 +114,14 @@ std::vector<TouchedRoot> DocImpl::touched_report() {
   std::vector<TouchedRoot> report;
   report.reserve(touches_.size());
   for (RootTouch& touch : touches_) {
-    TouchedRoot root{keys_.text(state_.slot(touch.root).key.name), touch.whole, {}};
-    if (!touch.whole) root.elements = visible_positions_of(*state_.slot(touch.root).list, touch.children);
+    TouchedRoot root{keys_.text(state_.slot(touch.root).key.name), touch.whole, {}, {}, false};
+    if (!touch.children_lost) {
+      std::sort(touch.children.begin(), touch.children.end());
+      touch.children.erase(std::unique(touch.children.begin(), touch.children.end()), touch.children.end());
+      if (!touch.whole) root.elements = visible_positions_of(*state_.slot(touch.root).list, touch.children);
+      root.written_children = std::move(touch.children);
+      root.children_known = true;
+    }
     report.push_back(std::move(root));
   }
   touches_.clear();
@@ -121,9 +139,9 @@ void DocImpl::emit_change(ChangeEvent event, std::vector<TouchedRoot> touched) {
 
 // One pass over the list: a child whose element is deleted has no position
 // (the deletion itself, if new, made the root whole).
+// `children` is sorted.
 std::vector<std::size_t> DocImpl::visible_positions_of(const ListState& list,
-                                                       std::vector<std::uint32_t>& children) const {
-  std::sort(children.begin(), children.end());
+                                                       const std::vector<std::uint32_t>& children) const {
   std::vector<std::size_t> positions;
   std::size_t index = 0;
   for (const ListElem& e : list.elems()) {

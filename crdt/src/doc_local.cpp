@@ -174,6 +174,21 @@ Status DocImpl::list_erase(std::uint32_t slot, std::size_t index, std::size_t co
   return list_erase_ids(slot, ids);
 }
 
+// The element's own value goes to its new place: a child container keeps
+// its identity, so writes into it that peers make meanwhile are kept.
+Status DocImpl::list_move(std::uint32_t slot, std::size_t from, std::size_t to) {
+  if (auto s = check_kind(slot, ContainerKind::List); !s) return s;
+  const ListState& list = *state_.slot(slot).list;
+  if (from >= list.visible_count() || to >= list.visible_count()) {
+    return make_error(Errc::IndexOutOfRange, "move from " + std::to_string(from) + " to " + std::to_string(to) +
+                                                 " in a list of " + std::to_string(list.visible_count()));
+  }
+  if (from == to) return Ok{};
+  const Val value = list.elems()[list.position_of_visible(from, peers_)].value;
+  if (auto erased = list_erase(slot, from, 1); !erased) return erased;
+  return list_insert(slot, to, value);
+}
+
 Status DocImpl::list_erase_ids(std::uint32_t slot, const std::vector<Id>& ids) {
   if (ids.empty()) return Ok{};
   auto id = next_id(1);

@@ -144,6 +144,20 @@ void DocImpl::visit_elements(DeepVisitor& v, std::string_view name, std::span<co
   v.end_list();
 }
 
+std::vector<std::uint32_t> DocImpl::element_slots(std::string_view name) const {
+  std::vector<std::uint32_t> slots;
+  std::uint32_t key;
+  if (!keys_.find(name, key)) return slots;
+  const std::uint32_t slot = state_.find(ContainerKey{ContainerKind::List, true, key, Id{}});
+  if (slot == kNone || !state_.root_visible(slot)) return slots;
+  const ListState& list = *state_.slot(slot).list;
+  slots.reserve(list.visible_count());
+  for (const auto& e : list.elems()) {
+    if (list.visible(e, peers_)) slots.push_back(e.value.is_link() ? e.value.link_target() : kNone);
+  }
+  return slots;
+}
+
 void DocImpl::visit_deep(DeepVisitor& v) const {
   auto roots = state_.visible_roots();
   v.begin_map(roots.size());

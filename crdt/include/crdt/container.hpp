@@ -84,6 +84,11 @@ class List : public ContainerBase {
   Status push(Scalar value) const { return insert(size(), std::move(value)); }
   // Deletes `count` elements from `index` on; the range must lie inside the list.
   Status erase(std::size_t index, std::size_t count) const;
+  // Moves the element at `from` so that it stands at `to` afterwards. A
+  // child container moves itself rather than a copy, so what peers write
+  // into it meanwhile is kept wherever it ends up; two peers moving it at
+  // once leave it in both places.
+  Status move(std::size_t from, std::size_t to) const;
 
  private:
   using ContainerBase::ContainerBase;

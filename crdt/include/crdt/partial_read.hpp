@@ -13,6 +13,9 @@
 
 namespace crdt {
 
+// Stands in `element_slots` for an element that holds a value, not a container.
+inline constexpr std::uint32_t kNotAContainer = 0xffffffffu;
+
 // What one commit or import wrote under one root container: the whole
 // root, or, when only child containers of a list root were written into,
 // just those elements.
@@ -24,6 +27,14 @@ struct TouchedRoot {
   // Otherwise: the positions, ascending, of the root's visible elements
   // whose containers were written into, at any depth.
   std::vector<std::size_t> elements;
+  // Of a list root, also when its own elements changed: the element
+  // containers written into at any depth, by slot (ContainerBase::slot),
+  // ascending, each once; known unless too many were written into (or the
+  // root is a map, or the change was a snapshot taken whole). A reader
+  // that keeps a copy of each element by its container can then re-read
+  // just these after matching the rest by slot (`element_slots`).
+  std::vector<std::uint32_t> written_children;
+  bool children_known = false;
   friend bool operator==(const TouchedRoot&, const TouchedRoot&) = default;
 };
 
@@ -41,5 +52,10 @@ void write_json_text(const Document& doc, std::span<const std::string> roots,
 // array, in the order asked (positions past its end are left out; no such
 // root gives []).
 std::string elements_json_text(const Document& doc, std::string_view name, std::span<const std::size_t> positions);
+
+// The container of each visible element of the list root `name`, in order,
+// by slot (kNotAContainer for an element holding a value); empty when there
+// is no such visible root.
+std::vector<std::uint32_t> element_slots(const Document& doc, std::string_view name);
 
 }  // namespace crdt

@@ -62,5 +62,6 @@ Result<List> List::insert_list(std::size_t index) const {
 }
 
 Status List::erase(std::size_t index, std::size_t count) const { return doc_->list_erase(slot_, index, count); }
+Status List::move(std::size_t from, std::size_t to) const { return doc_->list_move(slot_, from, to); }
 
 }  // namespace crdt

@@ -20,4 +20,8 @@ std::string elements_json_text(const Document& doc, std::string_view name, std::
   return writer.take();
 }
 
+std::vector<std::uint32_t> element_slots(const Document& doc, std::string_view name) {
+  return doc.impl().element_slots(name);
+}
+
 }  // namespace crdt

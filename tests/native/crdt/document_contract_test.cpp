@@ -425,6 +425,15 @@ TEST(DocumentContract, json_text_in_pieces_joins_to_the_whole_text) {
   EXPECT_EQ(joined, doc.to_json_text());
 }
 
+// A report without the element containers (read by the test after this one).
+std::vector<crdt::TouchedRoot> roots_and_elements(std::vector<crdt::TouchedRoot> touched) {
+  for (auto& root : touched) {
+    root.written_children.clear();
+    root.children_known = false;
+  }
+  return touched;
+}
+
 // What a commit and its import report as written: a reader of a few roots
 // skips changes that name none of them, and a reader that keeps a copy
 // refreshes only the elements named, so a write anywhere below a root must
@@ -496,8 +505,8 @@ TEST(DocumentContract, a_change_names_the_roots_and_list_elements_it_wrote_under
     ASSERT_TRUE(status.ok());
     ASSERT_EQ(events_a.size(), 1u);
     ASSERT_EQ(events_b.size(), 1u);
-    EXPECT_EQ(events_a[0], c.touched);
-    EXPECT_EQ(events_b[0], c.touched);
+    EXPECT_EQ(roots_and_elements(events_a[0]), c.touched);
+    EXPECT_EQ(roots_and_elements(events_b[0]), c.touched);
     EXPECT_TRUE(crdt::touched_by_change(b).empty());
     std::vector<std::string> names;
     for (const auto& root : c.touched) names.push_back(root.name);
@@ -560,4 +569,109 @@ TEST(DocumentContract, a_few_elements_of_a_list_root_read_alone) {
   EXPECT_EQ(crdt::elements_json_text(doc, "absent", asked), "[]");
   ASSERT_TRUE(doc.delete_root("cues", ContainerKind::List).ok());
   EXPECT_EQ(crdt::elements_json_text(doc, "cues", asked), "[]");
+}
+
+// A reader that keeps a copy of each element of a list root by its
+// container matches the elements by container after any change and re-reads
+// only those written into: the report names them even when the list's own
+// elements changed, and says when it cannot.
+TEST(DocumentContract, a_change_names_the_element_containers_of_a_list_root_it_wrote_into) {
+  auto cue = [](Document& d, std::size_t i) { return std::get<crdt::Map>(*d.get_list("cues").get(i)); };
+  struct Case {
+    const char* what;
+    std::function<void(Document&)> edit;
+    std::vector<std::size_t> written;  // positions after the change; none known when empty and `known` is false
+    bool whole;
+    bool known;
+  };
+  const std::vector<Case> cases = {
+      {"one element edited", [&](Document& d) { ASSERT_TRUE(cue(d, 1).set("notes", "a").ok()); }, {1}, false, true},
+      {"an element inserted and written, another edited",
+       [&](Document& d) {
+         ASSERT_TRUE(d.get_list("cues").insert_map(0)->set("notes", "new").ok());
+         ASSERT_TRUE(cue(d, 2).set("notes", "b").ok());
+       },
+       {0, 2}, true, true},
+      {"an element moved", [](Document& d) { ASSERT_TRUE(d.get_list("cues").move(0, 2).ok()); }, {}, true, true},
+      {"an element moved, then written",
+       [&](Document& d) {
+         ASSERT_TRUE(d.get_list("cues").move(2, 0).ok());
+         ASSERT_TRUE(cue(d, 0).set("notes", "c").ok());
+       },
+       {0}, true, true},
+      {"more elements written than are tracked",
+       [](Document& d) {
+         for (std::size_t i = 0; i < 600; ++i) ASSERT_TRUE(d.get_list("cues").insert_map(i)->set("n", std::int64_t{1}).ok());
+       },
+       {}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document a(1), b(2);
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(a.get_list("cues").insert_map(i)->set("notes", "start").ok());
+    a.commit();
+    sync(a, b);
+    const auto known = b.oplog_version();
+    std::vector<crdt::TouchedRoot> heard;
+    auto listening = b.subscribe([&](const crdt::ChangeEvent&) { heard.push_back(crdt::touched_by_change(b)[0]); });
+    c.edit(a);
+    a.commit();
+    ASSERT_TRUE(b.import(*a.export_updates(known)).ok());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].whole, c.whole);
+    EXPECT_EQ(heard[0].children_known, c.known);
+    const auto slots = crdt::element_slots(b, "cues");
+    std::vector<std::uint32_t> expected;
+    for (std::size_t at : c.written) expected.push_back(slots[at]);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard[0].written_children, expected);
+  }
+  Document map_root(1), snapshot(2);
+  ASSERT_TRUE(map_root.get_map("users").set_map("ann")->set("mode", "edit").ok());
+  ASSERT_TRUE(map_root.get_list("cues").insert_map(0)->set("notes", "x").ok());
+  std::vector<crdt::TouchedRoot> taken;
+  auto listening = snapshot.subscribe([&](const crdt::ChangeEvent&) {
+    const auto touched = crdt::touched_by_change(snapshot);
+    taken.assign(touched.begin(), touched.end());
+  });
+  ASSERT_TRUE(snapshot.import(*map_root.export_snapshot()).ok());
+  ASSERT_EQ(taken.size(), 2u);
+  for (const auto& root : taken) EXPECT_FALSE(root.children_known) << root.name << ": taken whole from a snapshot";
+}
+
+TEST(DocumentContract, element_slots_name_each_visible_elements_container_in_order) {
+  Document doc(1);
+  auto cues = doc.get_list("cues");
+  auto first = cues.insert_map(0);
+  ASSERT_TRUE(cues.push(std::int64_t{7}).ok());
+  auto third = cues.insert_list(2);
+  ASSERT_TRUE(cues.insert_map(0).ok());
+  ASSERT_TRUE(cues.erase(0, 1).ok());
+  doc.commit();
+  EXPECT_EQ(crdt::element_slots(doc, "cues"),
+            (std::vector<std::uint32_t>{first->slot(), crdt::kNotAContainer, third->slot()}));
+  EXPECT_TRUE(crdt::element_slots(doc, "absent").empty());
+}
+
+// A moved element is the same container at its new place: what a peer
+// wrote into it meanwhile is kept, on both sides.
+TEST(DocumentContract, a_moved_element_keeps_what_a_peer_wrote_into_it_meanwhile) {
+  Document a(1), b(2);
+  auto cues = a.get_list("cues");
+  for (std::int64_t n = 0; n < 4; ++n) ASSERT_TRUE(cues.insert_map(static_cast<std::size_t>(n))->set("n", n).ok());
+  ASSERT_TRUE(a.get_list("numbers").push(std::int64_t{1}).ok());
+  ASSERT_TRUE(a.get_list("numbers").push(std::int64_t{2}).ok());
+  a.commit();
+  sync(a, b);
+  ASSERT_TRUE(a.get_list("cues").move(0, 3).ok());
+  ASSERT_TRUE(a.get_list("numbers").move(1, 0).ok());
+  a.commit();
+  ASSERT_TRUE(std::get<crdt::Map>(*b.get_list("cues").get(0)).set("notes", "from b").ok());
+  b.commit();
+  sync(a, b);
+  EXPECT_EQ(json(a), json(b));
+  EXPECT_EQ(json(a), R"({"cues":[{"n":1},{"n":2},{"n":3},{"n":0,"notes":"from b"}],"numbers":[2,1]})");
+  const auto refused = a.get_list("cues").move(4, 0);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, crdt::Errc::IndexOutOfRange);
 }
