@@ -3,7 +3,8 @@
 // differs from its current content: map entries that changed, and list items
 // matched by their "id" (objects) or by position, so that an item nobody
 // changed keeps its identity and a concurrent edit of it survives. Items
-// that moved are deleted and inserted afresh. Unlike `replace_json`, an
+// with ids that moved are moved, their containers with them, so that a
+// concurrent edit of a moved item survives too. Unlike `replace_json`, an
 // unchanged value writes nothing at all.
 #include <string>
 #include <variant>

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "crdt_state/crdt_doc_type.hpp"
 
 namespace crdt_state {
@@ -113,6 +115,76 @@ TEST(WriteJsonChanges, APeersConcurrentEditOfAnotherItemSurvives) {
   EXPECT_EQ(merged["cues"].size(), 5u);
   EXPECT_EQ(merged["cues"][0]["cueNotes"], "osc edit");
   EXPECT_EQ(merged["cues"][1]["cueNotes"], "page edit");
+}
+
+// A cue moved in the list (its position changed and the list re-sorted) is
+// moved, not written afresh: a peer's concurrent edit of its fields, and of
+// the cues it passed, is kept.
+TEST(WriteJsonChanges, APeersConcurrentEditOfAMovedItemSurvives) {
+  struct Case {
+    const char* name;
+    std::size_t from, to;  // the move the core writes
+    std::size_t edited;    // the cue the peer edits meanwhile, by its place before
+  };
+  const Case cases[] = {
+      {"moved forward, the moved cue edited", 1, 5, 1},
+      {"moved back, the moved cue edited", 6, 0, 6},
+      {"moved forward, a cue it passed edited", 1, 5, 3},
+      {"moved to the end, the last cue edited", 0, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto core = build(show_of(cues(8)));
+    auto page = *CrdtDocType::initialize_from_snapshot(*core->export_snapshot());
+    const auto page_before = page->oplog_vv();
+    page->with_document([&](crdt::Document& d) {
+      auto edited = std::get<crdt::Map>(*d.get_list("cues").get(c.edited));
+      (void)edited.set("cueNotes", std::string("page edit"));
+    });
+    page->commit();
+    const auto core_before = core->oplog_vv();
+    std::vector<Json> moved = cues(8);
+    Json item = moved[c.from];
+    item["cuePosition"]["y"] = 9.5;
+    moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(c.from));
+    moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(c.to), item);
+    ASSERT_TRUE(core->write_json_changes(show_of(moved)));
+    EXPECT_TRUE(same_json_value(core->to_json_value(), show_of(moved))) << core->to_json();
+    EXPECT_LT(update_size(*core, core_before), 300u);
+
+    ASSERT_TRUE(core->import(*page->export_updates(page_before)));
+    ASSERT_TRUE(page->import(*core->export_updates(core_before)));
+    EXPECT_EQ(core->to_json(), page->to_json());
+    const Json merged = core->to_json_value()["cues"];
+    ASSERT_EQ(merged.size(), 8u);
+    const std::string edited_id = cues(8)[c.edited]["id"];
+    for (const Json& cue : merged) {
+      if (cue["id"] == edited_id) EXPECT_EQ(cue["cueNotes"], "page edit") << merged.dump();
+    }
+    EXPECT_EQ(merged[c.to]["cuePosition"]["y"], 9.5);
+  }
+}
+
+// Lists of items with ids reordered at random, some dropped, some added,
+// some changed: the document always ends equal to the new list.
+TEST(WriteJsonChanges, AnyReorderingOfItemsWithIdsEndsEqualToTheNewList) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    const int size = static_cast<int>(random() % 30);
+    std::vector<Json> before = cues(size), after;
+    for (const Json& item : before) {
+      if (random() % 5 == 0) continue;
+      after.push_back(item);
+      if (random() % 4 == 0) after.back()["cueNotes"] = "changed " + std::to_string(round);
+    }
+    for (int added = static_cast<int>(random() % 4); added > 0; --added) after.push_back(cue(100 + added, "new"));
+    for (std::size_t i = after.size(); i > 1; --i) {
+      if (random() % 3 == 0) std::swap(after[i - 1], after[random() % i]);
+    }
+    auto doc = build(show_of(before));
+    ASSERT_TRUE(doc->write_json_changes(show_of(after))) << round;
+    ASSERT_TRUE(same_json_value(doc->to_json_value(), show_of(after))) << round << "\n" << doc->to_json();
+  }
 }
 
 TEST(WriteJsonChanges, ValuesCompareByTypeAndContentNotKeyOrder) {
