@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { OscLogEntry, OscSendLogEntry } from "../bridge/payloads";
 import { fakeCore, insideApp, outsideApp, settle } from "../test-support/shell";
+import { MAX_LOG_ROWS } from "./osc_log_model";
 import { OscLogTable } from "./OscLogTable";
 
 const LABEL = "Document:1-OscLog";
@@ -48,6 +49,17 @@ describe("the OSC log table", () => {
     // Another document's log window is not this one.
     act(() => void core.send("osc_log_message", [], "Document:2-OscLog"));
     expect(rows()).toHaveLength(2);
+  });
+
+  it("keeps only the newest rows of however long a log it is sent, in order", async () => {
+    insideApp(LABEL);
+    const core = await shown(fakeCore({ get_osc_message_log_command: () => [] }), <OscLogTable />);
+    const flood = Array.from({ length: 500 }, (_, n) => received(`/orvelle/go ${n}`));
+    act(() => void core.send("osc_log_message", flood, LABEL));
+    const shownRows = rows();
+    expect(shownRows).toHaveLength(MAX_LOG_ROWS);
+    expect(shownRows[0]!.textContent).toContain("/orvelle/go 400");
+    expect(shownRows.at(-1)!.textContent).toContain("/orvelle/go 499");
   });
 
   it("shows the empty text of its mode with Clear disabled", async () => {

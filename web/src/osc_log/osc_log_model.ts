@@ -31,6 +31,14 @@ export const OSC_LOG_MODES: Record<OscLogMode, OscLogModeNames> = {
   },
 };
 
+// The most rows a log keeps, the newest, whatever it is sent: the core sends
+// its last 20, and a window stays small however long a flood goes on.
+export const MAX_LOG_ROWS = 100;
+
+export function newestRows(entries: readonly OscLogRow[]): OscLogRow[] {
+  return entries.slice(-MAX_LOG_ROWS);
+}
+
 // The log window a label names: the outgoing one, or else the incoming one.
 export function modeOfWindowLabel(label: string): OscLogMode {
   return label.endsWith("-OutgoingOscLog") ? "outgoing" : "incoming";

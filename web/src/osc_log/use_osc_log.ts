@@ -1,11 +1,12 @@
 // One OSC log as the core keeps it: loaded once, then replaced whole by
-// every update event to this window, and cleared on request.
+// every update event to this window (its newest rows only), and cleared on
+// request.
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { appInvoke } from "../bridge/app_invoke";
 import { currentWindowLabel } from "../bridge/shell_info";
 import { useAppEvent } from "../chrome/use_app_event";
-import { OSC_LOG_MODES, type OscLogMode, type OscLogRow } from "./osc_log_model";
+import { newestRows, OSC_LOG_MODES, type OscLogMode, type OscLogRow } from "./osc_log_model";
 
 export interface OscLog {
   entries: OscLogRow[];
@@ -25,7 +26,7 @@ export function useOscLog(mode: OscLogMode): OscLog {
     updated.current = false;
     setEntries([]);
     void appInvoke<unknown>(names.load).then((answer) => {
-      if (live && !updated.current && Array.isArray(answer)) setEntries(answer as OscLogRow[]);
+      if (live && !updated.current && Array.isArray(answer)) setEntries(newestRows(answer as OscLogRow[]));
     });
     return () => {
       live = false;
@@ -37,7 +38,7 @@ export function useOscLog(mode: OscLogMode): OscLog {
     (event) => {
       if (!Array.isArray(event.payload)) return;
       updated.current = true;
-      setEntries(event.payload as OscLogRow[]);
+      setEntries(newestRows(event.payload as OscLogRow[]));
     },
     { target: currentWindowLabel() },
   );
