@@ -5,7 +5,7 @@
 // its save dialog opens; the memory is the peak resident size (VmHWM) of the
 // page's WebKit web process over the run. Run from web/ (see run).
 import { readFileSync, readdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -57,6 +57,7 @@ async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-export-bench-"));
   const path = join(folder, "Bench.shw");
   await writeShow(path);
+  const loadAtStart = loadavg().map((value) => value.toFixed(1)).join(" / ");
   const before = new Set(webProcesses().map((p) => p.pid));
   const app = await startApp({ args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const browser = app.browser;
@@ -79,6 +80,12 @@ async function main() {
     );
     const atPress = Math.max(...webProcesses().filter((p) => !before.has(p.pid)).map((p) => p.now));
     const started = Date.now();
+    // EXPORT_BENCH_TRACE=1 prints the web process's resident size every 250 ms of the export.
+    const trace = [];
+    const sampler = setInterval(() => {
+      const now = Math.max(...webProcesses().filter((p) => !before.has(p.pid)).map((p) => p.now));
+      trace.push(`${((Date.now() - started) / 1000).toFixed(1)}s ${mb(now)}`);
+    }, 250);
     await browser.execute(() => [...document.querySelectorAll(".fullscreen-modal button")].find((b) => b.textContent === "Export").click());
     await browser.waitUntil(async () => (await call(browser, "platform:automation.dialogs")).body.some((d) => d.kind === "save"), {
       timeout: 300000,
@@ -86,9 +93,12 @@ async function main() {
       timeoutMsg: "the save dialog never opened",
     });
     const seconds = (Date.now() - started) / 1000;
+    clearInterval(sampler);
+    if (process.env.EXPORT_BENCH_TRACE) console.log(trace.join(", "));
     const peak = Math.max(...webProcesses().filter((p) => !before.has(p.pid)).map((p) => p.peak));
     await call(browser, "platform:automation.answer_dialog", { response: "cancel" });
-    console.log(`PDF export, ${PAGES} pages, ${CUES} cues, option ${OPTION} (WebKitGTK, real application)`);
+    const load = loadavg().map((value) => value.toFixed(1)).join(" / ");
+    console.log(`PDF export, ${PAGES} pages, ${CUES} cues, option ${OPTION} (WebKitGTK, real application; load ${loadAtStart} at start, ${load} at the end)`);
     console.log(`  Export pressed -> save dialog: ${seconds.toFixed(2)} s  (goal < 10 s)`);
     console.log(`  web process peak resident: ${mb(peak)} MB  (goal < 1024 MB)`);
     console.log(`    of which the open script: ${mb(atOpen)} MB peak once drawn, ${mb(atPress)} MB resident when Export was pressed`);

@@ -16,12 +16,26 @@ const MAX_DEPTH = 256;
 
 export class ByteValueError extends Error {}
 
-export function isBytes(value: unknown): value is Uint8Array {
-  return value instanceof Uint8Array;
+// One byte value held in pieces (a large file written in parts): the mixed
+// body carries the pieces one after another, so the page never joins them.
+export class BytePieces {
+  constructor(readonly pieces: readonly Uint8Array[]) {}
+
+  get length(): number {
+    return this.pieces.reduce((sum, piece) => sum + piece.length, 0);
+  }
+
+  joined(): Uint8Array {
+    return this.pieces.length === 1 ? this.pieces[0]! : concatBytes(this.pieces);
+  }
 }
 
-// A copy of `value` with every Uint8Array replaced by `{"$bytes": encode(bytes)}`.
-export function replaceBytes(value: unknown, encode: (bytes: Uint8Array) => unknown, depth = 0): unknown {
+export function isBytes(value: unknown): value is Uint8Array | BytePieces {
+  return value instanceof Uint8Array || value instanceof BytePieces;
+}
+
+// A copy of `value` with every byte value replaced by `{"$bytes": encode(bytes)}`.
+export function replaceBytes(value: unknown, encode: (bytes: Uint8Array | BytePieces) => unknown, depth = 0): unknown {
   if (depth > MAX_DEPTH) throw new ByteValueError("Value is nested too deeply");
   if (isBytes(value)) return { [MARKER]: encode(value) };
   if (Array.isArray(value)) return value.map((item) => replaceBytes(item, encode, depth + 1));
@@ -108,5 +122,5 @@ export function decodeEventPayload(payload: unknown): unknown {
 }
 
 export function encodeEventPayload(payload: unknown): unknown {
-  return replaceBytes(payload, bytesToBase64);
+  return replaceBytes(payload, (bytes) => bytesToBase64(bytes instanceof BytePieces ? bytes.joined() : bytes));
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
-import { ByteValueError, decodeEventPayload, encodeEventPayload } from "./byte_values";
-import { decodeMixed, encodeMixed } from "./mixed_body";
+import { BytePieces, ByteValueError, decodeEventPayload, encodeEventPayload } from "./byte_values";
+import { decodeMixed, encodeMixed, encodeMixedParts } from "./mixed_body";
 
 const bytes = (...values: number[]) => new Uint8Array(values);
 
@@ -39,6 +39,16 @@ describe("the mixed body", () => {
     const decoded = decodeMixed(body) as { big: Uint8Array };
     expect(decoded.big.buffer).toBe(body.buffer);
     expect(decoded.big.length).toBe(big.length);
+  });
+
+  it("carries a value in pieces as the body of its joined bytes, the pieces sent as they are", () => {
+    const pieces = [bytes(1, 2), new Uint8Array(70000).fill(5), bytes(), bytes(9)];
+    const joined = new Uint8Array([1, 2, ...new Uint8Array(70000).fill(5), 9]);
+    const value = (data: unknown) => ({ data, name: "Storm.pdf", also: bytes(3) });
+    expect(Buffer.compare(encodeMixed(value(new BytePieces(pieces))), encodeMixed(value(joined)))).toBe(0);
+    const parts = encodeMixedParts(value(new BytePieces(pieces)));
+    for (const piece of pieces) expect(parts.includes(piece), "a piece is one of the parts").toBe(true);
+    expect(encodeEventPayload({ data: new BytePieces(pieces) })).toEqual(encodeEventPayload({ data: joined }));
   });
 
   it.each([

@@ -2,7 +2,7 @@
 // as real bytes. Layout: u32 LE length N, N bytes of JSON in which the k-th
 // byte value (in the order the JSON text meets them) is {"$bytes": k}, then
 // for each k a u64 LE length and the bytes.
-import { ByteValueError, concatBytes, replaceBytes, reviveBytes } from "./byte_values";
+import { BytePieces, ByteValueError, concatBytes, replaceBytes, reviveBytes } from "./byte_values";
 
 export const MIXED_TYPE = "application/x-orvelle-mixed";
 
@@ -11,9 +11,10 @@ export function encodeMixed(value: unknown): Uint8Array<ArrayBuffer> {
 }
 
 // The same body as consecutive pieces: the byte values are the caller's own
-// arrays, not copies (the command socket sends them as they are).
+// arrays (a BytePieces value its pieces), not copies (the command socket
+// sends them as they are).
 export function encodeMixedParts(value: unknown): Uint8Array[] {
-  const sections: Uint8Array[] = [];
+  const sections: (Uint8Array | BytePieces)[] = [];
   const json = new TextEncoder().encode(
     JSON.stringify(
       replaceBytes(value, (bytes) => {
@@ -29,7 +30,7 @@ export function encodeMixedParts(value: unknown): Uint8Array[] {
   for (const section of sections) {
     const length = new Uint8Array(8);
     new DataView(length.buffer).setBigUint64(0, BigInt(section.length), true);
-    parts.push(length, section);
+    parts.push(length, ...(section instanceof BytePieces ? section.pieces : [section]));
   }
   return parts;
 }

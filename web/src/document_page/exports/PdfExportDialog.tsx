@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
+import { BytePieces } from "../../bridge/byte_values";
 import { ProgressBar } from "../../chrome";
 import { appLogger } from "../../bridge/log/app_logger";
 import { selectCategoriesWithVisibility, selectPdfExportSettings } from "../../replica/selectors";
@@ -17,7 +18,7 @@ import type { ModalProps } from "../slots";
 import { ChoiceGroup, DialogFrame, WarningIcon } from "./dialog_parts";
 import type { PDFDocument } from "pdf-lib";
 
-import { composeAnnotatedPdf, loadSourcePdf, type ComposeInput } from "./pdf_export/compose_pdf";
+import { composeAnnotatedParts, loadSourcePdf, type ComposeInput } from "./pdf_export/compose_pdf";
 import { loadExportFont } from "./pdf_export/export_font";
 import { makesTitlePage, type PrintCueOption } from "./pdf_export/page_plan";
 import { PdfExportPreview } from "./PdfExportPreview";
@@ -99,10 +100,10 @@ export function PdfExportDialog({ close }: ModalProps) {
     keepGoing.current = true;
     setExporting(true);
     services.window.update((state) => setFullscreenModalBusy(state, true));
-    let bytes: Uint8Array | null = null;
+    let parts: Uint8Array[] | null = null;
     let lastYield = performance.now();
     try {
-      bytes = await composeAnnotatedPdf({
+      parts = await composeAnnotatedParts({
         ...composeInput(),
         source,
         parsed,
@@ -122,7 +123,8 @@ export function PdfExportDialog({ close }: ModalProps) {
       services.messages.error(`Error: ${error instanceof Error ? error.message : String(error)}`);
     }
     finish();
-    if (bytes) await appInvoke("save_pdf_file", { data: bytes });
+    // The file goes out in its parts: the page images among them are the script's own bytes.
+    if (parts) await appInvoke("save_pdf_file", { data: new BytePieces(parts) });
   };
 
   const stop = () => {

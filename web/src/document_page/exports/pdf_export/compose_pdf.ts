@@ -8,6 +8,8 @@ import { drawCueSheet, drawScriptLayer, drawTitlePage, inFrame } from "./draw_la
 import { isEmpty, layersByPage, type ExportShow, type PageLayers } from "./export_layers";
 import { apply, displayToPage, pageGeometry, pageToDisplay, type Matrix, type PageGeometry } from "./page_geometry";
 import { pagePlan, type PlanEntry } from "./page_plan";
+import { concatBytes } from "../../../bridge/byte_values";
+import { copyPagesSharingBytes, loadSharingBytes, saveInParts } from "./shared_stream_bytes";
 
 export interface ComposeInput {
   source: Uint8Array;
@@ -24,8 +26,9 @@ export interface ComposeInput {
   parsed?: PDFDocument;
 }
 
+// The document's streams stay views into `bytes`, which must not change while it is used.
 export function loadSourcePdf(bytes: Uint8Array): Promise<PDFDocument> {
-  return PDFDocument.load(bytes, { updateMetadata: false });
+  return loadSharingBytes(bytes);
 }
 
 function keeps(only: ComposeInput["only"], entry: PlanEntry): boolean {
@@ -172,7 +175,14 @@ class Composer {
 
 // The exported bytes, or null when a step said stop.
 export async function composeAnnotatedPdf(input: ComposeInput): Promise<Uint8Array | null> {
-  if (input.settings.printWithCues === "none" && input.only === undefined) return input.source;
+  const parts = await composeAnnotatedParts(input);
+  return parts && (parts.length === 1 ? parts[0]! : concatBytes(parts));
+}
+
+// The exported file as parts to be written one after another (the source's
+// page images among them, shared rather than copied), or null when a step said stop.
+export async function composeAnnotatedParts(input: ComposeInput): Promise<Uint8Array[] | null> {
+  if (input.settings.printWithCues === "none" && input.only === undefined) return [input.source];
   const source = input.parsed ?? (await loadSourcePdf(input.source));
   const result = await PDFDocument.create();
   result.registerFontkit(fontkit);
@@ -181,7 +191,7 @@ export async function composeAnnotatedPdf(input: ComposeInput): Promise<Uint8Arr
   const composer = new Composer(input, source, result, font, layersByPage(input.show, input.settings.includeOnlyVisibleCues), plan.length);
   // The source pages in one pass, so that shared resources are copied once.
   const wanted = typeof input.only === "number" ? [input.only - 1] : input.only === "title" ? [] : source.getPageIndices();
-  const copies = await result.copyPages(source, wanted);
+  const copies = await copyPagesSharingBytes(result, source, wanted);
   const copied = new Map(wanted.map((index, i) => [index + 1, copies[i]!]));
   for (const entry of plan) {
     if (!(await composer.step())) return null;
@@ -190,5 +200,5 @@ export async function composeAnnotatedPdf(input: ComposeInput): Promise<Uint8Arr
     else if (entry.kind === "sheet") composer.sheet(entry.page);
     else await composer.landscape(copied.get(entry.page)!, entry.page);
   }
-  return result.save({ useObjectStreams: true });
+  return saveInParts(result);
 }

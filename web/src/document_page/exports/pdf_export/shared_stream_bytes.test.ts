@@ -1,0 +1,64 @@
+// A script read, its pages copied into a new document and that document
+// saved in parts: the parts make the very file the library's own save makes,
+// and the page image is the source's bytes, not a copy of them.
+import { concatTransformationMatrix, drawObject, PDFDocument, PDFName, PDFRawStream, popGraphicsState, pushGraphicsState, StandardFonts } from "pdf-lib";
+import { describe, expect, it } from "vitest";
+
+import { concatBytes } from "../../../bridge/byte_values";
+import { copyPagesSharingBytes, loadSharingBytes, saveInParts } from "./shared_stream_bytes";
+
+// Two pages, each with a text and a large "scan" (an uncompressed grey image
+// with a byte pattern of its own, so that a misplaced byte shows).
+async function scannedScript(): Promise<Uint8Array> {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (let n = 1; n <= 2; n++) {
+    const side = 400;
+    const pixels = Uint8Array.from({ length: side * side }, (_, i) => (i * (n + 6)) % 251);
+    const image = doc.context.register(
+      doc.context.stream(pixels, { Type: "XObject", Subtype: "Image", Width: side, Height: side, ColorSpace: "DeviceGray", BitsPerComponent: 8 }),
+    );
+    const page = doc.addPage([595, 842]);
+    page.node.setXObject(PDFName.of("Scan"), image);
+    page.pushOperators(pushGraphicsState(), concatTransformationMatrix(side, 0, 0, side, 100, 300), drawObject("Scan"), popGraphicsState());
+    page.drawText(`Script page ${n}`, { x: 72, y: 760, size: 14, font });
+  }
+  return doc.save();
+}
+
+function imagesOf(doc: PDFDocument): PDFRawStream[] {
+  return doc.context
+    .enumerateIndirectObjects()
+    .map(([, object]) => object)
+    .filter((object): object is PDFRawStream => object instanceof PDFRawStream && object.dict.get(PDFName.of("Subtype")) === PDFName.of("Image"));
+}
+
+describe("a script copied without copying its images", () => {
+  it("saves in parts the same bytes as the library's save, the images shared with the source", async () => {
+    const bytes = await scannedScript();
+    const source = await loadSharingBytes(bytes);
+    const result = await PDFDocument.create();
+    const font = await result.embedFont(StandardFonts.Helvetica);
+    const [first, second] = await copyPagesSharingBytes(result, source, [1, 0]);
+    result.addPage(first!).drawText("cue 1", { x: 10, y: 10, size: 9, font });
+    const landscape = result.addPage([1190, 842]);
+    landscape.drawPage(await result.embedPage(second!), { x: 0, y: 0 });
+
+    const parts = await saveInParts(result);
+    const whole = concatBytes(parts);
+    const saved = await result.save({ useObjectStreams: true });
+    expect(Buffer.compare(whole, saved)).toBe(0);
+
+    const images = imagesOf(result);
+    expect(images).toHaveLength(2);
+    for (const image of images) {
+      expect(image.contents.buffer === bytes.buffer, "the image is a view into the source's bytes").toBe(true);
+      expect(parts.includes(image.contents), "the image is one of the saved parts").toBe(true);
+    }
+    // The file reads back with both pages and both scans intact.
+    const reread = await PDFDocument.load(whole);
+    expect(reread.getPageCount()).toBe(2);
+    const scans = (doc: PDFDocument) => imagesOf(doc).map((image) => Buffer.from(image.contents).toString("base64")).sort();
+    expect(scans(reread)).toEqual(scans(source));
+  });
+});
