@@ -1,6 +1,8 @@
 #include "menu_bar_and_events/shared_submenus.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include "util/utf8.hpp"
 
@@ -20,7 +22,8 @@ std::string recent_file_menu_text(const std::string& path) {
 ItemSpecs recent_file_menu_specs(const std::string& window_label, const RecentFiles& files, bool enabled) {
   if (files.empty()) return {{std::string(kEmptyRecentFilesId), std::string(kNoRecentFilesText), false}};
   ItemSpecs specs;
-  for (const auto& file : files) {
+  const std::size_t shown = std::min(files.size(), kRecentFilesShown);
+  for (const auto& file : std::span(files).first(shown)) {
     specs.push_back({to_id(RecentFileItem{window_label, file.path}), recent_file_menu_text(file.path),
                      enabled && file.status == RecentFileStatus::exists});
   }

@@ -24,7 +24,8 @@ inline constexpr std::string_view kWindowTitle = "Window";
 // The path's last component, or the whole path when it has none.
 std::string recent_file_menu_text(const std::string& path);
 // An empty list gives the disabled "No Recent Files" placeholder; otherwise
-// one spec per file, enabled when `enabled` and the file exists.
+// one spec for each of the first `kRecentFilesShown` files (the newest),
+// enabled when `enabled` and the file exists.
 ItemSpecs recent_file_menu_specs(const std::string& window_label, const RecentFiles& files, bool enabled);
 MenuResult<std::vector<MenuNode>> build_recent_file_menu_items(const MenuApp& app, const std::string& window_label,
                                                                const RecentFiles& files, bool enabled);

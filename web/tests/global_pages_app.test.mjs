@@ -91,6 +91,55 @@ describe("global windows in the application", () => {
   });
 });
 
+// A settings file may hold any number of recent files; start-up, the welcome
+// page and its menu show the newest that fit and keep the rest stored.
+describe("a settings file with 100,000 recent files", () => {
+  const stored = Array.from({ length: 100000 }, (_, i) => `/shows/season ${Math.floor(i / 100)}/Show ${i}.shw`);
+  let home;
+  let app;
+  let settingsFile;
+
+  before(async () => {
+    home = mkdtempSync(join(tmpdir(), "orvelle-recent-"));
+    mkdirSync(join(home, "config", "org.orvelle.Orvelle"), { recursive: true });
+    settingsFile = join(home, "config", "org.orvelle.Orvelle", "orvelle-settings.json");
+    writeFileSync(settingsFile, JSON.stringify({ auto_update: false, recent_files: stored }));
+    app = await startApp({ env: { XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data") } });
+  });
+
+  after(async () => {
+    await app?.stop();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it("starts, shows the newest in the welcome page and its menu, and keeps every entry", async () => {
+    const { browser } = app;
+    // The whole list cost more than ten minutes to show; what fits takes a moment.
+    await switchToPage(browser, "/pages/welcome/index.html", 30000);
+    const rows = () => browser.execute(() => [...document.querySelectorAll(".welcome-row")].map((row) => row.getAttribute("aria-label")));
+    await browser.waitUntil(async () => (await rows()).length > 0, { timeout: 30000, timeoutMsg: "the recent files never showed" });
+    const newest = stored.slice(-20).reverse();
+    assert.deepEqual(await rows(), newest);
+    await screenshot(browser, "welcome-many-recent-files");
+
+    const bar = await call(browser, "platform:automation.menu_bar", { label: "Welcome" });
+    assert.equal(bar.status, 200, JSON.stringify(bar.body));
+    const file = bar.body.find((entry) => entry.text === "File");
+    const recent = file.items.find((entry) => entry.text === "Open Recent");
+    assert.deepEqual(
+      recent.items.map((entry) => entry.text),
+      newest.map((path) => path.split("/").pop()),
+    );
+
+    // Removing one shown entry brings the next older one in; the file keeps the rest.
+    assert.equal((await call(browser, "remove_recent_file_entry_command", { path: newest[0] })).status, 200);
+    await browser.waitUntil(async () => (await rows())[0] === newest[1], { timeout: 15000 });
+    assert.deepEqual(await rows(), stored.slice(-21, -1).reverse());
+    const kept = JSON.parse(readFileSync(settingsFile, "utf8")).recent_files;
+    assert.deepEqual(kept, stored.slice(0, -1));
+  });
+});
+
 // The processes that run the program at `path` (its copy in the test's folder).
 function processesOf(path) {
   const found = [];

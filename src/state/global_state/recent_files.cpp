@@ -50,8 +50,9 @@ nlohmann::ordered_json recent_files_setting(const GlobalStateActorState& state) 
 
 RecentFiles newest_first_with_status(const std::vector<std::string>& oldest_first) {
   RecentFiles files;
-  files.reserve(oldest_first.size());
-  for (auto it = oldest_first.rbegin(); it != oldest_first.rend(); ++it) {
+  const std::size_t shown = std::min(oldest_first.size(), menus::kRecentFilesShown);
+  files.reserve(shown);
+  for (auto it = oldest_first.rbegin(); it != oldest_first.rbegin() + static_cast<std::ptrdiff_t>(shown); ++it) {
     std::error_code ec;
     // Links are followed; a folder counts as there; any failure is "missing".
     const bool exists = std::filesystem::exists(*it, ec) && !ec;

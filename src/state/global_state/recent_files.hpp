@@ -2,7 +2,9 @@
 // The recent files: a short list of saved show files, oldest first, changed
 // only by the pure reducers below. Each reducer returns the new state and the
 // effects the global actor then carries out in order. Every list that leaves
-// the actor is newest first, each path with whether the file is there now.
+// the actor is newest first, each path with whether the file is there now,
+// and holds only the newest that are shown: a stored list of any length
+// is kept whole but never handed round.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,7 +48,8 @@ Reduction reduce_set_recent_files(const GlobalStateActorState& state, std::vecto
 std::optional<std::vector<std::string>> recent_files_from_setting(const std::optional<nlohmann::ordered_json>& stored);
 nlohmann::ordered_json recent_files_setting(const GlobalStateActorState& state);
 
-// Newest first, with each file's status at this moment.
+// The newest `menus::kRecentFilesShown`, newest first, with each file's
+// status at this moment (older entries are not looked at).
 RecentFiles newest_first_with_status(const std::vector<std::string>& oldest_first);
 
 }  // namespace global_state

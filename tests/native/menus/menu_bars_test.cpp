@@ -282,6 +282,14 @@ TEST_F(Bars, RecentFilesShowTheirFileNamesInOrder) {
   for (const auto& spec : recent_file_menu_specs("Document:1-Pdf", five, false)) EXPECT_FALSE(spec.enabled);
   EXPECT_NE(recent_file_menu_specs("Welcome", five, true)[0].id, specs[0].id);
   EXPECT_EQ(recent_file_menu_text("/a/.."), "/a/..");
+
+  // A list longer than a menu holds shows its first (newest) entries only.
+  RecentFiles many;
+  for (int i = 0; i < 1000; ++i) many.push_back({"/s/" + std::to_string(i) + ".shw", RecentFileStatus::exists});
+  const auto cut = recent_file_menu_specs("Welcome", many, true);
+  ASSERT_EQ(cut.size(), kRecentFilesShown);
+  EXPECT_EQ(cut.front().text, "0.shw");
+  EXPECT_EQ(cut.back().text, std::to_string(kRecentFilesShown - 1) + ".shw");
 }
 
 TEST_F(Bars, AFailedBuildReleasesEverythingItMade) {

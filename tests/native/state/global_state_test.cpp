@@ -195,6 +195,37 @@ TEST_F(GlobalStateFixture, LoadingKeepsTheStringsOfTheStoredArrayAndWritesNothin
   EXPECT_EQ(read_text(folder.path() / "orvelle-settings.json"), R"({"recent_files": ["/a.shw", 1, null, "/b.shw"]})");
 }
 
+// A stored list of any length is kept whole; what leaves the actor is the
+// newest that are shown.
+TEST_F(GlobalStateFixture, AHugeStoredListIsKeptWholeAndOnlyItsNewestAreHandedRound) {
+  constexpr std::size_t kStored = 100000;
+  auto stored = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < kStored; ++i) stored.push_back("/shows/" + std::to_string(i) + ".shw");
+  std::ofstream(folder.path() / "orvelle-settings.json") << nlohmann::ordered_json{{"recent_files", stored}}.dump();
+  auto document = open_show("a.shw");
+  ask(LoadRecentFiles{});
+
+  RecentFiles newest;
+  for (std::size_t i = 0; i < menus::kRecentFilesShown; ++i) {
+    newest.push_back({"/shows/" + std::to_string(kStored - 1 - i) + ".shw", RecentFileStatus::missing});
+  }
+  EXPECT_EQ(ask(GetRecentFilePaths{}).value(), newest);
+  EXPECT_EQ(services->payloads_of("RecentFilesChange").back(), to_json(newest));
+  ASSERT_FALSE(document->recent_received.empty());
+  EXPECT_EQ(document->recent_received.back(), newest);
+
+  // An addition still drops only the single oldest entry of the stored list.
+  tell(AddRecentFile{"/shows/new.shw"});
+  const auto written = nlohmann::ordered_json::parse(read_text(folder.path() / "orvelle-settings.json"));
+  ASSERT_EQ(written.at("recent_files").size(), kStored);
+  EXPECT_EQ(written.at("recent_files").front(), "/shows/1.shw");
+  EXPECT_EQ(written.at("recent_files").back(), "/shows/new.shw");
+  const auto listed = ask(GetRecentFilePaths{}).value();
+  ASSERT_EQ(listed.size(), menus::kRecentFilesShown);
+  EXPECT_EQ(listed.front().path, "/shows/new.shw");
+  EXPECT_EQ(listed.back().path, "/shows/" + std::to_string(kStored - menus::kRecentFilesShown + 1) + ".shw");
+}
+
 TEST_F(GlobalStateFixture, AnUnreadableSettingsFileLeavesTheListEmptyAndSilent) {
   std::ofstream(folder.path() / "orvelle-settings.json") << "{broken";
   ask(LoadRecentFiles{});
