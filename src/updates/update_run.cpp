@@ -41,6 +41,9 @@ runtime::Task<void> report_install_failure(UpdateUi& ui, const UpdaterConfig& co
     case InstallError::Kind::Request:
       co_await ui.error_with_title(texts::kInstallRequestTitle, texts::install_request_failed(config.website_host));
       break;
+    case InstallError::Kind::Refused:
+      co_await ui.error_with_title(texts::kUpdateRefusedTitle, error.text);
+      break;
     case InstallError::Kind::Other:
       co_await ui.error_report(error.text);
       break;

@@ -41,4 +41,39 @@ inline std::string install_request_failed(const std::string& website_host) {
          " website, then try again";
 }
 
+// An update the updater would not install: what was wrong with it, and that
+// the application was left as it was.
+inline constexpr const char* kUpdateRefusedTitle = "Update Refused";
+inline constexpr const char* kNothingDownloaded = " Nothing was downloaded or installed.";
+inline constexpr const char* kNothingInstalled = " Nothing was installed, and the download has been deleted.";
+
+inline std::string refused_address() {
+  return std::string("The update was refused because its package is not offered over a secure (HTTPS) address.") +
+         kNothingDownloaded;
+}
+
+inline std::string refused_unreadable_signature(const std::string& reason) {
+  return "The update was refused because its signature cannot be read (" + reason + ")." + kNothingDownloaded;
+}
+
+inline std::string refused_oversize(const std::string& product_name) {
+  return "The update was refused because its package is larger than 1 GiB, far more than any release of " +
+         product_name + "." + kNothingInstalled;
+}
+
+inline std::string refused_signature(const std::string& product_name, const std::string& reason) {
+  return "The downloaded update was refused because its signature does not verify (" + reason +
+         "): it may have been altered, or not come from the makers of " + product_name + "." + kNothingInstalled;
+}
+
+inline std::string refused_version(const std::string& offered) {
+  return "The downloaded update was refused because it is signed as another release than version " + offered +
+         ", which the update server offered." + kNothingInstalled;
+}
+
+inline std::string refused_package(const std::string& product_name, const std::string& reason) {
+  return "The downloaded update was refused because its package is not a safe, complete copy of " + product_name +
+         " (" + reason + ")." + kNothingInstalled;
+}
+
 }  // namespace updates::texts

@@ -1,5 +1,6 @@
 #include "updates/updater.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "logging/log.hpp"
 #include "updates/package_install.hpp"
 #include "updates/synced_file_writer.hpp"
+#include "updates/update_texts.hpp"
 
 namespace updates {
 namespace {
@@ -45,11 +47,6 @@ std::string file_error(const std::string& what, const fs::path& path, int error)
   return what + " " + path.string() + ": " + std::strerror(error);
 }
 
-// A signature that does not verify ends the update; its download goes.
-std::string refused_signature(const std::string& reason) {
-  return "The update was not installed because its signature could not be verified (" + reason +
-         "). The downloaded package has been deleted.";
-}
 
 }  // namespace
 
@@ -81,11 +78,9 @@ util::Expected<std::monostate, InstallError> download_and_install(
     const UpdaterConfig& config, const TransferSettings& transfer, const FeedRelease& release,
     const std::function<void(const ChunkProgress&)>& on_progress) {
   using Kind = InstallError::Kind;
-  if (!is_https(release.url)) return failure(Kind::Other, "the update package's address must use HTTPS");
+  if (!is_https(release.url)) return failure(Kind::Refused, texts::refused_address());
   auto signature = parse_signature(release.signature);
-  if (!signature)
-    return failure(Kind::Other, "The update was not downloaded because its signature cannot be read (" +
-                                    signature.error() + ").");
+  if (!signature) return failure(Kind::Refused, texts::refused_unreadable_signature(signature.error()));
 
   DownloadFile file(download_path_in(config.install.folder));
   if (int error = file.open()) return failure(Kind::FileSystem, file_error("Could not create", file.path(), error));
@@ -95,8 +90,10 @@ util::Expected<std::monostate, InstallError> download_and_install(
   std::optional<InstallError> receiver_failure;
   auto on_start = [&](std::optional<uint64_t> announced) { progress.total_size = announced; };
   auto on_chunk = [&](std::span<const uint8_t> chunk) {
-    if (progress.progressed_size + chunk.size() > kMaxPackageBytes) {
-      receiver_failure = InstallError{Kind::Other, "the update package is larger than 1 GiB"};
+    // An announced length over the limit is refused at its first bytes.
+    const uint64_t expected = std::max(progress.total_size.value_or(0), progress.progressed_size + chunk.size());
+    if (expected > kMaxPackageBytes) {
+      receiver_failure = InstallError{Kind::Refused, texts::refused_oversize(config.product_name)};
       return false;
     }
     if (int error = file.write(chunk)) {
@@ -123,11 +120,10 @@ util::Expected<std::monostate, InstallError> download_and_install(
 
   const Blake2bHash hash = hasher.finish();
   auto comment = verify_prehashed(config.public_key, *signature, hash);
-  if (!comment) return failure(Kind::Other, refused_signature(comment.error()));
+  if (!comment) return failure(Kind::Refused, texts::refused_signature(config.product_name, comment.error()));
   // A package signed for another release (an older one replayed) is refused.
   if (!trusted_comment_names_version(*comment, release.version)) {
-    return failure(Kind::Other,
-                   refused_signature("the signed release is not version " + release.version));
+    return failure(Kind::Refused, texts::refused_version(release.version));
   }
 
   auto installed = install_package(file.path(), hash, config.install);
@@ -135,8 +131,8 @@ util::Expected<std::monostate, InstallError> download_and_install(
     const auto& error = installed.error();
     switch (error.kind) {
       case PackageError::Kind::FileSystem: return failure(Kind::FileSystem, error.text);
-      case PackageError::Kind::Signature: return failure(Kind::Other, refused_signature(error.text));
-      case PackageError::Kind::Malformed: return failure(Kind::Other, error.text);
+      case PackageError::Kind::Signature: return failure(Kind::Refused, texts::refused_signature(config.product_name, error.text));
+      case PackageError::Kind::Malformed: return failure(Kind::Refused, texts::refused_package(config.product_name, error.text));
     }
   }
   log_target.info("installed version {} in {}", release.version, config.install.folder.string());

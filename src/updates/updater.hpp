@@ -43,7 +43,8 @@ struct InstallError {
   enum class Kind {
     FileSystem,  // the application's folder could not be read or written
     Request,     // the download's request failed
-    Other,       // a bad status, a signature that does not verify, a package that cannot be unpacked
+    Refused,     // the update itself was turned away; `text` says why, for the user
+    Other,       // a bad status, or anything else the user should report
   };
   Kind kind;
   std::string text;

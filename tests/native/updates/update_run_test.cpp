@@ -93,8 +93,14 @@ class UpdateRun : public ::testing::Test {
   // A signed package for `version` (the trusted comment names `signed_version`).
   std::string publish_package(const std::string& name, const std::string& signed_version,
                               const SigningKey& key) {
-    make_package(site / name, Json::array({{{"name", "orvelle"}, {"data", "version " + signed_version}, {"mode", 0755}},
-                                           {{"name", "notices.txt"}, {"data", "n"}, {"repeat", 300000}}}));
+    return publish_entries(name, signed_version, key,
+                           Json::array({{{"name", "orvelle"}, {"data", "version " + signed_version}, {"mode", 0755}},
+                                        {{"name", "notices.txt"}, {"data", "n"}, {"repeat", 300000}}}));
+  }
+
+  std::string publish_entries(const std::string& name, const std::string& signed_version, const SigningKey& key,
+                              const Json& entries) {
+    make_package(site / name, entries);
     return key.sign(site / name, "timestamp:1700000000\tfile:" + name + "\tversion:" + signed_version);
   }
 
@@ -178,6 +184,8 @@ TEST_F(UpdateRun, ReportsAProgressWithoutTotalWhenTheLengthIsNotAnnounced) {
   EXPECT_EQ(read_text(app / "orvelle"), "version 0.14.0");
 }
 
+// A refused update says what was wrong with it and that nothing was
+// installed; a failed download is reported as the updater saw it.
 TEST_F(UpdateRun, EveryFailedDownloadLeavesTheInstalledApplicationAsItWas) {
   SigningKey stranger = SigningKey::generate(scratch.path(), "stranger");
   struct Case {
@@ -185,24 +193,45 @@ TEST_F(UpdateRun, EveryFailedDownloadLeavesTheInstalledApplicationAsItWas) {
     std::function<void()> publish;
     std::string shown;
   };
-  const std::string deleted = "The downloaded package has been deleted.";
+  const std::string refused = "error: Update Refused | ";
+  const std::string deleted = " Nothing was installed, and the download has been deleted.";
   const std::vector<Case> cases{
       {"signed with another key",
        [&] { publish_feed("0.14.0", "p.tar.gz", publish_package("p.tar.gz", "0.14.0", stranger)); },
-       "report: The update was not installed because its signature could not be verified (the package was signed "
-       "with another key"},
+       refused + "The downloaded update was refused because its signature does not verify (the package was signed "
+                 "with another key"},
       {"changed after signing",
        [&] {
          const auto signature = publish_package("p.tar.gz", "0.14.0", release_key);
          make_package(site / "p.tar.gz", Json::array({{{"name", "orvelle"}, {"data", "evil"}, {"mode", 0755}}}));
          publish_feed("0.14.0", "p.tar.gz", signature);
        },
-       "report: The update was not installed because its signature could not be verified (the signature does not "
-       "match the package). " + deleted},
+       refused + "The downloaded update was refused because its signature does not verify (the signature does not "
+                 "match the package): it may have been altered, or not come from the makers of Orvelle." + deleted},
       {"an older release replayed",
        [&] { publish_feed("0.14.0", "old.tar.gz", publish_package("old.tar.gz", "0.12.0", release_key)); },
-       "report: The update was not installed because its signature could not be verified (the signed release is "
-       "not version 0.14.0). " + deleted},
+       refused + "The downloaded update was refused because it is signed as another release than version 0.14.0, "
+                 "which the update server offered." + deleted},
+      {"a signed package whose paths leave its folder",
+       [&] {
+         publish_feed("0.14.0", "p.tar.gz",
+                      publish_entries("p.tar.gz", "0.14.0", release_key,
+                                      Json::array({{{"name", "orvelle"}, {"data", "v"}, {"mode", 0755}},
+                                                   {{"name", "../../evil"}, {"data", "x"}}})));
+       },
+       refused + "The downloaded update was refused because its package is not a safe, complete copy of Orvelle (the "
+                 "update package cannot be unpacked: the path \"../../evil\" leaves the application's folder)." +
+           deleted},
+      {"a package announced larger than 1 GiB",
+       [&] {
+         publish_feed("0.14.0", "p.tar.gz", publish_package("p.tar.gz", "0.14.0", release_key),
+                      {{"announce", 2ull << 30}});
+       },
+       refused + "The update was refused because its package is larger than 1 GiB, far more than any release of "
+                 "Orvelle." + deleted},
+      {"a signature that cannot be read",
+       [&] { publish_feed("0.14.0", "p.tar.gz", "bm90IGEgc2lnbmF0dXJl"); },
+       refused + "The update was refused because its signature cannot be read ("},
       {"a package that is not there",
        [&] {
          publish_feed("0.14.0", "p.tar.gz", publish_package("p.tar.gz", "0.14.0", release_key),
@@ -213,9 +242,6 @@ TEST_F(UpdateRun, EveryFailedDownloadLeavesTheInstalledApplicationAsItWas) {
        [&] { publish_feed("0.14.0", "p.tar.gz", publish_package("p.tar.gz", "0.14.0", release_key), {{"drop_after", 50}}); },
        "error: Error installing update: Request Error. | Please check your network connection and ensure that you "
        "can access the orvelle.example website, then try again"},
-      {"a signature that cannot be read",
-       [&] { publish_feed("0.14.0", "p.tar.gz", "bm90IGEgc2lnbmF0dXJl"); },
-       "report: The update was not downloaded because its signature cannot be read"},
   };
   const auto before = folder_contents(app);
   for (const auto& [what, publish, expected] : cases) {
@@ -229,6 +255,7 @@ TEST_F(UpdateRun, EveryFailedDownloadLeavesTheInstalledApplicationAsItWas) {
     EXPECT_TRUE(leftovers().empty()) << what;
     EXPECT_FALSE(fs::exists(app / kPreviousFolderName)) << what;
   }
+  EXPECT_FALSE(fs::exists(scratch.path() / "evil"));
 }
 
 TEST_F(UpdateRun, AFolderThatCannotBeWrittenIsAnInstallError) {
@@ -314,7 +341,9 @@ TEST_F(UpdateRun, APackageAddressOutsideHttpsIsRefusedBeforeAnythingIsFetched) {
   server->set_routes({{"/updater.json", {{"status", 200}, {"file", "feed.json"}}}});
   auto ui = run(true);
   ASSERT_EQ(ui.shown.size(), 4u);
-  EXPECT_EQ(ui.shown[2], "report: the update package's address must use HTTPS");
+  EXPECT_EQ(ui.shown[2],
+            "error: Update Refused | The update was refused because its package is not offered over a secure (HTTPS) "
+            "address. Nothing was downloaded or installed.");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ JSON object from request path to a route:
   {"status": 500, "body": "text"}          a literal body
   "no_length": true                        no Content-Length (the connection closes after the body)
   "drop_after": N                          announce the full length, send N bytes, then drop the connection
+  "announce": N                            announce N bytes, send the body, then drop the connection
 """
 import json
 import os
@@ -51,8 +52,14 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
             self.close_connection = True
             return
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(route.get("announce", len(body))))
         self.end_headers()
+        if "announce" in route:
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+            self.close_connection = True
+            return
         if "drop_after" in route:
             self.wfile.write(body[: route["drop_after"]])
             self.wfile.flush()
