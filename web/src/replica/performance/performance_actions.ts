@@ -151,8 +151,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
       } else {
         calling = run.groupOf(run.selected);
       }
-      const byId = new Map(run.cues.map((cue) => [cue.id, cue]));
-      lastExecution = execute(calling.map((id) => byId.get(id)!));
+      lastExecution = execute(calling.map((id) => run.cues[run.order.get(id)!]!));
       const next = findNextReadyCue(run.cues, run.visibility, run.standby, calling);
       const nextSelection = next ? run.groupOf([next.id]) : [];
       if (calling.length > 0) {
