@@ -8,51 +8,11 @@ import { openScriptPage } from "../../web/tests/support/document_page.mjs";
 import { importBundled } from "../../web/tests/support/node_bundle.mjs";
 import { webDist } from "../../web/tests/support/paths.mjs";
 import { plainScriptPdf } from "../../web/tests/support/script_pdf.mjs";
-import { LX, SX, scriptShow } from "../../web/tests/support/script_show.mjs";
+import { CUES, PAGES, benchShow, id, switchToTableTimed } from "./bench_show.mjs";
 import { startPageServer } from "../../web/tests/support/static_server.mjs";
 
-const CUES = Number(process.env.TABLE_BENCH_CUES ?? 5000);
-const PER_PAGE = 20;
-const PAGES = Math.ceil(CUES / PER_PAGE);
 const SCROLL_STEP = Number(process.env.TABLE_BENCH_STEP ?? 120);
 const WARNING_ROUNDS = 30;
-
-const id = (n) => `0190a1b2-0000-7000-8000-${String(n).padStart(12, "0")}`;
-const DESTINATION = "0190a1b2-0000-7000-8000-0000000d0001";
-
-// Cues down the pages with numbers, notes, extensions and links, a few of
-// them duplicated, out of order or overlapping so every warning kind occurs.
-function benchShow() {
-  const show = scriptShow({ zoom: 0.75 });
-  show.settings.networkDestinations = [{ id: DESTINATION, name: "Desk", ipAddress: "127.0.0.1", port: 53000 }];
-  show.cues = Array.from({ length: CUES }, (_, i) => {
-    const page = Math.floor(i / PER_PAGE) + 1;
-    const onPage = i % PER_PAGE;
-    const category = i % 3 === 2 ? SX : LX;
-    const extensions = [];
-    if (i % 4 === 0) extensions.push({ flag: { flagged: i % 8 === 0, note: i % 8 === 0 ? `Check ${i}` : null } });
-    if (i % 7 === 0) extensions.push({ timer: { command: i % 14 === 0 ? "start" : "pause", displayTime: null, timerId: "00000000-0000-4000-8000-000000000001" } });
-    // Two linked cues that both start the timer.
-    if (i % 70 === 8 || i % 70 === 9) extensions.push({ timer: { command: "start", displayTime: null, timerId: "00000000-0000-4000-8000-000000000001" } });
-    if (i % 9 === 0) extensions.push({ osc: { sendString: `/cue/${i}/go`, networkDestinationId: i % 18 === 0 ? null : DESTINATION } });
-    if (i % 11 === 0) extensions.push({ clock: { displayTime: null } });
-    return {
-      id: id(i + 1),
-      cueNumber: String(i % 250 === 7 ? i - 3 : i + 1),
-      cueCategory: category,
-      cueNotes: `Cue ${i + 1}: fade over ${(i % 9) + 1} seconds`,
-      cueDestination: i % 10 === 9 ? { cueId: id(i) } : null,
-      // Every fortieth marker sits over the one before it.
-      cuePosition: { x: (i % 2) * 130 + 10 + (i % 40 === 0 ? 120 : 0), y: 760 - onPage * 36 + (i % 40 === 1 ? 20 : 0), page },
-      cueDescription: i % 5 === 0 ? "Spot on the door" : "",
-      cueExtensions: extensions,
-      ignoredWarningTypes: [],
-      cueDestinationShape: "none",
-      cueDestinationStrikethrough: false,
-    };
-  });
-  return show;
-}
 
 const CPU_FRAMES = 300;
 
@@ -129,19 +89,7 @@ async function main() {
   try {
     const { page } = await openScriptPage(suite, { show, pdf: await plainScriptPdf(PAGES), viewport: { width: 1400, height: 900 } });
     // From the switch until the rows are painted.
-    const mount = await page.evaluate(
-      () =>
-        new Promise((done) => {
-          const button = [...document.querySelectorAll(".app-bar button")].find((b) => b.textContent.includes("Switch to Table View"));
-          const start = performance.now();
-          button.click();
-          const poll = () => {
-            if (document.querySelector("#TableViewScrollView [data-row-cue]")) requestAnimationFrame(() => done(performance.now() - start));
-            else requestAnimationFrame(poll);
-          };
-          requestAnimationFrame(poll);
-        }),
-    );
+    const mount = await page.evaluate(switchToTableTimed);
     const drawnRows = await page.evaluate(() => document.querySelectorAll("#TableViewScrollView [data-row-cue]").length);
     await page.waitForTimeout(500);
     const frames = await scrollThrough(page);

@@ -9,6 +9,7 @@ import { computeWarnings, type WarningCheckInput } from "../../replica/warnings/
 import { Store } from "../window_state/store";
 
 export const IDLE_CHECK_TIMEOUT_MS = 500;
+export const WARNING_CHECK_MEASURE = "cue-warnings-check";
 
 type IdleScheduler = (run: () => void) => void;
 
@@ -55,7 +56,13 @@ export class CueWarningChecks {
 
   checkNow(): void {
     const input = this.source?.();
-    if (input) this.warnings.update(() => computeWarnings(input));
+    if (!input) return;
+    const started = performance.now();
+    const found = computeWarnings(input);
+    // The last check's time, for the benchmarks (one entry, replaced each time).
+    performance.clearMeasures(WARNING_CHECK_MEASURE);
+    performance.measure(WARNING_CHECK_MEASURE, { start: started });
+    this.warnings.update(() => found);
   }
 
   // Sets the flag of one warning at once (the show's change follows through the replica).

@@ -1,0 +1,107 @@
+// The table view on a show of 5,000 cues in the real application (WebKitGTK
+// under a virtual display): the time from switching to the table until its
+// rows are painted, frame times while scrolling it end to end with the page
+// process's main-thread CPU per frame, and the page's own cue warnings
+// check, timed inside the page. Run from web/ (see run).
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
+import { plainScriptPdf } from "../../web/tests/support/script_pdf.mjs";
+import { frameSummary, loadLine, median, printTable, scrollEndToEnd, sleep, treeThreadCpu } from "../support/real_app.mjs";
+import { CUES, PAGES, benchShow, id, switchToTableTimed } from "./bench_show.mjs";
+
+const STEP = Number(process.env.TABLE_BENCH_STEP ?? 120);
+const MOUNTS = Number(process.env.TABLE_BENCH_MOUNTS ?? 5);
+const CHECKS = Number(process.env.TABLE_BENCH_CHECKS ?? 10);
+const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
+
+async function writeShow(path) {
+  const file = JSON.parse(readFileSync(fixture, "utf8"));
+  file.pdf = Buffer.from(await plainScriptPdf(PAGES)).toString("base64");
+  file.showFile = benchShow();
+  // No question about the OSC server at opening.
+  file.backendData.networking.osc_server_state = "Disabled";
+  writeFileSync(path, JSON.stringify(file));
+}
+
+// Back to the script, so that the next switch mounts the table afresh.
+function switchToScript() {
+  const button = [...document.querySelectorAll(".app-bar button")].find((b) => b.textContent.includes("Switch to PDF View"));
+  button?.click();
+}
+
+// The page's warnings check, run `rounds` times from the warnings list's
+// refresh button; answers each check's time as the page measured it.
+async function warningChecks(browser, rounds) {
+  await browser.execute(() => document.querySelector(".warnings-popover > button")?.click());
+  await browser.waitUntil(() => browser.execute(() => document.querySelector(".warnings-refresh") !== null), {
+    timeout: 30000,
+    timeoutMsg: "the warnings list never opened",
+  });
+  const times = [];
+  for (let round = 0; round < rounds; round++) {
+    await browser.execute(() => {
+      performance.clearMeasures("cue-warnings-check");
+      document.querySelector(".warnings-refresh").click();
+    });
+    await browser.waitUntil(() => browser.execute(() => performance.getEntriesByName("cue-warnings-check").length > 0), {
+      timeout: 30000,
+      interval: 50,
+      timeoutMsg: "the warnings check never ran",
+    });
+    times.push(await browser.execute(() => performance.getEntriesByName("cue-warnings-check")[0].duration));
+  }
+  return times;
+}
+
+async function main() {
+  const folder = mkdtempSync(join(tmpdir(), "orvelle-table-bench-"));
+  const path = join(folder, "Table.shw");
+  await writeShow(path);
+  const loadAtStart = loadLine();
+  const app = await startApp({ args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const { browser } = app;
+  try {
+    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
+    await browser.waitUntil(
+      () => browser.execute(() => document.querySelector(".script-view[data-load-state='ready'] .pdfViewer .page canvas") !== null),
+      { timeout: 60000, timeoutMsg: "the script never showed" },
+    );
+    await sleep(2000);
+    const mounts = [];
+    let drawnRows = 0;
+    for (let round = 0; round < MOUNTS; round++) {
+      mounts.push(await browser.execute(switchToTableTimed));
+      drawnRows = await browser.execute(() => document.querySelectorAll("#TableViewScrollView [data-row-cue]").length);
+      await sleep(500);
+      if (round < MOUNTS - 1) {
+        await browser.execute(switchToScript);
+        await sleep(1000);
+      }
+    }
+    const cpuBefore = treeThreadCpu(app.driverPid);
+    const { times, reachedEnd } = await scrollEndToEnd(browser, "#TableViewScrollView", STEP);
+    const cpuAfter = treeThreadCpu(app.driverPid);
+    const mainCpuMs = ((cpuAfter.get("page: main") ?? 0) - (cpuBefore.get("page: main") ?? 0)) * 1000;
+    const lastRowShown = await browser.execute((lastId) => document.getElementById(`TableViewRow${lastId}`) !== null, id(CUES));
+    const checks = await warningChecks(browser, CHECKS);
+    printTable("Table view, real application (WebKitGTK under Xvfb)", [
+      ["show", `${CUES} cues on ${PAGES} pages`, ""],
+      ["load average at start (1/5/15 min)", loadAtStart, ""],
+      ["table mounted and painted", `median ${median(mounts).toFixed(0)} ms of ${MOUNTS} (${mounts.map((ms) => ms.toFixed(0)).join(", ")}; ${drawnRows} rows drawn)`, "< 300 ms"],
+      [`frames scrolling end to end at ${STEP} px`, `${frameSummary(times)}${reachedEnd ? "" : " (not at the end)"}`, "median < 16 ms"],
+      ["  page process main thread CPU per frame", `${(mainCpuMs / Math.max(1, times.length)).toFixed(1)} ms (mean, from the thread's CPU time)`, ""],
+      ["last row drawn at the end", String(lastRowShown), ""],
+      ["warnings check in the page", `median ${median(checks).toFixed(1)} ms, max ${Math.max(...checks).toFixed(1)} ms over ${CHECKS} checks`, "< 20 ms"],
+      ["load average at the end", loadLine(), ""],
+    ]);
+  } finally {
+    await app.stop();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+await main();
