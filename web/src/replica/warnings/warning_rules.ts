@@ -58,9 +58,22 @@ export function cuesByNumber(cues: readonly WarningCue[], independent: boolean):
   return groups;
 }
 
+// Counted per numbering lane and number text, without a joined key made for
+// every cue on every check.
 export function findDuplicateCueNumbers(cues: readonly WarningCue[], independent: boolean): WarningCue[] {
-  const groups = cuesByNumber(cues, independent);
-  return cues.filter((cue) => groups.get(numberKey(cue, independent))!.length > 1);
+  const lanes = new Map<string, Map<string, number>>();
+  const laneOf = (cue: WarningCue) => {
+    const key = independent ? categoryOf(cue) : "";
+    let lane = lanes.get(key);
+    if (!lane) lanes.set(key, (lane = new Map()));
+    return lane;
+  };
+  const texts = cues.map(cueNumberText);
+  cues.forEach((cue, index) => {
+    const lane = laneOf(cue);
+    lane.set(texts[index]!, (lane.get(texts[index]!) ?? 0) + 1);
+  });
+  return cues.filter((cue, index) => laneOf(cue).get(texts[index]!)! > 1);
 }
 
 // ---- numbers out of order ----
@@ -103,7 +116,7 @@ export function findUnassignedOscDestinations(cues: readonly WarningCue[]): Warn
 // ---- incompatible linked cues ----
 
 // Each cue's linked group as a representative index (union-find over the links in either direction).
-export function linkGroups(cues: readonly WarningCue[]): { root: (index: number) => number; sizes: Map<number, number> } {
+export function linkGroups(cues: readonly WarningCue[]): { root: (index: number) => number; sizes: Int32Array } {
   const parent = cues.map((_, index) => index);
   const root = (index: number): number => {
     while (parent[index] !== index) {
@@ -112,16 +125,27 @@ export function linkGroups(cues: readonly WarningCue[]): { root: (index: number)
     }
     return index;
   };
-  const indexById = new Map(cues.map((cue, index) => [cue.id, index]));
+  // Only cues that name another cue, and the cues they name, join groups:
+  // the ids of the others are not looked up.
+  const links: [number, string][] = [];
+  const targets = new Set<string>();
   cues.forEach((cue, index) => {
     const target = linkedCueId(cue.cueDestination);
-    const other = target === undefined ? undefined : indexById.get(target);
-    if (other === undefined) return;
+    if (target === undefined) return;
+    links.push([index, target]);
+    targets.add(target);
+  });
+  const indexById = new Map<string, number>();
+  if (targets.size > 0) cues.forEach((cue, index) => targets.has(cue.id) && indexById.set(cue.id, index));
+  for (const [index, target] of links) {
+    const other = indexById.get(target);
+    if (other === undefined) continue;
     const [a, b] = [root(index), root(other)];
     if (a !== b) parent[Math.max(a, b)] = Math.min(a, b);
-  });
-  const sizes = new Map<number, number>();
-  cues.forEach((_, index) => sizes.set(root(index), (sizes.get(root(index)) ?? 0) + 1));
+  }
+  // By the group's representative index.
+  const sizes = new Int32Array(cues.length);
+  for (let index = 0; index < cues.length; index++) sizes[root(index)]! += 1;
   return { root, sizes };
 }
 
@@ -152,7 +176,7 @@ export function linkedTimerConflicts(cues: readonly WarningCue[]): Map<number, M
   const byGroup = new Map<number, Map<string, TimerCommandUse[]>>();
   cues.forEach((cue, index) => {
     const group = root(index);
-    if (sizes.get(group)! < 2) return;
+    if (sizes[group]! < 2) return;
     for (const extension of extensionsOf(cue)) {
       if (extensionKindOf(extension) !== "timer") continue;
       const timer = (extension as { timer: unknown }).timer;
