@@ -177,8 +177,20 @@ def write_html(entries, out):
             parts.append(f'<h3>{html.escape(entry["name"])} {html.escape(entry["version"])}</h3>')
             parts.append(f'<pre>{html.escape(entry["text"] or "(no copyright file installed)")}</pre>')
         sections.append("\n".join(parts))
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(PAGE.format(count=len(entries), overview=overview, sections="\n".join(sections)))
+    write_if_changed(out, PAGE.format(count=len(entries), overview=overview, sections="\n".join(sections)))
+
+
+def write_if_changed(path, text):
+    """Leaves an unchanged file as it is, so that the pages are not packed
+    again and the program's assets not rebuilt after each change of code."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def main():
@@ -186,8 +198,7 @@ def main():
     entries = libraries(build_dir, target)
     os.makedirs(os.path.dirname(out_html), exist_ok=True)
     write_html(entries, out_html)
-    with open(out_json, "w", encoding="utf-8") as f:
-        json.dump([{k: e[k] for k in ("name", "version", "license", "packages")} for e in entries], f, indent=2)
+    write_if_changed(out_json, json.dumps([{k: e[k] for k in ("name", "version", "license", "packages")} for e in entries], indent=2))
 
 
 if __name__ == "__main__":

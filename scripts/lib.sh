@@ -17,5 +17,6 @@ configure_tree() {
 # The main tree: application, WebAssembly modules, pages, tests, benchmarks.
 build_main() {
   configure_tree "$root/build"
-  cmake --build "$root/build" -j "$jobs" "$@"
+  # The nested WebAssembly build reads its job count from the environment.
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --build "$root/build" -j "$jobs" "$@"
 }

@@ -74,7 +74,7 @@ util::Expected<CsvExportSettings, std::string> csv_export_settings_from_json(con
 namespace {
 
 // The written form: always the three keys.
-const json_io::Record<CsvExportSettings>& written_form() {
+const json_io::Record<CsvExportSettings>& export_settings_written_form() {
   using F = json_io::Field<CsvExportSettings>;
   static constexpr F fields[] = {
       F::required<&CsvExportSettings::format>("format"),
@@ -90,7 +90,7 @@ bool read_csv_export_settings(json_io::Source& source, const json_io::Head& head
 }
 
 void write_csv_export_settings(json_io::Sink& sink, const CsvExportSettings& value) {
-  json_io::write_with(written_form(), sink, value);
+  json_io::write_with(export_settings_written_form(), sink, value);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ util::Expected<ViewSettings, std::string> view_settings_from_json(const nlohmann
 namespace {
 
 // The written form: six keys; the legacy key is never written.
-const json_io::Record<ViewSettings>& written_form() {
+const json_io::Record<ViewSettings>& view_settings_written_form() {
   using F = json_io::Field<ViewSettings>;
   static constexpr F fields[] = {
       F::required<&ViewSettings::current_window>("currentWindow"),
@@ -108,7 +108,7 @@ bool read_view_settings(json_io::Source& source, const json_io::Head& head, View
 }
 
 void write_view_settings(json_io::Sink& sink, const ViewSettings& value) {
-  json_io::write_with(written_form(), sink, value);
+  json_io::write_with(view_settings_written_form(), sink, value);
 }
 
 }  // namespace
