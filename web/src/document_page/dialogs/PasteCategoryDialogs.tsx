@@ -6,7 +6,7 @@ import { useState, type KeyboardEvent, type ReactNode } from "react";
 import type { PartialCue } from "../../replica/actions/cues";
 import type { CueCategory } from "../../replica/types";
 import { addCues } from "../edit_mode/add_cues";
-import { useEditDeps } from "../edit_mode/use_edit_deps";
+import { useEditDeps, type EditDeps } from "../edit_mode/use_edit_deps";
 import { useShow } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
 import type { ModalProps } from "../slots";
@@ -107,6 +107,17 @@ function CategoryChoiceFrame({
   );
 }
 
+// Adds the pasted cues, selected; a failure is shown, and answered with false.
+function pasteCues(deps: EditDeps, cues: readonly PartialCue[]): boolean {
+  try {
+    addCues(deps, cues, { select: true });
+    return true;
+  } catch (error) {
+    deps.services.messages.error(`Couldn't paste cues: ${error instanceof Error ? error.message : String(error)}`);
+    return false;
+  }
+}
+
 export function ChooseCueCategoryDialog({ close }: ModalProps) {
   const deps = useEditDeps();
   const waiting = useWindowState((state) => state.pasteCues) as PartialCue[];
@@ -115,12 +126,7 @@ export function ChooseCueCategoryDialog({ close }: ModalProps) {
   const paste = (chosen: string, categories: readonly CueCategory[]) => {
     const known = new Set(categories.map((category) => category.id));
     const cues = waiting.map((cue) => (known.has(String(cue.cueCategory)) ? cue : { ...cue, cueCategory: chosen }));
-    try {
-      addCues(deps, cues, { select: true });
-    } catch (error) {
-      deps.services.messages.error(`Couldn't paste cues: ${error instanceof Error ? error.message : String(error)}`);
-      return false;
-    }
+    if (!pasteCues(deps, cues)) return false;
     for (const name of missingTimers) deps.services.messages.error(`Couldn't find the timer ${name} in this document.`);
     return true;
   };
@@ -141,17 +147,7 @@ export function QlabPasteDialog({ close }: ModalProps) {
 
   // Unlike the category question, this dialog closes even when the paste fails.
   const paste = (chosen: string) => {
-    if (deps.services.view.current) {
-      try {
-        addCues(
-          deps,
-          waiting.map((cue) => ({ ...cue, cueCategory: chosen })),
-          { select: true },
-        );
-      } catch (error) {
-        deps.services.messages.error(`Couldn't paste cues: ${error instanceof Error ? error.message : String(error)}`);
-      }
-    }
+    if (deps.services.view.current) pasteCues(deps, waiting.map((cue) => ({ ...cue, cueCategory: chosen })));
     return true;
   };
 
