@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "util/expected.hpp"
@@ -38,9 +39,20 @@ struct WindowGeometry {
 
 enum class WindowEventKind { Moved, Resized, CloseRequested, Focused };
 
+// Which read of a window's geometry failed, and the desktop's reason.
+struct GeometryReadError {
+  enum class Step { Position, Size, ScaleFactor };
+  Step step;
+  std::string text;
+};
+using WindowGeometryRead = util::Expected<WindowGeometry, GeometryReadError>;
+
 struct WindowEvent {
   std::string label;
   WindowEventKind kind;
+  // Moved, resized and close requested: the geometry as the event happened,
+  // read before a closing window goes.
+  std::optional<WindowGeometryRead> geometry = std::nullopt;
 };
 
 struct WindowOptions {
@@ -102,6 +114,13 @@ class Desktop {
   // Closes the window at once, without a close request.
   virtual void close_window(const std::string& label) = 0;
   virtual void window_action(const std::string& label, WindowAction action) = 0;
+  // Brings an existing window to the front with the focus; the error says
+  // why it could not (no window with that label is one reason).
+  virtual void focus_window(const std::string& label,
+                            std::function<void(util::Expected<std::monostate, std::string>)> done) {
+    window_action(label, WindowAction::Focus);
+    done(std::monostate{});
+  }
   virtual void set_window_title(const std::string& label, const std::string& title) = 0;
   // Nothing when no window has that label.
   virtual void window_geometry(const std::string& label,

@@ -71,6 +71,7 @@ Task<Answer<std::optional<std::filesystem::path>>> save_path_for_hosting(const C
   auto suggestion = co_await ask_document(call, document_state::GetSaveDialogSuggestion{});
   if (!suggestion) co_return util::unexpected(std::move(suggestion.error()));
   app::FileDialog dialog;
+  dialog.parent_label = call.window_label;
   dialog.file_name = suggestion->file_name;
   if (suggestion->folder) dialog.directory = suggestion->folder->string();
   const app::AppHandle* app = call.app;
@@ -93,7 +94,7 @@ class AppJoinServices final : public crdt_backend::JoinServices {
     auto chosen = co_await dialogues::choose_between(*call_.app, crdt_backend::kUsernameDialogTitle,
                                                      crdt_backend::username_dialog_message(conflict),
                                                      crdt_backend::kMirrorButton,
-                                                     crdt_backend::collaborator_button(conflict));
+                                                     crdt_backend::collaborator_button(conflict), call_.window_label);
     switch (chosen) {
       case dialogues::Choice::First:
         co_return crdt_backend::UsernameChoice::Mirror;

@@ -155,7 +155,7 @@ boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall ca
   auto record = document_as_record(**text, kind);
   if (!record) {
     std::string text = "Error details: " + record.error();
-    co_await dialogues::error_message_report(*call.app, text);
+    co_await dialogues::error_message_report(*call.app, text, call.window_label);
     co_return command_failure(std::move(text));
   }
   co_return std::move(*record);

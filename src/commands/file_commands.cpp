@@ -58,7 +58,7 @@ std::function<void(std::optional<std::string>)> open_picked_file(const CommandCa
     auto open = [](const app::AppHandle* app, app_shell::ManagedState* managed, std::string window, std::string path,
                    std::string prefix) -> runtime::Task<void> {
       auto opened = co_await open_for_window(*app, managed, window, std::move(path));
-      if (!opened) dialogues::error_message(*app, prefix + opened.error());
+      if (!opened) dialogues::error_message(*app, prefix + opened.error(), window);
     };
     runtime::spawn(app->executor, open(app, managed, window, std::move(*path), prefix), "open picked file");
   };
@@ -108,13 +108,14 @@ std::string with_pdf_extension(const std::string& path) {
 }
 
 boost::asio::awaitable<CommandResult> new_window_open_file(CommandCall call) {
-  dialogues::open_show_file_dialogue(*call.app, open_picked_file(call, ""));
+  dialogues::open_show_file_dialogue(*call.app, open_picked_file(call, ""), call.window_label);
   co_return Json(nullptr);
 }
 
 boost::asio::awaitable<CommandResult> new_blank_file(CommandCall call) {
-  call.app->desktop->pick_file(app::FileDialog{"Pick a PDF file script for your show", {{"PDF", {"pdf"}}}, {}, {}, {}},
-                                open_picked_file(call, "Failed to send initialize message: "));
+  call.app->desktop->pick_file(
+      app::FileDialog{"Pick a PDF file script for your show", {{"PDF", {"pdf"}}}, {}, {}, call.window_label},
+      open_picked_file(call, "Failed to send initialize message: "));
   co_return Json(nullptr);
 }
 
@@ -247,6 +248,7 @@ CommandResult corrupted_pdf_message(CommandCall& call) {
   dialog.title = "PDF Open Error";
   dialog.message = "This file is corrupted and cannot be opened.";
   dialog.ok_label = "Close Window";
+  dialog.parent_label = call.window_label;
   const app::AppHandle* app = call.app;
   // Marked saved first, so that closing the window asks nothing; the close
   // then takes the ordinary road of the document's windows.

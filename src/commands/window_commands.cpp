@@ -71,7 +71,7 @@ boost::asio::awaitable<CommandResult> open_website_command(CommandCall call) {
 }
 
 boost::asio::awaitable<CommandResult> report_error(CommandCall call) {
-  dialogues::error_message_report_non_blocking(*call.app, call.args.text("message"));
+  dialogues::error_message_report_non_blocking(*call.app, call.args.text("message"), call.window_label);
   co_return Json(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "dialogues/message_dialogs.hpp"
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -11,11 +12,12 @@ namespace {
 
 using Answer = util::Expected<bool, std::string>;
 
-app::MessageDialog error_dialog(std::string title, std::string message) {
+app::MessageDialog error_dialog(std::string title, std::string message, std::string parent_label = {}) {
   app::MessageDialog dialog;
   dialog.title = std::move(title);
   dialog.message = std::move(message);
   dialog.kind = app::DialogKind::Error;
+  dialog.parent_label = std::move(parent_label);
   return dialog;
 }
 
@@ -46,21 +48,24 @@ std::string report_text(const app::AppContext& context, const std::string& messa
   return "Please report this error to " + context.support_email + ": " + message;
 }
 
-void error_message(const app::AppHandle& app, std::string message) {
-  show_without_waiting(app, error_dialog(kUnexpectedErrorTitle, std::move(message)));
+void error_message(const app::AppHandle& app, std::string message, std::string parent_label) {
+  show_without_waiting(app, error_dialog(kUnexpectedErrorTitle, std::move(message), std::move(parent_label)));
 }
 
-boost::asio::awaitable<void> error_message_report(const app::AppHandle& app, std::string message) {
-  co_await show_and_wait(app, error_dialog(kUnexpectedErrorTitle, report_text(*app.context, message)));
+boost::asio::awaitable<void> error_message_report(const app::AppHandle& app, std::string message,
+                                                  std::string parent_label) {
+  co_await show_and_wait(app,
+                         error_dialog(kUnexpectedErrorTitle, report_text(*app.context, message), std::move(parent_label)));
 }
 
-void error_message_report_non_blocking(const app::AppHandle& app, std::string message) {
-  show_without_waiting(app, error_dialog(kUnexpectedErrorTitle, report_text(*app.context, message)));
+void error_message_report_non_blocking(const app::AppHandle& app, std::string message, std::string parent_label) {
+  show_without_waiting(app,
+                       error_dialog(kUnexpectedErrorTitle, report_text(*app.context, message), std::move(parent_label)));
 }
 
 boost::asio::awaitable<void> error_message_with_title(const app::AppHandle& app, std::string title,
-                                                      std::string message) {
-  co_await show_and_wait(app, error_dialog(std::move(title), std::move(message)));
+                                                      std::string message, std::string parent_label) {
+  co_await show_and_wait(app, error_dialog(std::move(title), std::move(message), std::move(parent_label)));
 }
 
 // A damaged settings file is met by everything that reads a setting, often
@@ -79,18 +84,44 @@ void store_error(const app::AppHandle& app, std::string store_error_text) {
   });
 }
 
-boost::asio::awaitable<void> info_message_and_wait(const app::AppHandle& app, std::string title, std::string message) {
+// A file URL for a local path, its bytes outside the unreserved ones escaped.
+std::string file_url(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+void macos_folder_access_denied_message(const app::AppHandle& app, std::string parent_label, std::string folder) {
+  app::MessageDialog dialog{kFolderAccessTitle, kFolderAccessText, app::DialogKind::Warning,
+                            kOpenSystemSettings, kNotNow,         std::move(parent_label)};
+  app.desktop->show_message(std::move(dialog), [desktop = app.desktop, url = file_url(folder)](bool open) {
+    if (open) desktop->open_url(url, [](util::Expected<bool, std::string>) {});
+  });
+}
+
+boost::asio::awaitable<void> info_message_and_wait(const app::AppHandle& app, std::string title, std::string message,
+                                                   std::string parent_label) {
   app::MessageDialog dialog;
   dialog.title = std::move(title);
   dialog.message = std::move(message);
   dialog.kind = app::DialogKind::Info;
+  dialog.parent_label = std::move(parent_label);
   co_await show_and_wait(app, std::move(dialog));
 }
 
 boost::asio::awaitable<Choice> choose_between(const app::AppHandle& app, std::string title, std::string message,
-                                              std::string first, std::string second) {
+                                              std::string first, std::string second, std::string parent_label) {
   app::MessageDialog dialog{std::move(title), std::move(message), app::DialogKind::Info,
-                            std::move(first), std::move(second), {}};
+                            std::move(first), std::move(second), std::move(parent_label)};
   auto chosen = co_await app::await_callback<std::optional<bool>>(
       [&app, &dialog](auto answered) { app.desktop->ask_choice(std::move(dialog), std::move(answered)); });
   if (!chosen) co_return Choice::Neither;
@@ -98,9 +129,10 @@ boost::asio::awaitable<Choice> choose_between(const app::AppHandle& app, std::st
 }
 
 boost::asio::awaitable<Answer> warning_ok_cancel(const app::AppHandle& app, std::string title, std::string message,
-                                                 std::string ok_label, std::string cancel_label) {
+                                                 std::string ok_label, std::string cancel_label,
+                                                 std::string parent_label) {
   app::MessageDialog dialog{std::move(title), std::move(message), app::DialogKind::Warning,
-                            std::move(ok_label), std::move(cancel_label), {}};
+                            std::move(ok_label), std::move(cancel_label), std::move(parent_label)};
   co_return co_await app::await_callback<Answer>([&app, &dialog](auto deliver) {
     auto once = std::make_shared<AnswerOnce>(std::move(deliver));
     app.desktop->show_message(std::move(dialog), [once](bool ok) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/pages.hpp"
+#include "dialogues/message_dialogs.hpp"
 #include "global_windows/global_windows.hpp"
 #include "runtime/spawn.hpp"
 
@@ -15,13 +16,15 @@ struct AuxKind {
   DocumentWindowType type;
   std::string_view page;
   std::string_view title;
+  std::string_view name;  // in the text of a failed focus
   app::Size min_size;
 };
 
 constexpr AuxKind kAuxKinds[] = {
-    {DocumentWindowType::Widgets, app::pages::kWidgets, "Widgets", {320, 220}},
-    {DocumentWindowType::OscLog, app::pages::kOscLog, "OSC Log", {400, 300}},
-    {DocumentWindowType::OutgoingOscLog, app::pages::kOscLog, "Outgoing OSC Log", {400, 300}},
+    {DocumentWindowType::Widgets, app::pages::kWidgets, "Widgets", "a widgets window", {320, 220}},
+    {DocumentWindowType::OscLog, app::pages::kOscLog, "OSC Log", "an OSC log window", {400, 300}},
+    {DocumentWindowType::OutgoingOscLog, app::pages::kOscLog, "Outgoing OSC Log", "an outgoing OSC log window",
+     {400, 300}},
 };
 
 const AuxKind* aux_kind(DocumentWindowType type) {
@@ -67,6 +70,20 @@ boost::asio::awaitable<util::Expected<std::monostate, NewDocumentAuxWindowError>
 
   app::WindowOptions options;
   options.label = window_labels::to_string(window_labels::DocumentWindowLabelStruct{document_number, type});
+  // An open window is only brought to the front; when it cannot be, the
+  // user is told (the caller sees success either way).
+  if (co_await global_windows::window_exists(app, options.label)) {
+    auto focused = co_await global_windows::focus_window(app, options.label);
+    if (!focused) {
+      const std::string script =
+          window_labels::to_string(window_labels::DocumentWindowLabelStruct{document_number, DocumentWindowType::Pdf});
+      dialogues::error_message(app,
+                               "Error, it seems there is " + std::string(kind->name) +
+                                   " already open but unable to be focused: " + focused.error(),
+                               script);
+    }
+    co_return std::monostate{};
+  }
   options.page = std::string(kind->page);
   options.title = std::string(kind->title);
   options.min_inner_size = kind->min_size;

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include <algorithm>
 
-#include "app/await_callback.hpp"
 #include "app/pages.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "dialogues/stored_settings.hpp"
@@ -47,37 +47,56 @@ runtime::Task<void> save_later(app::AppHandle app, DocumentationWindowGeometry g
   persist_documentation_window_geometry(app, geometry);
 }
 
-void read_geometry(const app::AppHandle& app, std::function<void(DocumentationWindowGeometry)> use) {
-  const std::string label(window_labels::to_string(window_labels::GlobalWindowLabels::Documentation));
-  app.desktop->window_geometry(label, [use = std::move(use)](std::optional<app::WindowGeometry> physical) {
-    if (!physical) return;
-    auto geometry = logical_geometry(*physical);
-    if (!geometry) {
-      log_target.warn("Could not save documentation window geometry with scale factor {}", physical->scale_factor);
-      return;
-    }
-    use(*geometry);
-  });
+const char* read_warning(app::GeometryReadError::Step step) {
+  switch (step) {
+    case app::GeometryReadError::Step::Position: return "Could not read documentation window position: ";
+    case app::GeometryReadError::Step::Size: return "Could not read documentation window size: ";
+    case app::GeometryReadError::Step::ScaleFactor: return "Could not read documentation window scale factor: ";
+  }
+  return "";
+}
+
+// The geometry the window had as the event happened, in logical pixels;
+// nothing, with the reason in the log, when it could not be read.
+std::optional<DocumentationWindowGeometry> geometry_of(const app::WindowEvent& event) {
+  if (!event.geometry) return std::nullopt;
+  if (!*event.geometry) {
+    log_target.warn("{}{}", read_warning(event.geometry->error().step), event.geometry->error().text);
+    return std::nullopt;
+  }
+  auto geometry = logical_geometry(**event.geometry);
+  if (!geometry) log_target.warn("Could not save documentation window geometry with scale factor {}", (*event.geometry)->scale_factor);
+  return geometry;
 }
 
 // Holds its own copy of the handle: the window outlives the opener's call.
+// Runs on the desktop's main thread, as the window's events arrive.
 std::function<void(const app::WindowEvent&)> geometry_keeper(const app::AppHandle& app) {
   auto pending = std::make_shared<PendingSave>();
   return [app, pending](const app::WindowEvent& event) {
     switch (event.kind) {
       case app::WindowEventKind::Moved:
-      case app::WindowEventKind::Resized:
-        read_geometry(app, [app, pending](DocumentationWindowGeometry geometry) {
+      case app::WindowEventKind::Resized: {
+        auto geometry = geometry_of(event);
+        if (!geometry) break;
+        try {
           std::lock_guard lock(pending->mutex);
-          pending->save = runtime::spawn_guarded(app.executor, save_later(app, geometry), "save help window geometry");
-        });
+          pending->save = runtime::spawn_guarded(app.executor, save_later(app, *geometry), "save help window geometry");
+        } catch (const std::system_error&) {
+          log_target.warn("Could not schedule documentation window settings save");
+        }
         break;
+      }
       case app::WindowEventKind::CloseRequested: {
-        read_geometry(app, [app](DocumentationWindowGeometry geometry) {
-          persist_documentation_window_geometry(app, geometry);
-        });
-        std::lock_guard lock(pending->mutex);
-        pending->save.reset();
+        // Written here, before the window goes: a move or resize just before
+        // the close is kept.
+        if (auto geometry = geometry_of(event)) persist_documentation_window_geometry(app, *geometry);
+        try {
+          std::lock_guard lock(pending->mutex);
+          pending->save.reset();
+        } catch (const std::system_error& error) {
+          log_target.warn("Could not cancel pending documentation window settings save: {}", error.what());
+        }
         break;
       }
       case app::WindowEventKind::Focused: break;
@@ -92,13 +111,6 @@ std::optional<std::string> documentation_page_error(const nlohmann::ordered_json
   const auto& text = value.get_ref<const std::string&>();
   if (is_documentation_page(text)) return std::nullopt;
   return messages::unknown_variant(text, kDocumentationWindowPages);
-}
-
-// Whether the help window is open already (then it is only brought to the front).
-boost::asio::awaitable<bool> documentation_window_open(const app::AppHandle& app, const std::string& label) {
-  auto labels = co_await app::await_callback<std::vector<std::string>>(
-      [&app](auto done) { app.desktop->window_labels(std::move(done)); });
-  co_return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
 std::string documentation_address(const std::optional<std::string>& page) {
@@ -145,7 +157,7 @@ boost::asio::awaitable<WindowResult> open_documentation_window(const app::AppHan
   // Building reads the settings; an open window is only focused, so the
   // settings file is neither read nor its errors shown then.
   const bool requested_page = page.has_value();
-  if (co_await documentation_window_open(app, options.label)) {
+  if (co_await window_exists(app, options.label)) {
     options.page = documentation_address(page);
   } else {
     options.page = documentation_address(page ? page : load_documentation_last_page(app));

@@ -1,5 +1,7 @@
 #include "global_windows/global_windows.hpp"
 
+#include <algorithm>
+
 #include "app/await_callback.hpp"
 #include "app/pages.hpp"
 #include "window_labels/window_labels.hpp"
@@ -25,6 +27,17 @@ boost::asio::awaitable<util::Expected<app::OpenOutcome, std::string>> open_or_fo
                                                                                     app::WindowOptions options) {
   co_return co_await app::await_callback<app::OpenResult>(
       [&app, &options](auto done) { app.desktop->open_window(std::move(options), std::move(done)); });
+}
+
+boost::asio::awaitable<bool> window_exists(const app::AppHandle& app, const std::string& label) {
+  auto labels = co_await app::await_callback<std::vector<std::string>>(
+      [&app](auto done) { app.desktop->window_labels(std::move(done)); });
+  co_return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+boost::asio::awaitable<WindowResult> focus_window(const app::AppHandle& app, const std::string& label) {
+  co_return co_await app::await_callback<WindowResult>(
+      [&app, &label](auto done) { app.desktop->focus_window(label, std::move(done)); });
 }
 
 boost::asio::awaitable<WindowResult> open_welcome_window(const app::AppHandle& app) {

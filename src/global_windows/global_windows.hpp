@@ -31,5 +31,9 @@ void persist_documentation_window_geometry(const app::AppHandle& app, const Docu
 // Opens or focuses one window; shared by every opener.
 boost::asio::awaitable<util::Expected<app::OpenOutcome, std::string>> open_or_focus(const app::AppHandle& app,
                                                                                     app::WindowOptions options);
+// Whether a window with this label is open.
+boost::asio::awaitable<bool> window_exists(const app::AppHandle& app, const std::string& label);
+// Brings an open window to the front; the error is the desktop's reason.
+boost::asio::awaitable<WindowResult> focus_window(const app::AppHandle& app, const std::string& label);
 
 }  // namespace global_windows

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gdk/gdkx.h>
+
 #include "app/app_info.hpp"
 #include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
-
-#include <gdk/gdkx.h>
 #include "platform/socket_frames.hpp"
 
 namespace platform {
@@ -62,8 +62,13 @@ void open_test_window(const Json& args, commands::Resolver& resolve) {
 
 void list_dialogs(commands::Resolver& resolve) {
   Json list = Json::array();
-  for (const auto& open : shell().dialogs)
-    list.push_back(Json{{"kind", open.kind}, {"title", open.title}, {"message", open.message}});
+  for (const auto& open : shell().dialogs) {
+    const std::string parent = parent_label_of(open.dialog);
+    list.push_back(Json{{"kind", open.kind},
+                        {"title", open.title},
+                        {"message", open.message},
+                        {"parent", parent.empty() ? Json(nullptr) : Json(parent)}});
+  }
   resolve(CommandReply::json(std::move(list)));
 }
 
@@ -174,6 +179,15 @@ void window_parts(const Json& args, commands::Resolver& resolve) {
   resolve(CommandReply::json(std::move(parts)));
 }
 
+// Whether the window "label" may take the focus ("accept": true or false),
+// as a window can be told by its program.
+void accept_focus(const Json& args, commands::Resolver& resolve) {
+  ShellWindow* window = find_window(text_of(args, "label"));
+  if (!window) return resolve(CommandReply::failure("No such window"));
+  gtk_window_set_accept_focus(window->window, args.value("accept", true) ? TRUE : FALSE);
+  resolve(CommandReply::json(nullptr));
+}
+
 // Chooses the item "id" of the window "label"'s bar as a click would; a
 // disabled item cannot be chosen.
 void choose_menu_item(const Json& args, commands::Resolver& resolve) {
@@ -250,6 +264,7 @@ constexpr AutomationOperation kAutomationOperations[] = {
     {"automation.choose_menu_item", choose_menu_item},
     {"automation.open_menu", open_menu},
     {"automation.window_parts", window_parts},
+    {"automation.accept_focus", accept_focus},
     {"automation.bytes_sink", bytes_sink},
     {"automation.bytes_source", bytes_source},
     {"automation.stage_marks", stage_marks},

@@ -1,12 +1,20 @@
 // Native message dialogs and file pickers, shown on the main thread without
-// waiting: the answer comes back through the caller's callback. Open dialogs
-// are listed so that automated tests can read and answer them.
+// waiting: the answer comes back through the caller's callback. Each dialog
+// belongs to a window: the one it names, or the one the user works in. It is
+// attached to that window (above it, centred on it, brought forward and
+// closed with it). Open dialogs are listed so that automated tests can read
+// and answer them.
+#include <algorithm>
 #include <memory>
 
 #include "platform/shell.hpp"
 
 namespace platform {
 namespace {
+
+// How long a dialog waits for the window it names to be built (a show asks
+// its first questions while its window opens).
+constexpr guint kParentWaitMilliseconds = 5000;
 
 GtkMessageType message_type(app::DialogKind kind) {
   switch (kind) {
@@ -21,23 +29,78 @@ void forget_dialog(GtkDialog* dialog) {
   std::erase_if(shell().dialogs, [dialog](const OpenDialog& open) { return open.dialog == dialog; });
 }
 
-// Runs the callback with the response once and destroys the dialog.
+// The callback with the response, once: the user's answer, or "dismissed"
+// when the dialog goes without one (its window closed under it).
 template <class Answer>
-void on_response(GtkDialog* dialog, int response, Answer answer) {
-  forget_dialog(dialog);
-  answer(response);
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-}
+struct PendingAnswer {
+  Answer answer;
+  bool answered = false;
+};
 
 template <class Answer>
-void connect_response(GtkDialog* dialog, Answer answer) {
-  auto* boxed = new Answer(std::move(answer));
-  g_signal_connect_data(
-      dialog, "response",
-      G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
-        on_response(d, response, std::move(*static_cast<Answer*>(data)));
-      }),
-      boxed, [](gpointer data, GClosure*) { delete static_cast<Answer*>(data); }, GConnectFlags(0));
+void connect_answer(GtkDialog* dialog, Answer answer) {
+  using Pending = PendingAnswer<Answer>;
+  auto* pending = new Pending{std::move(answer)};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                     auto* p = static_cast<Pending*>(data);
+                     if (p->answered) return;
+                     p->answered = true;
+                     forget_dialog(d);
+                     p->answer(response);
+                     gtk_widget_destroy(GTK_WIDGET(d));  // frees `p`
+                   }),
+                   pending);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* d, gpointer data) {
+                     std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+                     if (p->answered) return;
+                     p->answered = true;
+                     forget_dialog(GTK_DIALOG(d));
+                     p->answer(GTK_RESPONSE_DELETE_EVENT);
+                   }),
+                   pending);
+}
+
+// The window the user works in: the focused one, else the one focused last.
+GtkWindow* working_window() {
+  const ShellWindow* latest = nullptr;
+  for (const auto& [_, window] : shell().windows) {
+    if (gtk_window_is_active(window.window)) return window.window;
+    if (!latest || window.focused_at > latest->focused_at) latest = &window;
+  }
+  return latest ? latest->window : nullptr;
+}
+
+void attach(GtkWindow* dialog, GtkWindow* parent) {
+  if (!parent) {
+    gtk_window_set_position(dialog, GTK_WIN_POS_CENTER);
+    return;
+  }
+  gtk_window_set_transient_for(dialog, parent);
+  gtk_window_set_destroy_with_parent(dialog, TRUE);
+  gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+}
+
+gboolean show_awaiting_on_working_window(gpointer data) {
+  auto* timeout_of = static_cast<guint*>(data);
+  auto& awaiting = shell().awaiting_dialogs;
+  auto it = std::find_if(awaiting.begin(), awaiting.end(),
+                         [timeout_of](const AwaitingDialog& d) { return d.timeout == *timeout_of; });
+  if (it != awaiting.end()) {
+    auto show = std::move(it->show);
+    awaiting.erase(it);
+    show(working_window());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Runs `show` with the window the dialog belongs to.
+void show_for_window(const std::string& label, std::function<void(GtkWindow*)> show) {
+  if (label.empty()) return show(working_window());
+  if (ShellWindow* window = find_window(label)) return show(window->window);
+  auto* timeout_of = new guint(0);
+  *timeout_of = g_timeout_add_full(G_PRIORITY_DEFAULT, kParentWaitMilliseconds, show_awaiting_on_working_window,
+                                   timeout_of, [](gpointer data) { delete static_cast<guint*>(data); });
+  shell().awaiting_dialogs.push_back({label, std::move(show), *timeout_of});
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& filters) {
@@ -58,9 +121,32 @@ void add_filters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& fi
 
 }  // namespace
 
-GtkWindow* parent_window(const std::string& label) {
-  ShellWindow* window = label.empty() ? nullptr : find_window(label);
-  return window ? window->window : nullptr;
+void show_dialogs_awaiting(const std::string& label) {
+  ShellWindow* window = find_window(label);
+  if (!window) return;
+  std::vector<AwaitingDialog> ready;
+  std::erase_if(shell().awaiting_dialogs, [&](AwaitingDialog& awaiting) {
+    if (awaiting.label != label) return false;
+    ready.push_back(std::move(awaiting));
+    return true;
+  });
+  for (auto& dialog : ready) {
+    g_source_remove(dialog.timeout);
+    dialog.show(window->window);
+  }
+}
+
+void present_with_dialogs(GtkWindow* window) {
+  gtk_window_present(window);
+  for (const OpenDialog& open : shell().dialogs)
+    if (gtk_window_get_transient_for(GTK_WINDOW(open.dialog)) == window) gtk_window_present(GTK_WINDOW(open.dialog));
+}
+
+std::string parent_label_of(GtkDialog* dialog) {
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  for (const auto& [label, window] : shell().windows)
+    if (parent && window.window == parent) return label;
+  return {};
 }
 
 void show_message_dialog(app::MessageDialog spec, std::function<void(bool)> answered) {
@@ -70,55 +156,60 @@ void show_message_dialog(app::MessageDialog spec, std::function<void(bool)> answ
 }
 
 void show_choice_dialog(app::MessageDialog spec, std::function<void(std::optional<bool>)> answered) {
-  GtkWindow* parent = parent_window(spec.parent_label);
-  const bool two_buttons = spec.ok_label.has_value();
-  // "%s": the message is shown as text, never read as markup.
-  GtkWidget* widget =
-      gtk_message_dialog_new(parent, parent ? GTK_DIALOG_DESTROY_WITH_PARENT : GtkDialogFlags(0),
-                             message_type(spec.kind), two_buttons ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
-                             spec.message.c_str());
-  GtkDialog* dialog = GTK_DIALOG(widget);
-  if (two_buttons) {
-    gtk_dialog_add_button(dialog, spec.cancel_label.value_or("Cancel").c_str(), GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(dialog, spec.ok_label->c_str(), GTK_RESPONSE_OK);
-    gtk_dialog_set_default_response(dialog, GTK_RESPONSE_OK);
-  }
-  gtk_window_set_title(GTK_WINDOW(widget), spec.title.c_str());
-  shell().dialogs.push_back({dialog, "message", spec.title, spec.message});
-  connect_response(dialog, [answered = std::move(answered)](int response) {
-    std::optional<bool> chosen;
-    if (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES) chosen = true;
-    if (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_NO) chosen = false;
-    answered(chosen);
+  const std::string label = spec.parent_label;
+  show_for_window(label, [spec = std::move(spec), answered = std::move(answered)](GtkWindow* parent) mutable {
+    const bool two_buttons = spec.ok_label.has_value();
+    // "%s": the message is shown as text, never read as markup.
+    GtkWidget* widget = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), message_type(spec.kind),
+                                               two_buttons ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
+                                               spec.message.c_str());
+    GtkDialog* dialog = GTK_DIALOG(widget);
+    if (two_buttons) {
+      gtk_dialog_add_button(dialog, spec.cancel_label.value_or("Cancel").c_str(), GTK_RESPONSE_CANCEL);
+      gtk_dialog_add_button(dialog, spec.ok_label->c_str(), GTK_RESPONSE_OK);
+      gtk_dialog_set_default_response(dialog, GTK_RESPONSE_OK);
+    }
+    gtk_window_set_title(GTK_WINDOW(widget), spec.title.c_str());
+    attach(GTK_WINDOW(widget), parent);
+    shell().dialogs.push_back({dialog, "message", spec.title, spec.message});
+    connect_answer(dialog, [answered = std::move(answered)](int response) {
+      std::optional<bool> chosen;
+      if (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES) chosen = true;
+      if (response == GTK_RESPONSE_CANCEL || response == GTK_RESPONSE_NO) chosen = false;
+      answered(chosen);
+    });
+    gtk_widget_show_all(widget);
   });
-  gtk_widget_show_all(widget);
 }
 
 void show_file_dialog(app::FileDialog spec, bool save, std::function<void(std::optional<std::string>)> answered) {
-  GtkWindow* parent = parent_window(spec.parent_label);
-  GtkWidget* widget = gtk_file_chooser_dialog_new(
-      spec.title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-      GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-  auto* chooser = GTK_FILE_CHOOSER(widget);
-  add_filters(chooser, spec.filters);
-  if (spec.directory) gtk_file_chooser_set_current_folder(chooser, spec.directory->c_str());
-  if (save) {
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (spec.file_name) gtk_file_chooser_set_current_name(chooser, spec.file_name->c_str());
-  }
-  GtkDialog* dialog = GTK_DIALOG(widget);
-  shell().dialogs.push_back({dialog, save ? "save" : "open", spec.title, {}});
-  connect_response(dialog, [chooser, answered = std::move(answered)](int response) {
-    std::optional<std::string> path;
-    if (response == GTK_RESPONSE_ACCEPT) {
-      if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
-        path = chosen;
-        g_free(chosen);
-      }
+  const std::string label = spec.parent_label;
+  show_for_window(label, [spec = std::move(spec), save, answered = std::move(answered)](GtkWindow* parent) mutable {
+    GtkWidget* widget = gtk_file_chooser_dialog_new(
+        spec.title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(widget);
+    add_filters(chooser, spec.filters);
+    if (spec.directory) gtk_file_chooser_set_current_folder(chooser, spec.directory->c_str());
+    if (save) {
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      if (spec.file_name) gtk_file_chooser_set_current_name(chooser, spec.file_name->c_str());
     }
-    answered(std::move(path));
+    attach(GTK_WINDOW(widget), parent);
+    GtkDialog* dialog = GTK_DIALOG(widget);
+    shell().dialogs.push_back({dialog, save ? "save" : "open", spec.title, {}});
+    connect_answer(dialog, [chooser, answered = std::move(answered)](int response) {
+      std::optional<std::string> path;
+      if (response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
+          path = chosen;
+          g_free(chosen);
+        }
+      }
+      answered(std::move(path));
+    });
+    gtk_widget_show_all(widget);
   });
-  gtk_widget_show_all(widget);
 }
 
 }  // namespace platform

@@ -23,6 +23,11 @@ class GtkDesktop final : public app::Desktop {
     });
   }
 
+  void focus_window(const std::string& label,
+                    std::function<void(util::Expected<std::monostate, std::string>)> done) override {
+    run_on_main_thread([label, done = std::move(done)]() mutable { focus_and_confirm(label, std::move(done)); });
+  }
+
   void set_window_title(const std::string& label, const std::string& title) override {
     run_on_main_thread([label, title] {
       ShellWindow* window = find_window(label);
@@ -39,14 +44,8 @@ class GtkDesktop final : public app::Desktop {
     run_on_main_thread([label, done = std::move(done)] {
       ShellWindow* window = find_window(label);
       if (!window) return done(std::nullopt);
-      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->window));
-      app::WindowGeometry geometry;
-      gtk_window_get_position(window->window, &geometry.outer_position.x, &geometry.outer_position.y);
-      gtk_window_get_size(window->window, &geometry.inner_size.width, &geometry.inner_size.height);
-      geometry.outer_position = {geometry.outer_position.x * scale, geometry.outer_position.y * scale};
-      geometry.inner_size = {geometry.inner_size.width * scale, geometry.inner_size.height * scale};
-      geometry.scale_factor = scale;
-      done(geometry);
+      auto geometry = read_window_geometry(window->window);
+      done(geometry ? std::optional(*geometry) : std::nullopt);
     });
   }
 

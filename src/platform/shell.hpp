@@ -24,6 +24,7 @@ struct ShellWindow {
   GtkWidget* frame = nullptr;     // the box holding the menu bar above the view
   GtkWidget* menu_bar = nullptr;  // none until the core gives the window its bar
   gint64 page_reloaded_at = 0;    // monotonic µs of the last reload after its page process ended
+  gint64 focused_at = 0;          // monotonic µs of the last time it took the focus
 };
 
 // A native dialog that is open, so that automated tests can read and answer it.
@@ -32,6 +33,14 @@ struct OpenDialog {
   std::string kind;  // "message", "open" or "save"
   std::string title;
   std::string message;
+};
+
+// A dialog that belongs to a window which is still being built: shown once
+// that window is on screen, or on the window the user works in after a while.
+struct AwaitingDialog {
+  std::string label;
+  std::function<void(GtkWindow* parent)> show;
+  guint timeout = 0;
 };
 
 struct Shell {
@@ -46,6 +55,7 @@ struct Shell {
   gboolean system_prefers_dark = FALSE;
   std::map<std::string, ShellWindow> windows;  // by label
   std::vector<OpenDialog> dialogs;
+  std::vector<AwaitingDialog> awaiting_dialogs;
 };
 
 Shell& shell();
@@ -77,6 +87,11 @@ bool run_platform_operation(const std::string& name, const commands::Json& args,
 app::OpenResult build_window(app::WindowOptions options);
 void close_window_now(const std::string& label);
 void apply_window_action(GtkWindow* window, app::WindowAction action);
+// The window's geometry now, in physical pixels.
+app::WindowGeometryRead read_window_geometry(GtkWindow* window);
+// Brings the window forward and answers once it has the focus (it or one of
+// its dialogs), or with the reason it did not take it.
+void focus_and_confirm(const std::string& label, std::function<void(util::Expected<std::monostate, std::string>)> done);
 WebKitWebView* create_web_view(const std::string& label);
 // Once realized: what other windows uncover is repainted with the whole window.
 void repaint_whole_when_uncovered(GtkWindow* window);
@@ -89,7 +104,12 @@ void show_message_dialog(app::MessageDialog dialog, std::function<void(bool)> an
 // The same, telling the cancel-role button (false) from closing (nothing).
 void show_choice_dialog(app::MessageDialog dialog, std::function<void(std::optional<bool>)> answered);
 void show_file_dialog(app::FileDialog dialog, bool save, std::function<void(std::optional<std::string>)> answered);
-GtkWindow* parent_window(const std::string& label);
+// Shows the dialogs that wait for the window `label`, now that it is built.
+void show_dialogs_awaiting(const std::string& label);
+// Brings a window to the front with the dialogs that belong to it above it.
+void present_with_dialogs(GtkWindow* window);
+// The label of the window a dialog belongs to, or empty.
+std::string parent_label_of(GtkDialog* dialog);
 
 // Menus (gtk_menus.cpp): the shortcut of an enabled item of the window's
 // bar activates the item, as a click would; true when one did.

@@ -27,12 +27,17 @@ const char* page_event_of(app::WindowEventKind kind) {
 
 // The page hears first, so its tracker records the state before the owner
 // acts on a close request. A copy of the handler runs: it may close the
-// window that holds it.
+// window that holds it. Geometry events carry the geometry as it is now,
+// while the window is still there.
 void report(ShellWindow& window, const std::string& label, app::WindowEventKind kind) {
   const char* page_event = page_event_of(kind);
   if (page_event && shell().options.events)
     (void)shell().options.events->emit(page_event, events::EventTarget::window(label), nullptr);
-  if (auto handler = window.on_event) handler(app::WindowEvent{label, kind});
+  auto handler = window.on_event;
+  if (!handler) return;
+  app::WindowEvent event{label, kind};
+  if (kind != app::WindowEventKind::Focused) event.geometry = read_window_geometry(window.window);
+  handler(event);
 }
 
 std::string label_of_window(GtkWidget* widget) {
@@ -87,6 +92,7 @@ gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
   const std::string label = label_of_window(widget);
   ShellWindow* window = find_window(label);
   if (!window) return FALSE;
+  window->focused_at = g_get_monotonic_time();
   report(*window, label, app::WindowEventKind::Focused);
   if (shell().options.on_window_focused) shell().options.on_window_focused(label);
   return FALSE;
@@ -288,7 +294,7 @@ gboolean refit_frame_once_mapped(GtkWidget* widget, GdkEvent*, gpointer) {
 
 app::OpenResult build_window(app::WindowOptions options) {
   if (ShellWindow* existing = find_window(options.label)) {
-    gtk_window_present(existing->window);
+    present_with_dialogs(existing->window);
     return app::OpenOutcome::Focused;
   }
   if (options.label.empty()) return util::unexpected(std::string("A window needs a label"));
@@ -329,7 +335,71 @@ app::OpenResult build_window(app::WindowOptions options) {
   repaint_whole_when_uncovered(window);
   gtk_window_present(window);
   if (shell().options.on_window_built) shell().options.on_window_built(label);
+  show_dialogs_awaiting(label);
   return app::OpenOutcome::Built;
+}
+
+app::WindowGeometryRead read_window_geometry(GtkWindow* window) {
+  using Step = app::GeometryReadError::Step;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk) return util::unexpected(app::GeometryReadError{Step::Position, "the window is not on the screen"});
+  app::WindowGeometry geometry;
+  gtk_window_get_position(window, &geometry.outer_position.x, &geometry.outer_position.y);
+  gtk_window_get_size(window, &geometry.inner_size.width, &geometry.inner_size.height);
+  if (geometry.inner_size.width <= 0 || geometry.inner_size.height <= 0)
+    return util::unexpected(app::GeometryReadError{Step::Size, "the window has no size yet"});
+  const int scale = gdk_window_get_scale_factor(gdk);
+  geometry.outer_position = {geometry.outer_position.x * scale, geometry.outer_position.y * scale};
+  geometry.inner_size = {geometry.inner_size.width * scale, geometry.inner_size.height * scale};
+  geometry.scale_factor = scale;
+  return geometry;
+}
+
+namespace {
+
+// How long a window brought forward may take to get the focus.
+constexpr int kFocusChecks = 20;
+constexpr guint kFocusCheckMilliseconds = 50;
+
+bool has_focus(GtkWindow* window) {
+  if (gtk_window_is_active(window)) return true;
+  for (const OpenDialog& open : shell().dialogs)
+    if (gtk_window_get_transient_for(GTK_WINDOW(open.dialog)) == window && gtk_window_is_active(GTK_WINDOW(open.dialog)))
+      return true;
+  return false;
+}
+
+struct FocusCheck {
+  std::string label;
+  std::function<void(util::Expected<std::monostate, std::string>)> done;
+  int checks_left = kFocusChecks;
+};
+
+gboolean check_focus(gpointer data) {
+  auto* check = static_cast<FocusCheck*>(data);
+  ShellWindow* window = find_window(check->label);
+  if (!window) {
+    check->done(util::unexpected(std::string("the window closed")));
+  } else if (has_focus(window->window)) {
+    check->done(std::monostate{});
+  } else if (--check->checks_left > 0) {
+    return G_SOURCE_CONTINUE;
+  } else {
+    check->done(util::unexpected(std::string("the window did not take the focus")));
+  }
+  delete check;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void focus_and_confirm(const std::string& label,
+                       std::function<void(util::Expected<std::monostate, std::string>)> done) {
+  ShellWindow* window = find_window(label);
+  if (!window) return done(util::unexpected("no window is labelled " + label));
+  present_with_dialogs(window->window);
+  if (has_focus(window->window)) return done(std::monostate{});
+  g_timeout_add(kFocusCheckMilliseconds, check_focus, new FocusCheck{label, std::move(done)});
 }
 
 void close_window_now(const std::string& label) {
@@ -351,7 +421,7 @@ void apply_window_action(GtkWindow* window, app::WindowAction action) {
     case app::WindowAction::Lower:
       if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_lower(gdk);
       break;
-    case app::WindowAction::Focus: gtk_window_present(window); break;
+    case app::WindowAction::Focus: present_with_dialogs(window); break;
     case app::WindowAction::RequestAttention: gtk_window_set_urgency_hint(window, TRUE); break;
   }
 }

@@ -1,9 +1,10 @@
 // Show documents in the real application: a show given at launch opens in
 // its script window, an open file is focused instead of opened again, a save
-// writes what the page sent, and closing the last window of an edited show
-// asks first.
+// writes what the page sent, a save the system does not permit asks for
+// folder access, and closing the last window of an edited show asks first.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -17,12 +18,31 @@ import { showWithoutOscServer } from "./support/show_files.mjs";
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 const SCRIPT_PAGE = "/pages/orvelle/index.html";
 
+// A file manager stand-in: the desktop's handler for folders writes each
+// folder it is asked to show to a file, outside the show's folder.
+function folderHandlerIn(folder) {
+  const shown = join(mkdtempSync(join(tmpdir(), "orvelle-folders-")), "shown.txt");
+  const handler = join(folder, "data", "show-folder.sh");
+  mkdirSync(join(folder, "data", "applications"), { recursive: true });
+  mkdirSync(join(folder, "config"), { recursive: true });
+  writeFileSync(handler, `#!/bin/sh\necho "$1" >> '${shown}'\n`, { mode: 0o755 });
+  writeFileSync(
+    join(folder, "data", "applications", "orvelle-test-folders.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Folders\nExec=${handler} %u\nMimeType=inode/directory;\n`,
+  );
+  writeFileSync(join(folder, "config", "mimeapps.list"), "[Default Applications]\ninode/directory=orvelle-test-folders.desktop\n");
+  // The desktop may hand over the folder as a file URL or as its path.
+  const asPath = (line) => decodeURIComponent(line.replace(/^file:\/\//, ""));
+  return { shown: () => (existsSync(shown) ? readFileSync(shown, "utf8").trim().split("\n").map(asPath) : []) };
+}
+
 describe("show documents in the application", () => {
   let app;
   let folder;
   let storm;
   let other;
   let script;
+  let folderHandler;
 
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-documents-"));
@@ -34,6 +54,7 @@ describe("show documents in the application", () => {
     const users = file.showFile.userSettingsByUsername;
     users[file.showFile.defaultUsername] = structuredClone(users.__default__);
     for (const path of [storm, other]) writeFileSync(path, JSON.stringify(file));
+    folderHandler = folderHandlerIn(folder);
     app = await startApp({
       args: [storm],
       env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
@@ -108,6 +129,43 @@ describe("show documents in the application", () => {
     assert.equal(second.status, 200, JSON.stringify(second.body));
     await waitFor(() => fileNotes() === state.body.cues[0].cueNotes, "the second save was not written");
     await waitFor(async () => (await title("Document:1-Pdf")) === "Storm.shw", "the saved title did not come back");
+  });
+
+  it("asks for folder access when the system does not permit writing into the show's folder", async () => {
+    const state = await from(script, "get_crdt_root_state_command", { docKind: "show" });
+    const pdf = [...Buffer.from("%PDF-1.4\n%%EOF\n")];
+    const before = readFileSync(storm);
+    // Immutable, the folder refuses new files even to the superuser (EPERM).
+    execFileSync("chattr", ["+i", folder]);
+    try {
+      for (const [response, opened] of [
+        ["cancel", []],
+        ["ok", [folder]],
+      ]) {
+        const saved = await from(script, "save_showfile_command", { showFile: state.body, pdfData: pdf });
+        assert.equal(saved.status, 400, JSON.stringify(saved.body));
+        await waitFor(async () => (await dialogs()).length === 1, "no folder access question");
+        assert.deepEqual(await dialogs(), [
+          {
+            kind: "message",
+            title: "Folder Access Required",
+            message:
+              "Orvelle is unable to save the file due to a permissions error.\n\nCheck that Orvelle has access to your " +
+              "selected folder in System Settings > Privacy & Security > Files & Folders, or try saving to a different folder.",
+            parent: "Document:1-Pdf",
+          },
+        ]);
+        await from(script, "platform:automation.answer_dialog", { response });
+        await waitFor(async () => (await dialogs()).length === 0, "the question stayed open");
+        // "Not Now" opens nothing; "Open System Settings" shows the folder.
+        if (opened.length) await waitFor(() => folderHandler.shown().length === opened.length, "the folder was not shown");
+        await new Promise((done) => setTimeout(done, 500));
+        assert.deepEqual(folderHandler.shown(), opened);
+      }
+    } finally {
+      execFileSync("chattr", ["-i", folder]);
+    }
+    assert.deepEqual(readFileSync(storm), before, "the show file changed");
   });
 
   it("asks before closing the last window of an edited show; Cancel keeps it open", async () => {

@@ -1,6 +1,8 @@
 // Windows and native dialogs of the real application: global windows open
-// once and come to the front, dialog answers return to the caller, links go
-// to the desktop's handler.
+// once and come to the front (with and without a window manager), the help
+// window keeps its last place, an auxiliary window that cannot be brought
+// forward is reported, dialog answers return to the caller, links go to the
+// desktop's handler.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
@@ -11,6 +13,7 @@ import { after, before, describe, it } from "node:test";
 import { startApp, switchToPage } from "./support/app_driver.mjs";
 import { appPerSuite } from "./support/app_suite.mjs";
 import { call, deliveries, listenIn, openTestWindow, settled, startCall } from "./support/core_calls.mjs";
+import { desktops, windowManagerPerSuite } from "./support/window_manager.mjs";
 
 // A desktop entry that handles mailto: and https: links by writing the link
 // to a file, so that the hand-over to the desktop can be observed.
@@ -56,7 +59,9 @@ describe("dialogs", () => {
         cancelLabel: "Keep",
       });
       await waitFor(browser, async () => (await openDialogs()).length === 1, "the dialog never opened");
-      assert.deepEqual(await openDialogs(), [{ kind: "message", title: "Delete File", message: "Delete <b>Hamlet.shw</b>?" }]);
+      assert.deepEqual(await openDialogs(), [
+        { kind: "message", title: "Delete File", message: "Delete <b>Hamlet.shw</b>?", parent: "Welcome" },
+      ]);
       assert.deepEqual((await browser.execute((k) => window.__calls[k], key)), { pending: true });
       // A real key press on the native dialog, as a user would answer it.
       const [id] = execFileSync("xdotool", ["search", "--name", "^Delete File$"]).toString().trim().split("\n");
@@ -79,6 +84,7 @@ describe("dialogs", () => {
         kind: "message",
         title: "Unexpected error",
         message: "Please report this error to support@orvelle.example: Cue category 7 was not found.",
+        parent: "Welcome",
       },
     ]);
     await call(browser, "platform:automation.answer_dialog", { response: "ok" });
@@ -114,81 +120,140 @@ describe("dialogs", () => {
   });
 });
 
-describe("global windows and links", () => {
-  let app;
-  let links;
-  before(async () => {
-    links = linkHandlerHome();
-    app = await startApp({ env: links.env });
-    await switchToPage(app.browser, "/pages/welcome/index.html");
-  });
-  after(async () => {
-    await app?.stop();
-  });
-
-  // WebDriver may add a blank browsing context of its own ("Automation-…").
-  const labels = async () =>
-    (await call(app.browser, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
-  const focused = async (label) => (await call(app.browser, "platform:window.is_focused", { label })).body;
-
-  it("opens the help and About windows once each and brings them to the front", async () => {
-    const { browser } = app;
-    const watcher = await openTestWindow(browser, "Document:9-Pdf");
-    await listenIn(browser, watcher, [{ event: "OpenDocumentation", handler: 1, target: null }]);
-    await switchToPage(browser, "/pages/welcome/index.html");
-
-    assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
-    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "OscApi" })).status, 200);
-    await waitFor(browser, () => focused("Documentation"), "the help window did not come to the front");
-    assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
-    await waitFor(browser, () => focused("Acknowledgements"), "the About window did not come to the front");
-    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "Cues" })).status, 200);
-    await waitFor(browser, () => focused("Documentation"), "the help window did not come to the front again");
-    assert.deepEqual(await labels(), ["Acknowledgements", "Document:9-Pdf", "Documentation", "Welcome"]);
-
-    // The open help window is asked to turn to the page instead of reloading.
-    await waitFor(browser, async () => (await deliveries(browser, watcher)).length === 1, "no OpenDocumentation");
-    assert.deepEqual(await deliveries(browser, watcher), [{ name: "OpenDocumentation", payload: "Cues", ids: [1] }]);
-    await switchToPage(browser, "/pages/welcome/index.html");
-    const title = await call(browser, "platform:window.title", { label: "Acknowledgements" });
-    assert.equal(title.body, "Orvelle - Acknowledgements & Legal");
-  });
-
-  it("opens a document's auxiliary window once, and none from a global window", async () => {
-    const { browser } = app;
-    const script = await openTestWindow(browser, "Document:4-Pdf");
-    await browser.switchToWindow(script);
-    assert.deepEqual(await call(browser, "open_osc_log_window_command"), { status: 200, body: null });
-    assert.deepEqual(await call(browser, "open_osc_log_window_command"), { status: 200, body: null });
-    assert.deepEqual(await call(browser, "open_outgoing_osc_log_window_command"), { status: 200, body: null });
-    const all = await labels();
-    assert.equal(all.filter((l) => l === "Document:4-OscLog").length, 1);
-    assert.ok(all.includes("Document:4-OutgoingOscLog"));
-    assert.equal((await call(browser, "platform:window.title", { label: "Document:4-OscLog" })).body, "OSC Log");
-    await waitFor(browser, () => focused("Document:4-OutgoingOscLog"), "the new window is not in front");
-    // A close request of an auxiliary window without a document closes it.
-    await call(browser, "platform:window.close", { label: "Document:4-OscLog" });
-    await waitFor(browser, async () => !(await labels()).includes("Document:4-OscLog"), "the window stayed open");
-  });
-
-  it("hands web and mail links to the desktop and refuses other schemes", async () => {
-    const { browser } = app;
-    await switchToPage(browser, "/pages/welcome/index.html");
-    for (const url of ["mailto:sm@theatre.example", "https://orvelle.example/help"]) {
-      assert.deepEqual(await call(browser, "open_external_url_command", { url }), { status: 200, body: null });
-    }
-    assert.deepEqual(await call(browser, "open_external_url_command", { url: "file:///etc/hostname" }), {
-      status: 400,
-      body: "Only http, https, and mailto links can be opened",
+// Also under a window manager: one may keep a window from taking the focus.
+for (const desktop of desktops) {
+  describe(`global windows and links ${desktop.name}`, () => {
+    windowManagerPerSuite(desktop.manager);
+    let app;
+    let links;
+    before(async () => {
+      links = linkHandlerHome();
+      app = await startApp({ env: links.env });
+      await switchToPage(app.browser, "/pages/welcome/index.html");
     });
-    await waitFor(browser, async () => existsSync(links.opened) &&
-      readFileSync(links.opened, "utf8").trim().split("\n").length === 2, "the desktop's handler was not called");
-    assert.deepEqual(readFileSync(links.opened, "utf8").trim().split("\n").sort(), [
-      "https://orvelle.example/help",
-      "mailto:sm@theatre.example",
-    ]);
+    after(async () => {
+      await app?.stop();
+    });
+
+    // WebDriver may add a blank browsing context of its own ("Automation-…").
+    const labels = async () =>
+      (await call(app.browser, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
+    const focused = async (label) => (await call(app.browser, "platform:window.is_focused", { label })).body;
+
+    it("opens the help and About windows once each and brings them to the front", async () => {
+      const { browser } = app;
+      const watcher = await openTestWindow(browser, "Document:9-Pdf");
+      await listenIn(browser, watcher, [{ event: "OpenDocumentation", handler: 1, target: null }]);
+      await switchToPage(browser, "/pages/welcome/index.html");
+
+      assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
+      assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "OscApi" })).status, 200);
+      await waitFor(browser, () => focused("Documentation"), "the help window did not come to the front");
+      assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
+      await waitFor(browser, () => focused("Acknowledgements"), "the About window did not come to the front");
+      assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "Cues" })).status, 200);
+      await waitFor(browser, () => focused("Documentation"), "the help window did not come to the front again");
+      assert.deepEqual(await labels(), ["Acknowledgements", "Document:9-Pdf", "Documentation", "Welcome"]);
+
+      // The open help window is asked to turn to the page instead of reloading.
+      await waitFor(browser, async () => (await deliveries(browser, watcher)).length === 1, "no OpenDocumentation");
+      assert.deepEqual(await deliveries(browser, watcher), [{ name: "OpenDocumentation", payload: "Cues", ids: [1] }]);
+      await switchToPage(browser, "/pages/welcome/index.html");
+      const title = await call(browser, "platform:window.title", { label: "Acknowledgements" });
+      assert.equal(title.body, "Orvelle - Acknowledgements & Legal");
+    });
+
+    it("opens a document's auxiliary window once, and none from a global window", async () => {
+      const { browser } = app;
+      const script = await openTestWindow(browser, "Document:4-Pdf");
+      await browser.switchToWindow(script);
+      assert.deepEqual(await call(browser, "open_osc_log_window_command"), { status: 200, body: null });
+      assert.deepEqual(await call(browser, "open_osc_log_window_command"), { status: 200, body: null });
+      assert.deepEqual(await call(browser, "open_outgoing_osc_log_window_command"), { status: 200, body: null });
+      const all = await labels();
+      assert.equal(all.filter((l) => l === "Document:4-OscLog").length, 1);
+      assert.ok(all.includes("Document:4-OutgoingOscLog"));
+      assert.equal((await call(browser, "platform:window.title", { label: "Document:4-OscLog" })).body, "OSC Log");
+      await waitFor(browser, () => focused("Document:4-OutgoingOscLog"), "the new window is not in front");
+      // A close request of an auxiliary window without a document closes it.
+      await call(browser, "platform:window.close", { label: "Document:4-OscLog" });
+      await waitFor(browser, async () => !(await labels()).includes("Document:4-OscLog"), "the window stayed open");
+    });
+
+    it("keeps the help window's last place when it closes right after a move", async () => {
+      const { browser } = app;
+      await switchToPage(browser, "/pages/welcome/index.html");
+      assert.equal((await call(browser, "open_documentation_window_command")).status, 200);
+      const xidOf = async (label) => (await call(browser, "platform:automation.window_parts", { label })).body.xid;
+      const settingsFile = join(links.env.XDG_CONFIG_HOME, "org.orvelle.Orvelle", "orvelle-settings.json");
+      const stored = () => JSON.parse(readFileSync(settingsFile, "utf8")).documentation_window_geometry;
+      for (const [x, y] of [[210, 120], [260, 150]]) {
+        // Each time a new window, built anew with the place stored at the last close.
+        execFileSync("xdotool", ["windowmove", "--sync", String(await xidOf("Documentation")), String(x), String(y)]);
+        const place = (await call(browser, "platform:window.outer_position", { label: "Documentation" })).body;
+        const size = (await call(browser, "platform:window.outer_size", { label: "Documentation" })).body;
+        const scale = (await call(browser, "platform:window.scale_factor", { label: "Documentation" })).body;
+        // Closed well within the 250 ms after which a move alone is written.
+        await call(browser, "platform:window.close", { label: "Documentation" });
+        await waitFor(browser, async () => !(await labels()).includes("Documentation"), "the help window stayed open");
+        assert.deepEqual(stored(), {
+          x: place.x / scale, y: place.y / scale, width: size.width / scale, height: size.height / scale,
+        });
+        assert.equal((await call(browser, "open_documentation_window_command")).status, 200);
+      }
+      await call(browser, "platform:window.close", { label: "Documentation" });
+    });
+
+    it(
+      "says so when an auxiliary window that is open cannot be brought to the front",
+      { skip: !desktop.manager && "without a window manager every window takes the focus it is given" },
+      async () => {
+        const { browser } = app;
+        const script = await openTestWindow(browser, "Document:5-Pdf");
+        await browser.switchToWindow(script);
+        assert.deepEqual(await call(browser, "open_widgets_window_command"), { status: 200, body: null });
+        await call(browser, "platform:automation.accept_focus", { label: "Document:5-Widgets", accept: false });
+        // The focus goes to the script window; the widgets window may not take it back.
+        const { xid } = (await call(browser, "platform:automation.window_parts", { label: "Document:5-Pdf" })).body;
+        execFileSync("xdotool", ["windowactivate", "--sync", String(xid)]);
+        await waitFor(browser, async () => !(await focused("Document:5-Widgets")), "the widgets window kept the focus");
+        assert.deepEqual(await call(browser, "open_widgets_window_command"), { status: 200, body: null });
+        const openDialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
+        await waitFor(browser, async () => (await openDialogs()).length === 1, "nothing said the window could not come forward");
+        assert.deepEqual(await openDialogs(), [
+          {
+            kind: "message",
+            title: "Unexpected error",
+            message:
+              "Error, it seems there is a widgets window already open but unable to be focused: the window did not take the focus",
+            parent: "Document:5-Pdf",
+          },
+        ]);
+        await call(browser, "platform:automation.answer_dialog", { response: "ok" });
+        assert.equal((await labels()).filter((l) => l === "Document:5-Widgets").length, 1);
+        await call(browser, "platform:window.close", { label: "Document:5-Widgets" });
+      },
+    );
+
+    it("hands web and mail links to the desktop and refuses other schemes", async () => {
+      const { browser } = app;
+      await switchToPage(browser, "/pages/welcome/index.html");
+      for (const url of ["mailto:sm@theatre.example", "https://orvelle.example/help"]) {
+        assert.deepEqual(await call(browser, "open_external_url_command", { url }), { status: 200, body: null });
+      }
+      assert.deepEqual(await call(browser, "open_external_url_command", { url: "file:///etc/hostname" }), {
+        status: 400,
+        body: "Only http, https, and mailto links can be opened",
+      });
+      await waitFor(browser, async () => existsSync(links.opened) &&
+        readFileSync(links.opened, "utf8").trim().split("\n").length === 2, "the desktop's handler was not called");
+      assert.deepEqual(readFileSync(links.opened, "utf8").trim().split("\n").sort(), [
+        "https://orvelle.example/help",
+        "mailto:sm@theatre.example",
+      ]);
+    });
   });
-});
+}
 
 describe("window events", () => {
   const suite = appPerSuite();

@@ -70,10 +70,11 @@ class DesktopServices final : public global_state::AppServices {
     (void)events::emit_event_to(*app_.events, "Welcome", events::AppEvent::OpenPdfImport, payload);
   }
 
-  void show_message(std::string title, std::string text) override {
+  void show_message(std::string title, std::string text, std::string parent_label) override {
     app::MessageDialog dialog;
     dialog.title = std::move(title);
     dialog.message = std::move(text);
+    dialog.parent_label = std::move(parent_label);
     app_.desktop->show_message(std::move(dialog), [](bool) {});
   }
 

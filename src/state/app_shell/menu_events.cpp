@@ -187,9 +187,12 @@ Task<void> global_item(MenuTask task, GlobalWindowMenuItemId item, std::string l
     }
     case GlobalWindowMenuItemId::Open: {
       const std::string requesting = label.empty() ? std::string(kWelcome) : label;
-      dialogues::open_show_file_dialogue(task.handle(), [task, requesting](std::optional<std::string> path) {
-        task.spawn(open_chosen_show_globally(task, requesting, std::move(path)), "menu open");
-      });
+      dialogues::open_show_file_dialogue(
+          task.handle(),
+          [task, requesting](std::optional<std::string> path) {
+            task.spawn(open_chosen_show_globally(task, requesting, std::move(path)), "menu open");
+          },
+          requesting);
       break;
     }
   }
@@ -260,9 +263,12 @@ Task<void> document_item(MenuTask task, DocumentMenuItemId item, std::string lab
       break;
     }
     case DocumentMenuItemId::Open:
-      dialogues::open_show_file_dialogue(task.handle(), [task, label](std::optional<std::string> path) {
-        if (path) task.spawn(open_chosen_show_for_document(task, label, std::move(*path)), "menu open");
-      });
+      dialogues::open_show_file_dialogue(
+          task.handle(),
+          [task, label](std::optional<std::string> path) {
+            if (path) task.spawn(open_chosen_show_for_document(task, label, std::move(*path)), "menu open");
+          },
+          label);
       break;
     case DocumentMenuItemId::Close:
       close_window(task, label);

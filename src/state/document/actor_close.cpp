@@ -40,13 +40,13 @@ runtime::Task<void> pass_close_request(app::AppHandle app, FindDocument find, st
   auto actor = co_await get_document_instance_actor(find, number);
   std::string report;
   if (actor) {
-    RequestCloseWindow request{std::move(label)};
+    RequestCloseWindow request{label};
     auto told = co_await actor->tell(std::move(request));
     if (!told) report = kDocumentCheckPrefix + std::string(runtime::text(told.error()));
   } else {
     report = kDocumentCheckPrefix + actor.error().text();
   }
-  if (!report.empty()) co_await dialogues::error_message_report(app, std::move(report));
+  if (!report.empty()) co_await dialogues::error_message_report(app, std::move(report), label);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void request_close_window(const app::AppHandle& app, FindDocument find, std::str
     std::string cause = number.error().kind == GetDocumentInstanceActorFromWindowLabelError::Kind::NotADocument
                             ? window_labels::DocumentIdFromWindowError{}.text()
                             : number.error().cause;
-    runtime::spawn(app.executor, dialogues::error_message_report(app, kWindowCheckPrefix + cause),
+    runtime::spawn(app.executor, dialogues::error_message_report(app, kWindowCheckPrefix + cause, label),
                    "report an unverifiable close");
     return;
   }
@@ -72,9 +72,10 @@ bool DocumentInstanceActor::in_performance_mode() {
 
 runtime::Task<bool> DocumentInstanceActor::confirm_with_warning(WarningTexts warning) {
   auto answer = co_await dialogues::warning_ok_cancel(context_.app, std::move(warning.title), std::move(warning.message),
-                                                      std::move(warning.confirm), std::move(warning.cancel));
+                                                      std::move(warning.confirm), std::move(warning.cancel),
+                                                      script_label());
   if (answer) co_return *answer;
-  dialogues::error_message_report_non_blocking(context_.app, answer.error());
+  dialogues::error_message_report_non_blocking(context_.app, answer.error(), script_label());
   co_return false;
 }
 
@@ -96,7 +97,7 @@ runtime::Task<void> DocumentInstanceActor::handle(RequestCloseWindow message) {
     if (!co_await confirm_with_warning(std::move(warning))) co_return;
   }
   auto told = co_await context_.finalize_close(document_number_);
-  if (!told) co_await dialogues::error_message_report(context_.app, told.error());
+  if (!told) co_await dialogues::error_message_report(context_.app, told.error(), script_label());
 }
 
 runtime::Task<bool> DocumentInstanceActor::handle(ConfirmAppExit message) {

@@ -48,7 +48,7 @@ util::Expected<std::string, StartCollaborationServerError> DocumentInstanceActor
     if (registered) {
       announcement = std::move(*registered);
     } else {
-      dialogues::error_message(context_.app, kMdnsFailureText + registered.error());
+      dialogues::error_message(context_.app, kMdnsFailureText + registered.error(), script_label());
     }
   }
   const std::string address = started->address_text;
@@ -132,7 +132,7 @@ std::optional<std::string> DocumentInstanceActor::handle(GetCollaborationServerS
 bool DocumentInstanceActor::handle(AddClientHandlerToServerHost message) {
   auto* host = std::get_if<HostCollaboration>(&collaboration_);
   if (!host) {
-    dialogues::error_message_report_non_blocking(context_.app, kNotAHostText);
+    dialogues::error_message_report_non_blocking(context_.app, kNotAHostText, script_label());
     return false;  // the guard goes with the message, ending the client's tasks
   }
   host->client_guards.insert_or_assign(message.client_id, std::move(message.guard));

@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 
 #include "app/await_callback.hpp"
+#include "dialogues/message_dialogs.hpp"
 #include "dialogues/popup_messages.hpp"
 #include "file_struct/json_io/json_io.hpp"
 #include "logging/stage_marks.hpp"
@@ -127,7 +128,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   boost::asio::post(context_.blocking, [former = std::move(former)]() mutable { former.release(); });
   if (failure) {
     save_in_progress_ = false;
-    co_await report_save_failure(failure->text, failure->not_permitted);
+    co_await report_save_failure(failure->text, failure->not_permitted, path->parent_path());
     co_return util::unexpected(std::move(failure->text));
   }
 
@@ -154,15 +155,10 @@ runtime::Task<void> DocumentInstanceActor::handle(SaveAsShwFile message) {
   co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
 }
 
-runtime::Task<void> DocumentInstanceActor::report_save_failure(const std::string& text, bool not_permitted) {
+runtime::Task<void> DocumentInstanceActor::report_save_failure(const std::string& text, bool not_permitted,
+                                                               const std::filesystem::path& folder) {
   if (not_permitted) {
-    app::MessageDialog dialog;
-    dialog.title = "Folder Access Required";
-    dialog.message =
-        "Orvelle cannot save here because of a permissions error. Allow access to the selected folder, or try "
-        "another folder.";
-    dialog.kind = app::DialogKind::Warning;
-    context_.app.desktop->show_message(std::move(dialog), [](bool) {});
+    dialogues::macos_folder_access_denied_message(context_.app, script_label(), lossy_utf8(folder.string()));
     co_return;
   }
   const std::string label = script_label();

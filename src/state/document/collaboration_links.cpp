@@ -5,6 +5,7 @@
 #include "crdt_backend/session_tasks.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "dialogues/popup_messages.hpp"
+#include "window_labels/window_labels.hpp"
 
 namespace document_state {
 namespace {
@@ -57,6 +58,11 @@ class ActorLink : public Interface {
   }
 
   const app::AppHandle& app() const { return app_; }
+  // The document's script window, which its dialogs belong to.
+  std::string script_label() const {
+    return window_labels::to_string(
+        window_labels::DocumentWindowLabelStruct{number_, window_labels::DocumentWindowType::Pdf});
+  }
 
  private:
   runtime::WeakActorRef<DocumentInstanceActor> actor_;
@@ -70,7 +76,7 @@ class HostDocumentLink final : public ActorLink<crdt_backend::HostDocument> {
 
   Task<bool> approve_join(crdt_backend::JoinRequest request) override {
     auto answer = co_await dialogues::warning_ok_cancel(app(), kJoinRequestTitle, join_request_text(request), "Admit",
-                                                        "Refuse");
+                                                        "Refuse", script_label());
     co_return answer && *answer;
   }
 
@@ -132,7 +138,8 @@ class ClientDocumentLink final : public ActorLink<crdt_backend::ClientDocument> 
   }
 
   Task<void> show_session_end(std::string message) override {
-    co_await dialogues::info_message_and_wait(app(), crdt_backend::kSessionEndTitle, std::move(message));
+    co_await dialogues::info_message_and_wait(app(), crdt_backend::kSessionEndTitle, std::move(message),
+                                              script_label());
   }
 
   Task<void> end_client() override { co_await tell(EndCollaborationClient{}); }

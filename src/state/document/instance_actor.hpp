@@ -253,7 +253,8 @@ class DocumentInstanceActor {
   // Saving (actor_save.cpp).
   runtime::Task<void> open_save_dialog(ShowFile show, std::optional<Bytes> pdf);
   void release_save_guard_later();
-  runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted);
+  runtime::Task<void> report_save_failure(const std::string& text, bool not_permitted,
+                                          const std::filesystem::path& folder);
 
   // OSC (actor_osc.cpp).
   runtime::Task<void> start_osc_server_thread();

@@ -162,7 +162,8 @@ Task<std::optional<NewDocumentInstance>> GlobalStateActor::handle(InitializeDocu
     co_return std::nullopt;
   }
   auto created = co_await register_document(number, opened->document, true);
-  if (opened->older_schema) deps_.services->show_message("File Migration", kOlderSchemaNotice);
+  if (opened->older_schema)
+    deps_.services->show_message("File Migration", kOlderSchemaNotice, window_label(number, DocumentWindowType::Pdf));
   co_await refresh_focused_menu();
   co_return created;
 }

@@ -46,8 +46,9 @@ class AppServices {
   // when absent) and sends it "OpenPdfImport".
   virtual Task<void> open_pdf_import(std::string path, RecentFiles recent_files) = 0;
 
-  // An informational dialog with one OK button; nobody waits for it.
-  virtual void show_message(std::string title, std::string text) = 0;
+  // An informational dialog with one OK button; nobody waits for it. It
+  // belongs to the window `parent_label`, or to the one the user works in.
+  virtual void show_message(std::string title, std::string text, std::string parent_label = {}) = 0;
   // "Unexpected error" with the text; nobody waits for it.
   virtual void error_message(std::string text) = 0;
   // "Unexpected error" asking the user to report the text; ends when dismissed.

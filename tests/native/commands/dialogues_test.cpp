@@ -54,6 +54,30 @@ TEST(WarningOkCancel, ADialogThatGoesAwayUnansweredGivesChannelClosed) {
   EXPECT_EQ(answer->error(), "channel closed");
 }
 
+// Its texts and buttons, over the window it was given; "Open System
+// Settings" opens the folder in the file manager, "Not Now" opens nothing.
+TEST(FolderAccess, AsksAndOpensTheFolderOnlyWhenAskedTo) {
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open);
+    FakeApp app;
+    macos_folder_access_denied_message(app.handle, "Document:2-Pdf", "/shows/Act One");
+    ASSERT_EQ(app.desktop.dialogs.size(), 1u);
+    const auto& dialog = app.desktop.dialogs[0];
+    EXPECT_EQ(dialog.title, "Folder Access Required");
+    EXPECT_EQ(dialog.message,
+              "Orvelle is unable to save the file due to a permissions error.\n\nCheck that Orvelle has access to "
+              "your selected folder in System Settings > Privacy & Security > Files & Folders, or try saving to a "
+              "different folder.");
+    EXPECT_EQ(dialog.kind, app::DialogKind::Warning);
+    EXPECT_EQ(dialog.ok_label, "Open System Settings");
+    EXPECT_EQ(dialog.cancel_label, "Not Now");
+    EXPECT_EQ(dialog.parent_label, "Document:2-Pdf");
+    EXPECT_TRUE(app.desktop.opened_urls.empty());  // not before the answer
+    app.desktop.answer_dialog(open);
+    EXPECT_EQ(app.desktop.opened_urls, open ? std::vector<std::string>{"file:///shows/Act%20One"} : std::vector<std::string>{});
+  }
+}
+
 TEST(ErrorMessageReport, WaitsForTheUserWithoutHoldingTheThread) {
   FakeApp app;
   bool finished = false;

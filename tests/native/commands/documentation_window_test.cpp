@@ -73,7 +73,15 @@ struct HelpApp : test_support::FakeApp {
     drain();
   }
   const app::WindowOptions& window() { return desktop.windows.at("Documentation"); }
-  void window_event(app::WindowEventKind kind) { window().on_event({"Documentation", kind}); }
+  // The event with the geometry the desktop has for the window now.
+  void window_event(app::WindowEventKind kind) {
+    app::WindowEvent event{"Documentation", kind};
+    if (auto it = desktop.geometries.find("Documentation"); it != desktop.geometries.end()) event.geometry = it->second;
+    window().on_event(event);
+  }
+  void window_event(app::WindowEventKind kind, app::WindowGeometryRead read) {
+    window().on_event({"Documentation", kind, std::move(read)});
+  }
 };
 
 TEST(DocumentationWindow, OpensWithTheSavedGeometryAndLastPage) {
@@ -185,6 +193,35 @@ TEST(DocumentationWindow, ABurstOfMovesIsSavedOnceAfterItAndACloseAtOnce) {
   app.io.restart();
   app.io.run_for(std::chrono::milliseconds(800));
   EXPECT_EQ(app.settings_on_disk()["documentation_window_geometry"], Json::parse(R"({"x":5,"y":6,"width":700,"height":500})"));
+}
+
+// A geometry that cannot be read is not saved, and the log says which read
+// failed; a move or resize then schedules nothing and a close writes nothing.
+TEST(DocumentationWindow, AGeometryThatCannotBeReadIsLoggedAndNotSaved) {
+  using Step = app::GeometryReadError::Step;
+  const struct {
+    app::WindowGeometryRead read;
+    const char* logged;
+  } cases[] = {
+      {util::unexpected(app::GeometryReadError{Step::Position, "gone"}), "Could not read documentation window position: gone"},
+      {util::unexpected(app::GeometryReadError{Step::Size, "no size"}), "Could not read documentation window size: no size"},
+      {util::unexpected(app::GeometryReadError{Step::ScaleFactor, "odd"}),
+       "Could not read documentation window scale factor: odd"},
+      {app::WindowGeometry{{1, 2}, {800, 600}, 0.0}, "Could not save documentation window geometry with scale factor 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    for (auto kind : {app::WindowEventKind::Resized, app::WindowEventKind::CloseRequested}) {
+      HelpApp app;
+      CapturedLog log;
+      app.open();
+      app.window_event(kind, c.read);
+      app.io.restart();
+      app.io.run_for(std::chrono::milliseconds(400));
+      EXPECT_FALSE(app.settings_on_disk().contains("documentation_window_geometry"));
+      EXPECT_TRUE(log.contains(c.logged));
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct FakeDesktop final : app::Desktop {
   std::vector<std::string> opened_urls;
   std::optional<std::string> url_error;
   std::optional<std::string> build_error;
+  std::optional<std::string> focus_error;  // why bringing a window forward fails
   std::optional<std::string> double_click_setting;
   std::vector<app::Appearance> appearances;
   std::map<std::string, app::WindowGeometry> geometries;
@@ -55,6 +56,12 @@ struct FakeDesktop final : app::Desktop {
     windows.erase(label);
   }
   void window_action(const std::string& label, app::WindowAction action) override { actions.emplace_back(label, action); }
+  void focus_window(const std::string& label,
+                    std::function<void(util::Expected<std::monostate, std::string>)> done) override {
+    focused.push_back(label);
+    if (focus_error) return done(util::unexpected(*focus_error));
+    done(std::monostate{});
+  }
   void set_window_title(const std::string&, const std::string&) override {}
   void window_geometry(const std::string& label, std::function<void(std::optional<app::WindowGeometry>)> done) override {
     auto it = geometries.find(label);

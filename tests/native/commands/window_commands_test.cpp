@@ -93,6 +93,34 @@ TEST(AuxWindows, OpenOncePerKindWithTheirDefaults) {
   EXPECT_EQ(widgets.min_inner_size, (app::Size{320, 220}));
 }
 
+// An open window that cannot be brought forward is reported by name, over
+// the document's script window; the command still succeeds and opens nothing.
+TEST(AuxWindows, AWindowThatCannotBeFocusedIsReported) {
+  const struct {
+    const char* command;
+    const char* text;
+  } cases[] = {
+      {"open_widgets_window_command",
+       "Error, it seems there is a widgets window already open but unable to be focused: it is elsewhere"},
+      {"open_osc_log_window_command",
+       "Error, it seems there is an OSC log window already open but unable to be focused: it is elsewhere"},
+      {"open_outgoing_osc_log_window_command",
+       "Error, it seems there is an outgoing OSC log window already open but unable to be focused: it is elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    FakeApp app;
+    EXPECT_FALSE(run_command(app, c.command, Json::object(), "Document:2-Pdf").failed);
+    app.desktop.focus_error = "it is elsewhere";
+    EXPECT_FALSE(run_command(app, c.command, Json::object(), "Document:2-Pdf").failed);
+    EXPECT_EQ(app.desktop.windows.size(), 1u);
+    ASSERT_EQ(app.desktop.dialogs.size(), 1u);
+    EXPECT_EQ(app.desktop.dialogs[0].title, "Unexpected error");
+    EXPECT_EQ(app.desktop.dialogs[0].message, c.text);
+    EXPECT_EQ(app.desktop.dialogs[0].parent_label, "Document:2-Pdf");
+  }
+}
+
 TEST(AuxWindows, UseTheDocumentsSavedStateAndTitleAndHandItTheClose) {
   FakeApp app;
   std::vector<std::string> close_requests;

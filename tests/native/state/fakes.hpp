@@ -71,7 +71,7 @@ class FakeServices final : public AppServices {
     pdf_imports.push_back(std::move(path));
     co_return;
   }
-  void show_message(std::string title, std::string text) override { messages.push_back({title, text}); }
+  void show_message(std::string title, std::string text, std::string) override { messages.push_back({title, text}); }
   void error_message(std::string text) override { errors.push_back(std::move(text)); }
   Task<void> error_message_report(std::string text) override {
     reports.push_back(std::move(text));
