@@ -55,6 +55,7 @@ void on_startup(GApplication* application, gpointer) {
   // The application lives until an exit is granted, not until its last
   // window closes: closing the last window is an exit request like others.
   g_application_hold(application);
+  guard_page_process_launches(restart_pages_not_started);
   set_default_window_icons();
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);

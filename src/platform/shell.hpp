@@ -23,8 +23,15 @@ struct ShellWindow {
   GdkWindowState state = GdkWindowState(0);
   GtkWidget* frame = nullptr;     // the box holding the menu bar above the view
   GtkWidget* menu_bar = nullptr;  // none until the core gives the window its bar
-  gint64 page_reloaded_at = 0;    // monotonic µs of the last reload after its page process ended
   gint64 focused_at = 0;          // monotonic µs of the last time it took the focus
+  // The page and its process (page_restarts.cpp).
+  std::string page_uri;
+  bool page_started = false;   // the page's current load has committed
+  gint64 page_reloaded_at = 0;  // monotonic µs of the last reload after its page process ended
+  int quick_ends = 0;           // ends in a row, each within a minute of the reload before
+  guint reload_timer = 0;
+  GtkWidget* notice = nullptr;  // says why the page was loaded again
+  guint notice_timer = 0;
 };
 
 // A native dialog that is open, so that automated tests can read and answer it.
@@ -95,6 +102,19 @@ void focus_and_confirm(const std::string& label, std::function<void(util::Expect
 WebKitWebView* create_web_view(const std::string& label);
 // Once realized: what other windows uncover is repainted with the whole window.
 void repaint_whole_when_uncovered(GtkWindow* window);
+
+// Pages whose process ended (page_restarts.cpp): loaded again, at once or
+// after a wait that grows while they keep ending, with a notice in the window.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer);
+void note_page_committed(ShellWindow& window, const std::string& label);
+// The pages that have not started are started again (their process ended
+// before it could start).
+void restart_pages_not_started();
+void forget_page_restarts(ShellWindow& window);
+// Keeps a page process that ends before it started from ending the program
+// (page_process_launch.cpp); `on_page_process_ended_early` runs on the main
+// thread after such an end.
+void guard_page_process_launches(std::function<void()> on_page_process_ended_early);
 
 // Events: delivers to one webview on the main thread.
 void deliver_event(events::Delivery delivery);

@@ -49,6 +49,7 @@ std::string label_of_window(GtkWidget* widget) {
 void forget_window(GtkWidget* widget, gpointer) {
   const std::string label = label_of_window(widget);
   if (label.empty()) return;
+  forget_page_restarts(shell().windows.at(label));
   shell().windows.erase(label);
   if (shell().options.events) shell().options.events->forget_webview(label);
   // Closing the last window asks to exit, like any other exit request.
@@ -133,6 +134,10 @@ void close_window_of_view(WebKitWebView*, gpointer window) { gtk_window_close(GT
 // A page that navigates (or reloads) registers its listeners anew.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_STARTED && shell().options.events) shell().options.events->forget_webview(label_of(view));
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    const std::string label = label_of(view);
+    if (ShellWindow* window = find_window(label)) note_page_committed(*window, label);
+  }
 }
 
 bool is_own_page(std::string_view uri) {
@@ -181,28 +186,6 @@ void add_page_scripts(WebKitWebView* view, const std::string& label) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   webkit_user_script_unref(script);
-}
-
-// A page whose process ended under it (a crash, the memory limit) would
-// leave its window blank: it loads again, and takes the document's state from
-// the core as when it opened. A page that ends again within a minute of that
-// stays blank rather than crash in a loop; the log says which and why.
-constexpr gint64 kReloadAgainAfterMicroseconds = 60 * G_USEC_PER_SEC;
-
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-  const std::string label = label_of(view);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program closed it
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "went over its memory limit";
-  ShellWindow* window = find_window(label);
-  if (!window) return;  // its window is already gone
-  const gint64 now = g_get_monotonic_time();
-  if (window->page_reloaded_at && now - window->page_reloaded_at < kReloadAgainAfterMicroseconds) {
-    platform_log().error("The page process of window {} {} again; the window stays blank", label, why);
-    return;
-  }
-  window->page_reloaded_at = now;
-  platform_log().warn("The page process of window {} {}; loading the page again", label, why);
-  webkit_web_view_reload(view);
 }
 
 }  // namespace
@@ -330,6 +313,7 @@ app::OpenResult build_window(app::WindowOptions options) {
   g_signal_connect(view, "close", G_CALLBACK(close_window_of_view), widget);
 
   const std::string uri = std::string(kOrigin) + options.page;
+  shell().windows[label].page_uri = uri;
   webkit_web_view_load_uri(view, uri.c_str());
   gtk_widget_show_all(widget);
   repaint_whole_when_uncovered(window);
