@@ -12,6 +12,7 @@
 #include "app/app_info.hpp"
 #include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
+#include "platform/socket_bridge.hpp"
 #include "platform/socket_frames.hpp"
 
 namespace platform {
@@ -179,6 +180,13 @@ void window_parts(const Json& args, commands::Resolver& resolve) {
   resolve(CommandReply::json(std::move(parts)));
 }
 
+// The command-socket connections of the window "label": {"open": n}, after
+// closing them first when "drop" is true.
+void socket_connections(const Json& args, commands::Resolver& resolve) {
+  command_socket_connections(text_of(args, "label"), args.value("drop", false),
+                             [resolve](size_t open) { resolve(CommandReply::json(Json{{"open", open}})); });
+}
+
 // Whether the window "label" may take the focus ("accept": true or false),
 // as a window can be told by its program.
 void accept_focus(const Json& args, commands::Resolver& resolve) {
@@ -265,6 +273,7 @@ constexpr AutomationOperation kAutomationOperations[] = {
     {"automation.open_menu", open_menu},
     {"automation.window_parts", window_parts},
     {"automation.accept_focus", accept_focus},
+    {"automation.socket_connections", socket_connections},
     {"automation.bytes_sink", bytes_sink},
     {"automation.bytes_source", bytes_source},
     {"automation.stage_marks", stage_marks},

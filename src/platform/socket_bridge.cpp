@@ -128,6 +128,10 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   bool is_pending() const { return pending_; }
+  bool is_open() const { return !closed_; }
+  // Whether it asked, from our origin, to become a WebSocket: what a page
+  // does at once, and an idle connection never does.
+  bool is_upgraded() const { return upgraded_; }
   // The page's own connection (the assisting one carries no requests).
   bool carries_requests() const { return carries_requests_ && !closed_; }
 
@@ -148,6 +152,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (error) return close();
     const auto& request = upgrade_.get();
     if (!websocket::is_upgrade(request) || request[http::field::origin] != kOrigin) return refuse_upgrade();
+    upgraded_ = true;
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(kMaxSecretMessage);
@@ -269,6 +274,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   websocket::stream<beast::tcp_stream> ws_;
   bool pending_ = true;
+  bool upgraded_ = false;
   asio::steady_timer auth_timer_;
   beast::flat_buffer buffer_;
   http::request_parser<http::empty_body> upgrade_;
@@ -284,18 +290,27 @@ class Session : public std::enable_shared_from_this<Session> {
 
 // At the pending limit the oldest connection that has not shown a secret
 // makes room: a page connects and shows its secret within milliseconds, so
-// idle connections held open by someone else cannot keep it out.
+// idle connections held open by someone else cannot keep it out. Those that
+// have not even asked to become a WebSocket go first: a flood of bare
+// connections never pushes out a page that is showing its secret (a page
+// pushed out all the same connects again later).
 void make_room_for_one_more() {
   auto& order = server().pending_order;
-  while (server().pending >= kMaxPendingConnections && !order.empty()) {
-    auto oldest = order.front().lock();
-    order.pop_front();
-    if (oldest && oldest->is_pending()) oldest->close();
-  }
   std::erase_if(order, [](const std::weak_ptr<Session>& session) {
     auto alive = session.lock();
     return !alive || !alive->is_pending();
   });
+  for (const bool upgraded : {false, true}) {
+    for (auto it = order.begin(); server().pending >= kMaxPendingConnections && it != order.end();) {
+      auto session = it->lock();
+      if (session && session->is_upgraded() != upgraded) {
+        ++it;
+        continue;
+      }
+      it = order.erase(it);
+      if (session) session->close();
+    }
+  }
 }
 
 // A failed accept (no descriptor left, say) pauses accepting instead of
@@ -369,6 +384,23 @@ nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view, const std::s
   if (!admission) return nullptr;
   g_signal_connect(view, "destroy", G_CALLBACK(forget_view), nullptr);
   return {{"port", server().port}, {"secret", std::move(admission->secret_hex)}};
+}
+
+void command_socket_connections(const std::string& label, bool drop, std::function<void(size_t)> answer) {
+  const auto peer = server().peers.peer_labelled(label);
+  if (!peer) return answer(0);
+  asio::post(server().io, [peer = *peer, drop, answer = std::move(answer)] {
+    size_t open = 0;
+    if (auto found = server().sessions.find(peer); found != server().sessions.end()) {
+      for (auto& weak : found->second) {
+        auto session = weak.lock();
+        if (!session) continue;
+        if (drop) session->close();
+        if (session->is_open()) ++open;
+      }
+    }
+    answer(open);
+  });
 }
 
 void send_event_to_page(events::Delivery delivery, std::function<void(events::Delivery)> fallback) {

@@ -27,4 +27,9 @@ nlohmann::ordered_json admit_to_command_socket(WebKitWebView* view, const std::s
 // A page without one gets it from `fallback`, on the main thread. Any thread.
 void send_event_to_page(events::Delivery delivery, std::function<void(events::Delivery)> fallback);
 
+// Automated tests only: how many open connections speak for the window
+// `label`, after closing them first when `drop` is set (as a connection
+// lost to the page would be). Answered from the socket's thread.
+void command_socket_connections(const std::string& label, bool drop, std::function<void(size_t)> answer);
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The command socket of the real application (docs/bridge.md): commands
 // answer as they do by the scheme, the window a connection speaks for is the
-// one whose secret it showed, and everything else is turned away.
+// one whose secret it showed, everything else is turned away, a flood of
+// connections does not keep a page off it, and a page that lost its
+// connection comes back to it.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readdirSync } from "node:fs";
@@ -275,6 +277,51 @@ describe("the command socket", () => {
     } finally {
       for (const socket of flood) socket.destroy();
     }
+  });
+
+  // The pages' own transport, in the welcome and About windows.
+  const pageConnections = async (label, drop = false) =>
+    (await call(app.browser, "platform:automation.socket_connections", { label, drop })).body.open;
+
+  it("lets a page that opens during a flood of bare connections keep its connection", async () => {
+    const { browser } = app;
+    await switchToPage(browser, "/pages/welcome/index.html");
+    const { port } = await socketOf(browser);
+    // Connections that never ask for anything, a new one every millisecond.
+    const flood = [];
+    let flooding = true;
+    const keepFlooding = async () => {
+      while (flooding) {
+        for (let i = 0; i < 5; i++) {
+          const socket = connect(port, "127.0.0.1");
+          socket.on("error", () => {});
+          // Those the core turns away are let go here too.
+          socket.on("end", () => socket.destroy());
+          flood.push(socket);
+        }
+        await new Promise((r) => setTimeout(r, 5));
+      }
+    };
+    const flooded = keepFlooding();
+    try {
+      await new Promise((r) => setTimeout(r, 300));
+      assert.equal((await call(browser, "open_acknowledgements_window_command")).status, 200);
+      await waitFor(browser, async () => (await pageConnections("Acknowledgements")) >= 1, "the About page has no connection");
+    } finally {
+      flooding = false;
+      await flooded;
+      for (const socket of flood) socket.destroy();
+    }
+    await call(browser, "platform:window.close", { label: "Acknowledgements" });
+  });
+
+  it("connects a page again after its connection was lost", async () => {
+    const { browser } = app;
+    await switchToPage(browser, "/pages/welcome/index.html");
+    await waitFor(browser, async () => (await pageConnections("Welcome")) >= 1, "the welcome page has no connection");
+    assert.equal(await pageConnections("Welcome", true), 0);
+    // The page tries again a second later (it waits twice as long each time it fails).
+    await waitFor(browser, async () => (await pageConnections("Welcome")) >= 1, "the welcome page did not connect again");
   });
 
   it("closes a connection that sends more than a secret, or nothing, before showing one", async () => {

@@ -1,8 +1,8 @@
 // The socket transport against a fake core that reads and writes the wire
 // format with its own code (docs/bridge.md, "The command socket").
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { SOCKET_CLOSED, socketTransport, type SocketLike } from "./socket_transport";
+import { RETRY_FIRST_MS, RETRY_LONGEST_MS, SOCKET_CLOSED, socketTransport, type SocketLike } from "./socket_transport";
 import type { Transport } from "./transport";
 
 const SECRET = "ab".repeat(32);
@@ -257,7 +257,7 @@ describe("socket transport", () => {
   it.each([
     ["closes without a word", (c: FakeConnection) => c.close()],
     ["answers something other than ready", (c: FakeConnection) => c.say("no")],
-  ])("goes by the scheme when the core %s, for that call and every later one", async (_name, refuse) => {
+  ])("goes by the scheme when the core %s, for that call and the later ones until it tries again", async (_name, refuse) => {
     const { transport, connections, fallbackCalls } = setUp();
     const first = transport.invoke("one", {});
     connections[0]!.open();
@@ -273,7 +273,7 @@ describe("socket transport", () => {
     ["an answer is malformed", (c: FakeConnection) => c.say(new Uint8Array([200, 0, 0, 0, 1]))],
     ["an answer comes as text", (c: FakeConnection) => c.say("surprise")],
     ["the assisting connection closes", (_c: FakeConnection, assist: FakeConnection) => assist.close()],
-  ])("fails the calls under way when %s, and sends later ones by the scheme", async (_name, breakIt) => {
+  ])("fails the calls under way when %s, and sends later ones by the scheme until it tries again", async (_name, breakIt) => {
     const { transport, connection, connections, fallbackCalls } = await readyConnection();
     connections[1]!.open();
     connections[1]!.say("ready lane-1");
@@ -284,5 +284,68 @@ describe("socket transport", () => {
     expect(connection.closed).toBe(true);
     expect(await transport.invoke("later", {})).toBe("scheme:later");
     expect(fallbackCalls).toEqual(["later"]);
+  });
+
+  describe("after losing the socket", () => {
+    afterEach(() => {
+      vi.useRealTimers();
+    });
+
+    it("tries again later, waiting twice as long after each failed try, and uses the socket again once accepted", async () => {
+      const { transport, connection, connections, fallbackCalls } = await readyConnection();
+      vi.useFakeTimers();
+      connection.close();
+      expect(await transport.invoke("meanwhile", {})).toBe("scheme:meanwhile");
+      // Each failed try (refused, or no answer) doubles the wait before the next.
+      let wait = RETRY_FIRST_MS;
+      for (const refuse of [(c: FakeConnection) => c.close(), (c: FakeConnection) => c.say("no"), () => {}]) {
+        const before = connections.length;
+        await vi.advanceTimersByTimeAsync(wait - 1);
+        expect(connections).toHaveLength(before);
+        await vi.advanceTimersByTimeAsync(1);
+        expect(connections).toHaveLength(before + 1);
+        const attempt = connections.at(-1)!;
+        attempt.open();
+        expect(attempt.sent).toEqual([SECRET]);
+        refuse(attempt);
+        if (attempt.closed) {
+          wait *= 2;
+          continue;
+        }
+        // No answer at all: the try gives up on its own.
+        await vi.advanceTimersByTimeAsync(5000);
+        expect(attempt.closed).toBe(true);
+        wait *= 2;
+      }
+      // Accepted: calls take the socket again, and a later loss waits the first delay again.
+      await vi.advanceTimersByTimeAsync(wait);
+      const back = connections.at(-1)!;
+      back.open();
+      back.say("ready");
+      await vi.advanceTimersByTimeAsync(0);
+      const call = transport.invoke("again", {});
+      await vi.advanceTimersByTimeAsync(0);
+      expect(back.requests.map((r) => r.command)).toEqual(["again"]);
+      back.answer(back.requests[0]!.id, 200, "application/json", "7");
+      expect(await call).toBe(7);
+      expect(fallbackCalls).toEqual(["meanwhile"]);
+      back.close();
+      const count = connections.length;
+      await vi.advanceTimersByTimeAsync(RETRY_FIRST_MS);
+      expect(connections.length).toBeGreaterThan(count);
+    });
+
+    it("never waits longer than a minute between tries", async () => {
+      const { connection, connections } = await readyConnection();
+      vi.useFakeTimers();
+      connection.close();
+      for (let i = 0; i < 10; i++) {
+        await vi.advanceTimersByTimeAsync(RETRY_LONGEST_MS);
+        connections.at(-1)!.close();
+      }
+      const before = connections.length;
+      await vi.advanceTimersByTimeAsync(RETRY_LONGEST_MS);
+      expect(connections).toHaveLength(before + 1);
+    });
   });
 });

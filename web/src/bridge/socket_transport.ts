@@ -1,9 +1,11 @@
 // Commands over the command socket (docs/bridge.md): the same requests and
 // answers as the scheme's POSTs, several times faster for large bodies. The
 // page proves which webview it is with the secret the core gave it; calls
-// made before the core accepts the connection wait for it. A second,
+// made before the core accepts the first connection wait for it. A second,
 // assisting connection carries half of each long answer. When the socket
-// cannot be reached, or once a connection closes, calls go by the scheme.
+// cannot be reached, or once a connection closes, calls go by the scheme
+// while the page tries the socket again later, waiting twice as long after
+// each failed try (1 s, 2 s ... 60 s), and uses it again once it connects.
 import {
   AnswerAssembler,
   frameRequest,
@@ -35,6 +37,8 @@ export interface SocketLike {
 
 export const SOCKET_CLOSED = "The connection to the core closed";
 const CONNECT_TIMEOUT_MS = 5000;
+export const RETRY_FIRST_MS = 1000;
+export const RETRY_LONGEST_MS = 60000;
 
 interface Call {
   resolve(value: unknown): void;
@@ -48,21 +52,35 @@ export function socketTransport(
 ): Transport {
   let socket: SocketLike | undefined;
   let assistToken: string | undefined;
-  let gone = false;
-  let connecting: Promise<boolean> | undefined;
+  let firstTry: Promise<boolean> | undefined;
+  let retryTimer: ReturnType<typeof setTimeout> | undefined;
+  let retryDelay = RETRY_FIRST_MS;
   let nextId = 1;
   const calls = new Map<number, Call>();
-  const answers = new AnswerAssembler();
-
-  const connections: SocketLike[] = [];
+  let answers = new AnswerAssembler();
+  // The connections of the current try; those of an earlier one are let go.
+  let connections: SocketLike[] = [];
 
   function lose(): void {
-    gone = true;
+    const lost = connections;
+    connections = [];
     socket = undefined;
     assistToken = undefined;
-    for (const connection of connections) connection.close();
+    answers = new AnswerAssembler();
+    for (const connection of lost) connection.close();
     for (const call of calls.values()) call.reject(new Error(SOCKET_CLOSED));
     calls.clear();
+    tryAgainLater();
+  }
+
+  function tryAgainLater(): void {
+    if (retryTimer !== undefined) return;
+    const wait = retryDelay;
+    retryDelay = Math.min(retryDelay * 2, RETRY_LONGEST_MS);
+    retryTimer = setTimeout(() => {
+      retryTimer = undefined;
+      void connect();
+    }, wait);
   }
 
   function deliver(answer: Answer): void {
@@ -104,9 +122,9 @@ export function socketTransport(
     }
   }
 
-  // Resolves to the connection's lane token once the core has accepted it, or
-  // to undefined when it cannot be reached or is refused.
-  function openConnection(assisting: boolean): Promise<string | undefined> {
+  // Resolves to the connection and its lane token once the core has
+  // accepted it, or to undefined when it cannot be reached or is refused.
+  function openConnection(assisting: boolean): Promise<{ connection: SocketLike; token: string } | undefined> {
     return new Promise((settle) => {
       let candidate: SocketLike;
       try {
@@ -126,37 +144,42 @@ export function socketTransport(
         const word = typeof event.data === "string" ? event.data.split(" ") : [];
         if (word[0] !== SOCKET_READY) return candidate.close();
         accepted = true;
-        settle(word[1] ?? "");
+        settle({ connection: candidate, token: word[1] ?? "" });
       };
       candidate.onerror = () => candidate.close();
       candidate.onclose = () => {
         clearTimeout(timer);
         settle(undefined);
-        if (accepted) lose();
+        // A connection let go with an earlier try ends nothing now.
+        if (accepted && connections.includes(candidate)) lose();
+        if (!accepted) connections = connections.filter((c) => c !== candidate);
       };
     });
   }
 
-  function connect(): Promise<boolean> {
-    connecting ??= openConnection(false).then((token) => {
-      if (token === undefined || gone) {
-        gone = true;
-        return false;
-      }
-      socket = connections[0];
-      // Calls need not wait for the assisting connection; until it is
-      // accepted, answers come whole on the main one.
-      void openConnection(true).then((assist) => {
-        if (!gone && assist) assistToken = assist;
-      });
-      return true;
+  // One try: the main connection, then (not waited for) the assisting one.
+  async function connect(): Promise<boolean> {
+    const main = await openConnection(false);
+    if (!main) {
+      tryAgainLater();
+      return false;
+    }
+    socket = main.connection;
+    retryDelay = RETRY_FIRST_MS;
+    // Calls need not wait for the assisting connection; until it is
+    // accepted, answers come whole on the main one.
+    void openConnection(true).then((assist) => {
+      if (assist && socket === main.connection) assistToken = assist.token;
     });
-    return connecting;
+    return true;
   }
 
   return {
     async invoke(command, args) {
-      if (!(await connect()) || gone || !socket) return fallback.invoke(command, args);
+      // Only the first try is waited for; later ones go on behind the scheme.
+      firstTry ??= connect();
+      if (!socket) await firstTry;
+      if (!socket) return fallback.invoke(command, args);
       const { type, parts } = requestParts(args);
       const id = nextId++;
       const answer = new Promise((resolve, reject) => calls.set(id, { resolve, reject }));
