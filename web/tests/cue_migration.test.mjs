@@ -15,7 +15,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { screenshot } from "./support/screenshots.mjs";
@@ -65,10 +65,7 @@ const inputCues = (cues) =>
   }));
 
 async function openShow(path, folder) {
-  const app = await startApp({
-    args: [path],
-    env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-  });
+  const app = await startAppIn(folder, [path]);
   try {
     await switchToPage(app.browser, SCRIPT_PAGE, 30000);
     await app.browser.waitUntil(

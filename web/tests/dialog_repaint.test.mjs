@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, startCall } from "./support/core_calls.mjs";
 import { outDir } from "./support/paths.mjs";
@@ -48,7 +48,7 @@ describe("a page under a dialog or menu that closed", () => {
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-repaint-"));
     mkdirSync(outDir, { recursive: true });
-    app = await startApp({ env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+    app = await startAppIn(folder);
     browser = app.browser;
     await switchToPage(browser, "/pages/welcome/index.html");
     await call(browser, "open_acknowledgements_window_command");

@@ -8,15 +8,11 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, openTestWindow, settled, startCall, startCallFromClosingWindow } from "./support/core_calls.mjs";
-import { showWithoutOscServer } from "./support/show_files.mjs";
-
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
+import { fixtureRecord, SCRIPT_PAGE } from "./support/fixture_show.mjs";
 
 // A file manager stand-in: the desktop's handler for folders writes each
 // folder it is asked to show to a file, outside the show's folder.
@@ -48,17 +44,10 @@ describe("show documents in the application", () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-documents-"));
     storm = join(folder, "Storm.shw");
     other = join(folder, "Other.shw");
-    // The show's default user gets settings of its own, so that opening it
-    // in a page changes nothing and it stays saved.
-    const file = showWithoutOscServer(fixture);
-    const users = file.showFile.userSettingsByUsername;
-    users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+    const file = fixtureRecord({ oscServer: false });
     for (const path of [storm, other]) writeFileSync(path, JSON.stringify(file));
     folderHandler = folderHandlerIn(folder);
-    app = await startApp({
-      args: [storm],
-      env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-    });
+    app = await startAppIn(folder, [storm]);
     script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
     await app.browser.waitUntil(
       () => app.browser.execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null),

@@ -8,15 +8,12 @@ import { mkdirSync, mkdtempSync, readFileSync, statSync, utimesSync, writeFileSy
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
+import { fixtureRecord, SCRIPT_PAGE } from "./support/fixture_show.mjs";
 import { outDir } from "./support/paths.mjs";
-
-const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
-const SCRIPT_PAGE = "/pages/orvelle/index.html";
 const SCRIPT = "Document:1-Pdf";
 
 // Every entry of a bar (depth first) with the titles of the menus above it.
@@ -37,15 +34,13 @@ describe("native menu bars in the application", () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-menus-"));
     storm = join(folder, "Storm.shw");
     other = join(folder, "Other.shw");
-    const file = JSON.parse(readFileSync(fixture, "utf8"));
-    const users = file.showFile.userSettingsByUsername;
-    users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+    const file = fixtureRecord();
     for (const path of [storm, other]) writeFileSync(path, JSON.stringify(file));
     // Other.shw was opened in an earlier session: it is in the recent files.
     const config = join(folder, "config");
     mkdirSync(join(config, "org.orvelle.Orvelle"), { recursive: true });
     writeFileSync(join(config, "org.orvelle.Orvelle", "orvelle-settings.json"), JSON.stringify({ recent_files: [other] }));
-    app = await startApp({ args: [storm], env: { XDG_CONFIG_HOME: config, XDG_DATA_HOME: join(folder, "data") } });
+    app = await startAppIn(folder, [storm]);
     script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
     await app.browser.waitUntil(
       () => app.browser.execute(() => document.querySelector("main[data-crdt-initialized='true']") !== null),

@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 
 import { PDFDocument } from "pdf-lib";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call, openTestWindow, startCallFromClosingWindow } from "./support/core_calls.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
@@ -58,7 +58,7 @@ describe("opening a fixture show leaves it unedited", () => {
   before(async () => {
     letter = await letterScript(2);
     folder = mkdtempSync(join(tmpdir(), "orvelle-unedited-"));
-    app = await startApp({ env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+    app = await startAppIn(folder);
     // The welcome window stays open throughout, so the application never runs out of windows.
     anchor = await switchToPage(browser(), "/pages/welcome/index.html");
   });

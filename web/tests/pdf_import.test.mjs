@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { screenshot } from "./support/screenshots.mjs";
@@ -65,10 +65,7 @@ const press = (browser, name) =>
   }, name);
 
 function startWith(folder, pdf) {
-  return startApp({
-    args: pdf ? [pdf] : [],
-    env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-  });
+  return startAppIn(folder, pdf ? [pdf] : []);
 }
 
 async function waitForLoadedDialog(browser, fileName) {

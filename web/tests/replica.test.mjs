@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { call } from "./support/core_calls.mjs";
 import { harnessScript, wasmDir } from "./support/replica_harness.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
@@ -101,7 +101,7 @@ describe("the page's replica in two windows of one show", () => {
     const folder = mkdtempSync(join(tmpdir(), "orvelle-replica-"));
     const show = join(folder, "Storm.shw");
     writeFileSync(show, JSON.stringify(showWithoutOscServer(showFixture)));
-    app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+    app = await startAppIn(folder, [show]);
     const { browser } = app;
     const scriptHandle = await switchToPage(browser, SCRIPT_PAGE, 30000);
     // The show's widgets window, opened as its script window would.

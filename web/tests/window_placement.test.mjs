@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./support/app_driver.mjs";
+import { startAppIn, switchToPage } from "./support/app_driver.mjs";
 import { pollUntil } from "./support/app_suite.mjs";
 import { outDir } from "./support/paths.mjs";
 import { showWithoutOscServer } from "./support/show_files.mjs";
@@ -53,10 +53,7 @@ describe("remembered window geometry on a smaller screen", () => {
       };
     }
     writeFileSync(show, JSON.stringify(file));
-    app = await startApp({
-      args: [show],
-      env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") },
-    });
+    app = await startAppIn(folder, [show]);
     await switchToPage(app.browser, "/pages/orvelle/index.html", 30000);
   });
 

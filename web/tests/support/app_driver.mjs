@@ -120,6 +120,12 @@ function machineState() {
   return `memory ${mib(freemem())} of ${mib(totalmem())} MiB free, tasks running/all ${tasks}`;
 }
 
+// The application with its settings and data in folders of its own under
+// `folder` (config/, data/): a test starts from nothing and leaves nothing.
+export function startAppIn(folder, args = []) {
+  return startApp({ args, env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+}
+
 // The processes directly under `pid`, or only those whose command line
 // holds `command`: each with its pid and command line.
 export function childProcesses(pid, command) {

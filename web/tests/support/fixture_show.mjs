@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { startApp, switchToPage } from "./app_driver.mjs";
+import { startAppIn, switchToPage } from "./app_driver.mjs";
 import { textScriptPdf } from "./script_pdf.mjs";
 import { showWithoutOscServer } from "./show_files.mjs";
 
@@ -14,15 +14,23 @@ export const FIXTURE_SHOW = fileURLToPath(new URL("../../../tests/fixtures/curre
 export const SCRIPT_PAGE = "/pages/orvelle/index.html";
 export const SCRIPT_WINDOW = "Document:1-Pdf";
 
-// The fixture show as JSON on the generated script, its default user given
-// the default settings, every user on the script in edit mode (the fixture
-// was saved showing its table) with `view` laid over the view settings.
+// The fixture show as JSON, its default user given the default settings, so
+// that opening it in a page changes nothing and it stays saved.
 // `oscServer: false` switches the show's server off (see show_files.mjs).
-export async function fixtureShow({ view = {}, oscServer = true } = {}) {
+export function fixtureRecord({ oscServer = true } = {}) {
   const file = oscServer ? JSON.parse(readFileSync(FIXTURE_SHOW, "utf8")) : showWithoutOscServer(FIXTURE_SHOW);
-  file.pdf = (await textScriptPdf()).toString("base64");
   const users = file.showFile.userSettingsByUsername;
   users[file.showFile.defaultUsername] = structuredClone(users.__default__);
+  return file;
+}
+
+// The fixture record on the generated script, every user on the script in
+// edit mode (the fixture was saved showing its table) with `view` laid over
+// the view settings.
+export async function fixtureShow({ view = {}, oscServer = true } = {}) {
+  const file = fixtureRecord({ oscServer });
+  file.pdf = (await textScriptPdf()).toString("base64");
+  const users = file.showFile.userSettingsByUsername;
   for (const entry of Object.values(users)) Object.assign(entry.viewSettings, { showViewMode: "editMode", currentWindow: "pdf", ...view });
   return file;
 }
@@ -35,7 +43,7 @@ export async function openShowInApp(file, { prefix, waitForPdf = true }) {
   const folder = mkdtempSync(join(tmpdir(), `orvelle-${prefix}-`));
   const show = join(folder, "Storm.shw");
   writeFileSync(show, JSON.stringify(file));
-  const app = await startApp({ args: [show], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const app = await startAppIn(folder, [show]);
   try {
     const script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
     if (waitForPdf) {
