@@ -3,9 +3,9 @@
 // display: a page process that dies on the way is counted from the
 // application's own log (the window reports every page process it lost) and
 // from the page processes that vanished between opening and closing. Also
-// prints how the application chose to draw its pages. Run from web/ (see run).
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { existsSync } from "node:fs";
+// prints how the application chose to draw its pages, and each cycle as it
+// ends (a run cut short keeps what it measured). Run from web/ (see run).
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -72,7 +72,7 @@ async function main() {
         ...(result.scroll.reachedEnd ? [] : ["did not reach the end"]),
       ];
       rows.push([`cycle ${index} (load ${loadLine()})`, `${frameSummary(result.scroll.times)}${problems.length ? `; ${problems.join("; ")}` : ""}`, ""]);
-      console.error(`cycle ${index} done`);
+      console.log(`cycle ${index}: ${rows.at(-1)[1]}`);
     }
   } finally {
     rmSync(folder, { recursive: true, force: true });
