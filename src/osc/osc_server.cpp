@@ -15,6 +15,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "logging/log.hpp"
+#include "osc/fair_queue.hpp"
 #include "osc/osc_codec.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/spawn.hpp"
@@ -28,17 +29,15 @@ using Clock = std::chrono::steady_clock;
 
 const logging::Target log_target("orvelle::osc::server");
 
-// The most packets handed to the owner in one call, so that its other
-// messages are not held up for long.
+// The most packets handed to the owner in one call.
 constexpr std::size_t kMaxBatch = 256;
+// How long the owner should spend on one call: batches shrink while calls
+// take longer, so that its other messages (a page's edit, a save) wait for
+// one short slice at most, and grow again while calls are quick.
+constexpr auto kOwnerSlice = std::chrono::milliseconds(4);
 
 // Drops and receive errors are logged at most this often.
 constexpr auto kReportInterval = std::chrono::seconds(1);
-
-struct Queued {
-  InboundPacket packet;
-  std::size_t bytes = 0;
-};
 
 // Counts events and says when a count is due for the log.
 struct ThrottledCount {
@@ -91,11 +90,10 @@ struct OscServer::Shared {
   ThrottledCount drops;
   ThrottledCount receive_errors;
 
-  // The queue to the owner, in arrival order: the receive loop appends, the
-  // forwarder takes from the front and is woken by the doorbell.
+  // The queue to the owner: the receive loop appends, the forwarder takes
+  // one sender after another and is woken by the doorbell.
   std::mutex queue_mutex;
-  std::deque<Queued> queue;
-  std::size_t queued_bytes = 0;
+  FairPacketQueue queue{settings.queue_packets, settings.queue_bytes};
   runtime::Channel<runtime::Unit> doorbell{1};
 
   std::atomic<std::uint64_t> received{0};
@@ -116,21 +114,14 @@ struct OscServer::Shared {
     {
       std::lock_guard lock(queue_mutex);
       queue.clear();
-      queued_bytes = 0;
     }
     report_drops_now();
   }
 
-  // Up to `most` packets from the front of the queue.
+  // Up to `most` packets, one sender after another.
   std::vector<InboundPacket> take_batch(std::size_t most) {
-    std::vector<InboundPacket> batch;
     std::lock_guard lock(queue_mutex);
-    while (!queue.empty() && batch.size() < most) {
-      queued_bytes -= queue.front().bytes;
-      batch.push_back(std::move(queue.front().packet));
-      queue.pop_front();
-    }
-    return batch;
+    return queue.take(most);
   }
 
   void report_drops_now() {
@@ -140,8 +131,10 @@ struct OscServer::Shared {
                     endpoint_text(listen_endpoint()), count, dropped.load());
   }
 
-  void drop_one() {
-    ++dropped;
+  void count_drops(std::size_t count) {
+    if (count == 0) return;
+    dropped += count;
+    drops.since_report += count - 1;
     if (drops.add()) report_drops_now();
   }
 
@@ -154,15 +147,13 @@ struct OscServer::Shared {
       return;
     }
     ++received;
+    FairPacketQueue::Pushed pushed;
     {
       std::lock_guard lock(queue_mutex);
-      if (queue.size() >= settings.queue_packets || queued_bytes + datagram.size() > settings.queue_bytes) {
-        drop_one();
-        return;
-      }
-      queue.push_back(Queued{InboundPacket{std::move(*decoded), sender}, datagram.size()});
-      queued_bytes += datagram.size();
+      pushed = queue.push(InboundPacket{std::move(*decoded), sender}, datagram.size());
     }
+    count_drops(pushed.dropped);
+    if (!pushed.queued) return;
     runtime::Unit ring;
     (void)doorbell.try_send(ring);  // already rung when full
   }
@@ -232,20 +223,32 @@ runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
   co_await s->owner.report_status(OscServerActiveStatus::stopped());
 }
 
-// Hands what is queued to the owner, oldest first, in batches: one call for
-// many packets when they come faster than the owner takes them.
+// The batch size after a call of `took` for `taken` packets of a batch of `size`.
+std::size_t next_batch_size(std::size_t size, std::size_t taken, Clock::duration took) {
+  if (took > kOwnerSlice) return std::max<std::size_t>(1, taken / 2);
+  if (took < kOwnerSlice / 2 && taken == size) return std::min(kMaxBatch, size * 2);
+  return size;
+}
+
+// Hands what is queued to the owner in batches, one sender after another:
+// one call for many packets when they come faster than the owner takes
+// them, each call sized to a short slice of the owner's time.
 runtime::Task<void> forward_loop(std::shared_ptr<OscServer::Shared> s) {
+  std::size_t batch_size = kMaxBatch;
   for (;;) {
     auto rung = co_await s->doorbell.receive();
     if (!rung) co_return;
     for (;;) {
-      auto batch = s->take_batch(kMaxBatch);
+      auto batch = s->take_batch(batch_size);
       if (batch.empty()) break;
+      const std::size_t taken = batch.size();
+      const auto start = Clock::now();
       const bool owner_alive = co_await s->owner.deliver(std::move(batch));
       if (!owner_alive) {
         asio::post(s->strand, [s] { s->stop(); });
         co_return;
       }
+      batch_size = next_batch_size(batch_size, taken, Clock::now() - start);
     }
   }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One show's OSC server: a UDP socket bound to the show's listen address,
 // whose datagrams are decoded and handed to the owner (the show's document
-// actor) through one bounded queue, in the order they arrived. A full queue
-// drops new packets and counts them rather than letting a flood grow memory.
+// actor) through one bounded queue, each sender's in the order they came
+// and the senders in turn (fair_queue.hpp). A full queue drops packets of
+// the sender holding the most and counts them rather than letting a flood
+// grow memory or crowd the other senders out.
 //
 // The server knows its owner only through `ServerOwner`, so it does not
 // depend on the document layer. Dropping the `OscServer` stops it: the

@@ -141,6 +141,32 @@ TEST_F(ServerFixture, AFullQueueDropsNewPacketsAndCountsThemKeepingTheOrderOfThe
   EXPECT_EQ(std::adjacent_find(delivered.begin(), delivered.end()), delivered.end());
 }
 
+// One sender filling the queue while the show is busy cannot keep another
+// sender's packet out, nor make it wait behind its own: the senders take
+// turns, each keeping its order.
+TEST_F(ServerFixture, AFloodingSenderLeavesRoomForAnotherAndTakesTurnsWithIt) {
+  auto recorder_ptr = std::make_shared<Recorder>(false);
+  Recorder& recorder = *recorder_ptr;
+  ServerSettings settings;
+  settings.queue_packets = 16;
+  auto server = start(recorder, settings);
+  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
+  python_burst(100);
+  ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 100; }));
+  ASSERT_EQ(oscsend("/orvelle/other i -1"), "");
+  ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 101; }));
+  recorder.gate.close();
+  ASSERT_TRUE(recorder.waiter.wait_for([&] { return recorder.packets.size() + server.counters().dropped == 101; }));
+  const auto delivered = recorder.sequence();
+  const auto other = std::find(delivered.begin(), delivered.end(), -1);
+  ASSERT_NE(other, delivered.end()) << "the other sender's packet was dropped";
+  std::vector<std::int32_t> flood(delivered.begin(), delivered.end());
+  std::erase(flood, -1);
+  EXPECT_TRUE(std::is_sorted(flood.begin(), flood.end()));
+  // It waited at most for the batch the show held when it came, not for the flood queued behind.
+  EXPECT_LT(static_cast<std::size_t>(other - delivered.begin()), flood.size()) << ::testing::PrintToString(delivered);
+}
+
 TEST_F(ServerFixture, ATakenPortIsABindFailureWithTheSystemsReason) {
   boost::asio::io_context io;
   boost::asio::ip::udp::socket taken(io, {boost::asio::ip::address_v4::loopback(), port});
