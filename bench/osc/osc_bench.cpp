@@ -1,60 +1,47 @@
 // How fast one show takes OSC in, against a bare liblo receiver (oscdump) in
-// the same run: the highest packet rate held for a few seconds with nothing
-// lost, and the time from sending a packet to its entry in the received log
-// (to the "osc_log_message" event a log window would get) or, for oscdump,
-// to its printed line.
+// the same run: the highest rate held for a few seconds with nothing lost,
+// of the workload a show controller sends ("/orvelle/go" with a sequence
+// number and "/orvelle/cues/get" in turn), and the time from sending a
+// packet to its entry in the received log (the "osc_log_message" event a log
+// window gets) or, for oscdump, to its printed line. Goal: the show holds at
+// least oscdump's rate.
 //
-// The show is a real document actor with its server on loopback; the event
-// bus has one log window listening. The sender paces pre-encoded datagrams
-// from one socket.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The show is a real document actor with its server on loopback, its 6 cues
+// and one log window listening on the event bus. For the show nothing is
+// lost when every datagram was read, none was dropped, every message went
+// through the received log and every "get" was answered.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/udp.hpp>
-#include <boost/asio/detached.hpp>
-#include <fmt/format.h>
 
 #include "logging/log.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "osc/osc_codec.hpp"
-#include "runtime/actor.hpp"
-#include "runtime/runtime.hpp"
 #include "state/document/instance_actor.hpp"
 
+#include "osc_peers.hpp"
 #include "osc_show.hpp"
 
 namespace {
 
-namespace ip = boost::asio::ip;
-using Clock = std::chrono::steady_clock;
+using namespace osc_bench;
 using Seconds = std::chrono::duration<double>;
 
 constexpr Seconds kRunLength{3.0};
 constexpr std::size_t kMaxPackets = 8'000'000;
-
-// ---- what the receivers saw ----
 
 // Arrival times by packet order; written by one receiving thread.
 struct Arrivals {
   std::vector<Clock::time_point> times = std::vector<Clock::time_point>(kMaxPackets);
   std::atomic<std::size_t> count{0};
   void reset() { count = 0; }
+  // The next packet has arrived now.
   void arrived() { arrived_through(count.load(std::memory_order_relaxed)); }
   // Every packet up to `last` (counted from 0) has arrived now.
   void arrived_through(std::size_t last) {
@@ -65,24 +52,37 @@ struct Arrivals {
   }
 };
 
-// ---- the sender ----
+// Packet i is "/orvelle/go i" for even i, "/orvelle/cues/get" for odd i;
+// an even count ends on a "go", whose number tells how far a log has come.
+std::vector<osc::Bytes> workload(std::size_t n) {
+  const osc::Bytes get = osc::encode_message({"/orvelle/cues/get", {}}).value();
+  std::vector<osc::Bytes> packets;
+  packets.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    packets.push_back(i % 2 == 0 ? osc::encode_message({"/orvelle/go", {static_cast<std::int32_t>(i)}}).value() : get);
+  }
+  return packets;
+}
 
 struct Sent {
   std::vector<Clock::time_point> times;
   double achieved_rate = 0;
+  std::uint64_t replies = 0;
 };
 
+// Sends the workload paced at `rate` from one socket, counting what comes back to it.
 Sent send_paced(std::uint16_t port, double rate, Seconds length) {
-  boost::asio::io_context io;
-  ip::udp::socket socket(io, ip::udp::endpoint(ip::udp::v4(), 0));
-  socket.set_option(boost::asio::socket_base::send_buffer_size(4 * 1024 * 1024));
-  const ip::udp::endpoint to(ip::address_v4::loopback(), port);
-  const auto n = static_cast<std::size_t>(std::min<double>(rate * length.count(), kMaxPackets));
-  // A control address with a sequence number, as a show controller sends.
-  std::vector<osc::Bytes> packets;
-  packets.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
-    packets.push_back(osc::encode_message({"/orvelle/go", {static_cast<std::int32_t>(i)}}).value());
+  const auto n = static_cast<std::size_t>(std::min<double>(rate * length.count(), kMaxPackets)) & ~std::size_t{1};
+  const auto packets = workload(n);
+  UdpClient client(200);
+  std::atomic<std::uint64_t> replies{0};
+  std::atomic<bool> sending{true};
+  std::thread counter([&] {
+    for (;;) {
+      if (client.receive()) replies.fetch_add(1, std::memory_order_relaxed);
+      else if (!sending.load()) return;
+    }
+  });
   Sent sent;
   sent.times.resize(n);
   const auto start = Clock::now();
@@ -91,11 +91,14 @@ Sent send_paced(std::uint16_t port, double rate, Seconds length) {
     while (Clock::now() < due) {
     }
     sent.times[i] = Clock::now();
-    boost::system::error_code ignored;
-    socket.send_to(boost::asio::buffer(packets[i]), to, 0, ignored);
+    client.send_bytes(port, packets[i]);
   }
   const double took = Seconds(Clock::now() - start).count();
   sent.achieved_rate = took > 0 ? static_cast<double>(n) / took : 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  sending = false;
+  counter.join();
+  sent.replies = replies.load();
   return sent;
 }
 
@@ -116,67 +119,34 @@ std::size_t wait_for(const Arrivals& arrivals, std::size_t expected) {
   }
 }
 
-// ---- receiver 1: oscdump ----
-
 class OscdumpReceiver {
  public:
-  explicit OscdumpReceiver(std::uint16_t port) : port_(port) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      const std::string port_text = std::to_string(port);
-      execlp("oscdump", "oscdump", "-L", port_text.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    reader_ = std::thread([this, fd = fds[0]] {
-      FILE* in = fdopen(fd, "r");
-      char line[512];
-      while (fgets(line, sizeof line, in) != nullptr) {
-        ++lines_;
-        arrivals.arrived();
-      }
-      fclose(in);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // until it listens
-  }
-  ~OscdumpReceiver() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    reader_.join();
-  }
-  std::uint16_t port() const { return port_; }
-  // Each printed line is one message taken in.
-  std::uint64_t taken_in() const { return lines_; }
+  explicit OscdumpReceiver(std::uint16_t port) : dump_(port, [this](std::uint64_t) { arrivals.arrived(); }) {}
+  std::uint16_t port() const { return dump_.port(); }
+  std::uint64_t taken_in() const { return dump_.lines.load(); }
+  bool answers(const Sent&) const { return true; }  // it answers nothing
 
   Arrivals arrivals;
 
  private:
-  std::uint16_t port_;
-  std::atomic<std::uint64_t> lines_{0};
-  pid_t pid_ = -1;
-  std::thread reader_;
+  Oscdump dump_;  // last: its reader writes into the arrivals
 };
-
-// ---- receiver 2: one show ----
 
 class ShowReceiver {
   static constexpr std::string_view kAddress = "/orvelle/go ";
 
  public:
-  // The log goes out whole, once per batch of packets: its newest entry says
-  // up to which packet the show has logged.
+  // Each log event carries the whole log: its newest "go" says up to which
+  // packet the show has handled.
   explicit ShowReceiver(std::uint16_t port)
-      : show_(port, {}, "Document:1-OscLog", [this](events::EventBus& bus) {
+      : show_(port, cue_show(6), "Document:1-OscLog", [this](events::EventBus& bus) {
           bus.set_sink([this](events::Delivery delivery) {
             if (delivery.event != events::kOscLogMessage) return;
-            const auto at = delivery.payload_json.rfind(kAddress);
+            const std::string text =
+                delivery.payload_json.empty() && delivery.payload ? delivery.payload->dump() : delivery.payload_json;
+            const auto at = text.rfind(kAddress);
             if (at == std::string::npos) return;
-            arrivals.arrived_through(std::strtoull(delivery.payload_json.c_str() + at + kAddress.size(), nullptr, 10));
+            arrivals.arrived_through(std::strtoull(text.c_str() + at + kAddress.size(), nullptr, 10));
           });
           (void)bus.listen("log", std::string(events::kOscLogMessage), 1, "Document:1-OscLog");
         }) {}
@@ -186,16 +156,13 @@ class ShowReceiver {
     const auto counters = show_.ask(document_state::GetOscServerCounters{});
     return counters.received - counters.dropped;
   }
+  bool answers(const Sent& sent) const { return sent.replies == sent.times.size() / 2; }
 
   Arrivals arrivals;
 
  private:
-  osc_bench::OscShow show_;
+  OscShow show_;
 };
-
-using osc_bench::free_port;
-
-// ---- measures ----
 
 template <class Receiver>
 bool holds(Receiver& receiver, double rate, double& achieved) {
@@ -203,9 +170,8 @@ bool holds(Receiver& receiver, double rate, double& achieved) {
   const auto before = receiver.taken_in();
   const Sent sent = send_paced(receiver.port(), rate, kRunLength);
   achieved = sent.achieved_rate;
-  const bool all_logged = wait_for(receiver.arrivals, sent.times.size()) == sent.times.size();
-  // Every datagram read from the socket and none dropped on the way.
-  return all_logged && receiver.taken_in() - before == sent.times.size();
+  const bool all_logged = wait_for(receiver.arrivals, sent.times.size() - 1) >= sent.times.size() - 1;
+  return all_logged && receiver.taken_in() - before == sent.times.size() && receiver.answers(sent);
 }
 
 // The highest rate with nothing lost: doubling, then halving the gap.
@@ -218,8 +184,7 @@ double sustained_rate(Receiver& receiver) {
       break;
     }
     good = achieved;
-    // The sender itself cannot go faster.
-    if (achieved < rate * 0.9) return good;
+    if (achieved < rate * 0.9) return good;  // the sender itself cannot go faster
   }
   if (bad == 0) return good;
   double low = std::max(good, bad / 2);
@@ -235,31 +200,27 @@ double sustained_rate(Receiver& receiver) {
   return good;
 }
 
-struct Latency {
-  double p50_us = 0, p99_us = 0, max_us = 0;
-};
-
 template <class Receiver>
-Latency latency(Receiver& receiver, double rate) {
+Spread latency(Receiver& receiver, double rate) {
   receiver.arrivals.reset();
   const Sent sent = send_paced(receiver.port(), rate, Seconds(2.0));
-  const std::size_t n = std::min(wait_for(receiver.arrivals, sent.times.size()), sent.times.size());
+  const std::size_t n = std::min(wait_for(receiver.arrivals, sent.times.size() - 1), sent.times.size());
   std::vector<double> us(n);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
     us[i] = std::chrono::duration<double, std::micro>(receiver.arrivals.times[i] - sent.times[i]).count();
-  std::sort(us.begin(), us.end());
-  if (us.empty()) return {};
-  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * static_cast<double>(us.size())))]; };
-  return {at(0.5), at(0.99), us.back()};
+  }
+  return spread_of(us);
 }
 
 }  // namespace
 
 int main() {
-  logging::set_level(spdlog::level::warn);
-  std::printf("OSC into one show against a bare liblo receiver (oscdump), %.0f s per rate\n\n", kRunLength.count());
+  logging::set_level(spdlog::level::critical);
+  std::printf("OSC into one show against a bare liblo receiver (oscdump), \"/orvelle/go\" and \"/orvelle/cues/get\" "
+              "in turn, %.0f s per rate (%s)\n\n",
+              kRunLength.count(), load_average().c_str());
   double bare_rate = 0, show_rate = 0;
-  Latency bare_latency, show_latency;
+  Spread bare_latency, show_latency;
   {
     OscdumpReceiver bare(free_port());
     bare_rate = sustained_rate(bare);
@@ -272,13 +233,14 @@ int main() {
   }
   std::printf("%-34s %22s %12s %12s %12s\n", "receiver", "sustained packets/s", "p50 latency", "p99 latency",
               "max latency");
-  auto row = [](const char* name, double rate, const Latency& l) {
-    std::printf("%-34s %22.0f %10.0f us %10.0f us %10.0f us\n", name, rate, l.p50_us, l.p99_us, l.max_us);
+  auto row = [](const char* name, double rate, const Spread& l) {
+    std::printf("%-34s %22.0f %10.0f us %10.0f us %10.0f us\n", name, rate, l.p50, l.p99, l.max);
   };
   row("oscdump (liblo, prints each line)", bare_rate, bare_latency);
   row("one show (server, actor, log)", show_rate, show_latency);
   const double ratio = bare_rate > 0 ? show_rate / bare_rate : 0;
-  std::printf("\nshow / oscdump: %.2f (goal: at least 0.50) %s\n", ratio, ratio >= 0.5 ? "met" : "NOT MET");
+  std::printf("\nshow / oscdump: %.2f (goal: at least 1.00) %s\n", ratio, ratio >= 1.0 ? "met" : "NOT MET");
   std::printf("latency at 1,000 packets/s: send to the log event of the show, send to the printed line of oscdump\n");
+  std::printf("(%s)\n", load_average().c_str());
   return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
@@ -73,11 +75,27 @@ T run_on(runtime::Executor executor, runtime::Task<T> task) {
   return result.get();
 }
 
-// A loopback UDP port nobody holds at the moment.
-inline std::uint16_t free_port() {
-  boost::asio::io_context io;
-  boost::asio::ip::udp::socket socket(io, boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
-  return socket.local_endpoint().port();
+// "00000000-0000-4000-8000-000000000042" for 42.
+inline std::string cue_id(int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+  return text;
+}
+
+// A show of `count` lighting cues "LX-1" ... on pages of 40, each with a
+// line of notes.
+inline file_struct::ShowFile cue_show(int count) {
+  file_struct::ShowFile show;
+  for (int n = 1; n <= count; ++n) {
+    file_struct::CueState cue;
+    cue.id = file_struct::CueId::from_literal(cue_id(n));
+    cue.cue_number = std::to_string(n);
+    cue.cue_category = file_struct::fixed_ids::lighting;
+    cue.cue_notes = "Notes of cue " + std::to_string(n);
+    cue.cue_position = {100, 800 - static_cast<float>(n % 40) * 20, static_cast<std::uint32_t>(n / 40 + 1)};
+    show.cues.push_back(cue);
+  }
+  return show;
 }
 
 class OscShow {
@@ -89,8 +107,9 @@ class OscShow {
   }
 
   // `wire` sets the bus's sink and listeners; `window` is the open window the desktop reports.
+  // `file`: where saves go.
   OscShow(std::uint16_t port, file_struct::ShowFile show, std::string window,
-          const std::function<void(events::EventBus&)>& wire)
+          const std::function<void(events::EventBus&)>& wire, std::optional<std::filesystem::path> file = {})
       : port_(port), desktop_(std::move(window)) {
     wire(bus_);
     app_ = app::AppHandle{&context_, &desktop_, &bus_, rt_.executor(), {}};
@@ -99,6 +118,7 @@ class OscShow {
     parts.show = std::move(show);
     parts.pdf_bytes = {'%', 'P', 'D', 'F'};
     parts.backend_data.networking.osc_server_socket.port = port;
+    parts.file_path = std::move(file);
     document_state::DocumentContext context;
     context.app = app_;
     context.blocking = rt_.blocking_executor();
@@ -119,6 +139,8 @@ class OscShow {
   OscShow& operator=(const OscShow&) = delete;
 
   std::uint16_t port() const { return port_; }
+  runtime::Executor executor() { return rt_.executor(); }
+  document_state::DocumentActorRef actor() const { return *actor_; }
 
  private:
   std::uint16_t port_;
