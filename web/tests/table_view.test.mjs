@@ -79,6 +79,31 @@ describe("the table view", () => {
     assert.notEqual(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Cue number");
   });
 
+  it("rows drawn again while scrolling show their own cue, and an edit there reaches that cue", async () => {
+    const { page, core } = await openTable(suite, { extra: 120 });
+    const area = page.locator("#TableViewScrollView");
+    for (const top of [0, 2400, 4800, 1200]) {
+      await area.evaluate((element, at) => (element.scrollTop = at), top);
+      await page.waitForTimeout(100);
+      const drawn = await page.locator("#TableViewScrollView [data-row-cue]").evaluateAll((rows) =>
+        rows.map((row) => ({
+          id: row.dataset.rowCue,
+          elementId: row.id,
+          number: row.querySelector("[aria-label='Cue number']").value,
+          notes: row.querySelector("[aria-label='Notes']").value,
+        })),
+      );
+      assert.ok(drawn.length > 5, `rows drawn at ${top}`);
+      for (const shown of drawn) {
+        const cue = cueOf(core.show(), shown.id);
+        assert.deepEqual([shown.elementId, shown.number, shown.notes], [`TableViewRow${cue.id}`, cue.cueNumber, cue.cueNotes], `row of ${shown.id} at ${top}`);
+      }
+    }
+    const target = await page.locator("#TableViewScrollView [data-row-cue]").nth(8).getAttribute("data-row-cue");
+    await page.locator(`${row(target)} [aria-label='Notes']`).fill("Drawn again");
+    await pollUntil(() => cueOf(core.show(), target).cueNotes === "Drawn again", "the edit never reached its cue");
+  });
+
   it("selects with the check box (Shift for a range), deletes with the row's button, and goes to the script", async () => {
     const { page, core } = await openTable(suite);
     const edit = () => core.session().selectedCuesEditByUsername[Object.keys(core.session().selectedCuesEditByUsername)[0]] ?? [];

@@ -64,7 +64,8 @@ function EditCell({ column, props }: { column: TableColumn; props: TableRowProps
       return <span className="table-page">{pageOf(cue)}</span>;
     case "cueExtensions":
       return (
-        <div className="table-extensions">
+        // The extension editors keep state of their own: they are the cue's, not the row slot's.
+        <div className="table-extensions" key={cue.id}>
           <ExtensionStrip cue={cue} editing compact />
           <AddCueExtensionButton cue={cue} />
         </div>
@@ -100,7 +101,7 @@ function DisplayCell({ column, props }: { column: TableColumn; props: TableRowPr
     case "pageNumber":
       return <span className="table-page">{pageOf(cue)}</span>;
     case "cueExtensions":
-      return <ExtensionStrip cue={cue} editing={false} compact />;
+      return <ExtensionStrip key={cue.id} cue={cue} editing={false} compact />;
     case "executeCues":
       return (
         <button

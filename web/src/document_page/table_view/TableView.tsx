@@ -73,6 +73,32 @@ function useFollowSelection(area: HTMLElement | null, rows: readonly Cue[], sele
   }, [area, rows, selected, mode, rowHeight, headerHeight, follow]);
 }
 
+// Each drawn row keeps its slot while it stays drawn, and a row coming into
+// view takes a slot that a row leaving it freed: scrolling then updates the
+// row elements already there instead of making new ones (which, with their
+// fields, cost most of a scrolled frame).
+function useRowSlots(drawnIds: readonly string[]): ReadonlyMap<string, number> {
+  const slots = useRef<ReadonlyMap<string, number>>(new Map());
+  const previous = slots.current;
+  const next = new Map<string, number>();
+  const taken = new Set<number>();
+  for (const id of drawnIds) {
+    const slot = previous.get(id);
+    if (slot === undefined || taken.has(slot)) continue;
+    next.set(id, slot);
+    taken.add(slot);
+  }
+  let free = 0;
+  for (const id of drawnIds) {
+    if (next.has(id)) continue;
+    while (taken.has(free)) free++;
+    next.set(id, free);
+    taken.add(free);
+  }
+  slots.current = next;
+  return next;
+}
+
 export function TableView({ actions }: { actions: PageActions }) {
   const replica = useReplica();
   const services = usePageServices();
@@ -163,6 +189,7 @@ export function TableView({ actions }: { actions: PageActions }) {
     if (focused >= 0 && (focused < shownRows.first || focused >= shownRows.end)) drawnIndices.push(focused);
   }
 
+  const slots = useRowSlots(drawnIndices.map((index) => rows[index]!.id));
   const categoryById = useMemo(() => new Map<string, CategoryWithVisibility>(categories.map((category) => [category.id, category])), [categories]);
   const style = { "--table-zoom": zoom, "--table-row-height": `${rowHeight}px`, "--table-header-height": `${headerHeight}px` } as CSSProperties;
 
@@ -182,7 +209,7 @@ export function TableView({ actions }: { actions: PageActions }) {
               const cue = rows[index]!;
               return (
                 <TableRow
-                  key={cue.id}
+                  key={slots.get(cue.id)}
                   cue={cue}
                   index={index}
                   editing={editing}
