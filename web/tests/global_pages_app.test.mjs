@@ -1,6 +1,7 @@
 // The welcome, help, About and update windows in the real application:
 // each page renders in its window (screenshots kept in build/test-output),
-// the open help window turns to the page a later request names, and an
+// the open help window turns to the page a later request names and shows
+// the widget pictures, the About window shows the program's licence, and an
 // update from a local HTTPS feed is offered, downloaded, verified and
 // installed into a copy of the program, which then restarts as the new one.
 import assert from "node:assert/strict";
@@ -57,6 +58,33 @@ describe("global windows in the application", () => {
       timeout: 15000,
       timeoutMsg: "the help window did not turn to the OSC API page",
     });
+  });
+
+  it("shows the widget pictures of the help pages", async () => {
+    const { browser } = suite.app;
+    assert.equal((await call(browser, "open_documentation_window_command", { documentationType: "Widgets" })).status, 200);
+    await switchToAddress(browser, "/pages/documentation/index.html");
+    await browser.waitUntil(async () => (await text(browser, ".help-article h1")) === "Widgets", {
+      timeout: 15000,
+      timeoutMsg: "the help window did not turn to the Widgets page",
+    });
+    const pictures = () =>
+      browser.execute(() =>
+        [...document.querySelectorAll(".help-article img")].map((img) => ({
+          file: img.getAttribute("src").split("/").pop(),
+          className: img.className,
+          width: img.naturalWidth,
+        })),
+      );
+    await browser.waitUntil(async () => (await pictures()).every((picture) => picture.width > 0), {
+      timeout: 15000,
+      timeoutMsg: "the pictures did not load",
+    });
+    const shown = await pictures();
+    assert.ok(shown.length >= 8, JSON.stringify(shown));
+    for (const picture of shown) assert.match(picture.className, /help-picture/, picture.file);
+    await browser.execute(() => document.querySelector(".help-article img")?.scrollIntoView());
+    await screenshot(browser, "help-pictures-app");
   });
 
   it("shows the About window with its credits and the notices of both halves", async () => {

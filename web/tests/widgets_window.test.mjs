@@ -1,7 +1,8 @@
 // The widgets window beside the script window in headless Chromium, both on
 // one stand-in core: every widget kind draws and acts, GO and keys in the
 // widgets window reach the script window, its page and cue commands turn
-// the script there, and its own layout is arranged and kept in the show.
+// the script there, the OSC log widget follows the show's log, and its own
+// layout is arranged and kept in the show.
 // Keeps screenshots of both windows in performance mode, light and dark.
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
@@ -278,6 +279,20 @@ describe("the widgets window", () => {
     await pollUntil(async () => (await rows().first().getAttribute("data-status")) === "offline", "the presence event was not heard");
     assert.equal(await text(rows().first()), "Stage Manager Offline");
     presence = [];
+  });
+
+  it("the OSC log widget lists the show's received messages, the newest as they come", async () => {
+    const received = (message, status) => ({ message, sourceAddress: "127.0.0.1:53000", timestamp: 1767225600000, status });
+    const logWidget = widget(17, { oscLog: { mode: "incoming" } }, 20, 20, 560, 260);
+    const { widgets, bus } = await open({ widgets: [logWidget] }, { get_osc_message_log_command: () => [received("/orvelle/version", "success")] });
+    const log = widgets.locator(`.widget-frame[data-widget-id="${logWidget.id}"]`);
+    const rows = () => log.locator("[role=row][data-status]");
+    await pollUntil(async () => (await rows().count()) === 1, "the widget did not load the log");
+    assert.equal(await log.locator(".osc-log-title").textContent(), "OSC Log - Incoming");
+    assert.match(await text(rows().first()), /\/orvelle\/version/);
+    await bus.send("osc_log_message", [received("/orvelle/version", "success"), received("/other/go", "ignored")], WIDGETS_WINDOW);
+    await pollUntil(async () => (await rows().count()) === 2, "the widget did not follow the log");
+    assert.equal(await rows().nth(1).getAttribute("data-status"), "ignored");
   });
 
   it("keeps screenshots of both windows in performance mode, light and dark", async () => {

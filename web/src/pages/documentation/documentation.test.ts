@@ -1,8 +1,11 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+
 import { describe, expect, it } from "vitest";
 
 import { ancestorsOf, buildTree, DOCUMENTATION_PAGE_IDS, HELP_PAGES } from "./catalogue";
 import { canGoBack, canGoForward, currentOf, startHistory, step, visit } from "./help_history";
-import { renderMarkdown } from "./render_markdown";
+import { pictureUrl, renderMarkdown } from "./render_markdown";
 import { buildIndex, plainText, resultCountText, snippetOf } from "./search";
 
 describe("the help catalogue", () => {
@@ -26,6 +29,44 @@ describe("the help catalogue", () => {
     }
     expect(renderMarkdown("<script>alert(1)</script> and <b>bold</b>")).not.toContain("<script>");
     expect(renderMarkdown("[Cues](#Cues)")).toContain('href="#Cues"');
+  });
+});
+
+describe("the help pictures", () => {
+  // The widget pictures shipped with the pages, which the texts name as "image/<file>".
+  const WIDGET_PICTURES = [
+    "clock-widget.png",
+    "flagged-cues-widget.png",
+    "go-button-pair-widget.png",
+    "last-complete-cue-widget.png",
+    "last-complete-cues-list-widget.png",
+    "next-upcoming-cue-widget.png",
+    "next-upcoming-cues-list-widget.png",
+    "osc-log-widget.png",
+    "page-buttons-widget.png",
+    "stopwatch-widget.png",
+    "timer-list-widget.png",
+  ];
+  const named = HELP_PAGES.flatMap((page) => [...page.markdown.matchAll(/\]\(image\/([^)]*)\)/g)].map(([, file]) => ({ page: page.id, file: file! })));
+
+  it("ships every widget picture as a PNG, and every picture a text names is one of them", () => {
+    for (const file of WIDGET_PICTURES) {
+      const bytes = readFileSync(resolve(__dirname, "images", file));
+      expect(bytes.subarray(1, 4).toString("latin1"), file).toBe("PNG");
+      const [width, height] = [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+      expect(width * height, file).toBeGreaterThan(50 * 40);
+      expect(pictureUrl(`image/${file}`), file).toBeDefined();
+    }
+    expect(named.length).toBeGreaterThanOrEqual(5);
+    for (const { page, file } of named) expect(WIDGET_PICTURES, `${page} names ${file}`).toContain(file);
+  });
+
+  it("renders each named picture as a picture of the help page, the OSC log at the wide size", () => {
+    const html = renderMarkdown("![Clock](image/clock-widget.png) ![Log](image/osc-log-widget.png) ![None](image/none.png)");
+    expect(html.match(/<img [^>]*>/g)).toEqual([
+      `<img src="${pictureUrl("image/clock-widget.png")}" alt="Clock" class="help-picture">`,
+      `<img src="${pictureUrl("image/osc-log-widget.png")}" alt="Log" class="help-picture help-picture-wide">`,
+    ]);
   });
 });
 

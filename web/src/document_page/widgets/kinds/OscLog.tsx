@@ -1,11 +1,10 @@
-// The OSC log widget: the incoming or outgoing log of the show's OSC traffic.
-import { oscLogMode } from "../catalogue";
+// The OSC log widget: the show's incoming or outgoing OSC log as a table,
+// whose settings switch the widget between the two.
+import { oscLogMode, type LayoutTarget } from "../catalogue";
+import { OscLogWidget } from "../OscLogWidget";
 
-export function OscLog({ widgetType }: { widgetType: unknown; widgetId: string; target: string; editable: boolean }) {
+export function OscLog({ widgetType, widgetId, target, editable }: { widgetType: unknown; widgetId: string; target: LayoutTarget; editable: boolean }) {
   const mode = oscLogMode(widgetType);
-  return (
-    <div className="widget-osc-log">
-      <span className="widget-caption">{mode === "outgoing" ? "OSC Log - Outgoing" : "OSC Log - Incoming"}</span>
-    </div>
-  );
+  const title = mode === "outgoing" ? "OSC Log - Outgoing" : "OSC Log - Incoming";
+  return <OscLogWidget widgetId={widgetId} mode={mode} title={title} layoutTarget={target} editable={editable} />;
 }
