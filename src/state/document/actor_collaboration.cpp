@@ -104,7 +104,7 @@ std::size_t DocumentInstanceActor::handle(GetCollaborationClientCount) {
 
 std::optional<Bytes> DocumentInstanceActor::handle(GetCollaborationBootstrapPdf) {
   if (!std::holds_alternative<HostCollaboration>(collaboration_)) return std::nullopt;
-  return *pdf_bytes_;
+  return *pdf_.bytes;
 }
 
 std::optional<crdt_backend::ReplicaSnapshot> DocumentInstanceActor::handle(GetCollaborationSnapshot message) {

@@ -44,7 +44,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.cached_state_ = {std::move(parts.recent_files),
                          get_show_view_mode_from_show_file(parts.show, actor.local_username())};
   actor.paths_ = {std::move(parts.file_path), std::move(parts.source_pdf_path)};
-  actor.pdf_bytes_ = std::make_shared<const Bytes>(std::move(parts.pdf_bytes));
+  actor.pdf_ = {std::make_shared<const Bytes>(std::move(parts.pdf_bytes)), nullptr};
   actor.backend_data_ = parts.backend_data;
   actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
@@ -71,7 +71,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.window_states_ = document_window_states_from_show_file(*show);
   actor.cached_state_ = {std::move(parts.recent_files),
                          get_show_view_mode_from_show_file(*show, actor.local_username())};
-  actor.pdf_bytes_ = std::make_shared<const Bytes>(std::move(parts.pdf_bytes));
+  actor.pdf_ = {std::make_shared<const Bytes>(std::move(parts.pdf_bytes)), nullptr};
   actor.backend_data_ = file_struct::BackendData{};
   actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
@@ -127,7 +127,7 @@ std::optional<std::string> DocumentInstanceActor::local_username() const {
 std::optional<std::filesystem::path> DocumentInstanceActor::handle(GetFilePath) { return paths_.file_path; }
 
 FileToLoadData DocumentInstanceActor::handle(GetFileToLoadData) {
-  return {pdf_bytes_, paths_.file_path ? file_name_of(*paths_.file_path) : std::string("Script 1")};
+  return {pdf_.bytes, paths_.file_path ? file_name_of(*paths_.file_path) : std::string("Script 1")};
 }
 
 void DocumentInstanceActor::handle(Shutdown) {

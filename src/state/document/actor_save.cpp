@@ -90,8 +90,8 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   }
   // The PDF the page sent (it changed it), else the one the document keeps,
   // whose base64 text is made once and written again by every later save.
-  SharedPdf pdf = message.pdf ? std::make_shared<const Bytes>(std::move(*message.pdf)) : pdf_bytes_;
-  std::shared_ptr<const std::string> pdf_text = message.pdf ? nullptr : pdf_base64_;
+  SharedPdf pdf = message.pdf ? std::make_shared<const Bytes>(std::move(*message.pdf)) : pdf_.bytes;
+  std::shared_ptr<const std::string> pdf_text = message.pdf ? nullptr : pdf_.base64;
   const uint64_t size = pdf->size();
   logging::mark_stage("actor: save taken", size);
   co_await snapshot_live_window_states();
@@ -135,8 +135,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   paths_.file_path = *path;
   // The PDF written is the document's now: the viewer reads it, a later
   // save writes it, and a client joining later receives it.
-  pdf_bytes_ = std::move(pdf);
-  pdf_base64_ = std::move(pdf_text);
+  pdf_ = {std::move(pdf), std::move(pdf_text)};
   co_await set_saved_status(matches);
   if (!matches) written_while_diverged_ = std::move(message.show);
   const std::string label = script_label();

@@ -44,6 +44,14 @@ using Unit = std::monostate;
 // hold on to the bytes they were given while a save puts new ones in place.
 using SharedPdf = std::shared_ptr<const Bytes>;
 
+// The script PDF a document keeps, with its base64 text once a save has made
+// it (saves write that text again instead of encoding the PDF each time).
+// One value, so that new bytes never go out with an older text.
+struct KeptPdf {
+  SharedPdf bytes;
+  std::shared_ptr<const std::string> base64;
+};
+
 // The script PDF and the name the page shows for it.
 struct FileToLoadData {
   SharedPdf pdf;
@@ -121,7 +129,7 @@ class DocumentInstanceActor {
   // Reading and stopping.
   std::optional<std::filesystem::path> handle(GetFilePath);
   FileToLoadData handle(GetFileToLoadData);
-  SharedPdf handle(GetPdfBytes) { return pdf_bytes_; }
+  SharedPdf handle(GetPdfBytes) { return pdf_.bytes; }
   void handle(Shutdown);
 
   // Saving.
@@ -323,9 +331,7 @@ class DocumentInstanceActor {
   crdt_state::SharedCrdtDoc show_doc_;
   crdt_state::SharedCrdtDoc session_doc_;
   DocumentPaths paths_;
-  SharedPdf pdf_bytes_;
-  // The base64 text of `pdf_bytes_`, made by the first save that writes them.
-  std::shared_ptr<const std::string> pdf_base64_;
+  KeptPdf pdf_;
   file_struct::BackendData backend_data_;
   WindowStates window_states_;
   CachedDocumentState cached_state_;
