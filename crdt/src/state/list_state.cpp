@@ -11,12 +11,19 @@ std::uint64_t id_key(Id id) { return (std::uint64_t(id.peer) << 32) | static_cas
 
 void ListState::build_index() const {
   index_ = std::make_unique<IdIndex>();
+  index_->where.reserve(elems_.size());
   for (std::size_t p = 0; p < elems_.size(); ++p) index_->where[id_key(elems_[p].id)] = std::uint64_t(p) << 32;
 }
 
 // Records elements [pos, pos + count), just inserted.
 void ListState::index_run(std::size_t pos, std::size_t count) const {
   if (!index_) return;
+  // A run appended at the end moves no element: nothing to log.
+  if (pos + count == elems_.size()) {
+    const std::uint64_t logged = index_->shifts.size();
+    for (std::size_t p = pos; p < pos + count; ++p) index_->where[id_key(elems_[p].id)] = std::uint64_t(p) << 32 | logged;
+    return;
+  }
   if (index_->shifts.size() >= kMaxShifts) {
     build_index();
     return;

@@ -38,6 +38,13 @@ class FlatMap {
   }
   V& operator[](std::uint64_t key) { return *try_emplace(key, V{}).first; }
 
+  // Room for `count` entries without growing.
+  void reserve(std::size_t count) {
+    std::size_t capacity = entries_.empty() ? 16 : entries_.size();
+    while (count * 4 > capacity * 3) capacity *= 2;
+    if (capacity > entries_.size()) rehash(capacity);
+  }
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // A table far larger than its content is dropped rather than wiped, so
@@ -66,9 +73,10 @@ class FlatMap {
   std::size_t bucket(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & mask();
   }
-  void grow() {
+  void grow() { rehash(entries_.empty() ? 16 : entries_.size() * 2); }
+  void rehash(std::size_t capacity) {
     std::vector<std::pair<std::uint64_t, V>> old = std::move(entries_);
-    entries_.assign(old.empty() ? 16 : old.size() * 2, {kEmpty, V{}});
+    entries_.assign(capacity, {kEmpty, V{}});
     size_ = 0;
     for (auto& e : old) {
       if (e.first != kEmpty) try_emplace(e.first, std::move(e.second));
