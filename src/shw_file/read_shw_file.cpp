@@ -5,6 +5,7 @@
 #include "file_struct/migrations/upgrade/upgrade_chain.hpp"
 #include "logging/log.hpp"
 #include "shw_file/file_io.hpp"
+#include "shw_file/plain_current_file.hpp"
 #include "shw_file/schema_detection.hpp"
 #include "util/base64.hpp"
 #include "util/utf8.hpp"
@@ -74,6 +75,10 @@ Result read_older_file(FileSchemaVersion version, nlohmann::ordered_json&& file,
 }  // namespace
 
 Result read_shw_file_contents(std::string_view bytes, std::string_view origin) {
+  if (auto plain = read_plain_current_file(bytes)) {
+    return finish_read(std::move(plain->show_file), plain->pdf_base64, {}, plain->backend_data,
+                       FileSchemaVersion::V0_13_0, origin);
+  }
   // Text that parses is valid UTF-8 (the parser checks every string), so the
   // whole text is checked only to tell why parsing failed.
   file_struct::json_io::LiftedString pdf{"pdf", std::nullopt};
