@@ -33,6 +33,8 @@ InitResult set_in_map(crdt::Map& map, const std::string& key, const Json& value)
   return std::monostate{};
 }
 
+}  // namespace
+
 InitResult insert_in_list(crdt::List& list, std::size_t index, const Json& value) {
   if (value.is_array()) {
     auto child = list.insert_list(index);
@@ -52,21 +54,18 @@ InitResult insert_in_list(crdt::List& list, std::size_t index, const Json& value
   return std::monostate{};
 }
 
-}  // namespace
+InitResult populate_top_level_member(crdt::Document& doc, crdt::Map& root, const std::string& key,
+                                     const Json& member) {
+  if (member.is_array()) return populate_list(doc.create_list(key), member);
+  if (member.is_object()) return populate_map(doc.create_map(key), member);
+  return set_in_map(root, key, member);
+}
 
 InitResult populate_top_level(crdt::Document& doc, const Json& value) {
   if (!value.is_object()) return std::monostate{};
   crdt::Map root = doc.get_map(kRootMapName);
   for (const auto& [key, member] : value.items()) {
-    InitResult step = std::monostate{};
-    if (member.is_array()) {
-      step = populate_list(doc.create_list(key), member);
-    } else if (member.is_object()) {
-      step = populate_map(doc.create_map(key), member);
-    } else {
-      step = set_in_map(root, key, member);
-    }
-    if (!step) return step;
+    if (auto step = populate_top_level_member(doc, root, key, member); !step) return step;
   }
   return std::monostate{};
 }

@@ -20,6 +20,10 @@ using InitResult = util::Expected<std::monostate, InitCrdtDocError>;
 
 inline constexpr const char* kRootMapName = "root";
 
+// One member of the top-level object, laid out as above; `root` is the
+// document's root map.
+InitResult populate_top_level_member(crdt::Document& doc, crdt::Map& root, const std::string& key,
+                                     const Json& member);
 // A value that is not an object writes nothing and succeeds. Stops at the
 // first failure; what was written before it stays.
 InitResult populate_top_level(crdt::Document& doc, const Json& value);
@@ -27,5 +31,7 @@ InitResult populate_top_level(crdt::Document& doc, const Json& value);
 InitResult populate_map(crdt::Map map, const Json& value);
 // Items of an array, in order, appended to `list`.
 InitResult populate_list(crdt::List list, const Json& items);
+// One item at `index` of `list`.
+InitResult insert_in_list(crdt::List& list, std::size_t index, const Json& value);
 
 }  // namespace crdt_state

@@ -1,8 +1,8 @@
 // The document actor's state: construction, names and titles, the saved
 // flag, and the small messages that read or stop it.
 #include "dialogues/popup_messages.hpp"
+#include "crdt_state/init_show_doc.hpp"
 #include "crdt_state/session_doc.hpp"
-#include "file_struct/json_io/json_io.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
 
@@ -27,8 +27,7 @@ std::string NewDocumentInstanceActorError::text() const {
 util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentInstanceActor::assemble(
     DocumentContext context, DocumentParts parts) {
   using Error = NewDocumentInstanceActorError;
-  auto show_doc = crdt_state::CrdtDocType::initialize_top_level_from_serializable(
-      file_struct::json_io::write_value(parts.show));
+  auto show_doc = crdt_state::initialize_show_doc(parts.show);
   if (!show_doc) return util::unexpected(Error{Error::Kind::InitCrdtDoc, show_doc.error().text()});
   // A freshly opened show starts with no selections, standby states or timers.
   auto session_doc =
