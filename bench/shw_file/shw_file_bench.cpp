@@ -5,9 +5,17 @@
 // the PDF alone, and the peak memory of a read as a multiple of the file
 // size. The peak is measured in a child process (this program run again with
 // --measure-peak) so that nothing else it holds counts.
+//
+// Then it opens shows of 2,000, 20,000 and 100,000 cues as the core does (read
+// the file, build the show and session documents, export the show's first
+// snapshot), each in a child process (--measure-open), and prints the
+// stages' times, the CPU time and the peak memory as a multiple of the file
+// (goal at 100,000 cues: open within 5 s, peak at most 8x the file).
+// --open-only prints only that table.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +25,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 
+#include "crdt_state/crdt_doc_type.hpp"
+#include "crdt_state/init_show_doc.hpp"
+#include "crdt_state/session_doc.hpp"
+#include "file_struct/json_io/json_io.hpp"
 #include "shw_file/read_shw_file.hpp"
 #include "shw_file/write_shw_file.hpp"
 #include "util/base64.hpp"
@@ -33,18 +46,19 @@ using namespace file_struct;
 constexpr size_t kPdfBytes = 50u * 1024 * 1024;
 constexpr int kCues = 2000;
 
-ShwFile make_show() {
+ShwFile make_show(int cues = kCues, size_t pdf_bytes = kPdfBytes) {
   std::mt19937_64 random(42);
   ShwFile file;
-  file.pdf_bytes.resize(kPdfBytes);
-  for (size_t i = 0; i + 8 <= kPdfBytes; i += 8) {
+  file.pdf_bytes.resize(pdf_bytes);
+  for (size_t i = 0; i + 8 <= pdf_bytes; i += 8) {
     const uint64_t word = random();
     std::memcpy(file.pdf_bytes.data() + i, &word, 8);
   }
-  for (int i = 0; i < kCues; ++i) {
+  for (int i = 0; i < cues; ++i) {
     CueState cue;
     cue.id.uuid.bytes[15] = static_cast<uint8_t>(i);
     cue.id.uuid.bytes[14] = static_cast<uint8_t>(i >> 8);
+    cue.id.uuid.bytes[13] = static_cast<uint8_t>(i >> 16);
     cue.cue_number = std::to_string(i + 1);
     cue.cue_category = fixed_ids::lighting;
     cue.cue_notes = "Cue notes with a little text " + std::to_string(i);
@@ -150,27 +164,80 @@ int measure_peak(const char* path) {
   return 0;
 }
 
-long peak_bytes_in_child(const std::filesystem::path& path) {
+// Runs this program again with `flag path` and returns what it printed.
+std::string run_child(const char* flag_text, const std::filesystem::path& path) {
   int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return -1;
+  if (::pipe(pipe_ends) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string flag = "--measure-peak";
+  std::string flag = flag_text;
   std::string target = path.string();
   char* argv[] = {self.data(), flag.data(), target.data(), nullptr};
   pid_t child;
   const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
-  if (spawned != 0) return -1;
-  char buffer[64] = {};
-  const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer - 1);
+  if (spawned != 0) return {};
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, got);
   ::close(pipe_ends[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  return got > 0 ? std::atol(buffer) : -1;
+  return output;
+}
+
+long peak_bytes_in_child(const std::filesystem::path& path) {
+  const std::string output = run_child("--measure-peak", path);
+  return output.empty() ? -1 : std::atol(output.c_str());
+}
+
+// What the core does to open a show, up to the first window's snapshot:
+// read the file, build the show and session documents, export the show.
+struct OpenStages {
+  double read = 0, build = 0, snapshot = 0;
+};
+
+bool open_show(const std::filesystem::path& path, OpenStages& stages) {
+  using Clock = std::chrono::steady_clock;
+  auto seconds_since = [](Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto start = Clock::now();
+  // The core reads on a thread of its blocking pool and builds on the
+  // document's own.
+  auto file = std::async(std::launch::async, [&] { return shw_file::read_shw_file(path); }).get();
+  if (!file) return false;
+  stages.read = seconds_since(start);
+  start = Clock::now();
+  auto show_doc = crdt_state::initialize_show_doc(file->show_file);
+  auto session_doc =
+      crdt_state::CrdtDocType::initialize_top_level_from_serializable(crdt_state::to_json(crdt_state::SessionDocRoot{}));
+  if (!show_doc || !session_doc) return false;
+  stages.build = seconds_since(start);
+  start = Clock::now();
+  auto snapshot = (*show_doc)->export_snapshot();
+  if (!snapshot) return false;
+  stages.snapshot = seconds_since(start);
+  return true;
+}
+
+// The child: one opening in a process that holds nothing else; prints the
+// stages' seconds and the peak memory it added.
+int measure_open(const char* path) {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = status_kilobytes("VmRSS:");
+  OpenStages stages;
+  if (!open_show(path, stages)) return 1;
+  const long peak = status_kilobytes("VmHWM:");
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("%f %f %f %ld %f\n", stages.read, stages.build, stages.snapshot, (peak - before) * 1024, cpu);
+  return 0;
 }
 
 void print_figures() {
@@ -191,13 +258,50 @@ void print_figures() {
               static_cast<double>(peak) / 1048576.0, static_cast<double>(peak) / static_cast<double>(f.file_size));
 }
 
+// Opening shows of growing size (a 1 MB PDF, so the cues make the file),
+// each in a fresh child process. The machine may be shared: the child's CPU
+// time (user and system) is printed beside the wall times, with the load.
+void print_open_figures() {
+  constexpr size_t kSmallPdf = 1024 * 1024;
+  std::printf("\nopening a show (read, show and session documents, first snapshot), each in a fresh process:\n");
+  std::printf("%8s %9s %9s %9s %9s %9s %9s %10s %7s\n", "cues", "file MB", "read s", "build s", "export s", "open s",
+              "CPU s", "peak MB", "x file");
+  for (const int cues : {2000, 20000, 100000}) {
+    const auto folder = bench_folder();
+    const auto path = folder / ("open-" + std::to_string(cues) + ".shw");
+    if (!shw_file::write_shw_file(path, make_show(cues, kSmallPdf), "0.13.2")) std::abort();
+    const double size = static_cast<double>(std::filesystem::file_size(path));
+    double read = 0, build = 0, snapshot = 0, cpu = 0;
+    long peak = 0;
+    const std::string output = run_child("--measure-open", path);
+    if (std::sscanf(output.c_str(), "%lf %lf %lf %ld %lf", &read, &build, &snapshot, &peak, &cpu) != 5) {
+      std::printf("%8d opening failed\n", cues);
+      continue;
+    }
+    std::printf("%8d %9.1f %9.2f %9.2f %9.2f %9.2f %9.2f %10.1f %7.2f\n", cues, size / 1048576.0, read, build, snapshot,
+                read + build + snapshot, cpu, static_cast<double>(peak) / 1048576.0, static_cast<double>(peak) / size);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load;
+  std::getline(loadavg, load);
+  std::printf("goal at 100,000 cues: open <= 5 s, peak <= 8x the file; load average %s\n", load.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--measure-peak") == 0) return measure_peak(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--measure-open") == 0) return measure_open(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], "--open-only") == 0) {
+    print_open_figures();
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   print_figures();
+  print_open_figures();
   benchmark::Shutdown();
   return 0;
 }
