@@ -76,6 +76,29 @@ async function waitForLoadedDialog(browser, fileName) {
   }, "the import dialog never showed the loaded scan");
 }
 
+// "New File from PDF" on the welcome page, then the file picker of the
+// dialog's drop zone answered with `path`.
+async function pickThroughWelcome(browser, path) {
+  await switchToPage(browser, WELCOME, 30000);
+  // Pressed again while nothing opens: the page hears its own event only
+  // once its listener is registered with the core, a moment after it shows.
+  await pollUntil(
+    () =>
+      browser.execute(() => {
+        const text = document.querySelector(".pdf-import-modal")?.textContent ?? "";
+        if (text.includes("Drag and drop your PDF script here")) return true;
+        [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "New File from PDF")?.click();
+        return false;
+      }),
+    "New File from PDF did not open the import dialog",
+  );
+  await browser.execute(() => document.querySelector(".pdf-import-modal [role='button']")?.click());
+  const dialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
+  await pollUntil(async () => (await dialogs()).length === 1, "the drop zone opened no file picker");
+  assert.deepEqual(await dialogs(), [{ kind: "open", title: "Pick a PDF or SHW file for your show's script", message: "" }]);
+  await call(browser, "platform:automation.answer_dialog", { response: "accept", path });
+}
+
 const windowLabels = async (browser) =>
   (await call(browser, "platform:window.get_all_windows")).body.filter((l) => !l.startsWith("Automation-")).sort();
 
@@ -118,24 +141,7 @@ describe("New File from PDF on the welcome page, with a text script", () => {
 
   it("opens the dialog, loads the picked file with its scan and no warning, and makes a show of it unchanged", async () => {
     const { browser } = app;
-    await switchToPage(browser, WELCOME, 30000);
-    // Pressed again while nothing opens: the page hears its own event only
-    // once its listener is registered with the core, a moment after it shows.
-    await pollUntil(
-      () =>
-        browser.execute(() => {
-          const text = document.querySelector(".pdf-import-modal")?.textContent ?? "";
-          if (text.includes("Drag and drop your PDF script here")) return true;
-          [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "New File from PDF")?.click();
-          return false;
-        }),
-      "New File from PDF did not open the import dialog",
-    );
-    await browser.execute(() => document.querySelector(".pdf-import-modal [role='button']")?.click());
-    const dialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
-    await pollUntil(async () => (await dialogs()).length === 1, "the drop zone opened no file picker");
-    assert.deepEqual(await dialogs(), [{ kind: "open", title: "Pick a PDF or SHW file for your show's script", message: "" }]);
-    await call(browser, "platform:automation.answer_dialog", { response: "accept", path: pdf });
+    await pickThroughWelcome(browser, pdf);
     await pollUntil(
       async () => /Tempest\.pdf.*5 pages · \d+ words/.test((await dialogText(browser)) ?? ""),
       "the picked file was not loaded and scanned",
@@ -255,13 +261,48 @@ describe("a scanned script named on the command line becomes a new show", () => 
   });
 });
 
+// After a confirmed cancel the welcome window alone must be open. When it is
+// not, says which went wrong: the import went on and opened its show, or
+// the window went another way.
+async function expectOnlyTheWelcomeWindow(browser) {
+  let labels;
+  try {
+    labels = await windowLabels(browser);
+  } catch (error) {
+    if (!/no such window/.test(String(error))) throw error;
+    const handles = await browser.getWindowHandles();
+    await browser.switchToWindow(handles[handles.length - 1]);
+    labels = await windowLabels(browser);
+  }
+  const shows = labels.filter((label) => label.startsWith("Document:"));
+  assert.ok(
+    shows.length === 0,
+    `the import went on after the confirmed cancel and opened its show (windows: ${labels.join(", ")})`,
+  );
+  assert.deepEqual(labels, ["Welcome"], `no show was opened, but the welcome window is gone (windows: ${labels.join(", ")})`);
+  for (const id of ["pdf-import-0", "pdf-import-1", "pdf-import-2"]) {
+    const bytes = await call(browser, "get_pdf_import_bytes", { importJobId: id }).catch(() => ({ status: 200 }));
+    assert.equal(bytes.status, 400, `${id} is still held`);
+    assert.equal(bytes.body, "PDF import job not found or already consumed");
+  }
+}
+
+const optimisationDone = (browser) =>
+  browser.execute(
+    () =>
+      [...document.querySelectorAll(".pdf-import-row")].find((row) => row.textContent.includes("Optimizing PDF images"))
+        ?.dataset.status === "done",
+  );
+
 describe("cancelling an import while its images are optimised", () => {
   let app;
   let folder;
+  let shortScan;
 
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "orvelle-pdf-import-"));
     const pdf = scannedScript(folder, "Long Scan.pdf", 20);
+    shortScan = scannedScript(folder, "Short Scan.pdf", 2);
     app = await startWith(folder, pdf);
   });
 
@@ -299,11 +340,37 @@ describe("cancelling an import while its images are optimised", () => {
     // Long enough for an optimisation that was not stopped to finish and
     // open its show.
     await browser.pause(8000);
-    assert.deepEqual(await windowLabels(browser), ["Welcome"]);
-    for (const id of ["pdf-import-0", "pdf-import-1", "pdf-import-2"]) {
-      const bytes = await call(browser, "get_pdf_import_bytes", { importJobId: id }).catch(() => ({ status: 200 }));
-      assert.equal(bytes.status, 400, `${id} is still held`);
-      assert.equal(bytes.body, "PDF import job not found or already consumed");
-    }
+    await expectOnlyTheWelcomeWindow(browser);
+  });
+
+  // The race of a slow answer: the question is asked while images are being
+  // optimised and answered only after the last one is done. The welcome
+  // window the first cancel left takes the next import.
+  it("makes no show when the cancel is confirmed after the last images are done: the import waits for the answer", async () => {
+    const { browser } = app;
+    await pickThroughWelcome(browser, shortScan);
+    await pollUntil(async () => {
+      const text = await dialogText(browser);
+      return text?.includes("Short Scan.pdf") && text.includes("likely a scanned script");
+    }, "the picked scan was not loaded");
+    await browser.execute(() => {
+      [...document.querySelectorAll(".pdf-import-modal button")].find((b) => b.textContent.trim() === "Create Document").click();
+      document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    });
+    // A window gone meanwhile means the import did not wait: said below.
+    let gone = false;
+    const doneOrGone = () =>
+      optimisationDone(browser).catch((error) => {
+        if (!/no such window/.test(String(error))) throw error;
+        return (gone = true);
+      });
+    await pollUntil(doneOrGone, "the optimisation did not finish under the open question", 60000);
+    if (gone) await expectOnlyTheWelcomeWindow(browser);
+    assert.match(await dialogText(browser), /Cancel import\?/);
+    await screenshot(browser, "pdf-import-cancel-after-optimisation.png");
+    await press(browser, "Cancel import");
+    await pollUntil(async () => (await dialogText(browser)) === null, "the dialog did not close");
+    await browser.pause(3000);
+    await expectOnlyTheWelcomeWindow(browser);
   });
 });

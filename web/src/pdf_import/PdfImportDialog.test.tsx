@@ -128,6 +128,58 @@ describe("the new-document form", () => {
     expect(core.named("clear_pdf_import_job").length).toBeGreaterThanOrEqual(2); // by the reset, and after the optimisation
   });
 
+  // The last images finish while the cancel question is open: the import
+  // waits for the answer, and only "Keep importing" makes the show.
+  it.each([
+    ["Cancel import", 0],
+    ["Keep importing", 1],
+  ])("holds a finished optimisation while the cancel question is open, then answers %s", async (answer, shows) => {
+    const optimizing = deferred<null>();
+    const core = welcomeCore({ optimize_pdf_for_import: () => optimizing.promise });
+    render(<NewDocumentDialog />);
+    await openWith(core, { path: "/scripts/Scan.pdf" });
+    fireEvent.click(screen.getByText("Create Document"));
+    await act(async () => {
+      core.send(
+        "PdfOptimizationProgress",
+        { jobId: "pdf-optimization-3", fileName: "Scan.pdf", phase: "Optimizing", completedImages: 3, totalImages: 4, source: "pdf_import_modal" },
+        "Welcome",
+      );
+      await settle();
+    });
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.getByText("Cancel import?")).toBeTruthy();
+    await act(async () => {
+      optimizing.resolve(null);
+      await settle();
+    });
+    expect(core.named("new_document_from_pdf")).toHaveLength(0);
+    expect(screen.getByText("Cancel import?")).toBeTruthy();
+
+    fireEvent.click(screen.getByText(answer));
+    await act(settle);
+    expect(core.named("new_document_from_pdf")).toHaveLength(shows);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    if (!shows) expect(core.named("clear_pdf_import_job").map((c) => c.args)).toContainEqual({ importJobId: "pdf-import-0" });
+  });
+
+  it("offers no cancel once the new show is on its way", async () => {
+    const opening = deferred<null>();
+    const core = welcomeCore({ new_document_from_pdf: () => opening.promise });
+    render(<NewDocumentDialog />);
+    await openWith(core, { path: "/scripts/Scan.pdf" });
+    fireEvent.click(screen.getByText("Create Document"));
+    await act(settle);
+    expect(core.named("new_document_from_pdf")).toHaveLength(1);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByText("Cancel import?")).toBeNull();
+    await act(async () => {
+      opening.resolve(null);
+      await settle();
+    });
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
   it("keeps the file when the show cannot be made, so Back and Create Document try again", async () => {
     let fail = true;
     const core = welcomeCore({

@@ -145,6 +145,24 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
   const opening = useRef<Promise<unknown> | null>(null);
   // The running migration's id: every window hears every migration's progress.
   const migration = useRef<string | null>(null);
+  // While the cancel question is open the import goes no further than its
+  // optimisation: it waits here for the answer before it makes or changes
+  // a show, so that a confirmed cancel never ends in one.
+  const cancelQuestion = useRef<{ answered: Promise<void>; answer: () => void } | null>(null);
+  // A new show is on its way: past that point a cancel can no longer stop it.
+  const showOpening = useRef(false);
+
+  const askToCancel = useCallback(() => {
+    let answer = () => {};
+    const answered = new Promise<void>((done) => (answer = done));
+    cancelQuestion.current = { answered, answer };
+    patch({ confirmCancelOpen: true });
+  }, [patch]);
+
+  const answerCancelQuestion = useCallback(() => {
+    cancelQuestion.current?.answer();
+    cancelQuestion.current = null;
+  }, []);
 
   const cancelInspections = useCallback(() => {
     for (const id of inspections.current) void appInvoke("cancel_pdf_inspection_command", { jobId: id });
@@ -239,12 +257,17 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
     patch({ open: false });
   }, [patch, reset]);
 
+  const keepImporting = useCallback(() => {
+    patch({ confirmCancelOpen: false });
+    answerCancelQuestion();
+  }, [answerCancelQuestion, patch]);
+
   const requestClose = useCallback(() => {
     const now = latest.current;
-    if (now.confirmCancelOpen) patch({ confirmCancelOpen: false });
-    else if (now.step === "working") patch({ confirmCancelOpen: true });
-    else close();
-  }, [close, patch]);
+    if (now.confirmCancelOpen) keepImporting();
+    else if (now.step === "working" && !showOpening.current) askToCancel();
+    else if (now.step !== "working") close();
+  }, [askToCancel, close, keepImporting]);
 
   const cancelImport = useCallback(() => {
     const cancelled = run.current;
@@ -254,17 +277,19 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
     if (jobId) void appInvoke("cancel_pdf_optimization_command", { jobId }, { suppressFailureMessage: true });
     close();
     cancelled.cancelled = true;
-  }, [close, patch]);
+    answerCancelQuestion();
+  }, [answerCancelQuestion, close, patch]);
 
   const newShow = useCallback(
     async (current: { cancelled: boolean }) => {
       const now = latest.current;
       let failure: string | null = null;
+      showOpening.current = true;
       await appInvoke(
         "new_document_from_pdf",
         { importJobId: now.jobId, pdfPath: now.filePath, saveDirectory: now.saveDirectory },
         suppressed((text) => (failure = text)),
-      );
+      ).finally(() => (showOpening.current = false));
       if (current.cancelled) return;
       if (failure !== null) {
         patch({ step: "error", errorMessage: `Failed to create the new document: ${failure}`, canRetry: true });
@@ -350,6 +375,7 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
           warnings.push(`PDF optimization failed: ${failure}. The PDF was imported without optimization.`);
       }
       patch({ optimizeDone: true, warnings: [...warnings] });
+      await cancelQuestion.current?.answered;
       if (current.cancelled) {
         void appInvoke("clear_pdf_import_job", { importJobId: now.jobId });
         return;
@@ -384,10 +410,11 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
   useEffect(
     () => () => {
       run.current.cancelled = true;
+      answerCancelQuestion();
       cancelInspections();
       clearLoadedJob();
     },
-    [cancelInspections, clearLoadedJob],
+    [answerCancelQuestion, cancelInspections, clearLoadedJob],
   );
 
   // The new-document form takes a PDF the desktop handed over before the
@@ -425,7 +452,7 @@ export function usePdfImport({ newDocument, target }: PdfImportOptions) {
     confirm,
     requestClose,
     cancelImport,
-    keepImporting: () => patch({ confirmCancelOpen: false }),
+    keepImporting,
     retry,
     setMigratePositions,
     setDragActive,
