@@ -63,9 +63,16 @@ void OscMessageLogs::publish(std::string_view event, const Json& ring) const {
   (void)events_->emit(std::string(event), app::EventTarget::of_document(document_), ring);
 }
 
-void OscMessageLogs::record_received(const ReceivedOscMessage& entry) { append(received_, log_entry_json(entry)); }
+void OscMessageLogs::record_received(const ReceivedOscMessage& entry) {
+  if (received_unpublished_ == kOscLogCapacity) publish_received();
+  append(received_, log_entry_json(entry));
+  ++received_unpublished_;
+}
 
-void OscMessageLogs::publish_received() const { publish(events::kOscLogMessage, received_); }
+void OscMessageLogs::publish_received() {
+  publish(events::kOscLogMessage, received_);
+  received_unpublished_ = 0;
+}
 
 void OscMessageLogs::record_sent(const SentOscMessage& entry) {
   append(sent_, send_log_entry_json(entry));
@@ -74,6 +81,7 @@ void OscMessageLogs::record_sent(const SentOscMessage& entry) {
 
 void OscMessageLogs::clear_received() {
   received_ = Json::array();
+  received_unpublished_ = 0;
   publish(events::kOscLogMessage, received_);
 }
 

@@ -2,8 +2,10 @@
 // The message logs of one show: the last 20 OSC messages it received and the
 // last 20 it sent, each with its outcome. The whole log goes to the show's
 // windows ("osc_log_message", "osc_send_log_message") after every sent
-// message, after every batch of received packets, and after clearing; a
-// window that missed one update is complete again with the next.
+// message, after every batch of received packets (and within a batch longer
+// than the log, before an entry no event has carried would drop out, so the
+// windows get every message, in order), and after clearing; a window that
+// missed one update is complete again with the next.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -65,9 +67,10 @@ class OscMessageLogs {
   // Events go to the windows of `document` through `events` (none: no events).
   OscMessageLogs(app::EmitEvent* events, std::int32_t document) : events_(events), document_(document) {}
 
-  // Received messages go to the windows when `publish_received` is called.
+  // Received messages go to the windows when `publish_received` is called,
+  // or earlier when the log would otherwise drop one they never got.
   void record_received(const ReceivedOscMessage& entry);
-  void publish_received() const;
+  void publish_received();
   void record_sent(const SentOscMessage& entry);
   void clear_received();
   void clear_sent();
@@ -85,6 +88,7 @@ class OscMessageLogs {
   app::EmitEvent* events_ = nullptr;
   std::int32_t document_ = 0;
   Json received_ = Json::array();
+  std::size_t received_unpublished_ = 0;
   Json sent_ = Json::array();
 };
 

@@ -11,6 +11,7 @@
 #include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/spawn.hpp"
 #include "state/document/instance_actor.hpp"
+#include "window_labels/window_labels.hpp"
 
 namespace document_state {
 namespace {
@@ -160,7 +161,7 @@ osc::RouteSteps DocumentInstanceActor::osc_route_steps() {
   };
   steps.ui_behavior = [this](const osc::Message& message) { return ui_behavior_for_osc_message(message); };
   steps.dispatch_ui_behavior = [this](const osc::Json& behaviour) -> std::optional<std::string> {
-    auto sent = context_.app.events->emit(std::string(events::kOscUiBehavior), events::EventTarget::window(script_label()),
+    auto sent = context_.app.events->emit(std::string(events::kOscUiBehavior), events::EventTarget::window(ui_behavior_window()),
                                           behaviour);
     if (!sent) return sent.error().text();
     return std::nullopt;
@@ -169,6 +170,15 @@ osc::RouteSteps DocumentInstanceActor::osc_route_steps() {
     (void)send_outgoing_osc_message(sender, osc::Message{std::string(osc::kErrorAddress), {error}});
   };
   return steps;
+}
+
+// The script window carries out control behaviours; without one listening
+// (no such window, or its page not loaded yet) they go to the single main
+// window of a one-window build, which stands for document 1.
+std::string DocumentInstanceActor::ui_behavior_window() const {
+  const std::string script = script_label();
+  if (context_.app.events->reaches(std::string(events::kOscUiBehavior), events::EventTarget::window(script), script)) return script;
+  return std::string(window_labels::to_string(window_labels::GlobalWindowLabels::MobileMain));
 }
 
 util::Expected<std::monostate, osc::SendOscMessageError> DocumentInstanceActor::send_outgoing_osc_message(

@@ -236,6 +236,7 @@ class DocumentInstanceActor {
     return kind == crdt_state::CrdtDocKind::Show ? show_doc_ : session_doc_;
   }
   std::string script_label() const;
+  std::string ui_behavior_window() const;
   std::string window_label(DocumentWindowType kind) const;
   std::optional<std::string> local_username() const;
 

@@ -256,6 +256,24 @@ TEST(OscApi, ControlAddressesReachTheScriptWindowAsBehaviours) {
                                                 "Unknown OSC API address: /orvelle/go/index"}));
 }
 
+TEST(OscApi, ControlBehavioursGoToTheMobileMainWindowWhenNoScriptWindowListens) {
+  ApiCore core;
+  core.listen_stream("MobileMain", std::string(events::kOscUiBehavior));
+  core.client(Json::parse(R"([["/orvelle/go", []], ["/orvelle/page/up", []]])"), 0);
+  ASSERT_TRUE(core.wait_until([&] { return core.log().size() == 2; }));
+  std::vector<std::string> behaviours;
+  for (const Json& payload : core.payloads("MobileMain", std::string(events::kOscUiBehavior))) behaviours.push_back(payload.dump());
+  EXPECT_EQ(behaviours, (std::vector<std::string>{R"({"behavior":"go"})", R"({"behavior":"previousPage","steps":1})"}));
+  EXPECT_EQ(core.last_status(), "success");
+
+  // Once the script window listens, behaviours go there and no longer to MobileMain.
+  core.listen_stream(kScript, std::string(events::kOscUiBehavior));
+  core.client(Json::parse(R"([["/orvelle/go", []]])"), 0);
+  ASSERT_TRUE(core.wait_until([&] { return core.log().size() == 3; }));
+  EXPECT_EQ(core.payloads(kScript, std::string(events::kOscUiBehavior)).size(), 1u);
+  EXPECT_EQ(core.payloads("MobileMain", std::string(events::kOscUiBehavior)).size(), 2u);
+}
+
 // A page's replica of one of the document's replicated documents.
 struct PageReplica {
   SharedCrdtDoc doc;

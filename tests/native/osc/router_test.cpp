@@ -1,5 +1,6 @@
 #include "osc/osc_router.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,30 @@ TEST(OscLogs, KeepTheLatestTwentyEntriesAndSendTheWholeLogEachTime) {
   f.logs.clear_received();
   EXPECT_EQ(f.last_payload(), Json::array());
   EXPECT_EQ(f.logs.received_json(), Json::array());
+}
+
+TEST(OscLogs, ABatchLongerThanTheLogReachesTheWindowsWholeAndInOrder) {
+  LogFixture f;
+  boost::asio::io_context io;
+  std::vector<InboundPacket> packets;
+  for (int i = 1; i <= 45; ++i) packets.push_back({Message{"/other/m", {i}}, f.sender});
+  boost::asio::co_spawn(io, handle_osc_packets(std::move(packets), f.steps(), f.logs), boost::asio::detached);
+  io.run();
+
+  // Each message comes once at least, the events overlapping where they meet.
+  std::vector<std::string> heard;
+  std::size_t events = 0;
+  for (const auto& delivery : f.deliveries) {
+    if (delivery.webview != "log") continue;
+    ++events;
+    for (const auto& entry : Json::parse(delivery.payload_json))
+      if (std::find(heard.begin(), heard.end(), entry["message"]) == heard.end()) heard.push_back(entry["message"]);
+  }
+  std::vector<std::string> sent;
+  for (int i = 1; i <= 45; ++i) sent.push_back("/other/m " + std::to_string(i));
+  EXPECT_EQ(heard, sent);
+  EXPECT_LE(events, 3u);  // still a few events for the whole batch
+  EXPECT_EQ(f.last_payload(), f.logs.received_json());
 }
 
 TEST(OscLogs, EntriesHaveTheirKeysInOrder) {

@@ -1,12 +1,13 @@
 // OSC control requests that the core hands to the script window
 // ("osc_ui_behavior"), one row per behaviour. A request that fails is logged
-// and otherwise ignored. Performance mode adds its rows (go, back, reset).
+// and otherwise ignored, and the next one is handled as usual. Performance
+// mode adds its rows (go, back, reset).
 import { useEffect } from "react";
 
 import { appEmitTo } from "../../bridge/app_events";
 import { currentWindowLabel } from "../../bridge/shell_info";
 import type { OscUiBehavior } from "../../bridge/payloads";
-import { appLogger } from "../../bridge/log/app_logger";
+import { appLogger, type AppLogger } from "../../bridge/log/app_logger";
 import { usePageServices } from "../page_services";
 import type { OscBehaviour, PageActions } from "../slots";
 
@@ -37,24 +38,25 @@ export function oscBehaviours(actions: PageActions, extra: Record<string, OscBeh
   };
 }
 
+// Carries out one request with its row.
+export function applyOscBehaviour(
+  behaviours: Record<string, OscBehaviour>,
+  request: OscUiBehavior | null | undefined,
+  logger: AppLogger = appLogger,
+): void {
+  const run = request && Object.hasOwn(behaviours, request.behavior) ? behaviours[request.behavior] : undefined;
+  if (!run) {
+    logger.warn("Ignored an OSC request the page does not know:", request?.behavior);
+    return;
+  }
+  try {
+    run(request!);
+  } catch (error) {
+    logger.warn("OSC UI behaviour could not be applied", error);
+  }
+}
+
 export function useOscBehaviours(behaviours: Record<string, OscBehaviour>): void {
   const { pageEvents } = usePageServices();
-  useEffect(
-    () =>
-      pageEvents.attach({
-        osc_ui_behavior: (request) => {
-          const run = request && Object.hasOwn(behaviours, request.behavior) ? behaviours[request.behavior] : undefined;
-          if (!run) {
-            appLogger.warn("Ignored an OSC request the page does not know:", request?.behavior);
-            return;
-          }
-          try {
-            run(request);
-          } catch (error) {
-            appLogger.warn(`The OSC request ${request.behavior} failed:`, error);
-          }
-        },
-      }),
-    [pageEvents, behaviours],
-  );
+  useEffect(() => pageEvents.attach({ osc_ui_behavior: (request) => applyOscBehaviour(behaviours, request) }), [pageEvents, behaviours]);
 }
