@@ -300,9 +300,12 @@ app::OpenResult build_window(app::WindowOptions options) {
   gtk_container_add(GTK_CONTAINER(widget), frame);
 
   const std::string label = options.label;
-  shell().windows[label] = ShellWindow{window, view, options.intercept_close, std::move(options.on_event),
-                                       {},     {},   GdkWindowState(0),       frame,
-                                       nullptr};
+  ShellWindow& entry = shell().windows[label] = ShellWindow{};
+  entry.window = window;
+  entry.view = view;
+  entry.intercept_close = options.intercept_close;
+  entry.on_event = std::move(options.on_event);
+  entry.frame = frame;
   g_signal_connect(widget, "destroy", G_CALLBACK(forget_window), nullptr);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), nullptr);
