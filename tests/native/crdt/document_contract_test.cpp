@@ -434,6 +434,16 @@ std::vector<crdt::TouchedRoot> roots_and_elements(std::vector<crdt::TouchedRoot>
   return touched;
 }
 
+// A report of one root with no element containers named (compared after
+// roots_and_elements).
+crdt::TouchedRoot touched_root(std::string name, bool whole, std::vector<std::size_t> elements = {}) {
+  crdt::TouchedRoot root;
+  root.name = std::move(name);
+  root.whole = whole;
+  root.elements = std::move(elements);
+  return root;
+}
+
 // What a commit and its import report as written: a reader of a few roots
 // skips changes that name none of them, and a reader that keeps a copy
 // refreshes only the elements named, so a write anywhere below a root must
@@ -448,23 +458,24 @@ TEST(DocumentContract, a_change_names_the_roots_and_list_elements_it_wrote_under
   };
   auto cue = [](Document& d, std::size_t i) { return std::get<crdt::Map>(*d.get_list("cues").get(i)); };
   auto nested_map = [](Document& d) { return std::get<crdt::Map>(*d.get_map("users").get("ann")); };
-  const TouchedRoot whole_root{"root", true, {}}, whole_users{"users", true, {}}, whole_cues{"cues", true, {}};
+  const TouchedRoot whole_root = touched_root("root", true), whole_users = touched_root("users", true),
+                    whole_cues = touched_root("cues", true);
   const std::vector<Case> cases = {
       {"a root map's own entry", [](Document& d) { ASSERT_TRUE(d.get_map("root").set("name", "x").ok()); }, {whole_root}},
       {"a map two levels down", [&](Document& d) { ASSERT_TRUE(nested_map(d).set("mode", "edit").ok()); }, {whole_users}},
       {"a map inside a list element",
        [&](Document& d) { ASSERT_TRUE(cue(d, 1).set("notes", "go").ok()); },
-       {{"cues", false, {1}}}},
+       {touched_root("cues", false, {1})}},
       {"two elements, the later first, one twice",
        [&](Document& d) {
          ASSERT_TRUE(cue(d, 2).set("notes", "a").ok());
          ASSERT_TRUE(cue(d, 0).set("notes", "b").ok());
          ASSERT_TRUE(cue(d, 2).set("number", std::int64_t{4}).ok());
        },
-       {{"cues", false, {0, 2}}}},
+       {touched_root("cues", false, {0, 2})}},
       {"a list deep inside an element",
        [&](Document& d) { ASSERT_TRUE(std::get<crdt::List>(*cue(d, 2).get("parts")).push("x").ok()); },
-       {{"cues", false, {2}}}},
+       {touched_root("cues", false, {2})}},
       {"an erase in a list", [](Document& d) { ASSERT_TRUE(d.get_list("cues").erase(0, 1).ok()); }, {whole_cues}},
       {"an element edited and another inserted",
        [&](Document& d) {

@@ -159,7 +159,9 @@ TEST(WriteJsonChanges, APeersConcurrentEditOfAMovedItemSurvives) {
     ASSERT_EQ(merged.size(), 8u);
     const std::string edited_id = cues(8)[c.edited]["id"];
     for (const Json& cue : merged) {
-      if (cue["id"] == edited_id) EXPECT_EQ(cue["cueNotes"], "page edit") << merged.dump();
+      if (cue["id"] == edited_id) {
+        EXPECT_EQ(cue["cueNotes"], "page edit") << merged.dump();
+      }
     }
     EXPECT_EQ(merged[c.to]["cuePosition"]["y"], 9.5);
   }
