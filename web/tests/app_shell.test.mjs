@@ -113,19 +113,31 @@ describe("launches from the desktop", () => {
     await waitFor(() => shownWindows("Orvelle").length === 1, "the welcome window did not open");
     const [welcome] = shownWindows("Orvelle");
 
-    // Another window of ours takes the focus: the refusal of a file handed over.
+    // A file handed over that is not a show is refused over the welcome window.
     const notAShow = join(home, "notes.txt");
     writeFileSync(notAShow, "not a show\n");
     assert.deepEqual(await exitOf(start([notAShow], env), "the launch with a file did not end"), { code: 0, signal: null });
     await waitFor(() => shownWindows(refusal).length === 1, "the file was not refused");
     const [message] = shownWindows(refusal);
     execFileSync("xdotool", ["windowfocus", "--sync", message]);
-    assert.equal(focusedWindow(), message);
+    execFileSync("xdotool", ["key", "Return"]);
+    await waitFor(() => shownWindows(refusal).length === 0, "the refusal did not close");
 
-    const second = start([], env);
-    assert.deepEqual(await exitOf(second, "the second launch did not end"), { code: 0, signal: null });
-    await waitFor(() => focusedWindow() === welcome, "the welcome window did not come to the front");
-    assert.deepEqual(shownWindows("Orvelle"), [welcome]);
+    // Another program's window takes the focus.
+    const other = spawn("xmessage", ["-title", "Another program", "another program"], { stdio: "ignore" });
+    try {
+      await waitFor(() => shownWindows("Another program").length === 1, "the other program's window did not open");
+      const [otherWindow] = shownWindows("Another program");
+      execFileSync("xdotool", ["windowfocus", "--sync", otherWindow]);
+      assert.equal(focusedWindow(), otherWindow);
+
+      const second = start([], env);
+      assert.deepEqual(await exitOf(second, "the second launch did not end"), { code: 0, signal: null });
+      await waitFor(() => focusedWindow() === welcome, "the welcome window did not come to the front");
+      assert.deepEqual(shownWindows("Orvelle"), [welcome]);
+    } finally {
+      other.kill();
+    }
 
     first.kill("SIGTERM");
     assert.deepEqual(await exitOf(first, "the program did not end on the exit request"), { code: 0, signal: null });
