@@ -251,7 +251,9 @@ describe("an update from a local feed", () => {
     const { browser } = app;
     const dialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
     await pollUntil(async () => (await dialogs()).length === 1, "no update was offered at start");
-    assert.deepEqual(await dialogs(), [
+    // The offer stands over whichever window the user works in at start; its parent is not the point here.
+    const offered = (await dialogs()).map(({ parent: _parent, ...dialog }) => dialog);
+    assert.deepEqual(offered, [
       { kind: "message", title: "Update Available", message: "New Version: 99.0.0\nDownload and Install Now?" },
     ]);
     const before = statSync(program).ino;
