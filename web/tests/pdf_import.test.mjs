@@ -95,7 +95,9 @@ async function pickThroughWelcome(browser, path) {
   await browser.execute(() => document.querySelector(".pdf-import-modal [role='button']")?.click());
   const dialogs = async () => (await call(browser, "platform:automation.dialogs")).body;
   await pollUntil(async () => (await dialogs()).length === 1, "the drop zone opened no file picker");
-  assert.deepEqual(await dialogs(), [{ kind: "open", title: "Pick a PDF or SHW file for your show's script", message: "" }]);
+  assert.deepEqual(await dialogs(), [
+    { kind: "open", title: "Pick a PDF or SHW file for your show's script", message: "", parent: "Welcome" },
+  ]);
   await call(browser, "platform:automation.answer_dialog", { response: "accept", path });
 }
 
