@@ -93,7 +93,9 @@ describe("merging a show file in the application", () => {
 
   it("takes a merge that replaced a cue back with one Undo, leaving the edit made before it", async () => {
     await pollUntil(() => browser().execute(() => document.querySelector("[title='Show File Settings']") !== null), "no app bar", 30000);
-    const show = async () => (await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body;
+    // Window places are kept as the window settles and are no step of the edit history.
+    const withoutWindowPlaces = (body) => JSON.parse(JSON.stringify(body, (key, value) => (key === "documentWindowStates" ? undefined : value)));
+    const show = async () => withoutWindowPlaces((await call(browser(), "get_crdt_root_state_command", { docKind: "show" })).body);
     // LX 1, with its flag, timers, OSC message, clock and highlight; the older show has an LX 1 too.
     const lighting = (await show()).cues.find((cue) => cue.id === LX1);
     assert.equal(lighting.cueNumber, "1");
