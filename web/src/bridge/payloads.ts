@@ -59,7 +59,7 @@ export interface PdfOptimizationProgress {
   source?: unknown;
 }
 
-export interface PdfMigrationProgress {
+export interface PdfMigrationProgressPayload {
   stage: "extracting" | "aligning" | "matching" | "done";
   progress: number;
   // The inspection id the migration runs under: every window hears every

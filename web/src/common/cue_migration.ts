@@ -4,7 +4,7 @@
 // progress events of one migration.
 import { appListen } from "../bridge/app_events";
 import type { Unlisten } from "../bridge/events/bus";
-import type { PdfMigrationProgress } from "../bridge/payloads";
+import type { PdfMigrationProgressPayload } from "../bridge/payloads";
 import type { PageDestination, PagePoint } from "./file_struct";
 import type { CuePosition, InputCue, MigrationReport } from "./pdf_migration";
 
@@ -67,7 +67,7 @@ export function migratedPositionsOf(report: MigrationReport): MigratedPosition[]
 // report while the next one runs.
 export function listenToMigrationProgress(
   jobId: string,
-  onProgress: (progress: PdfMigrationProgress) => void,
+  onProgress: (progress: PdfMigrationProgressPayload) => void,
 ): Promise<Unlisten> {
   return appListen("PdfMigrationProgress", ({ payload }) => {
     if (payload.jobId === jobId) onProgress(payload);

@@ -1,7 +1,7 @@
 // What the import dialog derives from the scans, the cues and the progress
 // events: whether cue migration is possible, the page-count warning, and the
 // rows shown while an import works.
-import type { PdfMigrationProgress, PdfOptimizationProgress } from "../bridge";
+import type { PdfMigrationProgressPayload, PdfOptimizationProgress } from "../bridge";
 
 export interface PdfTextScan {
   pageCount: number;
@@ -120,7 +120,9 @@ export function applyOptimizationProgress(event: PdfOptimizationProgress): Progr
   return update;
 }
 
-export function applyMigrationProgress(event: PdfMigrationProgress): ProgressUpdate & { migrationProgress: number } {
+export function applyMigrationProgress(
+  event: PdfMigrationProgressPayload,
+): ProgressUpdate & { migrationProgress: number } {
   return { progressStage: event.stage, migrationProgress: event.progress };
 }
 
