@@ -38,7 +38,10 @@ import {
 
 import "./merge.css";
 
-type LoadedShow = { showFile: IncomingShow } | null;
+// What the merge-file commands answer (null when the user picked nothing).
+interface MergeShwFileData {
+  showFile: IncomingShow;
+}
 
 function failureMessage(error: unknown): string {
   if (typeof error === "string") return error;
@@ -54,15 +57,15 @@ export function MergeDialog({ close }: ModalProps) {
   const currentTimers = useShow((show) => show.settings.timers ?? []);
   const currentDestinations = useShow((show) => show.settings.networkDestinations ?? []);
 
-  const load = (loaded: LoadedShow) => {
+  const load = (loaded: MergeShwFileData | null) => {
     if (loaded?.showFile) setState(initialMergeState(loaded.showFile));
   };
-  const choose = () => void appInvoke<LoadedShow>("prepare_merge_shw_file").then(load);
+  const choose = () => void appInvoke<MergeShwFileData | null>("prepare_merge_shw_file").then(load);
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
     setDragging(false);
     const path = droppedShowPath(event.dataTransfer.getData("text/uri-list"));
-    if (path) void appInvoke<LoadedShow>("parse_shw_file_from_path", { path }).then(load);
+    if (path) void appInvoke<MergeShwFileData | null>("parse_shw_file_from_path", { path }).then(load);
   };
 
   const merge = () => {
