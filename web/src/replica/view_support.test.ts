@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { selectCategoriesWithVisibility } from "./selectors";
 import { cue, LX, show, SX } from "./testing/builders";
 import { skipReason, wasmAvailable, writableReplica } from "./testing/fixture";
-import { MissingCategoryReporter, showFileRecord } from "./view_support";
+import { MissingCategoryReporter, showFileJson } from "./view_support";
 
 describe("categories that views ask for", () => {
   it("a missing one is repaired and reported once, and drawn as a placeholder meanwhile", async () => {
@@ -40,7 +40,7 @@ describe.skipIf(!wasmAvailable)(`the show as a record for saving ${skipReason}`,
       draft.userSettingsByUsername.ben.viewSettings.cueCategoryVisibility = { stale: "hidden" };
     }, "exclude-undo:test");
     const before = replica.doc("show").toJSON();
-    const record = showFileRecord(replica);
+    const record = showFileJson(replica);
     expect(Object.keys(record)).toEqual(["cues", "cueCategories", "defaultUsername", "userSettingsByUsername", "settings"]);
     expect(record.defaultUsername).toBe("ben");
     expect(Object.keys(record.userSettingsByUsername.ben as object)).toContain("viewSettings");

@@ -10,7 +10,7 @@ import type { CategoryWithVisibility } from "./selectors";
 import type { ShowRecord } from "./shared_library";
 
 // The show as "save_showfile_command" and "save_as_showfile_command" carry it.
-export function showFileRecord(replica: DocumentReplica): ShowRecord {
+export function showFileJson(replica: DocumentReplica): ShowRecord {
   const copy = deepClone(replica.readShow());
   return showRecordOf(copy, { normalize: (draft) => void replica.normalizeShowDraft(draft) });
 }

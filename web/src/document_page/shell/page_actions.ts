@@ -11,7 +11,7 @@ import { selectCategoriesWithVisibility, selectCurrentWindow, selectTableViewZoo
 import { clampTableZoom, tableZoomIn, tableZoomOut } from "../../replica/table/columns";
 import type { SessionActions } from "../../replica/session_actions";
 import { lookupViewMode } from "../../replica/user_settings";
-import { showFileRecord } from "../../replica/view_support";
+import { showFileJson } from "../../replica/view_support";
 import type { PageServices } from "../page_services";
 import type { PageActions, SaveCommand } from "../slots";
 import { scrollScriptToCue } from "../script_view/go_to_cue";
@@ -64,7 +64,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
     async save(command: SaveCommand = "save_showfile_command"): Promise<void> {
       const pdfData = await getPDFDataToSave(view()).catch(() => undefined);
       if (pdfData === undefined) return;
-      const showFile = showFileRecord(replica);
+      const showFile = showFileJson(replica);
       // A failed save answers with its text, which the core also shows in this
       // window's failure message; the answer needs no second display.
       await appInvoke(command, pdfData ? { showFile, pdfData } : { showFile }).catch(() => undefined);

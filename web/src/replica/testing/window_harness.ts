@@ -13,7 +13,7 @@ import { startCrdtSync } from "../sync/sync_controller";
 import { appSyncDeps } from "../sync/app_sync_deps";
 import { asBytes } from "../sync/bytes";
 import { appInvoke } from "../../bridge/app_invoke";
-import { showFileRecord } from "../view_support";
+import { showFileJson } from "../view_support";
 
 interface SentCommand {
   command: string;
@@ -129,7 +129,7 @@ const api = {
   // show alone: the core writes the PDF it keeps); answers the milliseconds
   // of the save command alone.
   save: async (): Promise<number> => {
-    const showFile = showFileRecord(running().replica);
+    const showFile = showFileJson(running().replica);
     const start = performance.now();
     await appInvoke("save_showfile_command", { showFile });
     return performance.now() - start;

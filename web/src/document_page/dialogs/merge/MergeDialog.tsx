@@ -11,7 +11,7 @@ import { keepMarkerInPages, markerHeight, pageGap } from "../../../replica/geome
 import { isFiniteNumber } from "../../../replica/json";
 import { sharedLibrary, type ShowRecord } from "../../../replica/shared_library";
 import type { Cue } from "../../../replica/types";
-import { showFileRecord } from "../../../replica/view_support";
+import { showFileJson } from "../../../replica/view_support";
 import { appLogger } from "../../../bridge/log/app_logger";
 import { useEditDeps } from "../../edit_mode/use_edit_deps";
 import { useShow } from "../../hooks";
@@ -71,7 +71,7 @@ export function MergeDialog({ close }: ModalProps) {
   const merge = () => {
     if (!state) return;
     try {
-      const merged = mergeShows(sharedLibrary(), showFileRecord(deps.replica), state);
+      const merged = mergeShows(sharedLibrary(), showFileJson(deps.replica), state);
       deps.show.applyMerge(fittedIntoPages(merged));
       deps.services.warnings.schedule();
       close();
