@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import {
-  anchorCueId,
+  linkLabelAnchor,
   groupHasShownMember,
   hiddenCueColor,
   isGroupComplete,
@@ -51,8 +51,8 @@ describe("arrows through hidden cues", () => {
     const cues = [link("A", "shown", "B"), pageCue("B", "hidden")];
     const model = linkModel(cues, categories);
     expect(resolveArrow(cues[0]!, byId(cues), model)).toMatchObject({ kind: "page", ownerId: "B", widthFactor: 1 });
-    expect(anchorCueId(cues[0]!, byId(cues), model)).toBe("B");
-    expect(anchorCueId(cues[1]!, byId(cues), model)).toBe("B");
+    expect(linkLabelAnchor(cues[0]!, byId(cues), model)).toBe("B");
+    expect(linkLabelAnchor(cues[1]!, byId(cues), model)).toBe("B");
   });
 
   it("a cycle through hidden cues draws nothing, while the hidden cue finds the visible one", () => {

@@ -143,7 +143,7 @@ export function resolveArrow(cue: LinkCue, cues: ReadonlyMap<string, LinkCue>, m
 }
 
 // The cue whose marker and destination stand for this cue's arrow.
-export function anchorCueId(cue: LinkCue, cues: ReadonlyMap<string, LinkCue>, model?: LinkModel): string {
+export function linkLabelAnchor(cue: LinkCue, cues: ReadonlyMap<string, LinkCue>, model?: LinkModel): string {
   const arrow = resolveArrow(cue, cues, model);
   return arrow.kind === "page" && arrow.ownerId !== undefined ? arrow.ownerId : cue.id;
 }

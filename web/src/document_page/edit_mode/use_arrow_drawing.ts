@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useState } from "react";
 
 import type { PlacingArrow } from "../../replica/arrow_overlay";
-import { anchorCueId, linkModel } from "../../replica/links";
+import { linkLabelAnchor, linkModel } from "../../replica/links";
 import { selectCategoriesWithVisibility } from "../../replica/selectors";
 import { useWindowState } from "../page_services";
 import type { PagePoint } from "../../replica/types";
@@ -35,7 +35,7 @@ export function useArrowDrawing(deps: EditDeps) {
       const cue = state.cues.find((candidate) => candidate.id === cueId);
       if (!cue) return;
       const categories = selectCategoriesWithVisibility(state, replica.activeUserKey());
-      const anchor = anchorCueId(cue, new Map(state.cues.map((other) => [other.id, other])), linkModel(state.cues, categories));
+      const anchor = linkLabelAnchor(cue, new Map(state.cues.map((other) => [other.id, other])), linkModel(state.cues, categories));
       services.view.current?.viewer.setAnnotationTool(0);
       services.window.update((current) => startFollowingCursor(setPdfAnnotationModeActive(current, false), anchor));
       setPointer(undefined);

@@ -8,7 +8,7 @@ import type { ShowActions } from "../actions/show_actions";
 import { Origin } from "../constants";
 import { pageDestination } from "../destinations";
 import { isObject } from "../json";
-import { anchorCueId, linkModel } from "../links";
+import { linkLabelAnchor, linkModel } from "../links";
 import type { DocumentReplica } from "../replica";
 import { selectCategoriesWithVisibility } from "../selectors";
 import { selectedCues, type SessionActions } from "../session_actions";
@@ -284,7 +284,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
       for (const id of run.selected) {
         const cue = byId.get(id);
         if (!cue) continue;
-        const anchor = byId.get(anchorCueId(cue, byId, links));
+        const anchor = byId.get(linkLabelAnchor(cue, byId, links));
         if (anchor && pageDestination(anchor.cueDestination) !== undefined) anchors.add(anchor.id);
       }
       if (anchors.size === 0) return;
