@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import { arrowOpacity, arrowPath, linkTrunkX, trunkFraction } from "./arrow_paths";
 import { PAGE_TO_SCREEN } from "./constants";
-import { isBetween, keepMarkerInPages, lineBox, pageGap, pageToScreen, screenToPage, wrapAcrossPages } from "./geometry";
+import { isBetween, keepMarkerInPages, lineBox, pageGap, pdfPointsToPixels, pixelsToPdfPoints, wrapAcrossPages } from "./geometry";
 import { planCueGeometryRepair } from "./geometry_repair";
 import { cue } from "./testing/builders";
 
@@ -11,8 +11,8 @@ const gap = pageGap(1);
 
 describe("page and screen coordinates", () => {
   it("turn y over (pages count up from the bottom) and scale by 1123/842", () => {
-    expect(pageToScreen({ x: 842, y: 0 }, 842)).toEqual({ x: 1123, y: 1123 });
-    const back = screenToPage(pageToScreen({ x: 12.5, y: 700 }, 800, 1.5), 800, 1.5);
+    expect(pdfPointsToPixels({ x: 842, y: 0 }, 842)).toEqual({ x: 1123, y: 1123 });
+    const back = pixelsToPdfPoints(pdfPointsToPixels({ x: 12.5, y: 700 }, 800, 1.5), 800, 1.5);
     expect(back.x).toBeCloseTo(12.5);
     expect(back.y).toBeCloseTo(700);
   });

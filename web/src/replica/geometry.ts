@@ -10,11 +10,11 @@ export interface ScreenPoint {
   y: number;
 }
 
-export function pageToScreen(point: { x: number; y: number }, pageHeight: number, zoom = 1): ScreenPoint {
+export function pdfPointsToPixels(point: { x: number; y: number }, pageHeight: number, zoom = 1): ScreenPoint {
   return { x: point.x * PAGE_TO_SCREEN * zoom, y: (pageHeight - point.y) * PAGE_TO_SCREEN * zoom };
 }
 
-export function screenToPage(point: ScreenPoint, pageHeight: number, zoom = 1): { x: number; y: number } {
+export function pixelsToPdfPoints(point: ScreenPoint, pageHeight: number, zoom = 1): { x: number; y: number } {
   return { x: point.x / (PAGE_TO_SCREEN * zoom), y: pageHeight - point.y / (PAGE_TO_SCREEN * zoom) };
 }
 
