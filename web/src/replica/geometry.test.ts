@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import { arrowOpacity, arrowPath, linkTrunkX, trunkFraction } from "./arrow_paths";
 import { PAGE_TO_SCREEN } from "./constants";
-import { isBetween, keepMarkerInPages, lineBox, pageGap, pdfPointsToPixels, pixelsToPdfPoints, wrapAcrossPages } from "./geometry";
+import { isBetween, clampCuePosition, lineBox, pageGap, pdfPointsToPixels, pixelsToPdfPoints, wrapAcrossPages } from "./geometry";
 import { planCueGeometryRepair } from "./geometry_repair";
 import { cue } from "./testing/builders";
 
@@ -34,15 +34,15 @@ describe("page and screen coordinates", () => {
   });
 
   it("keeps a marker at least half its height inside a page, moving it to the nearer page", () => {
-    expect(keepMarkerInPages({ x: 5, y: 795, page: 2 }, fivePages, 40, gap)).toEqual({ x: 5, y: 780, page: 2 });
-    const inGap = keepMarkerInPages({ x: 5, y: -2, page: 2 }, fivePages, 40, gap);
+    expect(clampCuePosition({ x: 5, y: 795, page: 2 }, fivePages, 40, gap)).toEqual({ x: 5, y: 780, page: 2 });
+    const inGap = clampCuePosition({ x: 5, y: -2, page: 2 }, fivePages, 40, gap);
     expect(inGap).toEqual({ x: 5, y: 20, page: 2 });
   });
 
   it("with unknown page heights only uses the cue's own page", () => {
     const partial = { heights: [800, 0, 0], widths: [600, 0, 0] };
-    expect(keepMarkerInPages({ x: 700, y: 799, page: 1 }, partial, 40, gap)).toEqual({ x: 600, y: 780, page: 1 });
-    expect(keepMarkerInPages({ x: 700, y: 5, page: 9 }, partial, 40, gap)).toEqual({ x: 700, y: 5, page: 3 });
+    expect(clampCuePosition({ x: 700, y: 799, page: 1 }, partial, 40, gap)).toEqual({ x: 600, y: 780, page: 1 });
+    expect(clampCuePosition({ x: 700, y: 5, page: 9 }, partial, 40, gap)).toEqual({ x: 700, y: 5, page: 3 });
   });
 
   it("a value lies between two others in either order, ends included", () => {

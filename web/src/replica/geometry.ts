@@ -74,7 +74,7 @@ export function wrapAcrossPages(point: PagePoint, metrics: PageMetrics, gap: num
 // Keeps a marker of height `markerHeight` (page units) inside a page. With
 // every page height known, its centre moves to the nearest point at least
 // half a marker inside some page; otherwise only the cue's own page is used.
-export function keepMarkerInPages(point: PagePoint, metrics: PageMetrics, markerHeight: number, gap: number): PagePoint {
+export function clampCuePosition(point: PagePoint, metrics: PageMetrics, markerHeight: number, gap: number): PagePoint {
   const count = metrics.heights.length;
   if (count === 0) return point;
   const half = markerHeight / 2;

@@ -2,7 +2,7 @@
 // positions off their page or on a page it does not have, page destinations
 // that cannot be drawn, and links to cues that are gone.
 import { DEFAULT_CUE_HEIGHT } from "./constants";
-import { clamp, keepMarkerInPages, markerHeight, pageGap, type PageMetrics } from "./geometry";
+import { clamp, clampCuePosition, markerHeight, pageGap, type PageMetrics } from "./geometry";
 import { deepEqual, isFiniteNumber, isObject } from "./json";
 import type { Cue, PagePoint } from "./types";
 
@@ -55,7 +55,7 @@ export function repairPosition(position: unknown, metrics: PageMetrics, cueScale
     page,
   };
   const zoom = 1;
-  return keepMarkerInPages(start, metrics, markerHeight(cueScale, DEFAULT_CUE_HEIGHT), pageGap(zoom));
+  return clampCuePosition(start, metrics, markerHeight(cueScale, DEFAULT_CUE_HEIGHT), pageGap(zoom));
 }
 
 // The destination to store instead, or undefined when it is fine as it is.

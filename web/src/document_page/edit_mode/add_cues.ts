@@ -5,7 +5,7 @@ import type { CueMove, PartialCue } from "../../replica/actions/cues";
 import type { ShowActions } from "../../replica/actions/show_actions";
 import { sortCuesByPosition } from "../../replica/cue_order";
 import { nextCueNumber } from "../../replica/cue_numbers";
-import { keepMarkerInPages, markerHeight, pageGap, type PageMetrics } from "../../replica/geometry";
+import { clampCuePosition, markerHeight, pageGap, type PageMetrics } from "../../replica/geometry";
 import { newUniqueId } from "../../replica/ids";
 import { isFiniteNumber } from "../../replica/json";
 import type { DocumentReplica } from "../../replica/replica";
@@ -40,7 +40,7 @@ export function placeNewCue(partial: PartialCue, metrics: PageMetrics, cueScale:
   const height = metrics.heights[page - 1];
   const y = isFiniteNumber(given.y) ? given.y : isFiniteNumber(height) && height > 0 ? height - NEW_CUE_TOP_OFFSET : 0;
   const x = isFiniteNumber(given.x) ? given.x : 0;
-  return keepMarkerInPages({ x, y, page }, metrics, markerHeight(cueScale), pageGap(zoom));
+  return clampCuePosition({ x, y, page }, metrics, markerHeight(cueScale), pageGap(zoom));
 }
 
 // Answers the new cues' ids.

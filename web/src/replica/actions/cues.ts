@@ -4,7 +4,7 @@ import { DEFAULT_CUE_HEIGHT } from "../constants";
 import { sortCuesByPosition } from "../cue_order";
 import { linkedCueId, pageDestination } from "../destinations";
 import type { CueGeometryFix } from "../geometry_repair";
-import { clamp, keepMarkerInPages, markerHeight, pageGap, wrapAcrossPages, type PageMetrics } from "../geometry";
+import { clamp, clampCuePosition, markerHeight, pageGap, wrapAcrossPages, type PageMetrics } from "../geometry";
 import { newUniqueId } from "../ids";
 import { isFiniteNumber, isObject } from "../json";
 import type { Cue, PageDestination, PagePoint, ShowState } from "../types";
@@ -174,7 +174,7 @@ export interface CueDeltaMove extends PageMetrics {
 function movePoint(point: PagePoint, move: CueDeltaMove, zoom: number, height: number): PagePoint {
   const gap = pageGap(zoom);
   const moved = { x: point.x + (move.dx ?? 0), y: point.y + move.dy, page: point.page };
-  return keepMarkerInPages(wrapAcrossPages(moved, move, gap), move, height, gap);
+  return clampCuePosition(wrapAcrossPages(moved, move, gap), move, height, gap);
 }
 
 export function updateCuePositionsByDeltas(

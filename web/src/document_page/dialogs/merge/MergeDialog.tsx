@@ -7,7 +7,7 @@ import { useState, type DragEvent } from "react";
 import { appInvoke } from "../../../bridge/app_invoke";
 import { appEmitTo } from "../../../bridge/app_events";
 import { currentWindowLabel } from "../../../bridge/shell_info";
-import { keepMarkerInPages, markerHeight, pageGap } from "../../../replica/geometry";
+import { clampCuePosition, markerHeight, pageGap } from "../../../replica/geometry";
 import { isFiniteNumber } from "../../../replica/json";
 import { sharedLibrary, type ShowRecord } from "../../../replica/shared_library";
 import type { Cue } from "../../../replica/types";
@@ -88,7 +88,7 @@ export function MergeDialog({ close }: ModalProps) {
     const cueScale = isFiniteNumber(merged.settings.cueScale) ? merged.settings.cueScale : 1;
     const fit = (cue: Cue) => ({
       ...cue,
-      cuePosition: keepMarkerInPages(cue.cuePosition, metrics, markerHeight(cueScale), pageGap(deps.zoom())),
+      cuePosition: clampCuePosition(cue.cuePosition, metrics, markerHeight(cueScale), pageGap(deps.zoom())),
     });
     return { ...merged, cues: (merged.cues as Cue[]).map(fit) };
   };
