@@ -5,7 +5,7 @@ import { useEffect } from "react";
 
 import { planCueGeometryRepair } from "../replica/geometry_repair";
 import type { PageMetrics } from "../replica/geometry";
-import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../replica/selectors";
+import { categoriesWithVisibility, type CategoryWithVisibility } from "../replica/selectors";
 import { missingCategoryReporterFor } from "../replica/view_support";
 import { appLogger } from "../bridge/log/app_logger";
 import { useReplica, useShow, useShowActions } from "./hooks";
@@ -13,7 +13,7 @@ import { useReplica, useShow, useShowActions } from "./hooks";
 export function useCategoryForDrawing(id: string): CategoryWithVisibility {
   const replica = useReplica();
   const actions = useShowActions();
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   return missingCategoryReporterFor(replica, actions).categoryForDrawing(categories, id);
 }
 

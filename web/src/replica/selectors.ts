@@ -43,7 +43,7 @@ export function selectUserSettings(show: ShowState, userKey: string): UserSettin
 }
 
 // The show's categories with the active user's visibility; visible unless "hidden".
-export const selectCategoriesWithVisibility = memoByShow((show, userKey): CategoryWithVisibility[] => {
+export const categoriesWithVisibility = memoByShow((show, userKey): CategoryWithVisibility[] => {
   const visibility = selectUserSettings(show, userKey)?.viewSettings?.cueCategoryVisibility ?? {};
   return show.cueCategories.map((category) => {
     const value = typeof visibility[category.id] === "string" ? visibility[category.id]! : "visible";

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 
-import { selectCategoriesWithVisibility } from "./selectors";
+import { categoriesWithVisibility } from "./selectors";
 import { cue, LX, show, SX } from "./testing/builders";
 import { skipReason, wasmAvailable, writableReplica } from "./testing/fixture";
 import { MissingCategoryReporter, showFileJson } from "./view_support";
@@ -10,7 +10,7 @@ describe("categories that views ask for", () => {
     const repair = vi.fn();
     const report = vi.fn();
     const reporter = new MissingCategoryReporter(repair, report);
-    const categories = selectCategoriesWithVisibility(show(), "__default__");
+    const categories = categoriesWithVisibility(show(), "__default__");
     expect(reporter.categoryForDrawing(categories, LX).shortHand).toBe("LX");
     const placeholder = reporter.categoryForDrawing(categories, "gone");
     reporter.categoryForDrawing(categories, "gone");
@@ -23,10 +23,10 @@ describe("categories that views ask for", () => {
   it("visibility comes from the active user's settings; only hidden is not visible", () => {
     const state = show();
     state.userSettingsByUsername.__default__!.viewSettings.cueCategoryVisibility = { [LX]: "hidden", [SX]: "skipped" };
-    const [lx, sx, av] = selectCategoriesWithVisibility(state, "__default__");
+    const [lx, sx, av] = categoriesWithVisibility(state, "__default__");
     expect([lx?.visible, sx?.visible, av?.visible]).toEqual([false, true, true]);
     expect(av?.visibility).toBe("visible");
-    expect(selectCategoriesWithVisibility(state, "__default__")).toBe(selectCategoriesWithVisibility(state, "__default__"));
+    expect(categoriesWithVisibility(state, "__default__")).toBe(categoriesWithVisibility(state, "__default__"));
   });
 });
 

@@ -4,7 +4,7 @@
 // On narrow windows it is opened and closed by hand (`use_column_swipes`).
 import { useEffect, useRef, useState, type CSSProperties } from "react";
 
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import { isMacos } from "../../bridge/shell_info";
 import { useShow } from "../hooks";
 import { usePageServices, useViewContext } from "../page_services";
@@ -57,7 +57,7 @@ export function AddCueColumn({ deps, open: editing, narrowOpen, onClose, onOpen,
   const width = useWindowWidth();
   const wide = width > NARROW_LAYOUT;
   const open = editing && (wide || narrowOpen);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const context = useViewContext();
   const services = usePageServices();
   const [ghost, setGhost] = useState<Ghost | null>(null);

@@ -9,7 +9,7 @@ import { usePageServices, useViewContext, useWindowState } from "../page_service
 import type { CueFocusField } from "../script_view/CueBody";
 import { inkOn } from "../script_view/cue_text";
 import { ArrowIcon, DragHandleIcon } from "../script_view/icons";
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import { SlotsContext } from "../slots";
 import { collapseCue, setAutofocusCue } from "../window_state/window_state";
 import { useEditorInView } from "./editor_in_view";
@@ -22,7 +22,7 @@ export interface CueEditorProps {
 }
 
 export function CueEditor({ cue, focus, onStartArrow, onDragHandle }: CueEditorProps) {
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const actions = useShowActions();
   const services = usePageServices();
   const selection = useSelection();

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useState } from "react";
 
 import type { PlacingArrow } from "../../replica/arrow_overlay";
 import { linkLabelAnchor, linkModel } from "../../replica/links";
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import { useWindowState } from "../page_services";
 import type { PagePoint } from "../../replica/types";
 import { contentToPdfPoint, measurePageLayout, pageAtContentPoint } from "../viewer/page_layout";
@@ -34,7 +34,7 @@ export function useArrowDrawing(deps: EditDeps) {
       const state = replica.readShow();
       const cue = state.cues.find((candidate) => candidate.id === cueId);
       if (!cue) return;
-      const categories = selectCategoriesWithVisibility(state, replica.activeUserKey());
+      const categories = categoriesWithVisibility(state, replica.activeUserKey());
       const anchor = linkLabelAnchor(cue, new Map(state.cues.map((other) => [other.id, other])), linkModel(state.cues, categories));
       services.view.current?.viewer.setAnnotationTool(0);
       services.window.update((current) => startFollowingCursor(setPdfAnnotationModeActive(current, false), anchor));

@@ -7,7 +7,7 @@ import { appInvoke } from "../../bridge/app_invoke";
 import { BytePieces } from "../../bridge/byte_values";
 import { ProgressBar } from "../../chrome";
 import { appLogger } from "../../bridge/log/app_logger";
-import { selectCategoriesWithVisibility, selectPdfExportSettings } from "../../replica/selectors";
+import { categoriesWithVisibility, selectPdfExportSettings } from "../../replica/selectors";
 import { DialogButton } from "../dialogs/ModalFrame";
 import { useReplica, useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
@@ -79,7 +79,7 @@ export function PdfExportDialog({ close }: ModalProps) {
     return {
       show: {
         cues: state.cues,
-        categories: selectCategoriesWithVisibility(state, user),
+        categories: categoriesWithVisibility(state, user),
         cueScale: selectCueScale(state),
         destinationScale: selectCueDestinationScale(state),
       },

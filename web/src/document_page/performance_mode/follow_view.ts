@@ -1,7 +1,7 @@
 // Performance mode's scrolling of the script view: following a called or
 // stepped-to cue as the user's follow settings say, and bringing the
 // selection into view ("g") in the script or the table view.
-import { selectCategoriesWithVisibility, selectCurrentWindow, selectUserSettings } from "../../replica/selectors";
+import { categoriesWithVisibility, selectCurrentWindow, selectUserSettings } from "../../replica/selectors";
 import type { DocumentReplica } from "../../replica/replica";
 import { planFollow, readFollowMode, readJumpPosition, type FollowMode } from "../../replica/performance/follow";
 import type { Cue } from "../../replica/types";
@@ -56,7 +56,7 @@ export function scrollTableToCue(replica: DocumentReplica, cueId: string, jumpPo
   if (!area) return;
   const show = replica.readShow();
   const hidden = new Set(
-    selectCategoriesWithVisibility(show, replica.activeUserKey())
+    categoriesWithVisibility(show, replica.activeUserKey())
       .filter((category) => !category.visible)
       .map((category) => category.id),
   );

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useState } from "react";
 
 import { findResults, viewerFindQuery, type FindResult, type Snippet } from "../../replica/find_matches";
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import { useShow } from "../hooks";
 import { useViewContext, useWindowRule, useWindowState } from "../page_services";
 import type { PageActions } from "../slots";
@@ -36,7 +36,7 @@ export function FindBox({ actions }: { actions: PageActions }) {
   const rule = useWindowRule();
   const context = useViewContext();
   const cues = useShow((show) => show.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const [query, setQuery] = useState("");
   const [selected, setSelected] = useState(-1);
   const [texts, setTexts] = useState<string[] | undefined>(undefined);

@@ -5,7 +5,7 @@ import { createContext, useContext, useMemo } from "react";
 
 import { linkedCueId } from "../../replica/destinations";
 import { linkModel, type LinkModel } from "../../replica/links";
-import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue } from "../../replica/types";
 import { useSelection, useSession, useShow, useViewMode } from "../hooks";
 import { useWindowState } from "../page_services";
@@ -38,7 +38,7 @@ export function useCueDrawing(): CueDrawing {
 
 export function useCueDrawingValue(): CueDrawing {
   const cues = useShow((show) => show.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const cueScale = useShow(selectCueScale);
   const destinationScale = useShow(selectCueDestinationScale);
   const viewMode = useViewMode();

@@ -1,6 +1,6 @@
 // Readers of the show for the script view, computed once per show state.
 import { isFiniteNumber, isObject } from "../../replica/json";
-import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue, ShowState } from "../../replica/types";
 
 function memoByShow<T>(compute: (show: ShowState, userKey: string) => T) {
@@ -22,7 +22,7 @@ export function cuePage(cue: Cue): number | undefined {
 
 // The cues drawn on each page: those of categories the user has not hidden, in cue order.
 export const selectDrawnCuesByPage = memoByShow((show, userKey) => {
-  const categories = new Map(selectCategoriesWithVisibility(show, userKey).map((category) => [category.id, category]));
+  const categories = new Map(categoriesWithVisibility(show, userKey).map((category) => [category.id, category]));
   const byPage = new Map<number, Cue[]>();
   for (const cue of show.cues) {
     if (categories.get(cue.cueCategory)?.visible === false) continue;
@@ -36,7 +36,7 @@ export const selectDrawnCuesByPage = memoByShow((show, userKey) => {
 });
 
 export const selectCategoryMap = memoByShow(
-  (show, userKey) => new Map<string, CategoryWithVisibility>(selectCategoriesWithVisibility(show, userKey).map((c) => [c.id, c])),
+  (show, userKey) => new Map<string, CategoryWithVisibility>(categoriesWithVisibility(show, userKey).map((c) => [c.id, c])),
 );
 
 export const selectCueScale = (show: ShowState): number => {

@@ -2,7 +2,7 @@
 // visibility of each, their display settings and the extensions new cues get.
 import { EXTENSION_KINDS } from "../../replica/actions/cue_extensions";
 import type { CueCategorySettings } from "../../replica/types";
-import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
 import { useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
 import { MenuButton, SettingsCard } from "./controls";
@@ -102,7 +102,7 @@ function CategoryCells({ category, actions }: { category: CategoryWithVisibility
 export function CategoriesSection() {
   const actions = useShowActions();
   const services = usePageServices();
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const independent = useShow((show) => show.settings.independantNumbersForCueCategories === true);
   return (
     <SettingsCard title="Cue types">

@@ -7,7 +7,7 @@ import { appLogger } from "../../bridge/log/app_logger";
 import type { ShowActions } from "../../replica/actions/show_actions";
 import { cuesMatchingNumber } from "../../replica/cue_lookup";
 import type { DocumentReplica } from "../../replica/replica";
-import { selectCategoriesWithVisibility, selectCurrentWindow, selectTableViewZoomLevel } from "../../replica/selectors";
+import { categoriesWithVisibility, selectCurrentWindow, selectTableViewZoomLevel } from "../../replica/selectors";
 import { clampTableZoom, tableZoomIn, tableZoomOut } from "../../replica/table/columns";
 import type { SessionActions } from "../../replica/session_actions";
 import { lookupViewMode } from "../../replica/user_settings";
@@ -38,7 +38,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
   const view = () => services.view.current;
   const viewMode = () => lookupViewMode(replica.readShow(), replica.username());
   const inPdfView = () => selectCurrentWindow(replica.readShow(), replica.activeUserKey()) !== "table";
-  const categories = () => selectCategoriesWithVisibility(replica.readShow(), replica.activeUserKey());
+  const categories = () => categoriesWithVisibility(replica.readShow(), replica.activeUserKey());
   const tableZoom = () => selectTableViewZoomLevel(replica.readShow(), replica.activeUserKey());
   // Selections live in the session document; a failed session change leaves the page as it was.
   const selecting = (change: () => void) => {

@@ -5,7 +5,7 @@
 // Only the rows in and near view are drawn.
 import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 
-import { selectCategoriesWithVisibility, selectTableViewOptions, type CategoryWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility, selectTableViewOptions, type CategoryWithVisibility } from "../../replica/selectors";
 import { columnsForMode, fitColumnWidths, sameStoredWidths, storedWidthsAfterResize, type StoredWidths } from "../../replica/table/columns";
 import { tableFollowOffset } from "../../replica/table/follow";
 import { tableRowClickSelection } from "../../replica/table/row_click";
@@ -30,7 +30,7 @@ export const TABLE_HEADER_HEIGHT = 40;
 // The cues the table shows: those of categories that are not hidden.
 function useRows(): Cue[] {
   const cues = useShow((show) => show.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   return useMemo(() => {
     const hidden = new Set(categories.filter((category) => !category.visible).map((category) => category.id));
     return hidden.size === 0 ? cues : cues.filter((cue) => !hidden.has(cue.cueCategory));
@@ -108,7 +108,7 @@ export function TableView({ actions }: { actions: PageActions }) {
   const mode = useViewMode();
   const editing = mode === "editMode";
   const rows = useRows();
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const zoom = useShow((state, user) => {
     const level = selectTableViewOptions(state, user).zoomLevel;
     return typeof level === "number" && Number.isFinite(level) && level > 0 ? level : 1;

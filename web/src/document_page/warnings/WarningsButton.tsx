@@ -3,7 +3,7 @@
 // its cue, with a button that ignores (or restores) the cue's warnings.
 import { useLayoutEffect, useRef, type CSSProperties } from "react";
 
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import { WARNING_TITLES, type CueWarning } from "../../replica/warnings/warning_kinds";
 import { cueWarningLabel } from "../../replica/warnings/warning_messages";
 import { useSessionActions, useShow, useShowActions } from "../hooks";
@@ -69,7 +69,7 @@ function WarningsList({ actions, close }: { actions: PageActions; close: () => v
   const shown = useShownWarnings();
   const texts = useWarningTexts();
   const cues = useShow((state) => state.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const list = useSlidingRows();
   const byId = new Map(cues.map((cue, index) => [cue.id, { cue, index }]));
   const groups = warningGroups(shown.all, new Map([...byId].map(([id, entry]) => [id, entry.index])));

@@ -3,7 +3,7 @@
 // those ignore it. For the settings dialog to show.
 import { useMemo } from "react";
 
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import { WARNING_TITLES, WARNING_TYPES, enabledWarningTypes } from "../../replica/warnings/warning_kinds";
 import { cueWarningLabel } from "../../replica/warnings/warning_messages";
 import { findCuesWithWarning, ignoresWarning } from "../../replica/warnings/warning_rules";
@@ -21,7 +21,7 @@ export function WarningsSettingsSection() {
   const services = usePageServices();
   const show = useShowActions();
   const state = useShow((current) => current);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const rows = useMemo(() => {
     const input = warningCheckInput(state, viewerPageWidths(services));
     const enabled = enabledWarningTypes(state.settings);

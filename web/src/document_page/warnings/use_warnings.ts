@@ -3,7 +3,7 @@
 // the warnings each view shows.
 import { useEffect, useMemo } from "react";
 
-import { selectCategoriesWithVisibility } from "../../replica/selectors";
+import { categoriesWithVisibility } from "../../replica/selectors";
 import type { ShowState } from "../../replica/types";
 import { enabledWarningTypes, type CueWarning } from "../../replica/warnings/warning_kinds";
 import { warningTexts, type WarningTexts } from "../../replica/warnings/warning_messages";
@@ -64,7 +64,7 @@ export function useShownWarnings(): ShownWarnings {
 export function useWarningTexts(): WarningTexts {
   const services = usePageServices();
   const cues = useShow((show) => show.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const timers = useShow((show) => show.settings.timers);
   const independent = useShow((show) => show.settings.independantNumbersForCueCategories === true);
   const cueScale = useShow((show) => show.settings.cueScale);

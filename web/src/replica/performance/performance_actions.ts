@@ -10,7 +10,7 @@ import { pageDestination } from "../destinations";
 import { isObject } from "../json";
 import { linkLabelAnchor, linkModel } from "../links";
 import type { DocumentReplica } from "../replica";
-import { selectCategoriesWithVisibility } from "../selectors";
+import { categoriesWithVisibility } from "../selectors";
 import { selectedCues, type SessionActions } from "../session_actions";
 import { applySessionTransform } from "../session_transforms";
 import type { Cue, CueExtension } from "../types";
@@ -70,7 +70,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
   // The show as performance mode reads it, at this moment.
   const snapshot = () => {
     const state = replica.readShow();
-    const categories = selectCategoriesWithVisibility(state, replica.activeUserKey());
+    const categories = categoriesWithVisibility(state, replica.activeUserKey());
     const links = linkModel(state.cues, categories);
     const order = orderOf(state.cues);
     const sessionState = replica.readSession();

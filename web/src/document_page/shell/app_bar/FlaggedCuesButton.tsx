@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 
 import { isObject } from "../../../replica/json";
-import { selectCategoriesWithVisibility } from "../../../replica/selectors";
+import { categoriesWithVisibility } from "../../../replica/selectors";
 import type { Cue } from "../../../replica/types";
 import { useShow, useShowActions } from "../../hooks";
 import { useWindowRule } from "../../page_services";
@@ -39,7 +39,7 @@ export function useShiftHeld(): boolean {
 
 export function FlaggedCuesButton({ actions }: { actions: PageActions }) {
   const cues = useShow((show) => show.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const showActions = useShowActions();
   const rule = useWindowRule();
   const shift = useShiftHeld();

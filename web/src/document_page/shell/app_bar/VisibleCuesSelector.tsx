@@ -1,6 +1,6 @@
 // Which categories the user sees: the short hands of the visible ones, and a
 // menu in which a click cycles a category visible → hidden → skipped.
-import { selectCategoriesWithVisibility } from "../../../replica/selectors";
+import { categoriesWithVisibility } from "../../../replica/selectors";
 import { useShow, useShowActions } from "../../hooks";
 import { EyeIcon } from "../../script_view/icons";
 import { Popover } from "./Popover";
@@ -9,7 +9,7 @@ const NEXT_VISIBILITY: Record<string, string> = { visible: "hidden", hidden: "sk
 const VISIBILITY_NAME: Record<string, string> = { visible: "Visible", hidden: "Hidden", skipped: "Skipped" };
 
 export function VisibleCuesSelector() {
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const actions = useShowActions();
   const shown = categories.filter((category) => category.visible);
   return (

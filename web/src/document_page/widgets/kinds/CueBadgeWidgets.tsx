@@ -3,7 +3,7 @@
 // high and in a column otherwise.
 import { useEffect, useRef, useState } from "react";
 
-import { selectCategoriesWithVisibility, type CategoryWithVisibility } from "../../../replica/selectors";
+import { categoriesWithVisibility, type CategoryWithVisibility } from "../../../replica/selectors";
 import type { Cue } from "../../../replica/types";
 import { useSession, useShow } from "../../hooks";
 import { Caption, CueBadge } from "./common";
@@ -11,7 +11,7 @@ import { findNextUpcomingCue, lastCompleteCue, perCategory, type BadgeItem } fro
 
 function useRunState() {
   const cues = useShow((show) => show.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const states = useSession((session) => session.cueStandbyStates);
   return { cues, categories, states };
 }

@@ -2,7 +2,7 @@
 // to it (opening its note in edit mode when it has one), read its note.
 import { useMemo, type CSSProperties } from "react";
 
-import { selectCategoriesWithVisibility } from "../../../replica/selectors";
+import { categoriesWithVisibility } from "../../../replica/selectors";
 import { useShow, useShowActions, useViewMode } from "../../hooks";
 import { cueNumberText } from "../../script_view/cue_text";
 import { FlagIcon } from "../../script_view/icons";
@@ -14,7 +14,7 @@ export function FlaggedCuesList() {
   const show = useShowActions();
   const mode = useViewMode();
   const cues = useShow((state) => state.cues);
-  const categories = useShow(selectCategoriesWithVisibility);
+  const categories = useShow(categoriesWithVisibility);
   const rows = useMemo(() => {
     const byId = new Map(categories.map((category) => [category.id, category]));
     return cues.flatMap((cue) => {
