@@ -47,7 +47,7 @@ export function createSessionActions(replica: DocumentReplica) {
   const groupOf = (ids: readonly string[]) => linkedCueGroup(replica.readShow().cues, ids);
   const current = (mode: SelectionMode) => selectedCues(replica.readSession(), mode, user());
 
-  const edit: SelectionActions = {
+  const editSelection: SelectionActions = {
     setSelectedCues: (ids) => transform("setSelectedCuesEdit", [...ids], user()),
     deselectCues: (ids) => transform("deselectCuesEdit", [...ids], user()),
     toggleSelectCue: (id) => transform("toggleSelectCueEdit", id, user()),
@@ -55,7 +55,7 @@ export function createSessionActions(replica: DocumentReplica) {
     getSelectedCues: () => current("edit"),
   };
 
-  const performance: SelectionActions = {
+  const performanceSelection: SelectionActions = {
     setSelectedCues: (ids) => transform("setSelectedCuesPerformance", groupOf(ids), user()),
     deselectCues: (ids) => transform("deselectCuesPerformance", [...ids], user()),
     toggleSelectCue: (id) => {
@@ -72,16 +72,16 @@ export function createSessionActions(replica: DocumentReplica) {
 
   // The selection of the current view mode: edit in "editMode", performance (by groups) otherwise.
   const forViewMode = (): SelectionActions => {
-    if (lookupViewMode(replica.readShow(), replica.username()) === "editMode") return edit;
+    if (lookupViewMode(replica.readShow(), replica.username()) === "editMode") return editSelection;
     return {
-      ...performance,
-      deselectCues: (ids) => performance.deselectCues(groupOf(ids)),
+      ...performanceSelection,
+      deselectCues: (ids) => performanceSelection.deselectCues(groupOf(ids)),
     };
   };
 
   return {
-    edit,
-    performance,
+    editSelection,
+    performanceSelection,
     forViewMode,
     clearAllCueSelections: () => transform("clearAllCueSelections", user()),
     ensureActiveSessionSelections: () => transform("ensureActiveSessionSelections", user()),

@@ -75,7 +75,7 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
   }, [editing, services]);
 
   const deleteSelectedCues = useCallback(() => {
-    const ids = deps.session.edit.getSelectedCues();
+    const ids = deps.session.editSelection.getSelectedCues();
     if (ids.length === 0) return;
     deps.show.deleteCues(ids);
     try {
@@ -179,7 +179,7 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
   const handleKey = useCallback(
     (event: KeyboardEvent) => {
       if (!editing) return false;
-      if ((event.key === "Backspace" || event.key === "Delete") && deps.session.edit.getSelectedCues().length > 0) {
+      if ((event.key === "Backspace" || event.key === "Delete") && deps.session.editSelection.getSelectedCues().length > 0) {
         deleteSelectedCues();
         return true;
       }

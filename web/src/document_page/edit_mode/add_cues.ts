@@ -67,7 +67,7 @@ export function addCues(deps: AddCuesDeps, partials: readonly PartialCue[], opti
   deps.services.window.update(collapseAllCues);
   try {
     deps.session.clearAllCueSelections();
-    if (options.select) deps.session.edit.setSelectedCues(ids);
+    if (options.select) deps.session.editSelection.setSelectedCues(ids);
   } catch (error) {
     // The cues are in; only the selections could not follow.
     appLogger.warn("Could not update the selections after adding cues:", error);

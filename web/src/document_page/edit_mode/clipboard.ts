@@ -51,7 +51,7 @@ export function useClipboard(deps: EditDeps, editing: boolean): { oscBehaviours:
     if (!editing) return undefined;
     const selectedCues = () => {
       const show = deps.replica.readShow();
-      const ids = deps.session.edit.getSelectedCues();
+      const ids = deps.session.editSelection.getSelectedCues();
       return ids.flatMap((id) => show.cues.find((cue) => cue.id === id) ?? []);
     };
     const copy = (event: ClipboardEvent, cut: boolean) => {

@@ -9,11 +9,11 @@ export function selectionKey(deps: EditDeps, event: KeyboardEvent): boolean {
   if (!event.shiftKey || (event.key !== "ArrowDown" && event.key !== "ArrowUp")) return false;
   const show = deps.replica.readShow();
   const categories = categoriesWithVisibility(show, deps.replica.activeUserKey());
-  const selected = deps.session.edit.getSelectedCues();
+  const selected = deps.session.editSelection.getSelectedCues();
   const step = event.key === "ArrowDown" ? nextVisibleCue : previousVisibleCue;
   const target = step(show.cues, categories, selected);
   if (!target) return true;
-  if (selected.includes(target.id)) deps.session.edit.deselectCues([selected.at(-1)!]);
-  else deps.session.edit.setSelectedCues([...selected, target.id]);
+  if (selected.includes(target.id)) deps.session.editSelection.deselectCues([selected.at(-1)!]);
+  else deps.session.editSelection.setSelectedCues([...selected, target.id]);
   return true;
 }

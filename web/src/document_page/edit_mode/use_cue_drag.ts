@@ -130,7 +130,7 @@ export function useCueDrag(deps: EditDeps) {
   const begin = useCallback(
     (context: ViewContext, grabbed: string, start: GesturePoint) => {
       const show = deps.replica.readShow();
-      const selected = deps.session.edit.getSelectedCues();
+      const selected = deps.session.editSelection.getSelectedCues();
       const ids = selected.includes(grabbed) ? selected.filter((id) => show.cues.some((cue) => cue.id === id)) : [grabbed];
       const layout = measurePageLayout(context.viewer);
       const slot = slotOf(context, grabbed);

@@ -55,7 +55,7 @@ export function scriptPerformance(replica: DocumentReplica, services: PageServic
       if (!settings.inPdfView) return scrollTableToCue(replica, cueId, settings.jumpPosition);
       const context = services.view.current;
       const cue = cueById(cueId);
-      const selected = createSessionActions(replica).performance.getSelectedCues();
+      const selected = createSessionActions(replica).performanceSelection.getSelectedCues();
       const others = selected.filter((id) => id !== cueId).map(cueById).filter((other) => other !== undefined);
       if (context && cue) followCueInView(context, cue, others, "alwaysFollow", settings.jumpPosition);
     },

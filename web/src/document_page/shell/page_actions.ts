@@ -100,7 +100,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
       rule(rules.toggleFullscreenModal, modal);
     },
     openRenumberCues(): void {
-      const selected = new Set(session.edit.getSelectedCues());
+      const selected = new Set(session.editSelection.getSelectedCues());
       const first = replica.readShow().cues.find((cue) => selected.has(cue.id));
       if (!first) return services.messages.info(NO_CUES_SELECTED);
       actions.openModal("renumberCues", { renumberStartNumber: String(first.cueNumber) });
@@ -181,7 +181,7 @@ export function createPageActions({ replica, services, show, session }: PageActi
         scrollTableToCue(cueId);
       }
       if (options.closeBox) rule(rules.setGoToCuePopover, false);
-      if (options.select && viewMode() === "performanceMode") selecting(() => session.performance.setSelectedCues([cueId]));
+      if (options.select && viewMode() === "performanceMode") selecting(() => session.performanceSelection.setSelectedCues([cueId]));
       return 1;
     },
     // The cues a typed number names (see cuesMatchingNumber), in cue order.

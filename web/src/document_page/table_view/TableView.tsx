@@ -140,14 +140,14 @@ export function TableView({ actions }: { actions: PageActions }) {
   const handlers = useMemo<RowHandlers>(
     () => ({
       toggleSelect: (cueId, shift) => {
-        const current = session.edit.getSelectedCues();
+        const current = session.editSelection.getSelectedCues();
         const anchor = current.at(-1);
-        if (!shift || anchor === undefined || current.includes(cueId)) return session.edit.toggleSelectCue(cueId);
+        if (!shift || anchor === undefined || current.includes(cueId)) return session.editSelection.toggleSelectCue(cueId);
         const all = replica.readShow().cues.map((cue) => cue.id);
         const [from, to] = [all.indexOf(anchor), all.indexOf(cueId)];
-        if (from < 0 || to < 0) return session.edit.toggleSelectCue(cueId);
+        if (from < 0 || to < 0) return session.editSelection.toggleSelectCue(cueId);
         const range = all.slice(Math.min(from, to), Math.max(from, to) + 1);
-        session.edit.setSelectedCues([...current, ...range.filter((id) => !current.includes(id))]);
+        session.editSelection.setSelectedCues([...current, ...range.filter((id) => !current.includes(id))]);
       },
       changeCategory: (cueId, categoryId) => {
         const current = latest.current.selected;
@@ -170,11 +170,11 @@ export function TableView({ actions }: { actions: PageActions }) {
       clickRow: (cueId, event) => {
         if ((event.target as Element).closest("button, input, select, .extension-floating")) return;
         const ids = latest.current.rows.map((cue) => cue.id);
-        const next = tableRowClickSelection(ids, session.performance.getSelectedCues(), cueId, {
+        const next = tableRowClickSelection(ids, session.performanceSelection.getSelectedCues(), cueId, {
           shift: event.shiftKey,
           command: event.metaKey || event.ctrlKey,
         });
-        session.performance.setSelectedCues(next);
+        session.performanceSelection.setSelectedCues(next);
       },
       go: (cueId) => goCueFromTable(session, performance, cueId),
     }),

@@ -5,6 +5,6 @@ import type { PerformanceActions } from "../../replica/performance/performance_a
 import type { SessionActions } from "../../replica/session_actions";
 
 export function goCueFromTable(session: SessionActions, performance: PerformanceActions, cueId: string): void {
-  session.performance.setSelectedCues([cueId]);
+  session.performanceSelection.setSelectedCues([cueId]);
   performance.performGo();
 }

@@ -46,7 +46,7 @@ describe.skipIf(!wasmAvailable)(`show actions on the replica ${skipReason}`, () 
   it("deleting a category forgets its cues in every user's selections and in the standby states", () => {
     const session = createSessionActions(f.replica);
     f.replica.transformSession("setSelectedCuesEdit", [["a", "b"], "ben"]);
-    session.edit.setSelectedCues(["a"]);
+    session.editSelection.setSelectedCues(["a"]);
     session.setCueStandbyState(["a", "b"], "standby");
     actions.deleteCueCategory(LX);
     const state = f.replica.readSession();

@@ -63,7 +63,7 @@ async function page(cues: Cue[], options: { hidden?: string[]; skipped?: string[
 
 const selection = (replica: DocumentReplica) => selectedCues(replica.readSession(), "performance", replica.userKey());
 const states = (replica: DocumentReplica) => replica.readSession().cueStandbyStates;
-const select = (p: Page, ids: string[]) => createSessionActions(p.f.replica).performance.setSelectedCues(ids);
+const select = (p: Page, ids: string[]) => createSessionActions(p.f.replica).performanceSelection.setSelectedCues(ids);
 const at = (y: number, page = 1) => ({ cuePosition: { x: 0, y, page } });
 // Cues a, b, c, ... top to bottom, of the given categories.
 const run = (...categories: string[]) => categories.map((category, i) => cue(String.fromCharCode(97 + i), { cueCategory: category, ...at(700 - i * 50) }));

@@ -136,7 +136,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
     });
   };
 
-  const setSelection = (ids: readonly string[]) => session.performance.setSelectedCues(ids);
+  const setSelection = (ids: readonly string[]) => session.performanceSelection.setSelectedCues(ids);
 
   const actions = {
     // GO: calls the cues in standby (or the next ready cue's group), marks
@@ -244,7 +244,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
     clickCue(cueId: string, modifiers: ClickModifiers): void {
       const run = snapshot();
       if (modifiers.command && !modifiers.shift && run.selected.includes(cueId)) {
-        session.performance.deselectCues(run.groupOf([cueId]));
+        session.performanceSelection.deselectCues(run.groupOf([cueId]));
         return;
       }
       setSelection(run.groupOf(clickSelection(run.cues.map((cue) => cue.id), run.selected, cueId, modifiers)));
@@ -252,7 +252,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
 
     // Toggles a cue's whole link group in the selection.
     toggleGroup(cueId: string): void {
-      session.performance.toggleSelectCue(cueId);
+      session.performanceSelection.toggleSelectCue(cueId);
     },
 
     // Shift+ArrowDown / Shift+ArrowUp.
