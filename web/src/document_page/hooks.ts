@@ -112,7 +112,7 @@ export function useSelection(): { selected: string[] } & SelectionActions {
 export function useUndoTargets(): { undo: string | undefined; redo: string | undefined } {
   const replica = useReplica();
   const subscribe = (listener: () => void) => {
-    const stops = [replica.unified.subscribe(listener), replica.subscribeShow(listener)];
+    const stops = [replica.undoJournal.subscribe(listener), replica.subscribeShow(listener)];
     return () => stops.forEach((stop) => stop());
   };
   const undo = useSyncExternalStore(subscribe, () => replica.undoTarget());

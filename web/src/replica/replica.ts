@@ -59,7 +59,7 @@ function trimmedName(value: unknown): string | null {
 }
 
 export class DocumentReplica {
-  readonly unified: UnifiedEditHistory;
+  readonly undoJournal: UnifiedEditHistory;
   readonly markEdited: MarkEditedNotifier;
   readonly pdf: PdfEditTracker;
   private docs: Documents;
@@ -75,9 +75,9 @@ export class DocumentReplica {
   private sessionRead: { state: SessionState; key: string; value: SessionState } | undefined;
 
   constructor(private readonly options: ReplicaOptions) {
-    this.unified = new UnifiedEditHistory(options.now);
+    this.undoJournal = new UnifiedEditHistory(options.now);
     this.markEdited = new MarkEditedNotifier(() => void options.invoke("mark_document_edited_command"));
-    this.pdf = new PdfEditTracker(this.unified, this.markEdited);
+    this.pdf = new PdfEditTracker(this.undoJournal, this.markEdited);
     this.docs = this.createDocuments();
   }
 
@@ -102,7 +102,7 @@ export class DocumentReplica {
   reset(): void {
     const old = this.docs;
     this.docs = this.createDocuments();
-    this.unified.clear();
+    this.undoJournal.clear();
     this.executing = [];
     this.writable = false;
     this.gen += 1;
@@ -272,16 +272,16 @@ export class DocumentReplica {
   }
 
   undoTarget(): EditSide | undefined {
-    return this.unified.undoTarget();
+    return this.undoJournal.undoTarget();
   }
 
   redoTarget(): EditSide | undefined {
-    return this.unified.redoTarget();
+    return this.undoJournal.redoTarget();
   }
 
   // The menu's undo: the PDF side when it holds the newest step (or the show history has none).
   async undo(): Promise<void> {
-    const target = this.unified.undoTarget();
+    const target = this.undoJournal.undoTarget();
     if (target === "pdf" || (target === "app" && !this.showHistory.canUndo() && this.pdf.canUndo())) {
       await this.pdf.undo();
     } else {
@@ -290,7 +290,7 @@ export class DocumentReplica {
   }
 
   async redo(): Promise<void> {
-    const target = this.unified.redoTarget();
+    const target = this.undoJournal.redoTarget();
     if (target === "pdf" || (target === "app" && !this.showHistory.canRedo() && this.pdf.canRedo())) {
       await this.pdf.redo();
     } else {
@@ -380,7 +380,7 @@ export class DocumentReplica {
       session,
       showMirror,
       sessionMirror,
-      showHistory: new ShowHistory(crdt, show, this.unified),
+      showHistory: new ShowHistory(crdt, show, this.undoJournal),
       sessionHistory: new SessionHistory(crdt, session, () => this.executing),
       unwatch: [
         showMirror.subscribe(() => this.notify(this.showListeners)),
