@@ -217,14 +217,14 @@ describe.skipIf(!wasmAvailable)(`the page's replica ${skipReason}`, () => {
 
     it("records only GO writes, each with the cues the GO was completing", () => {
       f.replica.transformSession("setSelectedCuesPerformance", [["a"], DEFAULT_USER_KEY]);
-      expect(f.replica.sessionHistory.canUndo()).toBe(false);
+      expect(f.replica.sessionUndoManager.canUndo()).toBe(false);
       f.replica.withExecutingCues(["a", "b"], () =>
         f.replica.transformSession("setCueStandbyState", [["a", "b"], "complete"], Origin.performanceExecute),
       );
       f.replica.transformSession("setCueStandbyState", [["c"], "complete"], Origin.performanceExecute);
-      expect(f.replica.sessionHistory.topUndoValue()).toEqual([]);
-      f.replica.sessionHistory.undo();
-      expect(f.replica.sessionHistory.topUndoValue()).toEqual(["a", "b"]);
+      expect(f.replica.sessionUndoManager.topUndoValue()).toEqual([]);
+      f.replica.sessionUndoManager.undo();
+      expect(f.replica.sessionUndoManager.topUndoValue()).toEqual(["a", "b"]);
       expect(f.replica.readSession().cueStandbyStates).toEqual({ a: "complete", b: "complete" });
     });
 

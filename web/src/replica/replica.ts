@@ -48,7 +48,7 @@ interface Documents {
   showMirror: StateMirror<ShowState>;
   sessionMirror: StateMirror<SessionState>;
   showHistory: ShowHistory;
-  sessionHistory: SessionHistory;
+  sessionUndoManager: SessionHistory;
   unwatch: Unsubscribe[];
 }
 
@@ -267,8 +267,8 @@ export class DocumentReplica {
     return this.docs.showHistory;
   }
 
-  get sessionHistory(): SessionHistory {
-    return this.docs.sessionHistory;
+  get sessionUndoManager(): SessionHistory {
+    return this.docs.sessionUndoManager;
   }
 
   undoTarget(): EditSide | undefined {
@@ -381,7 +381,7 @@ export class DocumentReplica {
       showMirror,
       sessionMirror,
       showHistory: new ShowHistory(crdt, show, this.undoJournal),
-      sessionHistory: new SessionHistory(crdt, session, () => this.executing),
+      sessionUndoManager: new SessionHistory(crdt, session, () => this.executing),
       unwatch: [
         showMirror.subscribe(() => this.notify(this.showListeners)),
         sessionMirror.subscribe(() => this.notify(this.sessionListeners)),
@@ -394,7 +394,7 @@ export class DocumentReplica {
     docs.showMirror.dispose();
     docs.sessionMirror.dispose();
     docs.showHistory.dispose();
-    docs.sessionHistory.dispose();
+    docs.sessionUndoManager.dispose();
     docs.show.dispose();
     docs.session.dispose();
   }

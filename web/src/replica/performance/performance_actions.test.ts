@@ -137,7 +137,7 @@ describe.skipIf(!wasmAvailable)(`performance mode on the replica ${skipReason}`,
       expect(p.go.performGo()).toBeUndefined();
       expect(p.f.replica.readSession()).toBe(before);
       expect(p.followed).toEqual([]);
-      expect(p.f.replica.sessionHistory.canUndo()).toBe(false);
+      expect(p.f.replica.sessionUndoManager.canUndo()).toBe(false);
     });
 
     it("pressed twice calls two cues, one after the other", async () => {

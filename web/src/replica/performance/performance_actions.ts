@@ -169,7 +169,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
 
     // Back: undoes the last GO of this page; its cues are ready and in standby again.
     performBack(): boolean {
-      const history = replica.sessionHistory;
+      const history = replica.sessionUndoManager;
       const called = history.topUndoValue();
       const undone = history.undo();
       if (undone && Array.isArray(called)) {
