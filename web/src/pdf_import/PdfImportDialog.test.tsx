@@ -58,11 +58,38 @@ async function openWith(core: ReturnType<typeof welcomeCore>, payload: unknown) 
   await act(settle);
 }
 
+// The new-document form with a handed-over file, its answers given.
+async function renderNewDocument(core: ReturnType<typeof welcomeCore>, payload: unknown) {
+  render(<NewDocumentDialog />);
+  await openWith(core, payload);
+}
+
+// A scanned file whose optimisation runs until the test finishes it, with
+// Create Document already clicked.
+async function optimisingScan() {
+  const optimizing = deferred<null>();
+  const core = welcomeCore({ optimize_pdf_for_import: () => optimizing.promise });
+  await renderNewDocument(core, { path: "/scripts/Scan.pdf" });
+  fireEvent.click(screen.getByText("Create Document"));
+  await act(settle);
+  return { core, optimizing };
+}
+
+async function reportProgress(core: ReturnType<typeof welcomeCore>, jobId: string, completedImages: number) {
+  await act(async () => {
+    core.send(
+      "PdfOptimizationProgress",
+      { jobId, fileName: "Scan.pdf", phase: "Optimizing", completedImages, totalImages: 4, source: "pdf_import_modal" },
+      "Welcome",
+    );
+    await settle();
+  });
+}
+
 describe("the new-document form", () => {
   it("loads a handed-over file, shows its scan and image check, then makes the show after the optimisation", async () => {
     const core = welcomeCore();
-    render(<NewDocumentDialog />);
-    await openWith(core, { path: "/scripts/Hamlet.PDF", newDocumentDirectory: "/shows" });
+    await renderNewDocument(core, { path: "/scripts/Hamlet.PDF", newDocumentDirectory: "/shows" });
 
     expect(screen.getByRole("heading", { name: "New Document" })).toBeTruthy();
     expect(core.named("take_pending_pdf_import_command")).toHaveLength(2); // at start, and on the event
@@ -94,20 +121,8 @@ describe("the new-document form", () => {
   });
 
   it("stops a running optimisation on cancel, clears the job and makes no show", async () => {
-    const optimizing = deferred<null>();
-    const core = welcomeCore({ optimize_pdf_for_import: () => optimizing.promise });
-    render(<NewDocumentDialog />);
-    await openWith(core, { path: "/scripts/Scan.pdf" });
-    fireEvent.click(screen.getByText("Create Document"));
-    await act(settle);
-    await act(async () => {
-      core.send(
-        "PdfOptimizationProgress",
-        { jobId: "pdf-optimization-7", fileName: "Scan.pdf", phase: "Optimizing", completedImages: 1, totalImages: 4, source: "pdf_import_modal" },
-        "Welcome",
-      );
-      await settle();
-    });
+    const { core, optimizing } = await optimisingScan();
+    await reportProgress(core, "pdf-optimization-7", 1);
     expect(screen.getByRole("progressbar", { name: "Optimizing PDF images" }).getAttribute("value")).toBe("0.25");
 
     fireEvent.keyDown(document, { key: "Escape" });
@@ -134,19 +149,8 @@ describe("the new-document form", () => {
     ["Cancel import", 0],
     ["Keep importing", 1],
   ])("holds a finished optimisation while the cancel question is open, then answers %s", async (answer, shows) => {
-    const optimizing = deferred<null>();
-    const core = welcomeCore({ optimize_pdf_for_import: () => optimizing.promise });
-    render(<NewDocumentDialog />);
-    await openWith(core, { path: "/scripts/Scan.pdf" });
-    fireEvent.click(screen.getByText("Create Document"));
-    await act(async () => {
-      core.send(
-        "PdfOptimizationProgress",
-        { jobId: "pdf-optimization-3", fileName: "Scan.pdf", phase: "Optimizing", completedImages: 3, totalImages: 4, source: "pdf_import_modal" },
-        "Welcome",
-      );
-      await settle();
-    });
+    const { core, optimizing } = await optimisingScan();
+    await reportProgress(core, "pdf-optimization-3", 3);
     fireEvent.keyDown(document, { key: "Escape" });
     expect(screen.getByText("Cancel import?")).toBeTruthy();
     await act(async () => {
@@ -166,8 +170,7 @@ describe("the new-document form", () => {
   it("offers no cancel once the new show is on its way", async () => {
     const opening = deferred<null>();
     const core = welcomeCore({ new_document_from_pdf: () => opening.promise });
-    render(<NewDocumentDialog />);
-    await openWith(core, { path: "/scripts/Scan.pdf" });
+    await renderNewDocument(core, { path: "/scripts/Scan.pdf" });
     fireEvent.click(screen.getByText("Create Document"));
     await act(settle);
     expect(core.named("new_document_from_pdf")).toHaveLength(1);
@@ -188,8 +191,7 @@ describe("the new-document form", () => {
         return null;
       },
     });
-    render(<NewDocumentDialog />);
-    await openWith(core, { path: "/scripts/Hamlet.pdf" });
+    await renderNewDocument(core, { path: "/scripts/Hamlet.pdf" });
     fireEvent.click(screen.getByText("Create Document"));
     await act(settle);
     expect(screen.getByRole("heading", { name: "PDF Import Errored" })).toBeTruthy();
@@ -210,8 +212,7 @@ describe("the new-document form", () => {
   it("ignores a scan that answers after its file was cleared, and a second opening while working", async () => {
     const scanning = deferred<unknown>();
     const core = welcomeCore({ scan_pdf_text_content: () => scanning.promise, check_pdf_optimization: () => null });
-    render(<NewDocumentDialog />);
-    await openWith(core, { path: "/scripts/One.shw" });
+    await renderNewDocument(core, { path: "/scripts/One.shw" });
     expect(screen.getByText("Analyzing PDF…")).toBeTruthy();
     expect(core.named("check_pdf_optimization")).toHaveLength(0); // a show file is not optimised
     fireEvent.click(screen.getByLabelText("Clear selected file"));
