@@ -29,16 +29,48 @@ def run(*command, check=True):
     return subprocess.run(command, check=check, capture_output=True, text=True).stdout
 
 
-def link_libraries(build_dir, target):
+class Lookups:
+    """What the installed system answered before: the file each -l flag named
+    and the package that installed each file. The script runs after every
+    change of the core's code, on the path to the program's link, and asking
+    the compiler and dpkg again took most of its time. The answers are kept
+    in the build tree until the package database changes."""
+
+    def __init__(self, build_dir):
+        self.path = os.path.join(build_dir, "core_notices_lookups.json")
+        self.stamp = os.stat("/var/lib/dpkg/status").st_mtime_ns
+        self.libraries, self.owners = {}, {}
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                kept = json.load(f)
+            if kept.get("dpkg_status") == self.stamp:
+                self.libraries, self.owners = kept["libraries"], kept["owners"]
+        except (OSError, ValueError, KeyError):
+            pass
+
+    def save(self):
+        with open(self.path, "w", encoding="utf-8") as f:
+            json.dump({"dpkg_status": self.stamp, "libraries": self.libraries, "owners": self.owners}, f)
+
+
+def library_file(name, lookups):
+    """The file the linker takes for -lNAME, or "" if the compiler knows none."""
+    if name not in lookups.libraries:
+        found = run("c++", f"-print-file-name=lib{name}.so").strip()
+        if not os.path.isabs(found):
+            found = run("c++", f"-print-file-name=lib{name}.a").strip()
+        lookups.libraries[name] = found if os.path.isabs(found) else ""
+    return lookups.libraries[name]
+
+
+def link_libraries(build_dir, target, lookups):
     commands = run("ninja", "-C", build_dir, "-t", "commands", target).strip().splitlines()
     link = next(line for line in reversed(commands) if f" -o {target} " in f" {line} " or line.endswith(f"-o {target}"))
     files = []
     for word in shlex.split(link):
         if word.startswith("-l") and len(word) > 2:
-            found = run("c++", f"-print-file-name=lib{word[2:]}.so").strip()
-            if not os.path.isabs(found):
-                found = run("c++", f"-print-file-name=lib{word[2:]}.a").strip()
-            if os.path.isabs(found):
+            found = library_file(word[2:], lookups)
+            if found:
                 files.append(found)
         elif word.startswith("/") and re.search(r"\.(so(\.[0-9.]+)?|a)$", word):
             files.append(word)
@@ -74,22 +106,27 @@ def compiled_headers(build_dir):
     return headers
 
 
-def packages_of(paths):
-    """Maps each path to the binary package that installed it."""
-    owners = {}
-    candidates = {}
-    for path in paths:
-        real = os.path.realpath(path)
-        for option in {path, real, real.replace("/usr/lib/", "/lib/", 1)}:
-            candidates.setdefault(option, path)
-    output = subprocess.run(["dpkg", "-S", *sorted(candidates)], capture_output=True, text=True).stdout
-    for line in output.splitlines():
-        if ": " not in line:
-            continue
-        packages, path = line.split(": ", 1)
-        if path in candidates:
-            owners.setdefault(candidates[path], packages.split(",")[0].strip().split(":")[0])
-    return owners
+def packages_of(paths, lookups):
+    """Maps each path to the binary package that installed it; dpkg is asked
+    only about paths it was not asked about before ("" for no package)."""
+    unknown = [path for path in paths if path not in lookups.owners]
+    if unknown:
+        owners = {}
+        candidates = {}
+        for path in unknown:
+            real = os.path.realpath(path)
+            for option in {path, real, real.replace("/usr/lib/", "/lib/", 1)}:
+                candidates.setdefault(option, set()).add(path)
+        output = subprocess.run(["dpkg", "-S", *sorted(candidates)], capture_output=True, text=True).stdout
+        for line in output.splitlines():
+            if ": " not in line:
+                continue
+            packages, path = line.split(": ", 1)
+            for asked in candidates.get(path, ()):
+                owners.setdefault(asked, packages.split(",")[0].strip().split(":")[0])
+        for path in unknown:
+            lookups.owners[path] = owners.get(path, "")
+    return {path: lookups.owners[path] for path in paths if lookups.owners[path]}
 
 
 def package_facts(packages):
@@ -124,8 +161,10 @@ def copyright_text(package):
 
 
 def libraries(build_dir, target):
-    paths = set(link_libraries(build_dir, target)) | compiled_headers(build_dir)
-    owners = packages_of(paths)
+    lookups = Lookups(build_dir)
+    paths = set(link_libraries(build_dir, target, lookups)) | compiled_headers(build_dir)
+    owners = packages_of(paths, lookups)
+    lookups.save()
     facts = package_facts(set(owners.values()))
     found = {}
     for package in sorted(set(owners.values())):
