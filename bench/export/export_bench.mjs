@@ -96,10 +96,23 @@ async function main() {
     clearInterval(sampler);
     if (process.env.EXPORT_BENCH_TRACE) console.log(trace.join(", "));
     const peak = Math.max(...webProcesses().filter((p) => !before.has(p.pid)).map((p) => p.peak));
+    // The page's own marks (compose_pdf.ts): the export begun, every page drawn, the file laid out.
+    const marks = await browser.execute(() =>
+      Object.fromEntries(["pdf-export-start", "pdf-export-drawn", "pdf-export-written"].map((name) => [name, performance.getEntriesByName(name, "mark").at(-1)?.startTime ?? null])),
+    );
     await call(browser, "platform:automation.answer_dialog", { response: "cancel" });
     const load = loadavg().map((value) => value.toFixed(1)).join(" / ");
     console.log(`PDF export, ${PAGES} pages, ${CUES} cues, option ${OPTION} (WebKitGTK, real application; load ${loadAtStart} at start, ${load} at the end)`);
     console.log(`  Export pressed -> save dialog: ${seconds.toFixed(2)} s  (goal < 10 s)`);
+    const start = marks["pdf-export-start"];
+    const drawn = marks["pdf-export-drawn"];
+    const written = marks["pdf-export-written"];
+    if (start !== null && drawn !== null && written !== null) {
+      const sending = seconds - (written - start) / 1000;
+      console.log(
+        `    pages drawn ${((drawn - start) / 1000).toFixed(2)} s, file laid out ${((written - drawn) / 1000).toFixed(2)} s, sent to the core until its dialog ${sending.toFixed(2)} s`,
+      );
+    }
     console.log(`  web process peak resident: ${mb(peak)} MB  (goal < 1024 MB)`);
     console.log(`    of which the open script: ${mb(atOpen)} MB peak once drawn, ${mb(atPress)} MB resident when Export was pressed`);
   } finally {

@@ -18,7 +18,7 @@ import type { ModalProps } from "../slots";
 import { ChoiceGroup, DialogFrame, WarningIcon } from "./dialog_parts";
 import type { PDFDocument } from "pdf-lib";
 
-import { composeAnnotatedParts, loadSourcePdf, type ComposeInput } from "./pdf_export/compose_pdf";
+import { composeAnnotatedParts, EXPORT_MARKS, loadSourcePdf, type ComposeInput } from "./pdf_export/compose_pdf";
 import { loadExportFont } from "./pdf_export/export_font";
 import { makesTitlePage, type PrintCueOption } from "./pdf_export/page_plan";
 import { PdfExportPreview } from "./PdfExportPreview";
@@ -102,6 +102,7 @@ export function PdfExportDialog({ close }: ModalProps) {
     services.window.update((state) => setFullscreenModalBusy(state, true));
     let parts: Uint8Array[] | null = null;
     let lastYield = performance.now();
+    performance.mark(EXPORT_MARKS.start);
     try {
       parts = await composeAnnotatedParts({
         ...composeInput(),
@@ -122,6 +123,7 @@ export function PdfExportDialog({ close }: ModalProps) {
       appLogger.error("The PDF export failed", error);
       services.messages.error(`Error: ${error instanceof Error ? error.message : String(error)}`);
     }
+    performance.mark(EXPORT_MARKS.written);
     finish();
     // The file goes out in its parts: the page images among them are the script's own bytes.
     if (parts) await appInvoke("save_pdf_file", { data: new BytePieces(parts) });

@@ -9,7 +9,7 @@ import { isEmpty, layersByPage, type ExportShow, type PageLayers } from "./expor
 import { apply, displayToPage, pageGeometry, pageToDisplay, type Matrix, type PageGeometry } from "./page_geometry";
 import { pagePlan, type PlanEntry } from "./page_plan";
 import { concatBytes } from "../../../bridge/byte_values";
-import { copyPagesSharingBytes, loadSharingBytes, saveInParts } from "./shared_stream_bytes";
+import { copyPagesSharingBytes, embedPageSharingBytes, loadSharingBytes, saveInParts } from "./shared_stream_bytes";
 
 export interface ComposeInput {
   source: Uint8Array;
@@ -159,7 +159,7 @@ class Composer {
     const { box } = geometry;
     const size = { width: geometry.displayWidth, height: geometry.displayHeight };
     const target = this.result.addPage([2 * size.width, size.height]);
-    const embedded = await this.result.embedPage(copied, {
+    const embedded = await embedPageSharingBytes(this.result, copied, {
       left: box.left,
       bottom: box.bottom,
       right: box.left + box.width,
@@ -172,6 +172,10 @@ class Composer {
     if (!isEmpty(layers, "sheet")) drawCueSheet(target, this.font, layers!, page, size, size.width, 0);
   }
 }
+
+// Marks on the page's timeline that the export benchmark reads: the export
+// begun, every page drawn, the file laid out in its parts.
+export const EXPORT_MARKS = { start: "pdf-export-start", drawn: "pdf-export-drawn", written: "pdf-export-written" } as const;
 
 // The exported bytes, or null when a step said stop.
 export async function composeAnnotatedPdf(input: ComposeInput): Promise<Uint8Array | null> {
@@ -200,5 +204,6 @@ export async function composeAnnotatedParts(input: ComposeInput): Promise<Uint8A
     else if (entry.kind === "sheet") composer.sheet(entry.page);
     else await composer.landscape(copied.get(entry.page)!, entry.page);
   }
+  if (input.only === undefined) performance.mark(EXPORT_MARKS.drawn);
   return saveInParts(result);
 }

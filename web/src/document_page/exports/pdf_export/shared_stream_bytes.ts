@@ -7,10 +7,14 @@
 // afterwards) and the saved file is a list of parts, the page images among
 // them as those same views.
 import {
+  PDFArray,
   PDFDocument,
+  PDFEmbeddedPage,
   type PDFHeader,
+  PDFName,
   PDFObjectCopier,
   PDFPage,
+  PDFPageEmbedder,
   PDFParser,
   ParseSpeeds,
   PDFRawStream,
@@ -58,6 +62,49 @@ export async function copyPagesSharingBytes(target: PDFDocument, source: PDFDocu
     const node = copier.copy(pages[index]!.node);
     return PDFPage.of(node, target.context.register(node), target);
   });
+}
+
+// The page's one content stream, or undefined when it has none or several.
+function onlyContentStream(page: PDFPage): PDFRawStream | undefined {
+  const contents = page.node.get(PDFName.of("Contents"));
+  const resolved = contents && page.doc.context.lookup(contents);
+  if (resolved instanceof PDFRawStream) return resolved;
+  if (resolved instanceof PDFArray && resolved.size() === 1) {
+    const only = resolved.lookup(0);
+    if (only instanceof PDFRawStream) return only;
+  }
+  return undefined;
+}
+
+const STREAM_ENCODING = ["Filter", "DecodeParms"].map((key) => PDFName.of(key));
+
+// As document.embedPage(page, box) for a page of `document`, with the page's
+// content stream kept as it is (still encoded, its bytes shared): the
+// library decodes it and compresses it again, which costs a scanned page
+// several milliseconds, most of it the compressor's set-up. Pages drawn from
+// several content streams go through the library.
+export async function embedPageSharingBytes(
+  document: PDFDocument,
+  page: PDFPage,
+  box: { left: number; bottom: number; right: number; top: number },
+): Promise<PDFEmbeddedPage> {
+  const contents = onlyContentStream(page);
+  if (!contents) return document.embedPage(page, box);
+  const embedder = await PDFPageEmbedder.for(page.node, box);
+  const form = document.context.obj({
+    Type: "XObject",
+    Subtype: "Form",
+    FormType: 1,
+    BBox: [box.left, box.bottom, box.right, box.top],
+    Matrix: embedder.transformationMatrix,
+    Resources: page.node.Resources() ?? document.context.obj({}),
+  });
+  for (const key of STREAM_ENCODING) {
+    const value = contents.dict.get(key);
+    if (value) form.set(key, value);
+  }
+  // Registered here, not with the document's pages to embed when it is saved.
+  return PDFEmbeddedPage.of(document.context.register(PDFRawStream.of(form, contents.contents)), document, embedder);
 }
 
 // Streams at least this long are written as the views they are.
