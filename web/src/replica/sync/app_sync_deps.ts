@@ -6,6 +6,7 @@ import { currentWindowLabel, isAppShell } from "../../bridge/shell_info";
 import { parseWindowLabel, stringifyWindowLabel, type WindowLabelRecord } from "../../common/window_labels";
 import { appLogger } from "../../bridge/log/app_logger";
 import type { DocumentReplica } from "../replica";
+import { takeEarlySnapshot } from "./early_snapshots";
 import type { CoreUpdate, SyncDeps } from "./sync_controller";
 
 // A document window's number; the mobile main window counts as document 1.
@@ -32,6 +33,7 @@ export function appSyncDeps(replica: DocumentReplica, setInitialized: (ready: bo
     documentNumber: documentNumberOfLabel(currentWindowLabel()),
     insideShell: isAppShell(),
     setInitialized,
+    earlySnapshot: takeEarlySnapshot,
     isOwnOrigin: (origin) => isFrontendOrigin(origin) && stringifyWindowLabel(origin.Frontend) === currentWindowLabel(),
   };
 }

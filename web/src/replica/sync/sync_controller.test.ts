@@ -82,6 +82,30 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       expect(cueIds(page)).toEqual(["a"]);
     });
 
+    it("starts from snapshots asked before it, catching up on what the core changed since", async () => {
+      core.seedShow((doc) => doc.getList("cues").insertContainer(0, "map").set("id", "early"));
+      const early = { show: core.docs.show.export({ mode: "snapshot" }), session: core.docs.session.export({ mode: "snapshot" }) };
+      // A change the core sent while no run listened yet.
+      core.docs.show.getList("cues").insertContainer(1, "map").set("id", "meanwhile");
+      core.docs.show.commit();
+      const page = syncPage(runtime, core);
+      page.start({ earlySnapshot: (kind) => Promise.resolve(early[kind]) });
+      await flush();
+      expect(page.ready).toEqual([false, true]);
+      expect(core.named("get_crdt_snapshot_command")).toEqual([]);
+      expect(cueIds(page)).toEqual(["early", "meanwhile"]);
+    });
+
+    it("asks the core again when an early snapshot failed", async () => {
+      core.seedShow((doc) => doc.getList("cues").insertContainer(0, "map").set("id", "from-core"));
+      const page = syncPage(runtime, core);
+      page.start({ earlySnapshot: (kind) => (kind === "show" ? Promise.reject(new Error("lost")) : undefined) });
+      await flush();
+      expect(page.ready).toEqual([false, true]);
+      expect(core.named("get_crdt_snapshot_command").map((c) => c.args?.docKind).sort()).toEqual(["session", "show"]);
+      expect(cueIds(page)).toEqual(["from-core"]);
+    });
+
     it("outside the application seeds the default categories and does nothing else", () => {
       const page = syncPage(runtime, core);
       page.start({ insideShell: false });

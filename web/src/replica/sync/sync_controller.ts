@@ -47,6 +47,8 @@ export interface SyncDeps {
   // holds already (the core does not send it back; this guards the page
   // against any path that still does).
   isOwnOrigin?(origin: unknown): boolean;
+  // A snapshot of the document asked for before the run started, if any (taken once).
+  earlySnapshot?(kind: DocKind): Promise<unknown> | undefined;
 }
 
 const KINDS: readonly DocKind[] = ["show", "session"];
@@ -169,8 +171,25 @@ export function startCrdtSync(deps: SyncDeps): () => void {
   }, VERSION_VECTOR_INTERVAL_MS);
   cleanups.push(() => clearInterval(interval));
 
+  // An early snapshot may predate updates sent before the run listened:
+  // the versions sent once it is in let the core repair any such gap.
+  let tookEarly = false;
+  const initialSnapshot = async (kind: DocKind): Promise<Uint8Array | undefined> => {
+    const early = deps.earlySnapshot?.(kind);
+    if (early) {
+      try {
+        const bytes = asBytes(await early);
+        tookEarly = true;
+        return bytes && bytes.length > 0 ? bytes : undefined;
+      } catch {
+        // Asked again below.
+      }
+    }
+    return loadSnapshot(kind);
+  };
+
   const loadInitial = async (kind: DocKind) => {
-    const snapshot = await loadSnapshot(kind);
+    const snapshot = await initialSnapshot(kind);
     if (disposed || !snapshot) return;
     try {
       const doc = replica.doc(kind);
@@ -187,6 +206,7 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     replica.enableWrites();
     replica.ensureActiveUserSettings();
     cleanups.push(replica.subscribeUser(() => replica.ensureActiveUserSettings()));
+    if (tookEarly) for (const kind of KINDS) sendVersion(kind);
     deps.setInitialized(true);
   });
 
