@@ -47,7 +47,7 @@ async function writeShow(path) {
 
 // The script page stamps each Space press and the frame after a cue is next marked selected.
 function stampScriptPage() {
-  const stamps = { presses: [], returned: [], marked: [], painted: [] };
+  const stamps = { presses: [], returned: [], marked: [], framed: [], painted: [] };
   window.__goStamps = stamps;
   const now = () => performance.timeOrigin + performance.now();
   window.addEventListener(
@@ -67,7 +67,11 @@ function stampScriptPage() {
     const index = stamps.presses.length - 1;
     stamps.painted[index] = 0;
     stamps.marked[index] = now();
-    requestAnimationFrame(() => setTimeout(() => (stamps.painted[index] = now())));
+    requestAnimationFrame(() => {
+      // The frame begins: what follows until painted is the engine's style, layout and paint.
+      stamps.framed[index] = now();
+      setTimeout(() => (stamps.painted[index] = now()));
+    });
   }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-selected"] });
 }
 
@@ -86,12 +90,14 @@ function stampWidgetsPage(widgetId) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const loadLine = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-go-bench-"));
   const showPath = join(folder, "Long.shw");
   mkdirSync(join(buildDir, "bench", "script_view"), { recursive: true });
   await writeShow(showPath);
+  const loadAtStart = loadLine();
   const app = await startApp({ args: [showPath], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
@@ -116,7 +122,7 @@ async function main() {
       await browser.keys(" ");
       await sleep(GAP_MS);
     }
-    const { presses, returned, marked, painted } = await browser.execute(() => window.__goStamps);
+    const { presses, returned, marked, framed, painted } = await browser.execute(() => window.__goStamps);
     await browser.switchToWindow(widgets);
     const { seen } = await browser.execute(() => window.__goStamps);
     // Each press's first stamp after it (and before the next press).
@@ -125,6 +131,7 @@ async function main() {
     const inPage = after(painted.filter(Boolean));
     const toSecond = after(seen);
     const toMarked = after(marked.filter(Boolean));
+    const toFramed = after(framed.filter(Boolean));
     const toReturned = after(returned);
 
     const rows = [
@@ -132,8 +139,10 @@ async function main() {
       ["key press to the standby cue painted", `median ${median(inPage).toFixed(1)} ms, p90 ${percentile(inPage, 0.9).toFixed(1)} ms (${inPage.length} of ${presses.length})`, "median < 16 ms"],
       ["  of which until the page's GO returned", `median ${median(toReturned).toFixed(1)} ms, p90 ${percentile(toReturned, 0.9).toFixed(1)} ms`, ""],
       ["  of which until it is marked selected", `median ${median(toMarked).toFixed(1)} ms, p90 ${percentile(toMarked, 0.9).toFixed(1)} ms`, ""],
+      ["  of which until the next frame began", `median ${median(toFramed).toFixed(1)} ms, p90 ${percentile(toFramed, 0.9).toFixed(1)} ms`, ""],
       ["key press to the widgets window", `median ${median(toSecond).toFixed(1)} ms, p90 ${percentile(toSecond, 0.9).toFixed(1)} ms (${toSecond.length} of ${presses.length})`, "median < 50 ms"],
     ];
+    rows.push(["load average (1/5/15 min) at start, at the end", `${loadAtStart}, ${loadLine()}`, ""]);
     const width = Math.max(...rows.map((row) => row[0].length));
     for (const [what, value, goal] of rows) console.log(`${what.padEnd(width)}  ${value}${goal ? `   [goal ${goal}]` : ""}`);
   } finally {

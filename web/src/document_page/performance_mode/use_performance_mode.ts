@@ -7,7 +7,7 @@ import { useEffect, useMemo } from "react";
 import { handlePerformanceModeKey, type KeyPress } from "../../replica/performance/keys";
 import { selectedCues } from "../../replica/session_actions";
 import { lookupViewMode } from "../../replica/user_settings";
-import { useReplica, useSession, useShow, useViewMode } from "../hooks";
+import { useReplica, useShow, useViewMode } from "../hooks";
 import { usePageServices, useViewContext } from "../page_services";
 import type { ModeBehaviour, PageActions } from "../slots";
 import { isTextEntry } from "../shell/use_page_keys";
@@ -44,24 +44,41 @@ function useSpaceFirst(performing: () => boolean, go: () => void, back: () => vo
 }
 
 // Every change of the selection, the mode, the view or the follow settings
-// follows the last selected cue with the others (unless GO just did).
+// follows the last selected cue with the others (unless GO just did). The
+// selection is watched here, not rendered: a GO re-renders only what shows it.
 function useFollowSelection(): void {
   const replica = useReplica();
   const performance = useScriptPerformance();
   const mode = useViewMode();
-  const selected = useSession((session, user) => selectedCues(session, "performance", user));
   const settings = useShow(() => JSON.stringify(followSettings(replica)));
   const context = useViewContext();
   useEffect(() => {
     if (mode !== "performanceMode") {
       performance.followed.key = undefined;
-      return;
+      return undefined;
     }
-    const last = selected.at(-1);
-    if (!context || last === undefined || performance.followKey(selected) === performance.followed.key) return;
-    performance.view.follow(last, selected.filter((id) => id !== last));
-  }, [replica, performance, mode, selected, settings, context]);
+    if (!context) return undefined;
+    let seen: readonly string[] | undefined;
+    const follow = () => {
+      const selected = selectedCues(replica.readSession(), "performance", replica.userKey());
+      if (seen && sameIds(seen, selected)) return;
+      seen = selected;
+      const last = selected.at(-1);
+      if (last === undefined || performance.followKey(selected) === performance.followed.key) return;
+      performance.view.follow(last, selected.filter((id) => id !== last));
+    };
+    follow();
+    // After the write's own code: a GO follows its cue itself, right after writing.
+    let live = true;
+    const stop = replica.subscribeSession(() => queueMicrotask(() => live && follow()));
+    return () => {
+      live = false;
+      stop();
+    };
+  }, [replica, performance, mode, settings, context]);
 }
+
+const sameIds = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((id, i) => id === b[i]);
 
 export function usePerformanceMode(actions: PageActions): ModeBehaviour {
   const replica = useReplica();

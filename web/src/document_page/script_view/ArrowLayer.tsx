@@ -11,7 +11,7 @@ import type { Cue } from "../../replica/types";
 import { pdfPointToContent, type PageLayout } from "../viewer/page_layout";
 import type { ViewContext } from "../viewer/view_context";
 import { CUE_COLUMN_GUTTER } from "./CueColumn";
-import type { CueDrawing } from "./cue_drawing";
+import { useCueDrawing } from "./cue_drawing";
 import { cuePage, isNearPage } from "./cue_selectors";
 
 // Inside a marker's 4 px outline.
@@ -66,7 +66,6 @@ export interface ArrowLayerProps {
   context: ViewContext | undefined;
   layout: PageLayout;
   currentPage: number;
-  drawing: CueDrawing;
   placing?: PlacingArrow;
   dragged?: ReadonlySet<string>;
   dragOffset?: ScreenPoint;
@@ -75,7 +74,8 @@ export interface ArrowLayerProps {
 }
 
 export function ArrowLayer(props: ArrowLayerProps) {
-  const { context, layout, currentPage, drawing, placing, dragged, dragOffset, geometryVersion } = props;
+  const { context, layout, currentPage, placing, dragged, dragOffset, geometryVersion } = props;
+  const drawing = useCueDrawing();
   const [arrows, setArrows] = useState<PlannedArrow[]>([]);
   const frame = useRef(0);
 

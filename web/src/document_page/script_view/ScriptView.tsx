@@ -13,7 +13,7 @@ import type { PageLayout } from "../viewer/page_layout";
 import type { ScriptSource } from "../viewer/script_source";
 import { ArrowLayer, type ArrowLayerProps } from "./ArrowLayer";
 import { CueColumn } from "./CueColumn";
-import { CueDrawingContext, useCueDrawingValue } from "./cue_drawing";
+import { CueDrawingProvider } from "./cue_drawing";
 import { DestinationLayer } from "./DestinationLayer";
 import { useFirstPaintSignal } from "./use_first_paint";
 import { useCurrentPage, usePageLayout } from "./use_page_layout";
@@ -48,7 +48,6 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
   const context = useViewContext();
   const layout = usePageLayout(context);
   const currentPage = useCurrentPage(context);
-  const drawing = useCueDrawingValue();
   const darkContent = pdfContentIsDark(usePdfContentThemePreference(), useAppTheme());
   const pausedRepair = useWindowState((state) => state.draggingCues.length > 0 || state.cueArrowFollowingCursor !== null);
   useZoomSetting(context);
@@ -72,12 +71,12 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
         <div id="viewerContainer" ref={frame} className="viewer-container" data-dark-content={darkContent || undefined} tabIndex={-1}>
           <div id="customDocumentContainer" ref={content} className="document-content" style={variables}>
             <div ref={pages} className="pdfViewer" />
-            <CueDrawingContext.Provider value={drawing}>
-              <ArrowLayer context={context} layout={layout} currentPage={currentPage} drawing={drawing} {...arrows} />
+            <CueDrawingProvider>
+              <ArrowLayer context={context} layout={layout} currentPage={currentPage} {...arrows} />
               <CueColumn layout={layout} currentPage={currentPage} />
               <DestinationLayer layout={layout} currentPage={currentPage} />
               {overlay?.({ layout, currentPage })}
-            </CueDrawingContext.Provider>
+            </CueDrawingProvider>
           </div>
         </div>
         {loadState === "loading" ? <div className="viewer-message">Opening the script…</div> : null}

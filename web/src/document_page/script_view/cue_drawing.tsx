@@ -1,7 +1,7 @@
 // What every drawn cue needs to know besides itself, computed once for the
 // whole script view: categories, link groups, selection, standby states and
 // the mode.
-import { createContext, useContext, useMemo } from "react";
+import { createContext, useContext, useMemo, type ReactNode } from "react";
 
 import { linkedCueId } from "../../replica/destinations";
 import { linkModel, type LinkModel } from "../../replica/links";
@@ -36,7 +36,7 @@ export function useCueDrawing(): CueDrawing {
   return drawing;
 }
 
-export function useCueDrawingValue(): CueDrawing {
+function useCueDrawingValue(): CueDrawing {
   const cues = useShow((show) => show.cues);
   const categories = useShow(categoriesWithVisibility);
   const cueScale = useShow(selectCueScale);
@@ -45,14 +45,20 @@ export function useCueDrawingValue(): CueDrawing {
   const { selected } = useSelection();
   const standbyStates = useSession((session) => session.cueStandbyStates);
   const targetCueId = useWindowState((state) => state.cueArrowHoveredCueId);
-  return useMemo(() => {
-    const categoryById = new Map(categories.map((category) => [category.id, category]));
-    return {
-      cues,
+  // What follows the show alone is kept while only the session changes (a GO).
+  const lookups = useMemo(
+    () => ({
       cueById: new Map(cues.map((cue) => [cue.id, cue])),
-      categories,
-      categoryById,
+      categoryById: new Map(categories.map((category) => [category.id, category])),
       links: linkModel(cues, categories),
+    }),
+    [cues, categories],
+  );
+  return useMemo(
+    () => ({
+      cues,
+      categories,
+      ...lookups,
       selected: new Set(selected),
       standbyStates: standbyStates ?? {},
       viewMode,
@@ -60,8 +66,15 @@ export function useCueDrawingValue(): CueDrawing {
       targetCueId,
       cueScale,
       destinationScale,
-    };
-  }, [cues, categories, cueScale, destinationScale, viewMode, selected, standbyStates, targetCueId]);
+    }),
+    [cues, categories, lookups, cueScale, destinationScale, viewMode, selected, standbyStates, targetCueId],
+  );
+}
+
+// Holds the drawing state, so that its changes (a GO's selection) re-render
+// the cues and layers that read it, not the view around them.
+export function CueDrawingProvider({ children }: { children: ReactNode }) {
+  return <CueDrawingContext.Provider value={useCueDrawingValue()}>{children}</CueDrawingContext.Provider>;
 }
 
 // "LX-3" for the cue a cue is linked to (the number alone when its category is unknown).
