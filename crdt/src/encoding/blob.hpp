@@ -26,10 +26,20 @@ struct BlobContext {
   const DocState& state;
 };
 
+// Encoded bytes held in parts of about a megabyte: a large section grows
+// without copying what it already holds, and is copied once, into its blob.
+struct ByteParts {
+  std::vector<std::vector<std::uint8_t>> parts;
+  std::size_t size() const;
+  void append_to(std::vector<std::uint8_t>& out) const;
+};
+
 // A change block: the changes given (indices into `store`, whose containers
 // are state slots), with the tables they use, appended to `out`.
 void encode_change_block(std::vector<std::uint8_t>& out, const ChangeStore& store,
                          std::span<const std::uint32_t> changes, const BlobContext& ctx);
+void encode_change_block(ByteParts& out, const ChangeStore& store, std::span<const std::uint32_t> changes,
+                         const BlobContext& ctx);
 // The 10-byte header for a body that follows it in `blob`; fills in the checksum.
 void write_header(std::vector<std::uint8_t>& blob, format::Mode mode);
 void seal_checksum(std::vector<std::uint8_t>& blob);

@@ -12,23 +12,25 @@ class ChangeBlockWriter {
  public:
   ChangeBlockWriter(const ChangeStore& store, const BlobContext& ctx) : store_(store), ctx_(ctx) {}
 
-  void write(std::vector<std::uint8_t>& out, std::span<const std::uint32_t> changes) {
+  void write(ByteParts& out, std::span<const std::uint32_t> changes) {
     // Tables come first but are known only once the changes are written.
-    std::vector<std::uint8_t> change_bytes;
-    codec::ByteWriter cw(change_bytes);
+    codec::ByteWriter cw(changes_);
     cw.uleb(changes.size());
     for (std::uint32_t c : changes) write_change(cw, store_.change(c));
+    if (!changes_.empty()) change_parts_.push_back(std::move(changes_));
 
-    std::vector<std::uint8_t> container_bytes;
-    codec::ByteWriter kw(container_bytes);
+    std::vector<std::uint8_t> head;
+    codec::ByteWriter kw(head);
     // Writing a container may number new peers and keys, never new containers.
-    kw.uleb(containers_.order().size());
-    for (std::uint32_t slot : containers_.order()) tables_.container_key(kw, ctx_.state.slot(slot).key);
+    std::vector<std::uint8_t> container_bytes;
+    codec::ByteWriter cb(container_bytes);
+    cb.uleb(containers_.order().size());
+    for (std::uint32_t slot : containers_.order()) tables_.container_key(cb, ctx_.state.slot(slot).key);
+    tables_.write(kw, ctx_.peers, ctx_.keys);
+    head.insert(head.end(), container_bytes.begin(), container_bytes.end());
 
-    codec::ByteWriter w(out);
-    tables_.write(w, ctx_.peers, ctx_.keys);
-    out.insert(out.end(), container_bytes.begin(), container_bytes.end());
-    out.insert(out.end(), change_bytes.begin(), change_bytes.end());
+    out.parts.push_back(std::move(head));
+    for (auto& part : change_parts_) out.parts.push_back(std::move(part));
   }
 
  private:
@@ -44,7 +46,19 @@ class ChangeBlockWriter {
     }
     auto ops = store_.ops(c);
     w.uleb(ops.size());
-    for (const OpRec& op : ops) write_op(w, op);
+    for (const OpRec& op : ops) {
+      write_op(w, op);
+      if (changes_.size() >= kPartBytes - kPartBytes / 16) next_part();
+    }
+  }
+
+  // Sets the bytes written so far aside as a part, before they outgrow
+  // the part's room (the writer keeps appending to changes_, which starts
+  // afresh).
+  void next_part() {
+    change_parts_.push_back(std::move(changes_));
+    changes_ = {};
+    changes_.reserve(kPartBytes);
   }
 
   void write_op(codec::ByteWriter& w, const OpRec& op) {
@@ -113,17 +127,39 @@ class ChangeBlockWriter {
     }
   }
 
+  static constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+
   const ChangeStore& store_;
   const BlobContext& ctx_;
   SectionTablesWriter tables_;
   Renumber containers_;
+  std::vector<std::uint8_t> changes_;
+  std::vector<std::vector<std::uint8_t>> change_parts_;
 };
 
 }  // namespace
 
+std::size_t ByteParts::size() const {
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  return total;
+}
+
+void ByteParts::append_to(std::vector<std::uint8_t>& out) const {
+  out.reserve(out.size() + size());
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+}
+
+void encode_change_block(ByteParts& out, const ChangeStore& store, std::span<const std::uint32_t> changes,
+                         const BlobContext& ctx) {
+  ChangeBlockWriter(store, ctx).write(out, changes);
+}
+
 void encode_change_block(std::vector<std::uint8_t>& out, const ChangeStore& store,
                          std::span<const std::uint32_t> changes, const BlobContext& ctx) {
-  ChangeBlockWriter(store, ctx).write(out, changes);
+  ByteParts block;
+  encode_change_block(block, store, changes, ctx);
+  block.append_to(out);
 }
 
 void write_header(std::vector<std::uint8_t>& blob, format::Mode mode) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/gentle_growth.hpp"
+
 namespace crdt::detail {
 
 void ChangeStore::begin_change(std::uint32_t peer, Counter counter, Lamport lamport, std::span<const Id> deps) {
@@ -21,6 +23,7 @@ std::uint32_t ChangeStore::push_op(OpRec op) {
   op.counter = c.end();
   c.len += op.len();
   c.op_end = static_cast<std::uint32_t>(ops_.size() + 1);
+  reserve_for_one_more(ops_);
   ops_.push_back(op);
   return c.op_end - 1;
 }

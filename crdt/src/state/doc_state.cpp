@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/gentle_growth.hpp"
+
 namespace crdt::detail {
 
 namespace {
@@ -34,6 +36,7 @@ std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
   } else {
     slot.list = std::make_unique<ListState>();
   }
+  reserve_for_one_more(slots_);
   slots_.push_back(std::move(slot));
   if (key.root) {
     slots_.back().root = static_cast<std::uint32_t>(root_meta_.size());

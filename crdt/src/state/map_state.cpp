@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/gentle_growth.hpp"
+
 namespace crdt::detail {
 
 namespace {
@@ -36,6 +38,7 @@ void MapState::apply(std::uint32_t key, Stamp stamp, Id id, const Val& value, co
   MapEntry* e = find(key);
   if (!e) {
     if (!entries_.empty() && stamp < entries_.back().first(peers)) unsorted_ = true;
+    reserve_for_one_more(entries_);
     entries_.push_back(MapEntry{key, stamp.lamport, id.peer, stamp.lamport, id, value});
     if (entries_.size() == kIndexFrom) {
       rebuild_index();

@@ -154,7 +154,15 @@ TEST(SnapshotFormat, exports_that_reuse_encoded_history_match_an_encoding_from_s
   Document doc(0x5151);
   auto list = doc.get_list("l");
   auto map = doc.get_map("m");
-  for (int round = 0; round < 12; ++round) {
+  // Rounds 0 to 11 grow the history; round 12 adds one change of several
+  // megabytes, which the encoder writes in parts.
+  for (int round = 0; round < 13; ++round) {
+    if (round == 12) {
+      for (int i = 0; i < 3000; ++i) {
+        (void)list.push(std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        (void)map.set("big" + std::to_string(i), std::int64_t{i});
+      }
+    }
     // About 1,500 ops a round: several history blocks close along the way.
     for (int i = 0; i < 500; ++i) {
       (void)list.insert(static_cast<std::size_t>(i * 7 + round) % (list.size() + 1), std::int64_t{i});
