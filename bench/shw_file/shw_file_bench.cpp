@@ -258,11 +258,13 @@ void print_figures() {
               static_cast<double>(peak) / 1048576.0, static_cast<double>(peak) / static_cast<double>(f.file_size));
 }
 
-// Opening shows of growing size (a 1 MB PDF, so the cues make the file),
-// each in a fresh child process. The machine may be shared: the child's CPU
-// time (user and system) is printed beside the wall times, with the load.
+// The opened shows' PDF: small, so that the cues make the file.
+constexpr size_t kSmallPdf = 1024 * 1024;
+
+// Opening shows of growing size, each in a fresh child process. The machine
+// may be shared: the child's CPU time (user and system) is printed beside the
+// wall times, with the load.
 void print_open_figures() {
-  constexpr size_t kSmallPdf = 1024 * 1024;
   std::printf("\nopening a show (read, show and session documents, first snapshot), each in a fresh process:\n");
   std::printf("%8s %9s %9s %9s %9s %9s %9s %10s %7s\n", "cues", "file MB", "read s", "build s", "export s", "open s",
               "CPU s", "peak MB", "x file");
@@ -294,6 +296,11 @@ void print_open_figures() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--measure-peak") == 0) return measure_peak(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--measure-open") == 0) return measure_open(argv[2]);
+  // Writes one of the opened shows, to profile an opening under a tool:
+  // --write-open-show 100000 show.shw, then --measure-open show.shw.
+  if (argc == 4 && std::strcmp(argv[1], "--write-open-show") == 0) {
+    return shw_file::write_shw_file(argv[3], make_show(std::atoi(argv[2]), kSmallPdf), "0.13.2") ? 0 : 1;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--open-only") == 0) {
     print_open_figures();
     return 0;
