@@ -9,7 +9,7 @@ import { join } from "node:path";
 
 import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
 import {
-  cpuShare,
+  cpuShareByThread,
   frameSummary,
   loadLine,
   pageProcesses,
@@ -91,14 +91,16 @@ async function main() {
         const { times, reachedEnd } = await scrollEndToEnd(browser, "#viewerContainer", STEP, PASS_LIMIT_MS);
         const cpuDuring = cpuSpent(cpuBefore, treeThreadCpu(app.driverPid));
         const pages = pageProcesses(app.driverPid);
-        // The page's work once the view is still: CPU over the 2 s after the last scroll, then the 2 s after that.
-        const settling = await cpuShare(pages, 2000);
-        const still = await cpuShare(pages, 2000);
+        // The page's work once the view is still: CPU over the 2 s after the
+        // last scroll, then the 2 s after that, with the threads it went to.
+        const settling = await cpuShareByThread(pages, 2000);
+        const still = await cpuShareByThread(pages, 2000);
         const memory = treeMemory(app.driverPid);
         rows.push(
           [`pass ${pass}: frames at ${STEP} px per frame`, `${frameSummary(times)}${reachedEnd ? "" : ` (stopped after ${PASS_LIMIT_MS / 1000} s, not at the end)`}`, "median <= 16 ms, p95 <= 33 ms"],
           [`pass ${pass}: CPU while scrolling, by thread`, cpuDuring, ""],
-          [`pass ${pass}: page process CPU after the last scroll`, `${settling.toFixed(0)} % in 0-2 s, ${still.toFixed(0)} % in 2-4 s`, "< 5 % within 2 s"],
+          [`pass ${pass}: page process CPU after the last scroll`, `${settling.share.toFixed(0)} % in 0-2 s, ${still.share.toFixed(0)} % in 2-4 s`, "< 5 % within 2 s"],
+          [`pass ${pass}: page process CPU after the last scroll, by thread`, `0-2 s: ${settling.threads || "none"}; 2-4 s: ${still.threads || "none"}`, ""],
           [`pass ${pass}: process tree PSS after it`, `${memory.totalMb.toFixed(0)} MB (${((memory.totalMb / open.totalMb - 1) * 100).toFixed(0)} % over open; MB by process: ${memory.byProcess})`, "<= +10 % after two passes"],
         );
       }

@@ -164,12 +164,14 @@ export function cpuSpent(before, after, limit = 8) {
     .join(", ");
 }
 
-// The CPU share (percent of one core) of the processes over `ms`.
-export async function cpuShare(pids, ms) {
+// The CPU share (percent of one core) of the busiest of the processes over
+// `ms`, and the threads of the processes that spent it ("page: main 0.3 s").
+export async function cpuShareByThread(pids, ms) {
   const before = pids.map(cpuSeconds);
+  const threadsBefore = threadCpu(pids, roleOf);
   await sleep(ms);
   const used = pids.map((pid, i) => cpuSeconds(pid) - before[i]);
-  return (Math.max(0, ...used) / (ms / 1000)) * 100;
+  return { share: (Math.max(0, ...used) / (ms / 1000)) * 100, threads: cpuSpent(threadsBefore, threadCpu(pids, roleOf), 4) };
 }
 
 // When a process started, in ms since the epoch (to the clock tick).
