@@ -86,4 +86,26 @@ describe("the script window in the application", () => {
     assert.ok(saved.pdf === openedPdf, "the saved PDF is not the one the show was opened with");
     assert.equal(await browser().execute(() => document.querySelector(".page-message")?.textContent ?? ""), `Saved file to ${show}`);
   });
+
+  // A drawn page lets its decoded images go; drawing it at another zoom reads them again.
+  it("draws the first page again, with ink, at the next zoom", async () => {
+    const firstPage = () =>
+      browser().execute(() => {
+        const canvas = document.querySelector(".pdfViewer .page[data-page-number='1'] canvas");
+        if (!canvas || canvas.width === 0) return { width: 0, ink: 0 };
+        const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+        let ink = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] < 128 && data[i + 3] > 0) ink++;
+        return { width: canvas.width, ink };
+      });
+    const before = await firstPage();
+    await browser().execute(() => document.querySelector(".viewer-toolbar button[aria-label='Zoom in']").click());
+    await pollUntil(
+      async () => {
+        const now = await firstPage();
+        return now.width > before.width && now.ink > 500;
+      },
+      "the first page was not drawn again at the larger zoom",
+    );
+  });
 });

@@ -2,7 +2,7 @@
 // bus, link service, find controller and annotation editor, set up the way
 // the script view needs them, and the few notifications the view listens to.
 import { pdfjsLib, VIEWER_ANNOTATION_MODE, type PDFDocumentProxy } from "./pdfjs";
-import { EventBus, PDFFindController, PDFLinkService, PDFViewer } from "./pdfjs_viewer";
+import { EventBus, PDFFindController, PDFLinkService, PDFViewer, RenderingStates } from "./pdfjs_viewer";
 import { markStart } from "../start_marks";
 import { openScript, readCorePdf, type ScriptSource } from "./script_source";
 import { ViewerL10n } from "./viewer_l10n";
@@ -39,6 +39,10 @@ export interface ScriptViewerOptions {
 export const MIN_ZOOM = 0.1;
 export const MAX_ZOOM = 10;
 
+// Pages this far from the current page keep a drawing under way (the next
+// and previous pages are drawn ahead).
+const PAGES_IN_REACH = 2;
+
 export class ScriptViewer {
   readonly eventBus: EventBus;
   readonly linkService: PDFLinkService;
@@ -56,6 +60,8 @@ export class ScriptViewer {
   private scrollMatches = true;
   private zoom: number;
   private closed = false;
+  // Pages whose drawing began and has not finished.
+  private readonly unfinished = new Set<number>();
 
   constructor(options: ScriptViewerOptions) {
     this.container = options.container;
@@ -170,7 +176,7 @@ export class ScriptViewer {
   // Whether the page's content is drawn.
   pageRendered(page: number): boolean {
     const view = this.pdfViewer.getPageView(page - 1) as { renderingState?: number } | undefined;
-    return view?.renderingState === 3;
+    return view?.renderingState === RenderingStates.FINISHED;
   }
 
   // Labels the pages (and whatever else of the viewer's carries a text to
@@ -286,14 +292,18 @@ export class ScriptViewer {
       this.zoom = e.scale;
       this.emit("zoom", e.scale);
     });
-    // The first drawing of page 1, for the script view's benchmark.
     bus.on("pagerender", (e: { pageNumber: number }) => {
+      // The first drawing of page 1, for the script view's benchmark.
       if (e.pageNumber === 1) markStart("script-viewer:page-1-render-started");
+      this.unfinished.add(e.pageNumber);
     });
     bus.on("pagerendered", (e: { pageNumber: number }) => {
       if (e.pageNumber === 1) markStart("script-viewer:page-1-rendered");
+      this.unfinished.delete(e.pageNumber);
+      this.releaseDrawingData(e.pageNumber);
       this.emit("rendered", e.pageNumber);
     });
+    bus.on("updateviewarea", () => this.dropDrawingsOutOfReach());
     bus.on("rotationchanging", () => this.emit("layout"));
     bus.on("annotationeditoruimanager", (e: { uiManager: AnnotationEditor }) => {
       this.editor = e.uiManager;
@@ -307,6 +317,28 @@ export class ScriptViewer {
       this.emit("annotations");
     });
     bus.on("annotationeditormodechanged", () => this.emit("annotations"));
+  }
+
+  // A drawn page keeps its pixels in its canvas; the library would also keep
+  // the page's decoded images (a scan at its full resolution, several times
+  // the canvas) until the page leaves its buffer of ten. They are let go at
+  // once: a later drawing (a zoom) has the worker decode them again.
+  private releaseDrawingData(page: number): void {
+    (this.pdfViewer.getPageView(page - 1) as { pdfPage?: { cleanup(): boolean } } | undefined)?.pdfPage?.cleanup();
+  }
+
+  // A drawing overtaken by the scroll is only paused, holding its half-drawn
+  // canvas and decoded images while it waits to be seen again; during a long
+  // scroll the library's buffer fills with them. Once such a page is out of
+  // reach of the view its drawing is dropped, and drawn anew if it comes back.
+  private dropDrawingsOutOfReach(): void {
+    const current = this.pdfViewer.currentPageNumber;
+    for (const page of this.unfinished) {
+      if (Math.abs(page - current) <= PAGES_IN_REACH) continue;
+      this.unfinished.delete(page);
+      const view = this.pdfViewer.getPageView(page - 1) as { renderingState: number; destroy(): void } | undefined;
+      if (view?.renderingState === RenderingStates.RUNNING || view?.renderingState === RenderingStates.PAUSED) view.destroy();
+    }
   }
 
   // The find controller scrolls to its selected match; the page's Find only
