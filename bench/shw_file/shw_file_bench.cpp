@@ -216,6 +216,9 @@ bool open_show(const std::filesystem::path& path, OpenStages& stages) {
   auto session_doc =
       crdt_state::CrdtDocType::initialize_top_level_from_serializable(crdt_state::to_json(crdt_state::SessionDocRoot{}));
   if (!show_doc || !session_doc) return false;
+  // The core's document actor keeps the PDF and drops the show it was built
+  // from before any window asks for a snapshot.
+  { const file_struct::ShowFile dropped = std::move(file->show_file); }
   stages.build = seconds_since(start);
   start = Clock::now();
   auto snapshot = (*show_doc)->export_snapshot();
