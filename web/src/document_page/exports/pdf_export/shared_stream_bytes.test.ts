@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { concatTransformationMatrix, drawObject, PDFArray, PDFDocument, PDFName, PDFRawStream, popGraphicsState, pushGraphicsState, StandardFonts } from "pdf-lib";
+import { concatTransformationMatrix, drawObject, PDFArray, PDFDocument, PDFName, PDFRawStream, PDFStreamWriter, popGraphicsState, pushGraphicsState, StandardFonts } from "pdf-lib";
 import { describe, expect, it } from "vitest";
 
 import { concatBytes } from "../../../bridge/byte_values";
@@ -50,7 +50,7 @@ describe("a script copied without copying its images", () => {
 
     const parts = await saveInParts(result);
     const whole = concatBytes(parts);
-    const saved = await result.save({ useObjectStreams: true });
+    const saved = await PDFStreamWriter.forContext(result.context, 50, false).serializeToBuffer();
     expect(Buffer.compare(whole, saved)).toBe(0);
 
     const images = imagesOf(result);

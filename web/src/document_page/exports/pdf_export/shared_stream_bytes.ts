@@ -8,6 +8,7 @@
 // them as those same views.
 import {
   PDFArray,
+  PDFContentStream,
   PDFDocument,
   PDFEmbeddedPage,
   type PDFHeader,
@@ -157,13 +158,30 @@ class Parts {
 
 type FileLayout = { header: PDFHeader; indirectObjects: [PDFRef, PDFObject][]; trailer: PDFTrailer };
 
-// As document.save({ useObjectStreams: true }), in parts whose concatenation
-// is the very same file: the library's writer lays the file out, and the
-// objects are written in its order.
+type Compressible = { encode: boolean; contentsCache: { invalidate(): void } };
+
+// The drawn content streams written as they are: beside the page images they
+// are small, and compressing each costs more time than its bytes save (most
+// of it the compressor's set-up).
+function leaveContentStreamsUncompressed(document: PDFDocument): void {
+  for (const [, object] of document.context.enumerateIndirectObjects()) {
+    if (!(object instanceof PDFContentStream)) continue;
+    const stream = object as unknown as Compressible;
+    if (!stream.encode) continue;
+    stream.encode = false;
+    stream.contentsCache.invalidate();
+    object.dict.delete(PDFName.of("Filter"));
+  }
+}
+
+// As document.save({ useObjectStreams: true }) with streams left
+// uncompressed, in parts whose concatenation is the very same file: the
+// library's writer lays the file out, and the objects are written in its order.
 export async function saveInParts(document: PDFDocument): Promise<Uint8Array[]> {
   if (document.getPageCount() === 0) document.addPage();
   await document.flush();
-  const writer = PDFStreamWriter.forContext(document.context, 50) as unknown as { computeBufferSize(): Promise<FileLayout> };
+  leaveContentStreamsUncompressed(document);
+  const writer = PDFStreamWriter.forContext(document.context, 50, false) as unknown as { computeBufferSize(): Promise<FileLayout> };
   const { header, indirectObjects, trailer } = await writer.computeBufferSize();
   const parts = new Parts();
   parts.object(header);
