@@ -138,7 +138,8 @@ constexpr std::array kCommands{
     // A show's OSC server, its message logs and outgoing messages
     task_command("get_server_status", {}, get_server_status),
     task_command("get_osc_server_enabled", {}, get_osc_server_enabled),
-    task_command("set_osc_server_enabled", {enum_arg("enabled", kOscServerToggleNames)}, set_osc_server_enabled),
+    task_command("set_osc_server_enabled", {enum_arg("enabled", kOscServerToggleEnabledResultNames)},
+                 set_osc_server_enabled),
     task_command("get_osc_network_settings", {}, get_osc_network_settings),
     task_command("set_osc_network_settings",
                  {required_arg("port", T::U16), record_arg("interface", check_network_interface)},

@@ -66,7 +66,7 @@ const Json& field(const Json& record, std::span<const ArgSpec> fields, std::size
 }
 
 // The calling window's document actor; the lookup's text when there is none.
-boost::asio::awaitable<util::Expected<DocumentActorRef, std::string>> osc_document(const CommandCall& call) {
+boost::asio::awaitable<util::Expected<DocumentActorRef, std::string>> get_osc_actor_addr(const CommandCall& call) {
   auto actor = co_await document_of_window(call);
   if (!actor) co_return util::unexpected(actor.error().text());
   co_return std::move(*actor);
@@ -76,7 +76,7 @@ boost::asio::awaitable<util::Expected<DocumentActorRef, std::string>> osc_docume
 // makes of the reply.
 template <class Message, class Answer>
 boost::asio::awaitable<CommandResult> ask_document(CommandCall& call, Message message, Answer answer) {
-  auto actor = co_await osc_document(call);
+  auto actor = co_await get_osc_actor_addr(call);
   if (!actor) co_return command_failure(std::move(actor.error()));
   auto reply = co_await actor->ask(std::move(message));
   if (!reply) co_return command_failure(std::string(runtime::text(reply.error())));
@@ -131,7 +131,7 @@ boost::asio::awaitable<CommandResult> set_osc_network_settings(CommandCall call)
   const std::uint16_t port = call.args.u16("port");
   const Json& addresses = field(call.args.json("interface"), kInterfaceFields, 1);
   if (addresses.empty()) co_return command_failure("The chosen network interface has no IPv4 address");
-  auto actor = co_await osc_document(call);
+  auto actor = co_await get_osc_actor_addr(call);
   if (!actor) co_return command_failure(std::move(actor.error()));
 
   document_state::SetBackendDataOscNetworkSettings settings{addresses.front().get<std::string>(), port};
@@ -190,7 +190,7 @@ boost::asio::awaitable<CommandResult> send_osc_command(CommandCall call) {
   auto sent = osc::send_osc_message_to(call.app->executor, destination, *message);
   const std::string answer = sent ? "success" : std::string(osc::text(sent.error()));
   // Logged after the datagram left; an unknown document leaves it unlogged.
-  auto actor = co_await osc_document(call);
+  auto actor = co_await get_osc_actor_addr(call);
   if (actor) {
     document_state::RecordOscSend record{std::move(*message), destination,
                                          sent ? osc::OscMessageStatus::success() : osc::OscMessageStatus::failed(answer)};

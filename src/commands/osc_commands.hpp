@@ -11,7 +11,9 @@
 
 namespace commands {
 
-inline constexpr std::array<std::string_view, 2> kOscServerToggleNames{"enabled", "disabled"};
+// The two values of OscServerToggleEnabledResult, the "enabled" argument of
+// "set_osc_server_enabled", which the command answers back.
+inline constexpr std::array<std::string_view, 2> kOscServerToggleEnabledResultNames{"enabled", "disabled"};
 
 // Whether the value reads as the arguments of "send_osc_command", or as a
 // network interface; the reader's text when not.
