@@ -10,7 +10,7 @@ namespace {
 const logging::Target log_target("orvelle::state::global_state");
 
 // A document learns the new list from a task of its own; the outcome is dropped.
-Task<void> hand_recent_files_to(DocumentRef document, RecentFiles files) {
+Task<void> recent_files_fanout_task(DocumentRef document, RecentFiles files) {
   co_await document->set_recent_files(std::move(files));
 }
 
@@ -67,7 +67,7 @@ void GlobalStateActor::broadcast_recent_files() {
   const RecentFiles files = newest_first_with_status(state_.recent_files);
   deps_.services->emit_to_all("RecentFilesChange", to_json(files));
   for (const auto& [number, document] : document_instances_) {
-    runtime::spawn(deps_.tasks, hand_recent_files_to(document, files), "recent-files notification");
+    runtime::spawn(deps_.tasks, recent_files_fanout_task(document, files), "recent-files notification");
   }
 }
 
