@@ -71,7 +71,7 @@ export function useSession<T>(selector: Selector<SessionState, T>, equal: (a: T,
   return useSelected(
     (listener) => replica.subscribeSession(listener),
     () => replica.readSession(),
-    () => replica.userKey(),
+    () => replica.pageUserKey(),
     selector,
     equal,
   );

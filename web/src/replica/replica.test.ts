@@ -184,11 +184,11 @@ describe.skipIf(!wasmAvailable)(`the page's replica ${skipReason}`, () => {
       f.answers.get_effective_username_command = () => "   ";
       await f.replica.loadUsername();
       expect(f.replica.username()).toBeNull();
-      expect(f.replica.userKey()).toBe(DEFAULT_USER_KEY);
+      expect(f.replica.pageUserKey()).toBe(DEFAULT_USER_KEY);
       f.answers.set_username_command = (args) => args?.username;
       await f.replica.setUsername(" zoe ");
       expect(f.calls.at(-1)).toEqual({ command: "set_username_command", args: { username: "zoe" } });
-      expect(f.replica.userKey()).toBe("zoe");
+      expect(f.replica.pageUserKey()).toBe("zoe");
     });
   });
 

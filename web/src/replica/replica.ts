@@ -164,7 +164,7 @@ export class DocumentReplica {
 
   readSession(): SessionState {
     const state = this.docs.sessionMirror.getState();
-    const key = this.userKey();
+    const key = this.pageUserKey();
     const cached = this.sessionRead;
     if (cached && cached.state === state && cached.key === key) return cached.value;
     let value = state;
@@ -183,7 +183,7 @@ export class DocumentReplica {
 
   writeSession(change: Change<SessionState>, origin: string = Origin.sessionState): void {
     if (!this.allowWrite("session")) return;
-    const key = this.userKey();
+    const key = this.pageUserKey();
     this.docs.sessionMirror.write((draft) => {
       if (!hasSelectionEntries(draft, key)) {
         applySessionTransform(this.shared, draft, "ensureActiveSessionSelections", [key]);
@@ -201,7 +201,7 @@ export class DocumentReplica {
   // answers the write of its result: an action that changes the show as well
   // makes every check that can fail before it writes either document.
   prepareSessionWrite(change: Change<SessionState>, origin: string = Origin.sessionState): () => void {
-    const key = this.userKey();
+    const key = this.pageUserKey();
     const copy = structuredClone(this.docs.sessionMirror.getState());
     if (!hasSelectionEntries(copy, key)) {
       applySessionTransform(this.shared, copy, "ensureActiveSessionSelections", [key]);
@@ -235,7 +235,7 @@ export class DocumentReplica {
   }
 
   // The effective user name, or "__default__" when there is none.
-  userKey(): string {
+  pageUserKey(): string {
     return this.user ?? DEFAULT_USER_KEY;
   }
 

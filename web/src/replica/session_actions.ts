@@ -43,7 +43,7 @@ export function createSessionActions(replica: DocumentReplica) {
     }
     applySessionTransform(replica.shared, draft, "deleteCueStandbyStates", [[...ids]]);
   };
-  const user = () => replica.userKey();
+  const user = () => replica.pageUserKey();
   const groupOf = (ids: readonly string[]) => linkedCueGroup(replica.readShow().cues, ids);
   const current = (mode: SelectionMode) => selectedCues(replica.readSession(), mode, user());
 

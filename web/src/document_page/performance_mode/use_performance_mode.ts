@@ -60,7 +60,7 @@ function useFollowSelection(): void {
     if (!context) return undefined;
     let seen: readonly string[] | undefined;
     const follow = () => {
-      const selected = selectedCues(replica.readSession(), "performance", replica.userKey());
+      const selected = selectedCues(replica.readSession(), "performance", replica.pageUserKey());
       if (seen && sameIds(seen, selected)) return;
       seen = selected;
       const last = selected.at(-1);

@@ -61,7 +61,7 @@ async function page(cues: Cue[], options: { hidden?: string[]; skipped?: string[
   return { f, go, sent, followed, flagNotes };
 }
 
-const selection = (replica: DocumentReplica) => selectedCues(replica.readSession(), "performance", replica.userKey());
+const selection = (replica: DocumentReplica) => selectedCues(replica.readSession(), "performance", replica.pageUserKey());
 const states = (replica: DocumentReplica) => replica.readSession().cueStandbyStates;
 const select = (p: Page, ids: string[]) => createSessionActions(p.f.replica).performanceSelection.setSelectedCues(ids);
 const at = (y: number, page = 1) => ({ cuePosition: { x: 0, y, page } });

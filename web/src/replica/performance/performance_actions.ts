@@ -81,7 +81,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
       visibility: visibilityLookup(categories),
       order,
       standby: sessionState.cueStandbyStates,
-      selected: selectedCues(sessionState, "performance", replica.userKey()),
+      selected: selectedCues(sessionState, "performance", replica.pageUserKey()),
       // The link groups of `ids`, together, in cue order.
       groupOf: (ids: Iterable<string>): string[] => {
         const members = new Set<string>();
@@ -155,7 +155,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
       const next = findNextReadyCue(run.cues, run.visibility, run.standby, calling);
       const nextSelection = next ? run.groupOf([next.id]) : [];
       if (calling.length > 0) {
-        const user = replica.userKey();
+        const user = replica.pageUserKey();
         replica.withExecutingCues(calling, () =>
           replica.writeSession((draft) => {
             applySessionTransform(replica.shared, draft, "setCueStandbyState", [calling, "complete"]);
@@ -174,7 +174,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
       const undone = history.undo();
       if (undone && Array.isArray(called)) {
         const ids = called.filter((id): id is string => typeof id === "string");
-        const user = replica.userKey();
+        const user = replica.pageUserKey();
         replica.writeSession((draft) => {
           applySessionTransform(replica.shared, draft, "setSelectedCuesPerformance", [ids, user]);
           applySessionTransform(replica.shared, draft, "setCueStandbyState", [ids, "ready"]);
@@ -212,7 +212,7 @@ export function createPerformanceActions(deps: PerformanceDeps) {
     resetShow(): void {
       const time = now();
       const ids = replica.readShow().cues.map((cue) => cue.id);
-      const user = replica.userKey();
+      const user = replica.pageUserKey();
       replica.writeSession((draft) => {
         applySessionTransform(replica.shared, draft, "setCueStandbyState", [ids, "ready"]);
         applySessionTransform(replica.shared, draft, "setSelectedCuesPerformance", [[], user]);
