@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return platform::PageAsset{asset->bytes, asset->mime_type};
   };
   options.dispatch = [&handle, managed](commands::CommandRequest& request, commands::Resolver& resolve) {
-    return commands::command_dispatcher(handle, request, resolve, managed.get());
+    return commands::dispatch_command(handle, request, resolve, managed.get());
   };
   options.on_setup = [&] {
     app_shell::SetupHookContext setup;

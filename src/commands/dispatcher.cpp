@@ -86,8 +86,8 @@ void start_command_task(const runtime::Executor& executor, runtime::Task<void> t
 
 std::string unknown_command_text(const std::string& name) { return fmt::format("Command {} not found", name); }
 
-bool command_dispatcher(const app::AppHandle& app, CommandRequest& request, Resolver& resolve,
-                        app_shell::ManagedState* managed) {
+bool dispatch_command(const app::AppHandle& app, CommandRequest& request, Resolver& resolve,
+                      app_shell::ManagedState* managed) {
   const CommandSpec* spec = find_command(request.name);
   if (!spec) return false;
   if (spec->kind == CommandKind::Sync) {

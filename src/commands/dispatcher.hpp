@@ -16,8 +16,8 @@ namespace commands {
 // The request is answered exactly once through `resolve`. Returns false for
 // an unknown name without touching the request; the bridge then answers
 // with `unknown_command_text`.
-bool command_dispatcher(const app::AppHandle& app, CommandRequest& request, Resolver& resolve,
-                        app_shell::ManagedState* managed = nullptr);
+bool dispatch_command(const app::AppHandle& app, CommandRequest& request, Resolver& resolve,
+                      app_shell::ManagedState* managed = nullptr);
 
 std::string unknown_command_text(const std::string& name);
 

@@ -29,7 +29,7 @@ TEST(Dispatcher, NamesMatchExactly) {
     Answers answers;
     auto req = request(name, Json::parse(R"({"keep":1})"));
     auto resolve = answers.resolver();
-    EXPECT_FALSE(command_dispatcher(app.handle, req, resolve));
+    EXPECT_FALSE(dispatch_command(app.handle, req, resolve));
     EXPECT_TRUE(answers.replies.empty());
     EXPECT_EQ(req.name, name);  // untouched
     EXPECT_EQ(std::get<Json>(req.payload)["keep"], 1);
@@ -44,7 +44,7 @@ TEST(Dispatcher, IsDebugAnswersFalseAtOnceWhateverTheArguments) {
     Answers answers;
     CommandRequest req{"is_debug", std::move(payload), "Welcome"};
     auto resolve = answers.resolver();
-    ASSERT_TRUE(command_dispatcher(app.handle, req, resolve));
+    ASSERT_TRUE(dispatch_command(app.handle, req, resolve));
     ASSERT_EQ(answers.replies.size(), 1u);
     EXPECT_FALSE(answers.replies[0].failed);
     EXPECT_EQ(std::get<Json>(answers.replies[0].value), Json(false));
@@ -56,7 +56,7 @@ TEST(Dispatcher, TaskCommandsAnswerOnlyWhenTheRuntimeRunsThem) {
   Answers answers;
   auto req = request("open_acknowledgements_window_command");
   auto resolve = answers.resolver();
-  ASSERT_TRUE(command_dispatcher(app.handle, req, resolve));
+  ASSERT_TRUE(dispatch_command(app.handle, req, resolve));
   EXPECT_TRUE(answers.replies.empty());
   EXPECT_TRUE(app.desktop.windows.empty());
   app.drain();
@@ -71,7 +71,7 @@ TEST(Dispatcher, TaskArgumentFailureIsAnsweredAndNoBodyRuns) {
   Answers answers;
   auto req = request("open_external_url_command", Json::parse(R"({"link":"https://x"})"));
   auto resolve = answers.resolver();
-  ASSERT_TRUE(command_dispatcher(app.handle, req, resolve));
+  ASSERT_TRUE(dispatch_command(app.handle, req, resolve));
   app.drain();
   ASSERT_EQ(answers.replies.size(), 1u);
   EXPECT_TRUE(answers.replies[0].failed);
@@ -86,7 +86,7 @@ TEST(Dispatcher, EnumArgumentFailureNamesTheVariants) {
   Answers answers;
   auto req = request("open_documentation_window_command", Json::parse(R"({"documentationType":"Nope"})"));
   auto resolve = answers.resolver();
-  ASSERT_TRUE(command_dispatcher(app.handle, req, resolve));
+  ASSERT_TRUE(dispatch_command(app.handle, req, resolve));
   app.drain();
   ASSERT_EQ(answers.replies.size(), 1u);
   EXPECT_TRUE(answers.replies[0].error.starts_with(
@@ -122,7 +122,7 @@ TEST(Dispatcher, DecodesABodyPassedOnUndecoded) {
     Answers answers;
     CommandRequest req{c.name, c.body, "Welcome"};
     auto resolve = answers.resolver();
-    ASSERT_TRUE(command_dispatcher(app.handle, req, resolve));
+    ASSERT_TRUE(dispatch_command(app.handle, req, resolve));
     app.drain();
     ASSERT_EQ(answers.replies.size(), 1u);
     EXPECT_EQ(answers.replies[0].failed, c.failed);

@@ -147,8 +147,7 @@ inline commands::CommandReply run_command(FakeApp& app, std::string name, comman
   std::optional<commands::CommandReply> answer;
   commands::CommandRequest req{std::move(name), std::move(args), std::move(label)};
   commands::Resolver resolve = [&answer](commands::CommandReply reply) { answer = std::move(reply); };
-  if (!commands::command_dispatcher(app.handle, req, resolve))
-    return commands::CommandReply::failure("no such command");
+  if (!commands::dispatch_command(app.handle, req, resolve)) return commands::CommandReply::failure("no such command");
   app.drain();
   return answer.value_or(commands::CommandReply::failure("no answer"));
 }

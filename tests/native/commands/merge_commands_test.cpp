@@ -17,7 +17,7 @@ CommandReply run(test_support::FakeApp& app, std::string name, Json args) {
   std::vector<CommandReply> replies;
   CommandRequest request{std::move(name), std::move(args), "Document:1-Pdf"};
   Resolver resolve = [&replies](CommandReply reply) { replies.push_back(std::move(reply)); };
-  EXPECT_TRUE(command_dispatcher(app.handle, request, resolve));
+  EXPECT_TRUE(dispatch_command(app.handle, request, resolve));
   app.drain();
   EXPECT_EQ(replies.size(), 1u);
   return replies.empty() ? CommandReply{} : replies[0];

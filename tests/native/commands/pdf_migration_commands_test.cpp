@@ -20,7 +20,7 @@ CommandReply run(test_support::FakeApp& app, std::string name, Json args) {
   Answers answers;
   CommandRequest request{std::move(name), std::move(args), "Document:1-Pdf"};
   auto resolve = answers.resolver();
-  EXPECT_TRUE(command_dispatcher(app.handle, request, resolve));
+  EXPECT_TRUE(dispatch_command(app.handle, request, resolve));
   app.drain();
   EXPECT_EQ(answers.replies.size(), 1u);
   return answers.replies.empty() ? CommandReply{} : answers.replies[0];

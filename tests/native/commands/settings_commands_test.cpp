@@ -28,7 +28,7 @@ struct SettingsApp : test_support::FakeApp {
     std::optional<CommandReply> answer;
     CommandRequest req{std::move(name), std::move(args), std::move(label)};
     Resolver resolve = [&answer](CommandReply reply) { answer = std::move(reply); };
-    EXPECT_TRUE(command_dispatcher(handle, req, resolve));
+    EXPECT_TRUE(dispatch_command(handle, req, resolve));
     drain();
     return answer.value_or(CommandReply::failure("no answer"));
   }

@@ -266,7 +266,7 @@ TEST_F(CommandTest, SaveWritesTheShowThePageSentAndTwoSavesAtOnceWriteOnce) {
   for (int n = 0; n < 2; ++n) {
     commands::CommandRequest request{"save_showfile_command", args, kScript1};
     commands::Resolver resolve = [&replies](commands::CommandReply r) { replies.push_back(std::move(r)); };
-    commands::command_dispatcher(core.app, request, resolve, core.managed());
+    commands::dispatch_command(core.app, request, resolve, core.managed());
   }
   core.settle();
   ASSERT_EQ(replies.size(), 2u);

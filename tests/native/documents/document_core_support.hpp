@@ -101,7 +101,7 @@ class Core {
     commands::CommandRequest request{name, std::move(args), label};
     std::optional<commands::CommandReply> reply;
     commands::Resolver resolve = [&reply](commands::CommandReply r) { reply = std::move(r); };
-    commands::command_dispatcher(app, request, resolve, &managed_);
+    commands::dispatch_command(app, request, resolve, &managed_);
     drive([&] { return reply.has_value(); });
     EXPECT_TRUE(reply.has_value()) << name << " was not answered";
     if (!reply) return {true, "no answer", nullptr};
