@@ -3,7 +3,7 @@
 #include "logging/log.hpp"
 #include "runtime/actor_error.hpp"
 #include "runtime/spawn.hpp"
-#include "state/app_shell/setup_task.hpp"
+#include "state/app_shell/startup_task.hpp"
 #include "state/file_utils/file_url.hpp"
 
 namespace app_shell {

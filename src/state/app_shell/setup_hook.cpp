@@ -2,7 +2,7 @@
 
 #include "logging/prune_logs.hpp"
 #include "runtime/spawn.hpp"
-#include "state/app_shell/setup_task.hpp"
+#include "state/app_shell/startup_task.hpp"
 
 namespace app_shell {
 
@@ -14,7 +14,7 @@ void run_setup_hook(SetupHookContext context) {
   context.managed->register_exit_permit(permit);
   context.deps.exit_permit = permit;
   const auto executor = context.deps.tasks;
-  runtime::spawn(executor, setup_task(context.managed, std::move(context.deps), std::move(urls)), "start-up");
+  runtime::spawn(executor, startup_task(context.managed, std::move(context.deps), std::move(urls)), "start-up");
 }
 
 }  // namespace app_shell

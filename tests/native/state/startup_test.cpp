@@ -1,4 +1,4 @@
-#include "state/app_shell/setup_task.hpp"
+#include "state/app_shell/startup_task.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -16,7 +16,7 @@ namespace app_shell {
 
 inline constexpr const char* kWelcomeLabel = "Welcome";
 
-runtime::Task<void> setup_task(std::shared_ptr<ManagedState> managed, global_state::GlobalStateDeps deps,
-                               std::vector<std::string> handed_over_urls);
+runtime::Task<void> startup_task(std::shared_ptr<ManagedState> managed, global_state::GlobalStateDeps deps,
+                                 std::vector<std::string> handed_over_urls);
 
 }  // namespace app_shell

@@ -1,4 +1,4 @@
-#include "state/app_shell/setup_task.hpp"
+#include "state/app_shell/startup_task.hpp"
 
 #include "logging/log.hpp"
 #include "runtime/actor_error.hpp"
@@ -33,8 +33,8 @@ runtime::Task<bool> open_in_order(const GlobalStateRef& global, global_state::Ap
 
 }  // namespace
 
-runtime::Task<void> setup_task(std::shared_ptr<ManagedState> managed, global_state::GlobalStateDeps deps,
-                               std::vector<std::string> handed_over_urls) {
+runtime::Task<void> startup_task(std::shared_ptr<ManagedState> managed, global_state::GlobalStateDeps deps,
+                                 std::vector<std::string> handed_over_urls) {
   auto services = deps.services;
   const auto executor = deps.tasks;
   GlobalStateRef global = runtime::spawn_actor(executor, global_state::GlobalStateActor(std::move(deps)));
