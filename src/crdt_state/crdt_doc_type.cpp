@@ -74,6 +74,14 @@ util::Expected<std::monostate, std::string> CrdtDocType::write_json_changes(cons
   return std::monostate{};
 }
 
+util::Expected<std::monostate, std::string> CrdtDocType::write_json_changes(const Json& before, const Json& after) {
+  std::lock_guard lock(mutex_);
+  auto written = write_top_level_changes(doc_, before, after);
+  if (!written) return written;
+  doc_.commit();
+  return std::monostate{};
+}
+
 crdt::Result<crdt::Bytes> CrdtDocType::export_snapshot() {
   std::lock_guard lock(mutex_);
   return doc_.export_snapshot();

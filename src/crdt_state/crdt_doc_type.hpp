@@ -50,6 +50,9 @@ class CrdtDocType {
   // Brings the content to `value` writing only what differs from it
   // (write_json_changes.hpp), then commits.
   util::Expected<std::monostate, std::string> write_json_changes(const Json& value);
+  // The same for a value of a few roots, `before` being what they hold now
+  // (roots that `after` leaves out are left alone).
+  util::Expected<std::monostate, std::string> write_json_changes(const Json& before, const Json& after);
 
   crdt::Result<crdt::Bytes> export_snapshot();
   crdt::Result<crdt::Bytes> export_updates(const crdt::VersionVector& since);

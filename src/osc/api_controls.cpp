@@ -112,7 +112,7 @@ Behaviour add_cue(const Message& message, bool at_pointer, bool index_form, cons
   if (!show) return util::unexpected("Could not read show state: " + show.error());
   auto selector = selector_for_argument(message.args[0], index_form);
   if (!selector) return util::unexpected(std::move(selector.error()));
-  auto category = resolve_cue_category(*show, *selector);
+  auto category = resolve_cue_category(**show, *selector);
   if (!category) return util::unexpected(std::move(category.error()));
   Json behaviour = named(at_pointer ? "addCueAtPointer" : "addCueInView");
   behaviour["cueCategory"] = (*category)->id.to_string();

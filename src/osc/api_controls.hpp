@@ -12,7 +12,8 @@
 
 namespace osc {
 
-using ShowReader = std::function<ApiResult<file_struct::ShowFile>()>;
+// The show as the caller holds it, read when a control address needs it.
+using ShowReader = std::function<ApiResult<const file_struct::ShowFile*>()>;
 
 // Nothing when the address is no control address.
 ApiResult<std::optional<Json>> ui_behavior_for_osc_message(const Message& message, const ShowReader& read_show);

@@ -167,13 +167,19 @@ std::string cue_display_name(const ShowFile& show, const CueState& cue) {
   return cue.cue_number;
 }
 
-ApiResult<const CueState*> resolve_cue_reference(const ShowFile& show, const OscItemSelector& selector) {
+ApiResult<const CueState*> resolve_cue_reference(const ShowFile& show, const OscItemSelector& selector,
+                                                 CueIndex* index) {
   constexpr std::string_view kLabel = "Cue";
   if (selector.kind == Kind::Id) {
     auto uuid = detail::resolve_uuid(kLabel, selector.value);
     if (!uuid) return util::unexpected(std::move(uuid.error()));
-    for (const CueState& cue : show.cues) {
-      if (cue.id.uuid == *uuid) return &cue;
+    if (index) {
+      const auto found = index->with_id(show, *uuid);
+      if (!found.empty()) return &show.cues[found.front()];
+    } else {
+      for (const CueState& cue : show.cues) {
+        if (cue.id.uuid == *uuid) return &cue;
+      }
     }
     return error(detail::not_found_by_id(kLabel, selector.value));
   }
@@ -186,21 +192,26 @@ ApiResult<const CueState*> resolve_cue_reference(const ShowFile& show, const Osc
     return error(R"(Cue reference must be a UUID, a cue name (e.g. "LX-1.1"), or a 1-based index)");
   }
   const std::string wanted = normalize_cue_name(selector.value);
-  for (const CueState& cue : show.cues) {
-    if (normalize_cue_name(cue_display_name(show, cue)) == wanted) return &cue;
+  if (index) {
+    const auto found = index->with_name(show, wanted);
+    if (!found.empty()) return &show.cues[found.front()];
+  } else {
+    for (const CueState& cue : show.cues) {
+      if (normalize_cue_name(cue_display_name(show, cue)) == wanted) return &cue;
+    }
   }
   return error(detail::not_found_by_name(kLabel, selector.value));
 }
 
 ApiResult<std::string> resolve_set_target_id(const ShowFile& show, OscResource resource,
-                                             const OscItemSelector& selector) {
+                                             const OscItemSelector& selector, CueIndex* index) {
   auto id_of = [](const auto& found) -> ApiResult<std::string> {
     if (!found) return util::unexpected(found.error());
     return (*found)->id.to_string();
   };
   switch (resource) {
     case OscResource::Cue:
-      return id_of(resolve_cue_reference(show, selector));
+      return id_of(resolve_cue_reference(show, selector, index));
     case OscResource::CueCategory:
       return id_of(resolve_cue_category(show, selector));
     case OscResource::Timer:
@@ -213,7 +224,7 @@ ApiResult<std::string> resolve_set_target_id(const ShowFile& show, OscResource r
 }
 
 ApiResult<std::vector<std::string>> selected_cues_set_cue_ids(const Message& message, const ShowFile& show,
-                                                              Kind list_kind) {
+                                                              Kind list_kind, CueIndex* index) {
   if (message.args.empty()) return std::vector<std::string>{};
   const std::string expectation = list_kind == Kind::Id     ? "a cue UUID"
                                   : list_kind == Kind::Name ? "a cue name"
@@ -257,7 +268,7 @@ ApiResult<std::vector<std::string>> selected_cues_set_cue_ids(const Message& mes
   std::vector<std::string> ids;
   ids.reserve(selectors.size());
   for (const OscItemSelector& selector : selectors) {
-    auto cue = resolve_cue_reference(show, selector);
+    auto cue = resolve_cue_reference(show, selector, index);
     if (!cue) return util::unexpected(std::move(cue.error()));
     ids.push_back((*cue)->id.to_string());
   }

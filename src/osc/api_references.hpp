@@ -10,6 +10,7 @@
 
 #include "file_struct/show_file.hpp"
 #include "osc/api_address.hpp"
+#include "osc/api_index.hpp"
 
 namespace osc {
 
@@ -96,16 +97,20 @@ inline ApiResult<const file_struct::NetworkDestination*> resolve_network_destina
 // number alone when the category is gone.
 std::string cue_display_name(const file_struct::ShowFile& show, const file_struct::CueState& cue);
 
+// With an index of the show's cues, ids and names are looked up in it
+// instead of searched for; the outcome is the same.
 ApiResult<const file_struct::CueState*> resolve_cue_reference(const file_struct::ShowFile& show,
-                                                             const OscItemSelector& selector);
+                                                             const OscItemSelector& selector,
+                                                             CueIndex* index = nullptr);
 
 // The canonical id of the item a "set" addresses.
 ApiResult<std::string> resolve_set_target_id(const file_struct::ShowFile& show, OscResource resource,
-                                             const OscItemSelector& selector);
+                                             const OscItemSelector& selector, CueIndex* index = nullptr);
 
 // The cues a "selected-cues/set/<kind>" message names, in argument order.
 ApiResult<std::vector<std::string>> selected_cues_set_cue_ids(const Message& message,
                                                               const file_struct::ShowFile& show,
-                                                              OscItemSelector::Kind list_kind);
+                                                              OscItemSelector::Kind list_kind,
+                                                              CueIndex* index = nullptr);
 
 }  // namespace osc

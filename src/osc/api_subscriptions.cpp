@@ -47,9 +47,34 @@ std::string osc_subscription_lookup_address(const OscSubscription& subscription,
   return subscription.address;
 }
 
-std::optional<Json> changed_subscription_value(const Json& last, const Json& now) {
-  if (crdt_state::same_json_value(last, now)) return std::nullopt;
+std::optional<ApiValue> changed_subscription_value(const ApiValue& last, const ApiValue& now) {
+  if (last.json == now.json || crdt_state::same_json_value(*last.json, *now.json)) return std::nullopt;
   return now;
+}
+
+bool may_have_changed(const OscSubscription& subscription, const std::optional<OscResourceRequest>& parsed,
+                      const ChangedSince& changes) {
+  if (changes.everything || !parsed) return true;
+  switch (parsed->resource) {
+    case OscResource::Cue:
+      // Followed by its id: only a change of that cue, or of the list, can reach it.
+      if (!subscription.resource_id || !parsed->selector) return changes.any_cue;
+      return changes.cue_order || changes.cue_ids.contains(*subscription.resource_id);
+    case OscResource::Timer:
+      return changes.records || changes.session;
+    case OscResource::Cues:
+      return changes.any_cue || changes.records;
+    case OscResource::CueCategory:
+    case OscResource::NetworkDestination:
+    case OscResource::CueCategories:
+    case OscResource::Timers:
+    case OscResource::NetworkDestinations:
+    case OscResource::Warnings:
+      return changes.records;
+    case OscResource::SelectedCues:
+      return true;
+  }
+  return true;
 }
 
 bool same_subscriber(const OscSubscription& subscription, const Endpoint& requester) {

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "file_struct/show_file.hpp"
 #include "osc/api_address.hpp"
+#include "osc/api_index.hpp"
 #include "osc/osc_server.hpp"
 
 namespace osc {
@@ -19,7 +21,7 @@ struct OscSubscription {
   std::string subscription_id;
   std::string address;  // the "get" address of the subscribed resource
   std::optional<std::string> resource_id;  // item subscriptions: the item's id
-  Json last_value;
+  ApiValue last_value;
   Endpoint source;
   std::optional<Endpoint> destination;
 };
@@ -43,7 +45,22 @@ std::string osc_subscription_lookup_address(const OscSubscription& subscription,
                                             const std::optional<OscResourceRequest>& parsed);
 
 // The new value when it differs from the last one delivered.
-std::optional<Json> changed_subscription_value(const Json& last, const Json& now);
+std::optional<ApiValue> changed_subscription_value(const ApiValue& last, const ApiValue& now);
+
+// What changed in a show since its subscriptions were last told.
+struct ChangedSince {
+  bool everything = false;
+  bool records = false;    // categories, timers, destinations, settings or users
+  bool cue_order = false;  // cues added, removed or moved
+  bool any_cue = false;
+  std::set<std::string> cue_ids;  // of the cues changed in place
+  bool session = false;
+};
+
+// Whether the subscription's value may differ now: the notification reads
+// only those values again.
+bool may_have_changed(const OscSubscription& subscription, const std::optional<OscResourceRequest>& parsed,
+                      const ChangedSince& changes);
 
 // Unsubscribing is allowed only from the host that subscribed.
 bool same_subscriber(const OscSubscription& subscription, const Endpoint& requester);

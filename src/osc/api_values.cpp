@@ -1,5 +1,6 @@
 #include "osc/api_values.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "file_struct/json_io/json_io.hpp"
@@ -18,13 +19,9 @@ Json compact_list(const std::vector<Item>& items) {
   return list;
 }
 
-Json cue_entry(const ShowFile& show, const file_struct::CueState& cue) {
-  return Json{{"id", cue.id.to_string()}, {"name", cue_display_name(show, cue)}};
-}
-
 Json cue_list(const ShowFile& show) {
   Json list = Json::array();
-  for (const auto& cue : show.cues) list.push_back(cue_entry(show, cue));
+  for (const auto& cue : show.cues) list.push_back(cue_entry_json(show, cue));
   return list;
 }
 
@@ -36,6 +33,7 @@ Json timer_runtime(const crdt_state::SessionDocRoot& session, const std::string&
               {"stashedTime", found->second.stashed_time}};
 }
 
+// Each cue of the show, in cue order, that the acting user's selection names.
 Json selected_cues(const ApiReadState& state) {
   const auto& by_user = state.edit_mode ? state.session.selected_cues_edit_by_username
                                         : state.session.selected_cues_performance_by_username;
@@ -46,8 +44,18 @@ Json selected_cues(const ApiReadState& state) {
     }
   }
   Json list = Json::array();
+  if (state.index) {
+    std::vector<std::size_t> positions;
+    for (const auto& uuid : selected) {
+      const auto found = state.index->with_id(state.show, uuid);
+      positions.insert(positions.end(), found.begin(), found.end());
+    }
+    std::sort(positions.begin(), positions.end());
+    for (const std::size_t at : positions) list.push_back(cue_entry_json(state.show, state.show.cues[at]));
+    return list;
+  }
   for (const auto& cue : state.show.cues) {
-    if (selected.contains(cue.id.uuid)) list.push_back(cue_entry(state.show, cue));
+    if (selected.contains(cue.id.uuid)) list.push_back(cue_entry_json(state.show, cue));
   }
   return list;
 }
@@ -71,7 +79,7 @@ ApiResult<Json> resource_value(const OscResourceRequest& request, std::string_vi
   };
   switch (request.resource) {
     case OscResource::Cue:
-      return as_json(resolve_cue_reference(show, *request.selector));
+      return as_json(resolve_cue_reference(show, *request.selector, state.index));
     case OscResource::CueCategory:
       return as_json(resolve_cue_category(show, *request.selector));
     case OscResource::NetworkDestination:
@@ -98,6 +106,14 @@ ApiResult<Json> resource_value(const OscResourceRequest& request, std::string_vi
       return Json{{"disabledWarningTypes", json_io::write_value(show.settings.disabled_warning_types)}};
   }
   return util::unexpected(std::string("Unknown OSC subscription resource"));
+}
+
+ApiResult<ApiValue> resource_api_value(const OscResourceRequest& request, std::string_view address,
+                                       const ApiReadState& state) {
+  if (request.resource == OscResource::Cues && state.index) return state.index->cue_list(state.show);
+  auto value = resource_value(request, address, state);
+  if (!value) return util::unexpected(std::move(value.error()));
+  return ApiValue::of(std::move(*value));
 }
 
 std::optional<std::string> osc_subscription_resource_id(OscResource resource, const Json& value) {

@@ -9,6 +9,7 @@
 #include "crdt_state/session_doc.hpp"
 #include "file_struct/show_file.hpp"
 #include "osc/api_address.hpp"
+#include "osc/api_index.hpp"
 
 namespace osc {
 
@@ -19,11 +20,16 @@ struct ApiReadState {
   std::string user;
   // Edit mode reads the edit selection, every other mode the performance one.
   bool edit_mode = true;
+  // Where cues are looked up, when the caller keeps one for the show.
+  CueIndex* index = nullptr;
 };
 
 // The value of a parsed "get" address; `address` is the message's, for the texts.
 ApiResult<Json> resource_value(const OscResourceRequest& request, std::string_view address,
                                const ApiReadState& state);
+// The same as the API answers it: the cue list as the index keeps it.
+ApiResult<ApiValue> resource_api_value(const OscResourceRequest& request, std::string_view address,
+                                       const ApiReadState& state);
 
 // The id an item value carries ("definition"."id" for a timer), when it is a string.
 std::optional<std::string> osc_subscription_resource_id(OscResource resource, const Json& value);

@@ -1,5 +1,6 @@
 #include "osc/api_writes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <set>
@@ -42,10 +43,11 @@ ApiResult<Json> member_of(const Json& payload, const char* key) {
 }
 
 // A "set": the payload, the addressed item's id forced into it.
-ApiResult<Json> set_payload(const Message& message, const OscResourceRequest& request, const ShowFile& show) {
+ApiResult<Json> set_payload(const Message& message, const OscResourceRequest& request, const ShowFile& show,
+                            CueIndex* index) {
   auto payload = osc_payload(message);
   if (!payload) return payload;
-  auto id = resolve_set_target_id(show, request.resource, *request.selector);
+  auto id = resolve_set_target_id(show, request.resource, *request.selector, index);
   if (!id) return error(std::move(id.error()));
   return force_object_id(std::move(*payload), *id);
 }
@@ -72,7 +74,7 @@ ApiResult<OscApiWrite> plan_item_write(const Message& message, const OscResource
   const OscItemSelector& selector = *request.selector;
   const std::string& verb = request.request;
   auto set_with = [&](const char* transform) -> ApiResult<OscApiWrite> {
-    auto payload = set_payload(message, request, show);
+    auto payload = set_payload(message, request, show, context.index);
     if (!payload) return error(std::move(payload.error()));
     return one_show_step(transform, std::move(*payload));
   };
@@ -80,7 +82,7 @@ ApiResult<OscApiWrite> plan_item_write(const Message& message, const OscResource
     case OscResource::Cue: {
       if (verb == "set") return set_with("setCue");
       if (verb == "delete") {
-        auto cue = resolve_cue_reference(show, selector);
+        auto cue = resolve_cue_reference(show, selector, context.index);
         if (!cue) return error(std::move(cue.error()));
         const std::string id = (*cue)->id.to_string();
         std::vector<TransformStep> list{show_step("deleteCue", {Json{{"id", id}}})};
@@ -92,7 +94,7 @@ ApiResult<OscApiWrite> plan_item_write(const Message& message, const OscResource
         if (!payload) return error(std::move(payload.error()));
         auto state = member_of(*payload, "state");
         if (!state) return error(std::move(state.error()));
-        auto cue = resolve_cue_reference(show, selector);
+        auto cue = resolve_cue_reference(show, selector, context.index);
         if (!cue) return error(std::move(cue.error()));
         return steps({session_step("setCueStandbyState", {Json::array({(*cue)->id.to_string()}), *state})});
       }
@@ -184,7 +186,7 @@ ApiResult<OscApiWrite> plan_collection_write(const Message& message, const OscRe
       break;
     case OscResource::SelectedCues:
       if (verb == "set" && request.selector) {
-        auto ids = selected_cues_set_cue_ids(message, context.show, request.selector->kind);
+        auto ids = selected_cues_set_cue_ids(message, context.show, request.selector->kind, context.index);
         if (!ids) return error(std::move(ids.error()));
         const char* transform = context.edit_mode ? "setSelectedCuesEdit" : "setSelectedCuesPerformance";
         return steps({session_step(transform, {Json(*ids), context.user})});
@@ -402,6 +404,10 @@ std::optional<ApiResult<OscApiWrite>> plan_timer_command(const Message& message,
   return std::nullopt;
 }
 
+bool may_be_view_or_mode(std::string_view address) {
+  return address.starts_with("/orvelle/view") || address.starts_with("/orvelle/mode");
+}
+
 std::optional<ApiResult<OscApiWrite>> plan_view_or_mode(const Message& message, const Json& show,
                                                         const std::string& user) {
   const std::string& address = message.address;
@@ -432,6 +438,40 @@ std::optional<ApiResult<OscApiWrite>> plan_view_or_mode(const Message& message, 
                   "showViewMode");
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The show transforms that read and write nothing but the roots besides the
+// cue list (their records' lists, the settings, the users).
+bool leaves_the_cues_alone(std::string_view transform) {
+  constexpr std::array<std::string_view, 9> kNames{
+      "setCueCategory", "addCueCategory", "setTimer",   "addTimer",  "setNetworkDestination", "addNetworkDestination",
+      "setWarnings",    "setVisibility",  "setDisplaySettingsForUser"};
+  return std::find(kNames.begin(), kNames.end(), transform) != kNames.end();
+}
+
+ShowScope scope_of_steps(const TransformSteps& work) {
+  ShowScope scope = ShowScope::None;
+  for (const TransformStep& step : work.steps) {
+    if (step.document != Document::Show) continue;
+    const bool one_cue = step.name == "setCue" && work.steps.size() == 1 && !step.args.empty() &&
+                         step.args[0].is_object() && !step.args[0].contains("cuePosition");
+    if (one_cue) return ShowScope::OneCue;
+    if (!leaves_the_cues_alone(step.name)) return ShowScope::Whole;
+    scope = ShowScope::Rest;
+  }
+  return scope;
+}
+
+}  // namespace
+
+ShowScope show_scope_of(const OscApiWrite& plan) {
+  if (const auto* work = std::get_if<TransformSteps>(&plan.work)) return scope_of_steps(*work);
+  if (const auto* work = std::get_if<TimerWrite>(&plan.work)) {
+    return leaves_the_cues_alone(work->transform) ? ShowScope::Rest : ShowScope::Whole;
+  }
+  return ShowScope::Whole;
 }
 
 ApiResult<WriteEffect> apply_write_plan(const OscApiWrite& plan, Json& show, Json& session) {

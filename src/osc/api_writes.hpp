@@ -12,6 +12,7 @@
 
 #include "file_struct/show_file.hpp"
 #include "osc/api_address.hpp"
+#include "osc/api_index.hpp"
 
 namespace osc {
 
@@ -63,6 +64,8 @@ struct ApiRequestContext {
   std::string user;
   bool edit_mode = true;
   std::int64_t now_ms = 0;
+  // Where cues are looked up, when the caller keeps one for the show.
+  CueIndex* index = nullptr;
 };
 
 // The plan of a resource request other than "get" and "subscribe".
@@ -76,11 +79,20 @@ bool is_timer_command(std::string_view address);
 // "/index"): nothing when the address is none of them.
 std::optional<ApiResult<OscApiWrite>> plan_timer_command(const Message& message, const ApiRequestContext& context);
 
+// Whether an address may be a view or mode switch (it begins like one).
+bool may_be_view_or_mode(std::string_view address);
+
 // The plan of a view or mode switch; nothing for other addresses. `show`
 // is the show document's JSON (the current view is read from it).
 std::optional<ApiResult<OscApiWrite>> plan_view_or_mode(const Message& message, const Json& show,
                                                         const std::string& user);
 
 ApiResult<WriteEffect> apply_write_plan(const OscApiWrite& plan, Json& show, Json& session);
+
+// What of the show document a plan reads and writes: nothing (session
+// writes), only the roots besides the cue list, the one cue a "set" names
+// without moving it, or the whole show.
+enum class ShowScope { None, Rest, OneCue, Whole };
+ShowScope show_scope_of(const OscApiWrite& plan);
 
 }  // namespace osc

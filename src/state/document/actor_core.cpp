@@ -47,6 +47,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.backend_data_ = parts.backend_data;
   actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
+  actor.follow_documents();
   return actor;
 }
 
@@ -74,6 +75,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.backend_data_ = file_struct::BackendData{};
   actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
+  actor.follow_documents();
   return actor;
 }
 
@@ -110,6 +112,11 @@ runtime::Task<Built> DocumentInstanceActor::finish_construction(std::unique_ptr<
   // Opened from a file: saved and titled with its name; new: " - unsaved".
   co_await actor->set_saved_status(actor->paths_.file_path.has_value());
   co_return std::move(actor);
+}
+
+void DocumentInstanceActor::follow_documents() {
+  show_view_.emplace(show_doc_);
+  session_view_.emplace(session_doc_);
 }
 
 std::string DocumentInstanceActor::window_label(DocumentWindowType kind) const {

@@ -4,6 +4,7 @@
 // addresses that go to the page.
 #include <chrono>
 
+#include "crdt/partial_read.hpp"
 #include "crdt_state/session_doc.hpp"
 #include "crdt_state/write_json_changes.hpp"
 #include "file_struct/json_io/json_io.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 const logging::Target log_target("orvelle::state::document::osc_api");
 
+namespace json_io = file_struct::json_io;
 using osc::ApiResult;
 using osc::Json;
 using Outcome = osc::NativeApiOutcome;
@@ -78,18 +80,33 @@ std::vector<std::string> changed_roots(const Json& before, const Json& after) {
 
 std::string DocumentInstanceActor::osc_username() const { return local_username().value_or("__default__"); }
 
-ApiResult<ShowFile> DocumentInstanceActor::read_osc_show() { return show_file_from_doc_json(show_doc_->to_json()); }
+const util::Expected<ShowFile, std::string>& DocumentInstanceActor::osc_show() {
+  const auto& show = show_view_->show();
+  if (show) {
+    const ShowChanges changes = show_view_->take_changes(ShowChangeReader::Index);
+    cue_index_.update(*show, changes.cue_order, changes.rest, changes.cues);
+  }
+  return show;
+}
 
-std::optional<ApiResult<Json>> DocumentInstanceActor::get_native_osc_value(const osc::Message& message) {
+std::optional<ApiResult<osc::ApiValue>> DocumentInstanceActor::get_native_osc_value(const osc::Message& message) {
+  using Value = ApiResult<osc::ApiValue>;
   const auto request = osc::parse_osc_resource_request(message.address);
   if (!request || request->request != "get") return std::nullopt;
-  if (!message.args.empty()) return ApiResult<Json>(util::unexpected(std::string(osc::kExpectedNoArgument)));
-  auto show = read_osc_show();
-  if (!show) return ApiResult<Json>(util::unexpected("Could not read show state: " + show.error()));
-  auto session = crdt_state::session_from_json_text(session_doc_->to_json());
-  if (!session) return ApiResult<Json>(util::unexpected("Could not read session state: " + session.error().text()));
-  const bool edit_mode = get_show_view_mode_from_show_file(*show, local_username()) == ShowViewMode::editMode;
-  return osc::resource_value(*request, message.address, osc::ApiReadState{*show, *session, osc_username(), edit_mode});
+  if (!message.args.empty()) return Value(util::unexpected(std::string(osc::kExpectedNoArgument)));
+  const auto& show = osc_show();
+  if (!show) return Value(util::unexpected("Could not read show state: " + show.error()));
+  const auto& session = session_view_->session();
+  if (!session) return Value(util::unexpected("Could not read session state: " + session.error()));
+  // Only the selected cues depend on who asks and in which mode.
+  std::string user;
+  bool edit_mode = true;
+  if (request->resource == osc::OscResource::SelectedCues) {
+    user = osc_username();
+    edit_mode = get_show_view_mode_from_show_file(*show, local_username()) == ShowViewMode::editMode;
+  }
+  return osc::resource_api_value(*request, message.address,
+                                 osc::ApiReadState{*show, *session, std::move(user), edit_mode, &cue_index_});
 }
 
 // g++ 12 at -O2 reports the coroutine frame's own operator delete as
@@ -115,17 +132,19 @@ runtime::Task<Outcome> DocumentInstanceActor::handle_native_osc_api(const osc::M
 
   const bool timer_command = osc::is_timer_command(message.address);
   if (!request && !timer_command) {
-    const Json show_value = show_doc_->to_json_value();
-    auto plan = osc::plan_view_or_mode(message, show_value, osc_username());
+    if (!osc::may_be_view_or_mode(message.address)) co_return Outcome{};
+    // The current view is read from the users' settings, the only root it needs.
+    auto users = json_io::parse_json_text(show_doc_->to_json(std::vector<std::string>{"userSettingsByUsername"}));
+    auto plan = osc::plan_view_or_mode(message, users ? *users : Json::object(), osc_username());
     if (!plan) co_return Outcome{};
-    if (auto show = read_osc_show(); !show) co_return failed(show.error());
+    if (const auto& show = osc_show(); !show) co_return failed(show.error());
     if (!*plan) co_return failed(plan->error());
     co_return outcome_of(co_await carry_out_osc_write(**plan));
   }
-  auto show = read_osc_show();
+  const auto& show = osc_show();
   if (!show) co_return failed(request ? "Could not read show state: " + show.error() : show.error());
   const bool edit_mode = get_show_view_mode_from_show_file(*show, local_username()) == ShowViewMode::editMode;
-  const osc::ApiRequestContext context{*show, osc_username(), edit_mode, now_ms()};
+  const osc::ApiRequestContext context{*show, osc_username(), edit_mode, now_ms(), &cue_index_};
   auto plan = request ? osc::plan_resource_write(message, *request, context) : *osc::plan_timer_command(message, context);
   if (!plan) co_return failed(plan.error());
   co_return outcome_of(co_await carry_out_osc_write(*plan));
@@ -134,33 +153,169 @@ runtime::Task<Outcome> DocumentInstanceActor::handle_native_osc_api(const osc::M
 #pragma GCC diagnostic pop
 
 runtime::Task<ApiResult<std::monostate>> DocumentInstanceActor::carry_out_osc_write(const osc::OscApiWrite& plan) {
+  using osc::ShowScope;
+  ShowScope scope = osc::show_scope_of(plan);
+  // A part of the show is repaired alone only when the rest is known to
+  // need no repair: nothing but such writes changed it since it was whole.
+  const bool clean = show_clean_at_ && *show_clean_at_ == show_view_->revision();
+  if (plan.repair_references && !clean && (scope == ShowScope::Rest || scope == ShowScope::OneCue)) {
+    scope = ShowScope::Whole;
+  }
+  if (scope == ShowScope::OneCue) {
+    auto written = co_await write_one_cue(plan);
+    if (written) co_return std::move(*written);
+    scope = ShowScope::Whole;
+  }
+  auto written = co_await write_plan(plan, scope);
+  if (!written) written = co_await write_plan(plan, ShowScope::Whole);
+  co_return std::move(*written);
+}
+
+// The plan on the part of the show its scope names. Nothing when the part it
+// wrote needs a repair that only the whole show can have (nothing was
+// written then).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+runtime::Task<std::optional<ApiResult<std::monostate>>> DocumentInstanceActor::write_plan(const osc::OscApiWrite& plan,
+                                                                                         osc::ShowScope scope) {
+  using osc::ShowScope;
+  using Written = std::optional<ApiResult<std::monostate>>;
+  auto failed_with = [](std::string error) { return Written{util::unexpected(std::move(error))}; };
   // The whole plan runs on the values first: a failing step leaves both
   // documents untouched.
-  Json show = show_doc_->to_json_value();
+  Json show = Json::object();
+  if (scope == ShowScope::Whole) show = show_doc_->to_json_value();
+  if (scope == ShowScope::Rest) {
+    auto rest = json_io::parse_json_text(show_doc_->to_json(show_roots_besides_cues()));
+    if (!rest) co_return Written{};
+    show = std::move(*rest);
+  }
+  const Json show_before = show;
   Json session = session_doc_->to_json_value();
   auto effect = osc::apply_write_plan(plan, show, session);
-  if (!effect) co_return util::unexpected(std::move(effect.error()));
+  if (!effect) co_return failed_with(std::move(effect.error()));
   if (effect->show_written) {
-    if (plan.repair_references) repair_show_references(show);
-    const std::vector<std::string> touched = changed_roots(show_doc_->to_json_value(), show);
+    if (plan.repair_references) {
+      if (scope != ShowScope::Whole && !rest_needs_no_repair(show)) co_return Written{};
+      if (scope == ShowScope::Whole) repair_show_references(show);
+    }
+    const std::vector<std::string> touched = changed_roots(show_before, show);
     auto before = show_without_cues();
-    if (auto written = show_doc_->write_json_changes(show); !written) co_return util::unexpected(written.error());
+    if (auto written = show_doc_->write_json_changes(show_before, show); !written) {
+      co_return failed_with(written.error());
+    }
     co_await follow_show_change(before, touched);
     if (effect->show_edited) co_await set_saved_status(false);
   }
   if (effect->session_written) {
-    if (auto written = session_doc_->write_json_changes(session); !written) {
-      co_return util::unexpected(written.error());
-    }
+    if (auto written = session_doc_->write_json_changes(session); !written) co_return failed_with(written.error());
   }
-  if (effect->show_written) {
+  co_return Written{co_await finish_osc_write(*effect, plan.repair_references)};
+}
+#pragma GCC diagnostic pop
+
+// Passes the written changes on, tells the subscribers, and notes whether
+// the show is now known to need no repair.
+runtime::Task<ApiResult<std::monostate>> DocumentInstanceActor::finish_osc_write(const osc::WriteEffect& effect,
+                                                                               bool repaired) {
+  if (effect.show_written) {
     if (auto sent = co_await broadcast_local_change(crdt_state::CrdtDocKind::Show); !sent) co_return sent;
   }
-  if (effect->session_written) {
+  if (effect.session_written) {
     if (auto sent = co_await broadcast_local_change(crdt_state::CrdtDocKind::Session); !sent) co_return sent;
   }
   notify_osc_subscriptions();
+  if (effect.show_written) {
+    if (repaired) {
+      show_clean_at_ = show_view_->revision();
+    } else {
+      show_clean_at_.reset();
+    }
+  }
   co_return std::monostate{};
+}
+
+// The roots besides the cues as a write left them need no repair: nor then
+// does the show, whose cues needed none before and refer to the same
+// records (these writes only add and change them).
+bool DocumentInstanceActor::rest_needs_no_repair(const Json& rest) const {
+  auto read = show_without_cues_from_doc_json(rest.dump());
+  if (!read) return false;
+  ShowFile repaired = *read;
+  return !file_struct::sanitize_references_with_report(repaired);
+}
+
+// The one cue a "set" writes, when it stays in place and the show is known
+// to need no repair: its document element alone is read, changed by the
+// transform and written. Nothing when the write must take the whole show's
+// road instead (nothing is written then).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+runtime::Task<std::optional<ApiResult<std::monostate>>> DocumentInstanceActor::write_one_cue(
+    const osc::OscApiWrite& plan) {
+  using Written = std::optional<ApiResult<std::monostate>>;
+  const auto& show = osc_show();
+  const Json& payload = std::get<osc::TransformSteps>(plan.work).steps.front().args.front();
+  std::optional<file_struct::Uuid> id;
+  if (auto text = payload.find("id"); text != payload.end() && text->is_string()) {
+    if (auto parsed = file_struct::Uuid::parse(text->get<std::string>())) id = *parsed;
+  }
+  if (!show || !id) co_return Written{};
+  const auto found = cue_index_.with_id(*show, *id);
+  if (found.size() != 1) co_return Written{};
+  const std::size_t at = found.front();
+
+  const std::vector<std::size_t> positions{at};
+  auto element = json_io::parse_json_text(
+      show_doc_->with_document([&](crdt::Document& d) { return crdt::elements_json_text(d, kCueListRoot, positions); }));
+  if (!element || !element->is_array() || element->size() != 1) co_return Written{};
+  Json cues = Json{{std::string(kCueListRoot), std::move(*element)}};
+  const Json before = cues[std::string(kCueListRoot)][0];
+  Json unused_session = Json::object();
+  auto effect = osc::apply_write_plan(plan, cues, unused_session);
+  if (!effect) co_return Written{util::unexpected(std::move(effect.error()))};
+  const Json& after = cues[std::string(kCueListRoot)][0];
+  if (!cue_needs_no_repair(*show, after)) co_return Written{};
+
+  const bool changed = !crdt_state::same_json_value(before, after);
+  auto rest_before = show_without_cues();
+  auto written = show_doc_->with_document([&](crdt::Document& d) -> util::Expected<std::monostate, std::string> {
+    auto item = d.get_list(kCueListRoot).get(at);
+    if (!item || !std::holds_alternative<crdt::Map>(*item)) return util::unexpected(std::string("the cue is not a map"));
+    auto step = crdt_state::write_map_changes(std::get<crdt::Map>(*item), before, after);
+    if (step) d.commit();
+    return step;
+  });
+  if (!written) co_return Written{util::unexpected(std::move(written.error()))};
+  // Made before the co_await: g++ 12 cannot keep a braced list's array in the coroutine frame.
+  std::vector<std::string> touched;
+  if (changed) touched.emplace_back(kCueListRoot);
+  co_await follow_show_change(rest_before, touched);
+  if (effect->show_edited) co_await set_saved_status(false);
+  co_return Written{co_await finish_osc_write(*effect, true)};
+}
+#pragma GCC diagnostic pop
+
+// The cue as a write left it needs no repair, seen with every record it
+// may refer to: the categories, timers and destinations, and the cue its
+// destination names.
+bool DocumentInstanceActor::cue_needs_no_repair(const ShowFile& show, const Json& cue) {
+  auto record = json_io::read_value<file_struct::CueState>(cue);
+  if (!record) return false;
+  ShowFile alone;
+  alone.cue_categories = show.cue_categories;
+  alone.settings = show.settings;
+  alone.default_username = show.default_username;
+  alone.user_settings_by_username.clear();
+  if (record->cue_destination) {
+    if (const auto* link = std::get_if<file_struct::CueIdDestination>(&*record->cue_destination)) {
+      const auto target = cue_index_.with_id(show, link->cue_id.uuid);
+      if (!target.empty() && link->cue_id != record->id) alone.cues.push_back(show.cues[target.front()]);
+    }
+  }
+  alone.cues.insert(alone.cues.begin(), std::move(*record));
+  ShowFile repaired = alone;
+  return !file_struct::sanitize_references_with_report(repaired);
 }
 
 runtime::Task<ApiResult<std::monostate>> DocumentInstanceActor::broadcast_local_change(crdt_state::CrdtDocKind kind) {
@@ -199,8 +354,8 @@ util::Expected<std::monostate, std::string> DocumentInstanceActor::send_api_mess
 }
 
 void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, const std::string& address,
-                                              const Json& value) {
-  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {osc::compact_json(value)}});
+                                              const osc::ApiValue& value) {
+  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {value.compact()}});
   if (sent) return;
   log_target.error("Failed to send OSC API response: {}", sent.error());
   // The client asked for an answer: it learns why none came.
@@ -208,8 +363,8 @@ void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, 
 }
 
 bool DocumentInstanceActor::send_api_subscription_response(const osc::Endpoint& destination, const std::string& address,
-                                                           const std::string& id, const Json& value) {
-  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {id, osc::compact_json(value)}});
+                                                           const std::string& id, const osc::ApiValue& value) {
+  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {id, value.compact()}});
   if (!sent) log_target.error("Failed to send OSC subscription response: {}", sent.error());
   return sent.has_value();
 }
@@ -224,7 +379,7 @@ ApiResult<std::monostate> DocumentInstanceActor::subscribe_osc(const osc::Messag
   if (auto valid = osc::validate_subscription_id(osc_.subscriptions, *id); !valid) return valid;
   std::optional<osc::Endpoint> destination;
   if (message.args.size() == 2) {
-    auto show = read_osc_show();
+    const auto& show = osc_show();
     if (!show) return util::unexpected("Could not read show state: " + show.error());
     auto resolved = osc::resolve_subscription_destination(*show, message.args[1]);
     if (!resolved) return util::unexpected(std::move(resolved.error()));
@@ -237,7 +392,7 @@ ApiResult<std::monostate> DocumentInstanceActor::subscribe_osc(const osc::Messag
   if (!*value) return util::unexpected(value->error());
   const auto parsed = osc::parse_osc_resource_request(*get_address);
   std::optional<std::string> resource_id;
-  if (parsed && parsed->selector) resource_id = osc::osc_subscription_resource_id(parsed->resource, **value);
+  if (parsed && parsed->selector) resource_id = osc::osc_subscription_resource_id(parsed->resource, *(*value)->json);
   osc_.subscriptions[*id] = osc::OscSubscription{*id, *get_address, resource_id, **value, source, destination};
   send_api_subscription_response(source, message.address, *id, **value);
   if (destination && *destination != source) send_api_subscription_response(*destination, message.address, *id, **value);
@@ -260,16 +415,26 @@ ApiResult<std::monostate> DocumentInstanceActor::unsubscribe_osc(const osc::Mess
 }
 
 void DocumentInstanceActor::end_deleted_osc_subscription(const osc::OscSubscription& subscription) {
+  static const osc::ApiValue ended = osc::ApiValue::of(osc::subscription_ended_value());
   (void)send_api_subscription_response(subscription.destination.value_or(subscription.source), subscription.address,
-                                       subscription.subscription_id, osc::subscription_ended_value());
-  osc_.subscriptions.erase(subscription.subscription_id);
+                                       subscription.subscription_id, ended);
+  const std::string id = subscription.subscription_id;  // `subscription` may be the table's own entry
+  osc_.subscriptions.erase(id);
 }
 
 void DocumentInstanceActor::notify_osc_subscriptions() {
   if (osc_.subscriptions.empty()) return;
-  const osc::OscSubscriptionTable snapshot = osc_.subscriptions;
-  for (const auto& [id, subscription] : snapshot) {
+  const auto& show = osc_show();
+  const osc::ChangedSince changes = changes_since_last_notification(show);
+  std::vector<std::string> ids;
+  ids.reserve(osc_.subscriptions.size());
+  for (const auto& entry : osc_.subscriptions) ids.push_back(entry.first);
+  for (const std::string& id : ids) {
+    auto entry = osc_.subscriptions.find(id);
+    if (entry == osc_.subscriptions.end()) continue;
+    const osc::OscSubscription& subscription = entry->second;
     const auto parsed = osc::parse_osc_resource_request(subscription.address);
+    if (!osc::may_have_changed(subscription, parsed, changes)) continue;
     const std::string lookup = osc::osc_subscription_lookup_address(subscription, parsed);
     auto value = get_native_osc_value(osc::Message{lookup, {}});
     if (!value) continue;
@@ -278,7 +443,7 @@ void DocumentInstanceActor::notify_osc_subscriptions() {
       if (item) end_deleted_osc_subscription(subscription);
       continue;
     }
-    if (item && osc::osc_subscription_resource_id(parsed->resource, **value) != subscription.resource_id) {
+    if (item && osc::osc_subscription_resource_id(parsed->resource, *(*value)->json) != subscription.resource_id) {
       end_deleted_osc_subscription(subscription);
       continue;
     }
@@ -288,15 +453,36 @@ void DocumentInstanceActor::notify_osc_subscriptions() {
                                                      subscription.address, id, *changed);
     // A value that did not arrive is sent again with the next change.
     if (sent) {
-      if (auto entry = osc_.subscriptions.find(id); entry != osc_.subscriptions.end()) {
-        entry->second.last_value = std::move(*changed);
+      if (auto again = osc_.subscriptions.find(id); again != osc_.subscriptions.end()) {
+        again->second.last_value = std::move(*changed);
       }
     }
   }
 }
 
+// What changed since the subscriptions were last told: everything when the
+// show cannot be read (their reads then fail as they would).
+osc::ChangedSince DocumentInstanceActor::changes_since_last_notification(
+    const util::Expected<ShowFile, std::string>& show) {
+  const ShowChanges show_changes = show_view_->take_changes(ShowChangeReader::Notifications);
+  osc::ChangedSince changes;
+  changes.session = session_view_->take_changed();
+  changes.everything = !show;
+  changes.records = show_changes.rest;
+  changes.cue_order = show_changes.cue_order;
+  changes.any_cue = show_changes.cue_order || !show_changes.cues.empty();
+  if (show) {
+    for (const std::size_t at : show_changes.cues) changes.cue_ids.insert(show->cues[at].id.to_string());
+  }
+  return changes;
+}
+
 ApiResult<std::optional<Json>> DocumentInstanceActor::ui_behavior_for_osc_message(const osc::Message& message) {
-  return osc::ui_behavior_for_osc_message(message, [this] { return read_osc_show(); });
+  return osc::ui_behavior_for_osc_message(message, [this]() -> ApiResult<const ShowFile*> {
+    const auto& show = osc_show();
+    if (!show) return util::unexpected(show.error());
+    return &*show;
+  });
 }
 
 }  // namespace document_state

@@ -21,6 +21,8 @@
 #include "document_windows/script_window.hpp"
 #include "file_struct/container.hpp"
 #include "menu_bar_and_events/document_window_menu_bars.hpp"
+#include "osc/api_index.hpp"
+#include "osc/api_subscriptions.hpp"
 #include "osc/api_writes.hpp"
 #include "osc/osc_router.hpp"
 #include "osc/osc_send.hpp"
@@ -32,6 +34,7 @@
 #include "state/document/names.hpp"
 #include "state/document/osc_state.hpp"
 #include "state/document/show_data.hpp"
+#include "state/document/show_view.hpp"
 #include "state/document/sync_state.hpp"
 
 namespace document_state {
@@ -241,6 +244,8 @@ class DocumentInstanceActor {
   std::optional<std::string> local_username() const;
 
   // Core (actor_core.cpp).
+  // Starts keeping the views of both documents that the OSC API reads.
+  void follow_documents();
   ShowFile show_file_or_default();
   // The show read from the show document, or the default show after telling
   // the user once per run of failures.
@@ -274,10 +279,18 @@ class DocumentInstanceActor {
   // The OSC API (actor_osc_api.cpp).
   runtime::Task<osc::NativeApiOutcome> handle_native_osc_api(const osc::Message& message, const osc::Endpoint& source);
   // Nothing when the message is no "get" of a resource.
-  std::optional<osc::ApiResult<osc::Json>> get_native_osc_value(const osc::Message& message);
+  std::optional<osc::ApiResult<osc::ApiValue>> get_native_osc_value(const osc::Message& message);
   std::string osc_username() const;
-  osc::ApiResult<file_struct::ShowFile> read_osc_show();
+  // The show as the API reads it (its view), with the cue index brought up to date.
+  const util::Expected<ShowFile, std::string>& osc_show();
   runtime::Task<osc::ApiResult<std::monostate>> carry_out_osc_write(const osc::OscApiWrite& plan);
+  runtime::Task<std::optional<osc::ApiResult<std::monostate>>> write_plan(const osc::OscApiWrite& plan,
+                                                                         osc::ShowScope scope);
+  runtime::Task<std::optional<osc::ApiResult<std::monostate>>> write_one_cue(const osc::OscApiWrite& plan);
+  runtime::Task<osc::ApiResult<std::monostate>> finish_osc_write(const osc::WriteEffect& effect, bool repaired);
+  bool rest_needs_no_repair(const osc::Json& rest) const;
+  bool cue_needs_no_repair(const ShowFile& show, const osc::Json& cue);
+  osc::ChangedSince changes_since_last_notification(const util::Expected<ShowFile, std::string>& show);
   runtime::Task<osc::ApiResult<std::monostate>> broadcast_local_change(crdt_state::CrdtDocKind kind);
   osc::ApiResult<std::monostate> subscribe_osc(const osc::Message& message, const osc::Endpoint& source);
   osc::ApiResult<std::monostate> unsubscribe_osc(const osc::Message& message, const osc::Endpoint& source);
@@ -287,9 +300,9 @@ class DocumentInstanceActor {
   // Replies go through here: a reply larger than one datagram is not sent.
   util::Expected<std::monostate, std::string> send_api_message(const osc::Endpoint& destination,
                                                                const osc::Message& message);
-  void send_api_response(const osc::Endpoint& destination, const std::string& address, const osc::Json& value);
+  void send_api_response(const osc::Endpoint& destination, const std::string& address, const osc::ApiValue& value);
   bool send_api_subscription_response(const osc::Endpoint& destination, const std::string& address,
-                                      const std::string& id, const osc::Json& value);
+                                      const std::string& id, const osc::ApiValue& value);
   osc::ApiResult<std::optional<osc::Json>> ui_behavior_for_osc_message(const osc::Message& message);
 
   // Closing (actor_close.cpp).
@@ -343,6 +356,13 @@ class DocumentInstanceActor {
   // when a later change brings the core to exactly that, it is saved.
   std::optional<ShowFile> written_while_diverged_;
   CrdtSyncState crdt_sync_;
+  // What the OSC API reads, kept current from the documents' changes.
+  std::optional<ShowView> show_view_;
+  std::optional<SessionView> session_view_;
+  osc::CueIndex cue_index_;
+  // The show's change count when it was last known to need no reference
+  // repair; the OSC API then repairs only what a write changed.
+  std::optional<std::uint64_t> show_clean_at_;
   OscServerState osc_;
   CollaborationConnection collaboration_;
   std::vector<std::string> active_collaboration_usernames_;

@@ -72,7 +72,7 @@ void exercise(const osc::Message& message, const Fixture& f) {
   const osc::ApiRequestContext context{f.show, "__default__", true, 1700000000000};
   if (auto plan = osc::plan_timer_command(message, context)) run(*plan);
   if (auto plan = osc::plan_view_or_mode(message, f.show_json, "__default__")) run(*plan);
-  auto behaviour = osc::ui_behavior_for_osc_message(message, [&] { return osc::ApiResult<file_struct::ShowFile>(f.show); });
+  auto behaviour = osc::ui_behavior_for_osc_message(message, [&] { return osc::ApiResult<const file_struct::ShowFile*>(&f.show); });
   check(behaviour);
   if (behaviour && *behaviour) (void)osc::compact_json(**behaviour);
 
