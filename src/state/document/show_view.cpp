@@ -189,11 +189,13 @@ struct ShowView::State {
           reported->cues.empty()) {
         return;
       }
-      std::swap(taken.everything, reported->everything);
-      std::swap(taken.rest, reported->rest);
-      std::swap(taken.cue_order, reported->cue_order);
-      std::swap(taken.all_cues, reported->all_cues);
-      std::swap(taken.cues, reported->cues);
+      // Taken, and left empty: a swap with a fresh note would hand the
+      // document "everything" back and every read would be whole.
+      taken.everything = std::exchange(reported->everything, false);
+      taken.rest = std::exchange(reported->rest, false);
+      taken.cue_order = std::exchange(reported->cue_order, false);
+      taken.all_cues = std::exchange(reported->all_cues, false);
+      taken.cues = std::exchange(reported->cues, {});
     }
     doc->with_document([&](crdt::Document& d) {
       ShowChanges changes;
