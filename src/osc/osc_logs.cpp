@@ -57,37 +57,60 @@ void OscMessageLogs::append(Json& ring, Json entry) {
   ring.push_back(std::move(entry));
 }
 
-void OscMessageLogs::publish(std::string_view event, const Json& ring) const {
+void OscMessageLogs::publish(Stream& stream, Clock::time_point now) {
+  stream.sent_at = now;
+  stream.waiting = false;
+  stream.unpublished = 0;
   if (events_ == nullptr) return;
   // A window that cannot be reached misses this update and catches up with the next.
-  (void)events_->emit(std::string(event), app::EventTarget::of_document(document_), ring);
+  (void)events_->emit(std::string(stream.event), app::EventTarget::of_document(document_), stream.ring);
 }
 
-void OscMessageLogs::record_received(const ReceivedOscMessage& entry) {
-  if (received_unpublished_ == kOscLogCapacity) publish_received();
-  append(received_, log_entry_json(entry));
-  ++received_unpublished_;
+void OscMessageLogs::record(Stream& stream, Json entry) {
+  // The windows get every entry: one that no update carried yet goes out
+  // before it would drop out of the ring, however soon after the last.
+  if (stream.unpublished == kOscLogCapacity) publish(stream, Clock::now());
+  append(stream.ring, std::move(entry));
+  ++stream.unpublished;
 }
 
-void OscMessageLogs::publish_received() {
-  publish(events::kOscLogMessage, received_);
-  received_unpublished_ = 0;
+void OscMessageLogs::changed(Stream& stream) {
+  const auto now = Clock::now();
+  if (!schedule_ || !stream.sent_at || now - *stream.sent_at >= kLogPublishInterval) {
+    publish(stream, now);
+    return;
+  }
+  stream.waiting = true;
+  if (scheduled_) return;
+  scheduled_ = true;
+  schedule_(*stream.sent_at + kLogPublishInterval - now);
 }
+
+void OscMessageLogs::publish_due() {
+  scheduled_ = false;
+  for (Stream* stream : {&received_, &sent_}) {
+    if (stream->waiting) changed(*stream);
+  }
+}
+
+void OscMessageLogs::record_received(const ReceivedOscMessage& entry) { record(received_, log_entry_json(entry)); }
+
+void OscMessageLogs::publish_received() { changed(received_); }
 
 void OscMessageLogs::record_sent(const SentOscMessage& entry) {
-  append(sent_, send_log_entry_json(entry));
-  publish(events::kOscSendLogMessage, sent_);
+  record(sent_, send_log_entry_json(entry));
+  changed(sent_);
 }
 
+// Clearing is the user's own doing: the windows see it at once.
 void OscMessageLogs::clear_received() {
-  received_ = Json::array();
-  received_unpublished_ = 0;
-  publish(events::kOscLogMessage, received_);
+  received_.ring = Json::array();
+  publish(received_, Clock::now());
 }
 
 void OscMessageLogs::clear_sent() {
-  sent_ = Json::array();
-  publish(events::kOscSendLogMessage, sent_);
+  sent_.ring = Json::array();
+  publish(sent_, Clock::now());
 }
 
 }  // namespace osc

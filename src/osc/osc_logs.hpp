@@ -5,15 +5,20 @@
 // message, after every batch of received packets (and within a batch longer
 // than the log, before an entry no event has carried would drop out, so the
 // windows get every message, in order), and after clearing; a window that
-// missed one update is complete again with the next.
+// missed one update is complete again with the next. While messages keep
+// coming each log goes out at most every kLogPublishInterval, and always
+// once more when they stop.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/emit_event.hpp"
+#include "menu_bar_and_events/app_event.hpp"
 #include "osc/osc_packet.hpp"
 #include "osc/osc_server.hpp"
 
@@ -62,10 +67,21 @@ Json log_entry_json(const ReceivedOscMessage& entry);
 // error message is the text of a sent error reply, else null.
 Json send_log_entry_json(const SentOscMessage& entry);
 
+// While messages keep coming a log goes to the windows at most this often:
+// a flood is shown as the log stands every so often, never as a backlog of
+// events the windows would have to work through.
+inline constexpr auto kLogPublishInterval = std::chrono::milliseconds(20);
+
 class OscMessageLogs {
  public:
+  using Clock = std::chrono::steady_clock;
+  // Asks for `publish_due` to be called once `delay` has passed.
+  using Scheduler = std::function<void(Clock::duration delay)>;
+
   // Events go to the windows of `document` through `events` (none: no events).
   OscMessageLogs(app::EmitEvent* events, std::int32_t document) : events_(events), document_(document) {}
+  // Without a scheduler every change goes out at once.
+  void set_scheduler(Scheduler schedule) { schedule_ = std::move(schedule); }
 
   // Received messages go to the windows when `publish_received` is called,
   // or earlier when the log would otherwise drop one they never got.
@@ -74,22 +90,35 @@ class OscMessageLogs {
   void record_sent(const SentOscMessage& entry);
   void clear_received();
   void clear_sent();
+  // Sends each log that changed since it last went out, once its interval is up.
+  void publish_due();
 
   // Oldest first.
-  const Json& received_json() const { return received_; }
-  const Json& sent_json() const { return sent_; }
+  const Json& received_json() const { return received_.ring; }
+  const Json& sent_json() const { return sent_.ring; }
 
  private:
   // Each log is kept as the JSON array the windows get, each entry made
   // once when it is recorded.
+  struct Stream {
+    std::string_view event;
+    Json ring = Json::array();
+    std::optional<Clock::time_point> sent_at;
+    bool waiting = false;  // changed since it last went out
+    std::size_t unpublished = 0;  // entries no update has carried yet
+  };
   static void append(Json& ring, Json entry);
-  void publish(std::string_view event, const Json& ring) const;
+  void record(Stream& stream, Json entry);
+  // Now when the last event is long enough ago, else when it will be.
+  void changed(Stream& stream);
+  void publish(Stream& stream, Clock::time_point now);
 
   app::EmitEvent* events_ = nullptr;
   std::int32_t document_ = 0;
-  Json received_ = Json::array();
-  std::size_t received_unpublished_ = 0;
-  Json sent_ = Json::array();
+  Scheduler schedule_;
+  bool scheduled_ = false;
+  Stream received_{events::kOscLogMessage, Json::array(), std::nullopt, false, 0};
+  Stream sent_{events::kOscSendLogMessage, Json::array(), std::nullopt, false, 0};
 };
 
 }  // namespace osc

@@ -10,6 +10,7 @@
 #include "logging/log.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "runtime/spawn.hpp"
+#include "runtime/timer.hpp"
 #include "state/document/instance_actor.hpp"
 #include "window_labels/window_labels.hpp"
 
@@ -30,6 +31,21 @@ bool is_enabled(const file_struct::BackendData& data) {
 }
 
 }  // namespace
+
+void DocumentInstanceActor::on_start(runtime::WeakActorRef<DocumentInstanceActor> self) {
+  self_ = std::move(self);
+  // A log held back while messages keep coming goes out through a message
+  // to this actor, which owns it.
+  osc_.logs.set_scheduler([self = self_, executor = context_.app.executor](std::chrono::steady_clock::duration delay) {
+    runtime::spawn(
+        executor,
+        [self, delay]() -> runtime::Task<void> {
+          co_await runtime::sleep_for(delay);
+          if (auto actor = self.lock()) (void)co_await actor->tell(PublishOscLogs{});
+        },
+        "osc log update");
+  });
+}
 
 runtime::Task<void> DocumentInstanceActor::handle(RestoreSavedOscServerState) {
   if (!is_enabled(backend_data_)) co_return;

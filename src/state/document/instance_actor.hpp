@@ -127,7 +127,7 @@ class DocumentInstanceActor {
   initialize_from_parts(
       DocumentContext context, DocumentParts parts);
 
-  void on_start(runtime::WeakActorRef<DocumentInstanceActor> self) { self_ = std::move(self); }
+  void on_start(runtime::WeakActorRef<DocumentInstanceActor> self);
 
   // Reading and stopping.
   std::optional<std::filesystem::path> handle(GetFilePath);
@@ -205,6 +205,7 @@ class DocumentInstanceActor {
   void handle(ClearOscMessageLog) { osc_.logs.clear_received(); }
   osc::Json handle(GetOscSendLog) { return osc_.logs.sent_json(); }
   void handle(ClearOscSendLog) { osc_.logs.clear_sent(); }
+  void handle(PublishOscLogs) { osc_.logs.publish_due(); }
   void handle(RecordOscSend message);
 
   // Operations other parts of the core call from inside this actor's handlers.

@@ -200,6 +200,8 @@ struct GetOscMessageLog {};
 struct ClearOscMessageLog {};
 struct GetOscSendLog {};
 struct ClearOscSendLog {};
+// Told once a log's interval between window updates is up.
+struct PublishOscLogs {};
 // Told: a message a page command sent itself, for the sent log.
 struct RecordOscSend {
   osc::Message message;
