@@ -12,6 +12,7 @@
 #include "file_struct/json_io/json_io.hpp"
 #include "osc/api_index.hpp"
 #include "osc/api_references.hpp"
+#include "osc/api_values.hpp"
 #include "state/document/show_data.hpp"
 #include "state/document/show_view.hpp"
 
@@ -142,7 +143,9 @@ TEST(ShowView, HoldsWhatTheWholeDocumentReadsAsAfterEveryKindOfChange) {
         auto searched = osc::resolve_cue_reference(*shown, selector);
         auto looked_up = osc::resolve_cue_reference(*shown, selector, &index);
         ASSERT_EQ(searched.has_value(), looked_up.has_value()) << context << " " << selector.value;
-        if (searched) EXPECT_EQ(*searched, *looked_up) << context << " " << selector.value;
+        if (searched) {
+          EXPECT_EQ(*searched, *looked_up) << context << " " << selector.value;
+        }
       }
     }
     EXPECT_EQ(*index.cue_list(*shown).json, *osc::ApiValue::of(osc::resource_value(
