@@ -1,7 +1,9 @@
 #include "osc/osc_router.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -152,6 +154,46 @@ TEST(OscLogs, ABatchLongerThanTheLogReachesTheWindowsWholeAndInOrder) {
   EXPECT_EQ(heard, sent);
   EXPECT_LE(events, 3u);  // still a few events for the whole batch
   EXPECT_EQ(f.last_payload(), f.logs.received_json());
+}
+
+// Messages one after another, each its own batch, faster than the logs go
+// out: held back between updates, yet no entry drops out of a ring before
+// an update carried it, and the last update comes once they stop.
+TEST(OscLogs, PacedUpdatesStillCarryEveryMessageInOrder) {
+  LogFixture f;
+  std::vector<OscMessageLogs::Clock::duration> asked;
+  f.logs.set_scheduler([&](OscMessageLogs::Clock::duration delay) { asked.push_back(delay); });
+  std::vector<std::string> sent;
+  for (int i = 1; i <= 45; ++i) {
+    f.handle(Message{"/other/m", {i}}, f.steps());
+    f.logs.record_sent({Message{"/out/m", {i}}, f.sender, WallClock::now(), OscMessageStatus::success()});
+    sent.push_back(std::to_string(i));
+  }
+  ASSERT_FALSE(asked.empty());
+  for (const auto delay : asked) EXPECT_LE(delay, kLogPublishInterval);
+  std::this_thread::sleep_for(kLogPublishInterval);
+  f.logs.publish_due();
+
+  for (const auto& [event, log] : {std::pair{events::kOscLogMessage, f.logs.received_json()},
+                                   std::pair{events::kOscSendLogMessage, f.logs.sent_json()}}) {
+    std::vector<std::string> heard;
+    std::size_t updates = 0;
+    std::optional<Json> last;
+    for (const auto& delivery : f.deliveries) {
+      if (delivery.webview != "log" || delivery.event != event) continue;
+      ++updates;
+      last = Json::parse(delivery.payload_json);
+      for (const auto& entry : *last) {
+        const std::string text = entry["message"].get<std::string>();
+        const std::string n = text.substr(text.rfind(' ') + 1);
+        if (std::find(heard.begin(), heard.end(), n) == heard.end()) heard.push_back(n);
+      }
+    }
+    EXPECT_EQ(heard, sent) << event;
+    EXPECT_LT(updates, sent.size()) << event;
+    ASSERT_TRUE(last) << event;
+    EXPECT_EQ(*last, log) << event;
+  }
 }
 
 TEST(OscLogs, EntriesHaveTheirKeysInOrder) {
