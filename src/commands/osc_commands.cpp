@@ -108,7 +108,7 @@ boost::asio::awaitable<CommandResult> get_server_status(CommandCall call) {
 
 boost::asio::awaitable<CommandResult> get_osc_server_enabled(CommandCall call) {
   co_return co_await ask_document(call, document_state::GetOscServerEnabled{},
-                                  [](file_struct::OscServerActiveState state) -> CommandResult {
+                                  [](document_state::OscServerActiveStateReply state) -> CommandResult {
                                     return Json(state == file_struct::OscServerActiveState::Enabled);
                                   });
 }
@@ -122,7 +122,7 @@ boost::asio::awaitable<CommandResult> set_osc_server_enabled(CommandCall call) {
 
 boost::asio::awaitable<CommandResult> get_osc_network_settings(CommandCall call) {
   co_return co_await ask_document(call, document_state::GetBackendData{},
-                                  [](const file_struct::BackendData& data) -> CommandResult {
+                                  [](const document_state::BackendDataReply& data) -> CommandResult {
                                     return Json(data.networking.osc_server_socket.to_string());
                                   });
 }

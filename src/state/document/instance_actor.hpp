@@ -190,12 +190,12 @@ class DocumentInstanceActor {
   std::optional<std::string> handle(GetCollaborationServerSocketAddress);
 
   // The OSC server and its logs (actor_osc.cpp).
-  file_struct::BackendData handle(GetBackendData) { return backend_data_; }
+  BackendDataReply handle(GetBackendData) { return backend_data_; }
   runtime::Task<void> handle(RestoreSavedOscServerState);
   runtime::Task<void> handle(ConfirmRestoredOscServer);
   runtime::Task<void> handle(StartOscServerThread);
   runtime::Task<void> handle(TerminateOscServer);
-  file_struct::OscServerActiveState handle(GetOscServerEnabled) { return backend_data_.networking.osc_server_state; }
+  OscServerActiveStateReply handle(GetOscServerEnabled) { return backend_data_.networking.osc_server_state; }
   osc::OscServerActiveStatus handle(GetOscServerActiveStatus) { return osc_.status; }
   osc::ServerCounters handle(GetOscServerCounters) { return osc_.server ? osc_.server->counters() : osc::ServerCounters{}; }
   void handle(SetOscServerActiveStatus message);

@@ -10,6 +10,7 @@
 
 #include "crdt_backend/ws_message.hpp"
 #include "crdt_state/crdt_doc_kind.hpp"
+#include "file_struct/container.hpp"
 #include "file_struct/show_file.hpp"
 #include "file_struct/view_settings.hpp"
 #include "osc/osc_logs.hpp"
@@ -174,6 +175,9 @@ struct GetCollaborationServerSocketAddress {};
 // The OSC server: its stored settings and on/off state, what it reports,
 // the packets it hands over, and the message logs (actor_osc.cpp).
 struct GetBackendData {};
+// The replies of GetBackendData and GetOscServerEnabled.
+using BackendDataReply = file_struct::BackendData;
+using OscServerActiveStateReply = file_struct::OscServerActiveState;
 struct RestoreSavedOscServerState {};
 // The user agreed to start a restored server that listens beyond this computer.
 struct ConfirmRestoredOscServer {};
