@@ -15,9 +15,7 @@
 namespace crdt_backend {
 
 struct JoinCollaborationServerError {
-  // Refused: the host turned the client away and said why, in words meant
-  // for the user, which are the whole text.
-  enum class Kind { WebSocketError, Timeout, DocumentInitError, BootstrapError, Refused };
+  enum class Kind { WebSocketError, Timeout, DocumentInitError, BootstrapError };
   Kind kind = Kind::WebSocketError;
   std::string cause;
   std::string text() const;
