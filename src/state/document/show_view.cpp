@@ -50,30 +50,48 @@ void ShowChanges::merge(const ShowChanges& later) {
 
 // What the show document reported since the last read, noted as it reports
 // it (on whatever thread changes the document).
-struct Reported {
-  std::mutex mutex;
-  std::uint64_t revision = 0;
-  bool everything = true;
+struct Noted {
+  bool everything = false;
   bool rest = false;
   bool cue_order = false;
   bool all_cues = false;
   std::vector<std::uint32_t> cues;  // element containers written into
+
+  bool empty() const { return !everything && !rest && !cue_order && !all_cues && cues.empty(); }
+  static Noted all() {
+    Noted noted;
+    noted.everything = true;
+    return noted;
+  }
+};
+
+struct Reported {
+  std::mutex mutex;
+  std::uint64_t revision = 0;
+  Noted noted = Noted::all();  // a new view reads the show whole
 
   void note(std::span<const crdt::TouchedRoot> touched) {
     std::lock_guard lock(mutex);
     ++revision;
     for (const crdt::TouchedRoot& root : touched) {
       if (root.name != kCueListRoot) {
-        rest = true;
+        noted.rest = true;
         continue;
       }
       if (!root.children_known) {
-        all_cues = true;
+        noted.all_cues = true;
         continue;
       }
-      cue_order = cue_order || root.whole;
-      cues.insert(cues.end(), root.written_children.begin(), root.written_children.end());
+      noted.cue_order = noted.cue_order || root.whole;
+      noted.cues.insert(noted.cues.end(), root.written_children.begin(), root.written_children.end());
     }
+  }
+
+  // What was noted since the last take, leaving the note empty (not
+  // "everything", or every read would be whole).
+  Noted take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(noted, Noted{});
   }
 };
 
@@ -163,7 +181,7 @@ struct ShowView::State {
   }
 
   // Takes in what the document reported; false when the show must be read whole.
-  bool take_in(crdt::Document& d, Reported& taken, ShowChanges& changes) {
+  bool take_in(crdt::Document& d, const Noted& taken, ShowChanges& changes) {
     if (taken.everything || !show) return false;
     const auto roots = d.roots();
     const bool has_cues = std::any_of(roots.begin(), roots.end(), [](const auto& r) { return r.name == kCueListRoot; });
@@ -182,21 +200,8 @@ struct ShowView::State {
   }
 
   void refresh() {
-    Reported taken;
-    {
-      std::lock_guard lock(reported->mutex);
-      if (!reported->everything && !reported->rest && !reported->cue_order && !reported->all_cues &&
-          reported->cues.empty()) {
-        return;
-      }
-      // Taken, and left empty: a swap with a fresh note would hand the
-      // document "everything" back and every read would be whole.
-      taken.everything = std::exchange(reported->everything, false);
-      taken.rest = std::exchange(reported->rest, false);
-      taken.cue_order = std::exchange(reported->cue_order, false);
-      taken.all_cues = std::exchange(reported->all_cues, false);
-      taken.cues = std::exchange(reported->cues, {});
-    }
+    const Noted taken = reported->take();
+    if (taken.empty()) return;
     doc->with_document([&](crdt::Document& d) {
       ShowChanges changes;
       if (!take_in(d, taken, changes)) {
