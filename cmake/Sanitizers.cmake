@@ -12,6 +12,12 @@ if(ORVELLE_SANITIZE)
     # anything misaligned.
     add_compile_options(-fno-sanitize=null,alignment)
   endif()
+  if(ORVELLE_SANITIZE MATCHES "address")
+    # Every test case starts its program anew; a position-independent
+    # program relocates all its sanitizer records at each start, which took
+    # seconds for the largest test programs.
+    add_link_options(-no-pie)
+  endif()
 endif()
 if(ORVELLE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
