@@ -66,7 +66,7 @@ class DocImpl {
   std::optional<Item> map_get(std::uint32_t slot, std::string_view key);
   std::vector<std::string> map_keys(std::uint32_t slot) const;
   std::size_t map_size(std::uint32_t slot) const;
-  std::size_t list_size(std::uint32_t slot) const { return state_.slot(slot).list->visible_count(); }
+  std::size_t list_size(std::uint32_t slot) const { return state_.list(slot)->visible_count(); }
   std::optional<Item> list_get(std::uint32_t slot, std::size_t index);
   void visit_deep(DeepVisitor& v) const;
   // Only the visible roots named in `names`.

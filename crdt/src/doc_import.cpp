@@ -88,7 +88,7 @@ void DocImpl::note_touched(std::uint32_t slot) {
   auto touch = std::find_if(touches_.begin(), touches_.end(), [&](const RootTouch& t) { return t.root == slot; });
   if (touch == touches_.end()) touch = touches_.insert(touches_.end(), RootTouch{slot, false, {}, false});
   if (touch->children_lost) return;
-  if (!state_.slot(slot).list) {
+  if (!state_.list(slot)) {
     touch->whole = true;
     touch->children_lost = true;
     return;
@@ -118,7 +118,7 @@ std::vector<TouchedRoot> DocImpl::touched_report() {
     if (!touch.children_lost) {
       std::sort(touch.children.begin(), touch.children.end());
       touch.children.erase(std::unique(touch.children.begin(), touch.children.end()), touch.children.end());
-      if (!touch.whole) root.elements = visible_positions_of(*state_.slot(touch.root).list, touch.children);
+      if (!touch.whole) root.elements = visible_positions_of(*state_.list(touch.root), touch.children);
       root.written_children = std::move(touch.children);
       root.children_known = true;
     }

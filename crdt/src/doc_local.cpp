@@ -85,7 +85,7 @@ Status DocImpl::map_set_key(std::uint32_t slot, std::uint32_t key, Val value) {
   auto id = next_id(1);
   if (!id) return id.error();
   const ContainerSlot& c = state_.slot(slot);
-  const MapEntry* before = c.map->find(key);
+  const MapEntry* before = state_.map(slot)->find(key);
   if (!captures_.empty()) {
     txn_undo_.push_back(UndoRecord{UndoRecord::Kind::MapWrite, slot, key, *id, before ? before->winner_id : Id{},
                                    before && state_.map_entry_visible(c, *before), 0, {}});
@@ -104,7 +104,7 @@ Status DocImpl::map_erase(std::uint32_t slot, std::string_view key) {
 Status DocImpl::map_erase_key(std::uint32_t slot, std::uint32_t key) {
   if (auto s = check_kind(slot, ContainerKind::Map); !s) return s;
   const ContainerSlot& c = state_.slot(slot);
-  const MapEntry* before = c.map->find(key);
+  const MapEntry* before = state_.map(slot)->find(key);
   if (!before || !state_.map_entry_visible(c, *before)) return Ok{};  // nothing to delete
   auto id = next_id(1);
   if (!id) return id.error();
@@ -117,7 +117,7 @@ Status DocImpl::map_erase_key(std::uint32_t slot, std::uint32_t key) {
 
 Status DocImpl::list_insert(std::uint32_t slot, std::size_t index, Val value) {
   if (auto s = check_kind(slot, ContainerKind::List); !s) return s;
-  const ListState& list = *state_.slot(slot).list;
+  const ListState& list = *state_.list(slot);
   if (index > list.visible_count()) {
     return make_error(Errc::IndexOutOfRange,
                       "insert at " + std::to_string(index) + " into a list of " + std::to_string(list.visible_count()));
@@ -159,7 +159,7 @@ Status DocImpl::list_insert_after(std::uint32_t slot, Id origin, std::vector<Val
 
 Status DocImpl::list_erase(std::uint32_t slot, std::size_t index, std::size_t count) {
   if (auto s = check_kind(slot, ContainerKind::List); !s) return s;
-  const ListState& list = *state_.slot(slot).list;
+  const ListState& list = *state_.list(slot);
   if (index > list.visible_count() || count > list.visible_count() - index) {
     return make_error(Errc::IndexOutOfRange, "delete " + std::to_string(count) + " from " + std::to_string(index) +
                                                  " in a list of " + std::to_string(list.visible_count()));
@@ -178,7 +178,7 @@ Status DocImpl::list_erase(std::uint32_t slot, std::size_t index, std::size_t co
 // its identity, so writes into it that peers make meanwhile are kept.
 Status DocImpl::list_move(std::uint32_t slot, std::size_t from, std::size_t to) {
   if (auto s = check_kind(slot, ContainerKind::List); !s) return s;
-  const ListState& list = *state_.slot(slot).list;
+  const ListState& list = *state_.list(slot);
   if (from >= list.visible_count() || to >= list.visible_count()) {
     return make_error(Errc::IndexOutOfRange, "move from " + std::to_string(from) + " to " + std::to_string(to) +
                                                  " in a list of " + std::to_string(list.visible_count()));

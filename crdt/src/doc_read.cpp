@@ -30,7 +30,7 @@ std::optional<Item> DocImpl::map_get(std::uint32_t slot, std::string_view key) {
   std::uint32_t k;
   if (!keys_.find(key, k)) return std::nullopt;
   const ContainerSlot& c = state_.slot(slot);
-  const MapEntry* e = c.map->find(k);
+  const MapEntry* e = state_.map(slot)->find(k);
   if (!e || !state_.map_entry_visible(c, *e)) return std::nullopt;
   return item_of(e->value);
 }
@@ -38,7 +38,7 @@ std::optional<Item> DocImpl::map_get(std::uint32_t slot, std::string_view key) {
 std::vector<std::string> DocImpl::map_keys(std::uint32_t slot) const {
   const ContainerSlot& c = state_.slot(slot);
   std::vector<std::string> out;
-  for (const auto& e : c.map->ordered(peers_)) {
+  for (const auto& e : state_.map(slot)->ordered(peers_)) {
     if (state_.map_entry_visible(c, e)) out.push_back(keys_.text(e.key));
   }
   return out;
@@ -46,12 +46,13 @@ std::vector<std::string> DocImpl::map_keys(std::uint32_t slot) const {
 
 std::size_t DocImpl::map_size(std::uint32_t slot) const {
   const ContainerSlot& c = state_.slot(slot);
-  return static_cast<std::size_t>(std::count_if(c.map->ordered(peers_).begin(), c.map->ordered(peers_).end(),
+  const auto& entries = state_.map(slot)->ordered(peers_);
+  return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(),
                                                 [&](const MapEntry& e) { return state_.map_entry_visible(c, e); }));
 }
 
 std::optional<Item> DocImpl::list_get(std::uint32_t slot, std::size_t index) {
-  const ListState& list = *state_.slot(slot).list;
+  const ListState& list = *state_.list(slot);
   if (index >= list.visible_count()) return std::nullopt;
   return item_of(list.elems()[list.position_of_visible(index, peers_)].value);
 }
@@ -89,8 +90,8 @@ void DocImpl::visit_value(DeepVisitor& v, const Val& value) const {
 // kMaxNestingDepth (checked when they are created, locally or on import).
 void DocImpl::visit_container(DeepVisitor& v, std::uint32_t slot) const {
   const ContainerSlot& c = state_.slot(slot);
-  if (c.map) {
-    const auto& entries = c.map->ordered(peers_);
+  if (const MapState* map = state_.map(slot)) {
+    const auto& entries = map->ordered(peers_);
     std::size_t n = 0;
     for (const auto& e : entries) n += state_.map_entry_visible(c, e) ? 1 : 0;
     v.begin_map(n);
@@ -102,7 +103,7 @@ void DocImpl::visit_container(DeepVisitor& v, std::uint32_t slot) const {
     v.end_map();
     return;
   }
-  const ListState& list = *c.list;
+  const ListState& list = *state_.list(slot);
   v.begin_list(list.visible_count());
   for (const auto& e : list.elems()) {
     if (list.visible(e, peers_)) visit_value(v, e.value);
@@ -134,7 +135,7 @@ void DocImpl::visit_elements(DeepVisitor& v, std::string_view name, std::span<co
     v.end_list();
     return;
   }
-  const ListState& list = *state_.slot(slot).list;
+  const ListState& list = *state_.list(slot);
   std::size_t count = 0;
   for (std::size_t p : positions) count += p < list.visible_count() ? 1 : 0;
   v.begin_list(count);
@@ -150,7 +151,7 @@ std::vector<std::uint32_t> DocImpl::element_slots(std::string_view name) const {
   if (!keys_.find(name, key)) return slots;
   const std::uint32_t slot = state_.find(ContainerKey{ContainerKind::List, true, key, Id{}});
   if (slot == kNone || !state_.root_visible(slot)) return slots;
-  const ListState& list = *state_.slot(slot).list;
+  const ListState& list = *state_.list(slot);
   slots.reserve(list.visible_count());
   for (const auto& e : list.elems()) {
     if (list.visible(e, peers_)) slots.push_back(e.value.is_link() ? e.value.link_target() : kNone);

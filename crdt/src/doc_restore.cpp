@@ -74,7 +74,7 @@ void DocImpl::restore_snapshot(DecodedBlob& blob) {
         state_.note_write(op.container, stamp);
       } else {
         if ((op.kind == OpKind::MapSet || op.kind == OpKind::MapErase) && map_writes[index] != 0) {
-          state_.slot(op.container).map->reserve(map_writes[index]);
+          state_.map(op.container)->reserve(map_writes[index]);
           map_writes[index] = 0;
         }
         state_.apply(store, op, first, stamp);
@@ -82,7 +82,7 @@ void DocImpl::restore_snapshot(DecodedBlob& blob) {
     }
   }
   for (std::uint32_t i = 0; i < containers.size(); ++i) {
-    if (!elems[i].empty()) state_.slot(slot_of(i)).list->restore(std::move(elems[i]), peers_);
+    if (!elems[i].empty()) state_.list(slot_of(i))->restore(std::move(elems[i]), peers_);
   }
   oplog_ = std::move(log);
 }

@@ -13,8 +13,8 @@ namespace {
 std::vector<std::uint32_t> lists_to_lay_out(const DocState& state, const PeerTable& peers, const KeyTable& keys) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t s = 0; s < state.slot_count(); ++s) {
-    const ContainerSlot& slot = state.slot(s);
-    if (slot.list && slot.list->elems().size() >= 2) out.push_back(s);
+    const ListState* list = state.list(s);
+    if (list && list->elems().size() >= 2) out.push_back(s);
   }
   auto order = [&](std::uint32_t a, std::uint32_t b) {
     const ContainerKey& ka = state.slot(a).key;
@@ -40,7 +40,7 @@ void write_state_section(codec::ByteWriter& w, const DocState& state, const Peer
   for (std::uint32_t s : lists) {
     tables.container_key(b, state.slot(s).key);
     runs.clear();
-    for (const ListElem& e : state.slot(s).list->elems()) {
+    for (const ListElem& e : state.list(s)->elems()) {
       if (!runs.empty() && runs.back().peer == e.id.peer && runs.back().counter + runs.back().len == e.id.counter) {
         ++runs.back().len;
       } else {

@@ -10,19 +10,48 @@ namespace {
 std::uint64_t root_index(ContainerKind kind, std::uint32_t name) {
   return (std::uint64_t(name) << 1) | static_cast<std::uint64_t>(kind);
 }
-std::uint64_t child_index(Id id) {
-  return (std::uint64_t(id.peer) << 32) | static_cast<std::uint32_t>(id.counter);
-}
 }  // namespace
+
+std::size_t ChildIndex::bucket(Id creator) const {
+  const std::uint64_t key = (std::uint64_t(creator.peer) << 32) | static_cast<std::uint32_t>(creator.counter);
+  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & (table_.size() - 1);
+}
+
+std::uint32_t ChildIndex::find(Id creator, const std::vector<ContainerSlot>& slots) const {
+  if (table_.empty()) return kNone;
+  for (std::size_t i = bucket(creator);; i = (i + 1) & (table_.size() - 1)) {
+    const std::uint32_t s = table_[i];
+    if (s == kNone || slots[s].key.creator == creator) return s;
+  }
+}
+
+void ChildIndex::insert(std::uint32_t slot, const std::vector<ContainerSlot>& slots) {
+  if ((size_ + 1) * 4 > table_.size() * 3) rehash(table_.empty() ? 16 : table_.size() * 2, slots);
+  std::size_t i = bucket(slots[slot].key.creator);
+  while (table_[i] != kNone) i = (i + 1) & (table_.size() - 1);
+  table_[i] = slot;
+  ++size_;
+}
+
+void ChildIndex::rehash(std::size_t capacity, const std::vector<ContainerSlot>& slots) {
+  std::vector<std::uint32_t> old = std::move(table_);
+  table_.assign(capacity, kNone);
+  for (std::uint32_t s : old) {
+    if (s == kNone) continue;
+    std::size_t i = bucket(slots[s].key.creator);
+    while (table_[i] != kNone) i = (i + 1) & (table_.size() - 1);
+    table_[i] = s;
+  }
+}
 
 std::uint32_t DocState::find(const ContainerKey& key) const {
   if (key.root) {
     const std::uint32_t* s = roots_.find(root_index(key.kind, key.name));
     return s ? *s : kNone;
   }
-  const std::uint32_t* s = children_.find(child_index(key.creator));
-  if (!s || slots_[*s].key.kind != key.kind) return kNone;
-  return *s;
+  const std::uint32_t s = children_.find(key.creator, slots_);
+  if (s == kNone || slots_[s].key.kind != key.kind) return kNone;
+  return s;
 }
 
 std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
@@ -32,18 +61,20 @@ std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
   slot.parent = parent;
   slot.depth = parent == kNone ? 1 : slots_[parent].depth + 1;
   if (key.kind == ContainerKind::Map) {
-    slot.map = std::make_unique<MapState>();
+    slot.state = static_cast<std::uint32_t>(maps_.size());
+    maps_.emplace_back();
   } else {
-    slot.list = std::make_unique<ListState>();
+    slot.state = static_cast<std::uint32_t>(lists_.size());
+    lists_.emplace_back();
   }
   reserve_for_one_more(slots_);
-  slots_.push_back(std::move(slot));
+  slots_.push_back(slot);
   if (key.root) {
     slots_.back().root = static_cast<std::uint32_t>(root_meta_.size());
     root_meta_.emplace_back();
     roots_.try_emplace(root_index(key.kind, key.name), s);
   } else {
-    children_.try_emplace(child_index(key.creator), s);
+    children_.insert(s, slots_);
   }
   return s;
 }
@@ -78,15 +109,13 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
   switch (op.kind) {
     case OpKind::MapSet: {
       Val v = materialize(store.map_value(op), first, op.container);
-      ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key(), stamp, first, v, peers_);
-      touch(s, stamp);
+      map(op.container)->apply(op.key(), stamp, first, v, peers_);
+      touch(slots_[op.container], stamp);
       break;
     }
     case OpKind::MapErase: {
-      ContainerSlot& s = slots_[op.container];
-      s.map->apply(op.key(), stamp, first, Val::erased(), peers_);
-      touch(s, stamp);
+      map(op.container)->apply(op.key(), stamp, first, Val::erased(), peers_);
+      touch(slots_[op.container], stamp);
       break;
     }
     case OpKind::ListInsert: {
@@ -96,15 +125,14 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
       for (std::size_t i = 0; i < given.size(); ++i) {
         values.push_back(materialize(given[i], Id{first.peer, first.counter + static_cast<Counter>(i)}, op.container));
       }
-      ContainerSlot& s = slots_[op.container];
-      s.list->insert(peers_, store.insert_origin(op), first, stamp.lamport, values);
-      touch(s, stamp);
+      list(op.container)->insert(peers_, store.insert_origin(op), first, stamp.lamport, values);
+      touch(slots_[op.container], stamp);
       break;
     }
     case OpKind::ListErase: {
-      ContainerSlot& s = slots_[op.container];
-      for (const auto& span : store.erase_spans(op)) s.list->erase(span, peers_);
-      touch(s, stamp);
+      ListState* l = list(op.container);
+      for (const auto& span : store.erase_spans(op)) l->erase(span, peers_);
+      touch(slots_[op.container], stamp);
       break;
     }
     case OpKind::RootCreate:
@@ -117,7 +145,7 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
         r.cleared = stamp;
         r.has_cleared = true;
       }
-      if (s.list) s.list->clear_before(r.cleared, peers_);
+      if (ListState* l = list(op.container)) l->clear_before(r.cleared, peers_);
       break;
     }
   }
@@ -140,14 +168,15 @@ bool DocState::attached(std::uint32_t slot) const {
   const ContainerSlot& parent = slots_[s.parent];
   if (!attached(s.parent)) return false;
   const Val link = Val::link(slot);
-  if (parent.map) {
-    for (const auto& e : parent.map->ordered(peers_)) {
+  if (const MapState* m = map(s.parent)) {
+    for (const auto& e : m->ordered(peers_)) {
       if (map_entry_visible(parent, e) && e.value == link) return true;
     }
     return false;
   }
-  for (const auto& e : parent.list->elems()) {
-    if (parent.list->visible(e, peers_) && e.value == link) return true;
+  const ListState* l = list(s.parent);
+  for (const auto& e : l->elems()) {
+    if (l->visible(e, peers_) && e.value == link) return true;
   }
   return false;
 }
@@ -155,10 +184,8 @@ bool DocState::attached(std::uint32_t slot) const {
 std::size_t DocState::memory_bytes() const {
   std::size_t n = slots_.capacity() * sizeof(ContainerSlot) + root_meta_.capacity() * sizeof(RootMeta) +
                   roots_.memory_bytes() + children_.memory_bytes();
-  for (const ContainerSlot& s : slots_) {
-    if (s.map) n += sizeof(MapState) + s.map->capacity() * sizeof(MapEntry);
-    if (s.list) n += sizeof(ListState) + s.list->elems().capacity() * sizeof(ListElem);
-  }
+  for (const MapState& m : maps_) n += sizeof(MapState) + m.capacity() * sizeof(MapEntry);
+  for (const ListState& l : lists_) n += sizeof(ListState) + l.memory_bytes();
   return n;
 }
 

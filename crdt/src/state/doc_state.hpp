@@ -3,7 +3,7 @@
 // It applies operations that were checked before (see import/validate) and
 // never fails; it knows nothing of the history.
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "history/change_store.hpp"
@@ -27,13 +27,32 @@ struct RootMeta {
   bool visible() const { return has_touch && (!has_cleared || cleared < touched); }
 };
 
+// A large show holds close to a million containers: a slot is a few
+// numbers, its map or list state sits in the state's pool of its kind.
 struct ContainerSlot {
   ContainerKey key;
   std::uint32_t parent = kNone;
   std::uint32_t depth = 0;      // roots are 1
   std::uint32_t root = kNone;   // roots: their RootMeta
-  std::unique_ptr<MapState> map;
-  std::unique_ptr<ListState> list;
+  std::uint32_t state = kNone;  // its MapState or ListState, by key.kind
+};
+static_assert(sizeof(ContainerSlot) <= 32, "one slot per container: keep it small");
+
+// Where the child containers are, by the id of the op that created them: an
+// open-addressed table of slot numbers whose keys are read from the slots
+// themselves, so that an entry costs four bytes.
+class ChildIndex {
+ public:
+  std::uint32_t find(Id creator, const std::vector<ContainerSlot>& slots) const;
+  void insert(std::uint32_t slot, const std::vector<ContainerSlot>& slots);
+  std::size_t memory_bytes() const { return table_.capacity() * sizeof(std::uint32_t); }
+
+ private:
+  std::size_t bucket(Id creator) const;
+  void rehash(std::size_t capacity, const std::vector<ContainerSlot>& slots);
+
+  std::vector<std::uint32_t> table_;  // kNone marks a free bucket
+  std::size_t size_ = 0;
 };
 
 class DocState {
@@ -47,6 +66,13 @@ class DocState {
   ContainerSlot& slot(std::uint32_t s) { return slots_[s]; }
   std::size_t slot_count() const { return slots_.size(); }
   std::size_t memory_bytes() const;
+  // A container's map or list state; null when it is of the other kind.
+  MapState* map(std::uint32_t s) { return slots_[s].key.kind == ContainerKind::Map ? &maps_[slots_[s].state] : nullptr; }
+  const MapState* map(std::uint32_t s) const { return const_cast<DocState*>(this)->map(s); }
+  ListState* list(std::uint32_t s) {
+    return slots_[s].key.kind == ContainerKind::List ? &lists_[slots_[s].state] : nullptr;
+  }
+  const ListState* list(std::uint32_t s) const { return const_cast<DocState*>(this)->list(s); }
 
   // Applies one op of `store` (its container and links already resolved to slots).
   void apply(const ChangeStore& store, const OpRec& op, Id first, Stamp stamp);
@@ -79,9 +105,12 @@ class DocState {
 
   const PeerTable& peers_;
   std::vector<ContainerSlot> slots_;
+  // Blocks that never move: no state is copied as the pools grow.
+  std::deque<MapState> maps_;
+  std::deque<ListState> lists_;
   std::vector<RootMeta> root_meta_;
-  FlatMap<std::uint32_t> roots_;     // (name << 1 | kind) -> slot
-  FlatMap<std::uint32_t> children_;  // (peer << 32 | counter) -> slot
+  FlatMap<std::uint32_t> roots_;  // (name << 1 | kind) -> slot
+  ChildIndex children_;
 };
 
 }  // namespace crdt::detail

@@ -37,10 +37,11 @@ class ListState {
   // Position of the index-th visible element; the sequence's size when index == visible count.
   std::size_t position_of_visible(std::size_t index, const PeerTable& peers) const;
   bool visible(const ListElem& e, const PeerTable& peers) const {
-    return !e.erased && (!has_cleared_ || cleared_ < Stamp{e.lamport, peers.id(e.id.peer)});
+    return !e.erased && (!extras_ || !extras_->has_cleared || extras_->cleared < Stamp{e.lamport, peers.id(e.id.peer)});
   }
   const std::vector<ListElem>& elems() const { return elems_; }
   std::size_t visible_count() const { return visible_; }
+  std::size_t memory_bytes() const;
   // A root deletion: elements older than `stamp` are hidden.
   void clear_before(Stamp stamp, const PeerTable& peers);
 
@@ -52,7 +53,8 @@ class ListState {
   // index-th visible element skips whole chunks. An insertion grows one
   // chunk and moves the starts after it, a deletion lowers one count; a
   // chunk grown past twice kChunk, or anything that changes visibility
-  // wholesale, has the chunks cut afresh on the next lookup.
+  // wholesale, has the chunks cut afresh on the next lookup. Lists up to
+  // kChunk elements are scanned instead.
   static constexpr std::size_t kChunk = 64;
   void count_chunks(const PeerTable& peers) const;
   std::size_t chunk_of(std::size_t pos) const;
@@ -71,15 +73,28 @@ class ListState {
   void index_run(std::size_t pos, std::size_t count) const;
   std::size_t indexed_position(Id id) const;
 
+  // What only long lists and deleted roots need, kept apart: most lists of
+  // a show hold a few elements, and there are many of them.
+  struct Extras {
+    Stamp cleared;
+    bool has_cleared = false;
+    std::unique_ptr<IdIndex> index;
+    std::vector<std::uint32_t> chunk_start;
+    std::vector<std::uint32_t> chunk_visible;
+    bool chunks_stale = true;
+  };
+  Extras& extras() const;
+  void count_visible(const PeerTable& peers);
+  std::size_t remember(std::size_t pos) const {
+    hint_ = static_cast<std::uint32_t>(pos);
+    return pos;
+  }
+  bool chunks_current() const { return extras_ && !extras_->chunks_stale && !extras_->chunk_start.empty(); }
+
   std::vector<ListElem> elems_;
-  std::size_t visible_ = 0;
-  Stamp cleared_;
-  bool has_cleared_ = false;
-  mutable std::size_t hint_ = 0;  // last position found: runs of work are local
-  mutable std::unique_ptr<IdIndex> index_;
-  mutable std::vector<std::uint32_t> chunk_start_;
-  mutable std::vector<std::uint32_t> chunk_visible_;
-  mutable bool chunks_stale_ = true;
+  std::uint32_t visible_ = 0;
+  mutable std::uint32_t hint_ = 0;  // last position found: runs of work are local
+  mutable std::unique_ptr<Extras> extras_;
 };
 
 }  // namespace crdt::detail

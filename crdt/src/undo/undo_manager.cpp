@@ -102,10 +102,11 @@ struct UndoManager::State {
   }
 
   void revert(const UndoRecord& r) {
-    const auto& slot = doc.state().slot(r.container);
+    // Fetched again after each write: a write may grow the state's pools.
+    const detail::DocState& state = doc.state();
     switch (r.kind) {
       case UndoRecord::Kind::MapWrite: {
-        const detail::MapEntry* e = slot.map->find(r.key);
+        const detail::MapEntry* e = state.map(r.container)->find(r.key);
         if (!e || !(canonical(e->winner_id) == canonical(r.op))) return;  // overwritten since: keep it
         std::optional<Val> before = r.prev_visible ? value_of_write(r.prev) : std::nullopt;
         if (before) {
@@ -113,7 +114,7 @@ struct UndoManager::State {
         } else {
           (void)doc.map_erase_key(r.container, r.key);
         }
-        if (const detail::MapEntry* now = slot.map->find(r.key); now && !r.prev.is_none()) {
+        if (const detail::MapEntry* now = state.map(r.container)->find(r.key); now && !r.prev.is_none()) {
           stands_for[id_key(now->winner_id)] = canonical(r.prev);
         }
         return;
@@ -122,8 +123,9 @@ struct UndoManager::State {
         std::unordered_set<std::uint64_t> targets;
         for (Counter i = 0; i < r.count; ++i) targets.insert(id_key(canonical(Id{r.op.peer, r.op.counter + i})));
         std::vector<Id> still;
-        for (const auto& e : slot.list->elems()) {
-          if (slot.list->visible(e, doc.peers()) && targets.count(id_key(canonical(e.id)))) still.push_back(e.id);
+        const detail::ListState& list = *state.list(r.container);
+        for (const auto& e : list.elems()) {
+          if (list.visible(e, doc.peers()) && targets.count(id_key(canonical(e.id)))) still.push_back(e.id);
         }
         (void)doc.list_erase_ids(r.container, still);
         return;
@@ -133,9 +135,10 @@ struct UndoManager::State {
         std::vector<Val> values;
         std::vector<Id> restored;
         for (const Id& id : r.elems) {
-          std::size_t p = slot.list->position_of(id);
+          const detail::ListState& list = *state.list(r.container);
+          std::size_t p = list.position_of(id);
           if (p == detail::ListState::npos) continue;
-          values.push_back(slot.list->elems()[p].value);
+          values.push_back(list.elems()[p].value);
           restored.push_back(id);
         }
         Id first;
