@@ -1,6 +1,7 @@
 // The script view on a 300-page scanned script with 2,000 cues in the real
-// application (WebKitGTK under a virtual display): page 1 with its cues after
-// the window shows, frame times while scrolling end to end, the page
+// application (WebKitGTK under a virtual display): the launch until the
+// welcome page is painted, page 1 with its cues after the window shows and
+// after the launch, frame times while scrolling end to end, the page
 // process's CPU once the view is still, and the memory of the whole process
 // tree once open and after two passes. Run from web/ (see run).
 import { mkdtempSync, rmSync } from "node:fs";
@@ -34,6 +35,9 @@ const SCROLL = process.env.SCRIPT_BENCH_SCROLL !== "0";
 const PASS_LIMIT_MS = Number(process.env.SCRIPT_BENCH_PASS_LIMIT_S ?? 300) * 1000;
 // Frames of the floor's scroll (0: none).
 const FLOOR_FRAMES = Number(process.env.SCRIPT_BENCH_FLOOR_FRAMES ?? 300);
+// Another build of the application to measure (a copy kept from before a change).
+const BINARY = process.env.SCRIPT_BENCH_APP;
+const binaryOption = BINARY ? { binary: BINARY } : {};
 
 // Stamps, on the machine clock, when page 1 is first drawn with its cues (checked every frame).
 function watchFirstPage() {
@@ -51,12 +55,45 @@ function watchFirstPage() {
   check();
 }
 
+// Launches the application without a show and answers the ms from the
+// launch until the welcome page's content was on screen: the page's own mark
+// of it, or, from a build without that mark, the first frame seen with it.
+async function launchToWelcome(folder) {
+  const app = await startApp({ ...binaryOption, env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  try {
+    const launchedAt = startedAtMs(applicationTree(app.driverPid)[0]);
+    const { browser } = app;
+    await switchToPage(browser, "/pages/welcome/index.html", 60000);
+    await browser.execute(() => {
+      const check = () => {
+        if (!document.querySelector(".welcome-card")) return requestAnimationFrame(check);
+        requestAnimationFrame(() => setTimeout(() => (window.__welcomeAt = performance.timeOrigin + performance.now())));
+      };
+      check();
+    });
+    await browser.waitUntil(() => browser.execute(() => window.__welcomeAt !== undefined), {
+      timeout: 60000,
+      interval: 100,
+      timeoutMsg: "the welcome page never showed",
+    });
+    const { marked, watched, shownAt } = await browser.execute(() => {
+      const mark = performance.getEntriesByName("page:content-shown", "mark")[0];
+      return { marked: mark ? performance.timeOrigin + mark.startTime : undefined, watched: window.__welcomeAt, shownAt: performance.timeOrigin };
+    });
+    const painted = marked ?? watched;
+    return `${(painted - launchedAt).toFixed(0)} ms${marked == null ? " (first frame seen)" : ""}; window shown at ${(shownAt - launchedAt).toFixed(0)} ms`;
+  } finally {
+    await app.stop();
+  }
+}
+
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-script-bench-"));
   const path = join(folder, "Long.shw");
   const fileBytes = await writeLargeShow(path, { pages: PAGES, cues: CUES });
   const loadAtStart = loadLine();
-  const app = await startApp({ args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const welcome = await launchToWelcome(folder);
+  const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
     const appPid = applicationTree(app.driverPid)[0];
@@ -81,6 +118,7 @@ async function main() {
     const rows = [
       ["show", `${PAGES} scanned pages, ${CUES} cues, file ${fileMb.toFixed(1)} MB, zoom 75 %`, ""],
       ["load average at start (1/5/15 min)", loadAtStart, ""],
+      ["launch -> welcome page painted", welcome, "<= 1500 ms"],
       ["window shown -> page 1 with its cues", `${(firstPageAt - windowShownAt).toFixed(0)} ms (${cuesOnPage1} cues)`, "<= 1000 ms"],
       ["launch -> page 1 with its cues", `${(firstPageAt - launchedAt).toFixed(0)} ms`, "<= 2000 ms"],
       ["process tree PSS once open", `${open.totalMb.toFixed(0)} MB (${(open.totalMb / fileMb).toFixed(1)}x the file; MB by process: ${open.byProcess})`, "<= 3x the file"],
