@@ -51,16 +51,22 @@ export class CoreScript {
   }
 }
 
-// Page 1 drawn once, tiny, as soon as the script is open: the library keeps
+// Page 1 drawn once, unseen, as soon as the script is open: the library keeps
 // a page's drawing instructions and decoded images for every later drawing
 // at any size, so the worker's part of page 1 (decoding its scan) is done
 // while the page builds its replica, and the viewer then only paints.
+// The library shrinks a scan drawn smaller than half its size in halving
+// steps on the page's main thread (a third of a second for a 150 dpi page
+// drawn tiny): the page is drawn large enough to need none, into a canvas of
+// one pixel, so that almost nothing is painted.
+const PREPARE_SCALE = 4;
+
 async function prepareFirstPage(document: PDFDocumentProxy): Promise<void> {
   const page = await document.getPage(1);
-  const viewport = page.getViewport({ scale: 0.01 });
+  const viewport = page.getViewport({ scale: PREPARE_SCALE });
   const canvas = window.document.createElement("canvas");
-  canvas.width = Math.max(1, Math.ceil(viewport.width));
-  canvas.height = Math.max(1, Math.ceil(viewport.height));
+  canvas.width = 1;
+  canvas.height = 1;
   await page.render({ canvas, viewport, annotationMode: VIEWER_ANNOTATION_MODE }).promise;
   markStart("script-page:first-page-prepared");
 }
