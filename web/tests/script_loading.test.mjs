@@ -20,10 +20,10 @@ describe("the script PDF between the core and the viewer", () => {
   let pdf;
 
   // Opens the script page; answers it with the calls the page made from then on.
-  async function open(commands = {}, waitForScript = true, show = scriptShow({ zoom: 0.75 })) {
+  async function open(commands = {}, waitForScript = true, show = scriptShow({ zoom: 0.75 }), snapshotsAfter = undefined) {
     pdf ??= new Uint8Array(readFileSync(await scannedScriptPdf(join(outDir, "script-loading"), PAGES)));
     const from = suite.server.calls.length;
-    const opened = await openScriptPage(suite, { show, pdf, commands, waitForScript });
+    const opened = await openScriptPage(suite, { show, pdf, commands, waitForScript, snapshotsAfter });
     return { ...opened, calls: (name) => suite.server.calls.slice(from).filter((call) => call.name === name) };
   }
 
@@ -37,6 +37,31 @@ describe("the script PDF between the core and the viewer", () => {
     for (const { offset, length } of ranges) assert.ok(offset >= 0 && length > 0 && offset + length <= pdf.length, JSON.stringify({ offset, length }));
     const read = ranges.reduce((sum, { length }) => sum + length, 0);
     assert.ok(read < pdf.length / 2, `${read} of ${pdf.length} bytes were read before page 1 showed`);
+  });
+
+  it("opens the script in its viewer while the show is on its way, then draws page 1 at the user's zoom with its cues", async () => {
+    let release = () => undefined;
+    const showHeld = new Promise((done) => (release = done));
+    const { page } = await open({}, false, scriptShow({ zoom: 0.75 }), showHeld);
+    try {
+      // The viewer's own mark of its pages laid out, before the page has any show to draw.
+      await pollUntil(() => page.evaluate(() => performance.getEntriesByName("script-viewer:pages-init").length === 1), "the viewer waited for the show");
+      assert.equal(await page.evaluate(() => document.querySelector("main[data-crdt-initialized='true']") !== null), false);
+    } finally {
+      release();
+    }
+    await pollUntil(
+      () =>
+        page.evaluate(
+          () =>
+            document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true'] canvas") !== null &&
+            document.querySelectorAll("#VirtualCuePage1 .cue-slot").length > 0,
+        ),
+      "page 1 never showed with its cues",
+    );
+    // A Letter page at 75 %: 612 CSS pixels wide (816 at the 100 % a viewer starts with).
+    const width = await page.evaluate(() => document.querySelector(".pdfViewer .page[data-page-number='1'] .canvasWrapper").getBoundingClientRect().width);
+    assert.ok(Math.abs(width - 612) <= 2, `page 1 is ${width} px wide`);
   });
 
   it("a save sends no PDF while the script is unchanged, and the whole re-saved PDF after a drawing on it", async () => {

@@ -77,10 +77,21 @@ export const viewports = { wide: { width: 1400, height: 900 } };
 // Opens the script page for `show` (a show file's "showFile") and `pdf` (bytes);
 // resolves once the page shows the script with its cues' replica loaded.
 // With `waitForScript` false it resolves as soon as the page is asked for.
-// `commands` answers further commands of the test's own.
+// `commands` answers further commands of the test's own; the documents'
+// snapshots are answered once `snapshotsAfter` settles (a core still busy).
 export async function openScriptPage(
   suite,
-  { show, pdf, fileName = "Storm.shw", theme = "light", viewport = viewports.wide, username = null, waitForScript = true, commands = {} },
+  {
+    show,
+    pdf,
+    fileName = "Storm.shw",
+    theme = "light",
+    viewport = viewports.wide,
+    username = null,
+    waitForScript = true,
+    commands = {},
+    snapshotsAfter = Promise.resolve(),
+  },
 ) {
   // One script page at a time: an earlier page would keep syncing with the new core.
   await suite.scriptPage?.close();
@@ -97,6 +108,11 @@ export async function openScriptPage(
   for (const name of ["get_effective_username_command", "get_crdt_snapshot_command", "process_internal_crdt_event_command", "sync_crdt_vv_command"]) {
     answers[name] = (args) => core.answer(SCRIPT_WINDOW, name, args);
   }
+  const snapshot = answers.get_crdt_snapshot_command;
+  answers.get_crdt_snapshot_command = async (args) => {
+    await snapshotsAfter;
+    return snapshot(args);
+  };
   suite.server.setCommands(withDefault(answers));
   core.onUpdate((event, payload) => void bus.send(event, payload).catch(() => undefined));
   page = await openAsAppWindow(suite.browser.context, `${suite.server.url}${SCRIPT_PAGE}`, { label: SCRIPT_WINDOW, viewport });

@@ -2,13 +2,15 @@
 // page labels and highlights on them and the arrows between, under a slim
 // toolbar. Edit and performance mode add their gestures through the
 // interaction contexts; this component only lays the view out.
-import { useRef, type CSSProperties, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 
 import { pdfContentIsDark, useAppTheme, usePdfContentThemePreference } from "../../chrome";
 import { selectZoomLevel } from "../../replica/selectors";
 import { useShow } from "../hooks";
 import { useViewContext, useWindowState } from "../page_services";
 import { useCueGeometryRepair } from "../view_hooks";
+import type { ViewerElements } from "../viewer/early_viewer";
 import type { PageLayout } from "../viewer/page_layout";
 import type { ScriptSource } from "../viewer/script_source";
 import { ArrowLayer, type ArrowLayerProps } from "./ArrowLayer";
@@ -40,11 +42,9 @@ export interface ScriptViewProps {
 }
 
 export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: ScriptViewProps) {
-  const frame = useRef<HTMLDivElement>(null);
-  const content = useRef<HTMLDivElement>(null);
-  const pages = useRef<HTMLDivElement>(null);
+  const host = useRef<HTMLDivElement>(null);
   const zoom = useShow(selectZoomLevel);
-  const loadState = useScriptViewer({ frame, content, pages }, script, zoom);
+  const { loadState, elements } = useScriptViewer(host, script, zoom);
   const context = useViewContext();
   const layout = usePageLayout(context);
   const currentPage = useCurrentPage(context);
@@ -58,30 +58,46 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
   const showsScript = context !== undefined && context.viewer.source === script;
   useCueGeometryRepair(layout.pages.length > 0 && showsScript ? layout.metrics : undefined, pausedRepair);
 
-  const variables = {
-    "--cue-scale": layout.zoom,
-    "--cue-inverse-scale": 1 / layout.zoom,
-    "--cue-arrow-stroke-width": `${2 * layout.zoom}px`,
-  } as CSSProperties;
+  useViewerElementStyle(elements, darkContent, layout.zoom);
 
   return (
     <section className="script-view" hidden={hidden} data-load-state={loadState}>
       <ViewerToolbar context={context} layout={layout} currentPage={currentPage} end={toolbarEnd} />
-      <div className="viewer-frame">
-        <div id="viewerContainer" ref={frame} className="viewer-container" data-dark-content={darkContent || undefined} tabIndex={-1}>
-          <div id="customDocumentContainer" ref={content} className="document-content" style={variables}>
-            <div ref={pages} className="pdfViewer" />
-            <CueDrawingProvider>
-              <ArrowLayer context={context} layout={layout} currentPage={currentPage} {...arrows} />
-              <CueColumn layout={layout} currentPage={currentPage} />
-              <DestinationLayer layout={layout} currentPage={currentPage} />
-              {overlay?.({ layout, currentPage })}
-            </CueDrawingProvider>
-          </div>
-        </div>
+      {/* The viewer's frame (its scrolling element, with the pages in it) goes first in here. */}
+      <div className="viewer-frame" ref={host}>
+        {elements
+          ? createPortal(
+              <CueDrawingProvider>
+                <ArrowLayer context={context} layout={layout} currentPage={currentPage} {...arrows} />
+                <CueColumn layout={layout} currentPage={currentPage} />
+                <DestinationLayer layout={layout} currentPage={currentPage} />
+                {overlay?.({ layout, currentPage })}
+              </CueDrawingProvider>,
+              elements.content,
+            )
+          : null}
         {loadState === "loading" ? <div className="viewer-message">Opening the script…</div> : null}
         {loadState === "failed" ? <div className="viewer-message">This script PDF could not be opened.</div> : null}
       </div>
     </section>
   );
+}
+
+// The viewer's elements are the viewer's own (made before the view, see
+// ../viewer/early_viewer): the script's dark rendering and the cue layers'
+// scale are set on them here.
+function useViewerElementStyle(elements: ViewerElements | undefined, darkContent: boolean, zoom: number): void {
+  useLayoutEffect(() => {
+    if (!elements) return;
+    elements.frame.toggleAttribute("data-dark-content", darkContent);
+  }, [elements, darkContent]);
+  useLayoutEffect(() => {
+    if (!elements) return;
+    const variables: Record<string, string> = {
+      "--cue-scale": String(zoom),
+      "--cue-inverse-scale": String(1 / zoom),
+      "--cue-arrow-stroke-width": `${2 * zoom}px`,
+    };
+    for (const [name, value] of Object.entries(variables)) elements.content.style.setProperty(name, value);
+  }, [elements, zoom]);
 }

@@ -1,51 +1,54 @@
-// Creates the page's one PDF viewer in the script view's elements, opens the
-// script in it and publishes the view context once the script has loaded.
-import { useEffect, useState, type RefObject } from "react";
+// Puts the page's one PDF viewer in the script view: the viewer opened ahead
+// on this script (see ../viewer/early_viewer), or a new one opening it, its
+// elements placed in the view's frame; publishes the view context once the
+// script has loaded.
+import { useLayoutEffect, useState, type RefObject } from "react";
 
 import { appInvoke } from "../../bridge/app_invoke";
 import { useReplica } from "../hooks";
 import { usePageServices } from "../page_services";
 import { attachAnnotationHistory } from "../viewer/annotation_history";
+import { openViewer, takeEarlyViewer, type ViewerElements } from "../viewer/early_viewer";
 import type { ScriptSource } from "../viewer/script_source";
-import { ScriptViewer } from "../viewer/script_viewer";
 import type { ViewContext } from "../viewer/view_context";
 import { appLogger } from "../../bridge/log/app_logger";
 
-export interface ViewerElements {
-  frame: RefObject<HTMLDivElement | null>;
-  content: RefObject<HTMLDivElement | null>;
-  pages: RefObject<HTMLDivElement | null>;
-}
-
 export type ViewerLoadState = "loading" | "ready" | "failed";
 
-export function useScriptViewer(elements: ViewerElements, script: ScriptSource | undefined, zoom: number): ViewerLoadState {
+export interface ScriptViewerState {
+  loadState: ViewerLoadState;
+  // The viewer's elements, once placed in the view (the view draws its layers into `content`).
+  elements: ViewerElements | undefined;
+}
+
+export function useScriptViewer(host: RefObject<HTMLDivElement | null>, script: ScriptSource | undefined, zoom: number): ScriptViewerState {
   const services = usePageServices();
   const replica = useReplica();
-  const [state, setState] = useState<ViewerLoadState>("loading");
+  const [state, setState] = useState<ScriptViewerState>({ loadState: "loading", elements: undefined });
   // The zoom the viewer starts with; later changes of the setting come from the viewer itself.
   const [initialZoom] = useState(zoom);
 
-  useEffect(() => {
-    const frame = elements.frame.current;
-    const content = elements.content.current;
-    const pages = elements.pages.current;
-    if (!script || !frame || !content || !pages) return undefined;
-    const viewer = new ScriptViewer({ container: frame, viewer: pages, zoom: initialZoom });
+  // Before the view's first paint, so that the frame is never shown without the pages.
+  useLayoutEffect(() => {
+    const frameHost = host.current;
+    if (!script || !frameHost) return undefined;
+    const { viewer, elements, opening } = takeEarlyViewer(script) ?? openViewer(script, initialZoom);
+    frameHost.prepend(elements.frame);
+    viewer.showAt(initialZoom);
     const detachHistory = attachAnnotationHistory(viewer, replica.pdf);
     let live = true;
-    setState("loading");
-    viewer.open(script).then(
+    setState({ loadState: "loading", elements });
+    opening.then(
       () => {
         if (!live) return;
-        const context: ViewContext = { viewer, frame, content };
+        const context: ViewContext = { viewer, frame: elements.frame, content: elements.content };
         services.view.set(context);
-        setState("ready");
+        setState({ loadState: "ready", elements });
       },
       (error: unknown) => {
         if (!live) return;
         appLogger.error("The script PDF could not be opened:", error);
-        setState("failed");
+        setState({ loadState: "failed", elements });
         void appInvoke("corrupted_pdf_message");
       },
     );
@@ -54,8 +57,9 @@ export function useScriptViewer(elements: ViewerElements, script: ScriptSource |
       services.view.set(undefined);
       detachHistory();
       viewer.close();
+      elements.frame.remove();
     };
-  }, [script, elements.frame, elements.content, elements.pages, initialZoom, replica, services]);
+  }, [script, host, initialZoom, replica, services]);
 
   return state;
 }

@@ -31,8 +31,9 @@ export interface AnnotationStates {
 export interface ScriptViewerOptions {
   container: HTMLDivElement;
   viewer: HTMLDivElement;
-  // The zoom the pages first show at (1 = 100 %).
-  zoom: number;
+  // The zoom the pages first show at (1 = 100 %); without it the pages are
+  // laid out and drawn once `showAt` names it.
+  zoom?: number;
 }
 
 // The viewer's own zoom limits.
@@ -59,13 +60,16 @@ export class ScriptViewer {
   private readonly l10n = new ViewerL10n();
   private scrollMatches = true;
   private zoom: number;
+  private zoomKnown: boolean;
+  private pagesLaidOut = false;
   private closed = false;
   // Pages whose drawing began and has not finished.
   private readonly unfinished = new Set<number>();
 
   constructor(options: ScriptViewerOptions) {
     this.container = options.container;
-    this.zoom = options.zoom;
+    this.zoom = options.zoom ?? 1;
+    this.zoomKnown = options.zoom !== undefined;
     this.eventBus = new EventBus();
     // External links are drawn without a target; only the document's own remain.
     this.linkService = new PDFLinkService({ eventBus: this.eventBus });
@@ -146,6 +150,17 @@ export class ScriptViewer {
     const clamped = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom));
     if (this.document) this.pdfViewer.currentScale = clamped;
     else this.zoom = clamped;
+  }
+
+  // The viewer's elements are in the window now: the pages are shown at the
+  // zoom (their layout kept for it when they are laid out later) and the
+  // pages in sight drawn.
+  showAt(zoom: number): void {
+    this.zoom = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom));
+    this.zoomKnown = true;
+    if (!this.pagesLaidOut) return;
+    this.pdfViewer.currentScale = this.zoom;
+    this.pdfViewer.update();
   }
 
   zoomIn(): void {
@@ -284,7 +299,8 @@ export class ScriptViewer {
     const bus = this.eventBus;
     bus.on("pagesinit", () => {
       markStart("script-viewer:pages-init");
-      this.pdfViewer.currentScale = this.zoom;
+      this.pagesLaidOut = true;
+      if (this.zoomKnown) this.pdfViewer.currentScale = this.zoom;
       this.emit("layout");
     });
     bus.on("pagechanging", (e: { pageNumber: number }) => this.emit("page", e.pageNumber));
