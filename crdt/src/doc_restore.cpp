@@ -74,7 +74,7 @@ void DocImpl::restore_snapshot(DecodedBlob& blob) {
         state_.note_write(op.container, stamp);
       } else {
         if ((op.kind == OpKind::MapSet || op.kind == OpKind::MapErase) && map_writes[index] != 0) {
-          state_.map(op.container)->reserve(map_writes[index]);
+          state_.reserve_map(op.container, map_writes[index]);
           map_writes[index] = 0;
         }
         state_.apply(store, op, first, stamp);

@@ -3,6 +3,7 @@
 // section): the peers and texts it uses, numbered in order of first use so
 // that the section refers to them by small indices and its bytes depend only
 // on its content. Container identities are written against them.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,18 +17,45 @@ namespace crdt::detail {
 
 // Numbers slots of the document in order of first use inside one section
 // (a small update touches few of a large document's slots: no table as
-// large as the document).
+// large as the document). Once a section uses many slots, a plain array by
+// slot takes over from the hash table: a quarter of its size per slot.
 class Renumber {
  public:
   std::uint32_t operator()(std::uint32_t slot) {
+    if (!dense_.empty()) return dense(slot);
     auto [index, added] = map_.try_emplace(slot, static_cast<std::uint32_t>(order_.size()));
-    if (added) order_.push_back(slot);
+    if (added) {
+      order_.push_back(slot);
+      if (order_.size() == kDenseFrom) go_dense();
+    }
     return *index;
   }
   const std::vector<std::uint32_t>& order() const { return order_; }
 
  private:
+  static constexpr std::size_t kDenseFrom = 4096;
+  static constexpr std::uint32_t kUnnumbered = ~std::uint32_t{0};
+  std::uint32_t dense(std::uint32_t slot) {
+    if (slot >= dense_.size()) {
+      dense_.resize(std::max<std::size_t>(slot + 1, dense_.size() + dense_.size() / 2), kUnnumbered);
+    }
+    std::uint32_t& index = dense_[slot];
+    if (index == kUnnumbered) {
+      index = static_cast<std::uint32_t>(order_.size());
+      order_.push_back(slot);
+    }
+    return index;
+  }
+  void go_dense() {
+    std::uint32_t top = 0;
+    for (std::uint32_t s : order_) top = std::max(top, s);
+    dense_.assign(std::size_t{top} + 1, kUnnumbered);
+    for (std::uint32_t i = 0; i < order_.size(); ++i) dense_[order_[i]] = i;
+    map_ = {};
+  }
+
   FlatMap<std::uint32_t> map_;
+  std::vector<std::uint32_t> dense_;  // slot -> number, once many are numbered
   std::vector<std::uint32_t> order_;
 };
 

@@ -109,12 +109,12 @@ void DocState::apply(const ChangeStore& store, const OpRec& op, Id first, Stamp 
   switch (op.kind) {
     case OpKind::MapSet: {
       Val v = materialize(store.map_value(op), first, op.container);
-      map(op.container)->apply(op.key(), stamp, first, v, peers_);
+      map(op.container)->apply(op.key(), stamp, first, v, peers_, map_entries_);
       touch(slots_[op.container], stamp);
       break;
     }
     case OpKind::MapErase: {
-      map(op.container)->apply(op.key(), stamp, first, Val::erased(), peers_);
+      map(op.container)->apply(op.key(), stamp, first, Val::erased(), peers_, map_entries_);
       touch(slots_[op.container], stamp);
       break;
     }
@@ -184,7 +184,8 @@ bool DocState::attached(std::uint32_t slot) const {
 std::size_t DocState::memory_bytes() const {
   std::size_t n = slots_.capacity() * sizeof(ContainerSlot) + root_meta_.capacity() * sizeof(RootMeta) +
                   roots_.memory_bytes() + children_.memory_bytes();
-  for (const MapState& m : maps_) n += sizeof(MapState) + m.capacity() * sizeof(MapEntry);
+  n += map_entries_.memory_bytes();
+  for (const MapState& m : maps_) n += sizeof(MapState) + (m.owns_block() ? m.capacity() * sizeof(MapEntry) : 0);
   for (const ListState& l : lists_) n += sizeof(ListState) + l.memory_bytes();
   return n;
 }

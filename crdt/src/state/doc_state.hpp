@@ -80,6 +80,8 @@ class DocState {
   // `parent` becomes a link to that child's slot, created on first sight.
   Val materialize(Val value, Id id, std::uint32_t parent);
 
+  // Room for this many entries in a map.
+  void reserve_map(std::uint32_t s, std::size_t entries) { map(s)->reserve(entries, map_entries_); }
   // A direct write into a container: roots order and show by these.
   void note_write(std::uint32_t slot, Stamp stamp) { touch(slots_[slot], stamp); }
 
@@ -107,6 +109,7 @@ class DocState {
   std::vector<ContainerSlot> slots_;
   // Blocks that never move: no state is copied as the pools grow.
   std::deque<MapState> maps_;
+  MapEntryPool map_entries_;
   std::deque<ListState> lists_;
   std::vector<RootMeta> root_meta_;
   FlatMap<std::uint32_t> roots_;  // (name << 1 | kind) -> slot
