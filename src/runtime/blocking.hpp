@@ -4,6 +4,7 @@
 // exception thrown by the work is rethrown in the caller.
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -24,6 +25,14 @@ auto run_blocking(Executor pool, Fn fn) -> Task<std::invoke_result_t<Fn&>> {
   co_return co_await asio::co_spawn(
       std::move(pool), [fn = std::move(fn)]() mutable -> Task<Result> { co_return fn(); }, asio::use_awaitable);
 }
+
+// Two pieces of blocking work on the pool at the same time; the caller resumes
+// once both have ended, so the work may use the caller's locals. An exception
+// from either is rethrown then (the first's when both throw). Not Asio's
+// awaitable operators: when one piece throws they cancel the other, whose
+// completion then ends the program, and they cost each caller's compile a
+// sixth of its time.
+Task<void> run_blocking_together(Executor pool, std::function<void()> first, std::function<void()> second);
 
 namespace detail {
 

@@ -1,6 +1,7 @@
 // Saving a show: the write through the atomic show-file writer, the save
 // dialog and what happens when it closes, and the save guard.
-#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <functional>
+
 #include <boost/asio/post.hpp>
 
 #include "app/await_callback.hpp"
@@ -20,8 +21,6 @@
 namespace document_state {
 
 namespace {
-
-using namespace boost::asio::experimental::awaitable_operators;
 
 struct WriteFailure {
   std::string text;
@@ -119,11 +118,11 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
     logging::mark_stage("actor: saved content compared", size);
     return matches;
   };
-  auto writing = runtime::run_blocking(context_.blocking, std::move(write));
-  auto comparing = runtime::run_blocking(context_.blocking, std::move(compare));
-  auto outcome = co_await (std::move(writing) && std::move(comparing));
-  std::optional<WriteFailure>& failure = std::get<0>(outcome);
-  const bool matches = std::get<1>(outcome);
+  std::optional<WriteFailure> failure;
+  bool matches = false;
+  std::function<void()> writing = [&failure, &write] { failure = write(); };
+  std::function<void()> comparing = [&matches, &compare] { matches = compare(); };
+  co_await runtime::run_blocking_together(context_.blocking, std::move(writing), std::move(comparing));
   // The replaced file's blocks are freed on the pool, off the save's way.
   boost::asio::post(context_.blocking, [former = std::move(former)]() mutable { former.release(); });
   if (failure) {

@@ -1,7 +1,10 @@
 #include "runtime/runtime.hpp"
 
+#include <functional>
 #include <future>
+#include <latch>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,48 @@ TEST(Runtime, AnExceptionFromBlockingWorkReachesTheCaller) {
         },
         "throws");
   EXPECT_EQ(done.get_future().get(), "disk gone");
+}
+
+// Each piece waits until the other has started, so they can only finish
+// when the pool runs them at the same time. The caller's locals they write
+// must outlive both, also when one of them throws.
+TEST(Runtime, TwoPiecesOfBlockingWorkRunTogetherAndTheCallerWaitsForBoth) {
+  Runtime rt(RuntimeOptions{.scheduler_threads = 1, .blocking_threads = 2});
+  struct Outcome {
+    int first = 0;
+    int second = 0;
+    std::string error;
+  };
+  for (const bool first_throws : {false, true}) {
+    SCOPED_TRACE(first_throws ? "the first throws" : "both succeed");
+    std::promise<Outcome> done;
+    spawn(rt.executor(),
+          [&]() -> Task<void> {
+            Outcome outcome;
+            std::latch both_started(2);
+            std::function<void()> first = [&] {
+              both_started.arrive_and_wait();
+              if (first_throws) throw std::runtime_error("disk gone");
+              outcome.first = 1;
+            };
+            std::function<void()> second = [&] {
+              both_started.arrive_and_wait();
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              outcome.second = 2;
+            };
+            try {
+              co_await run_blocking_together(rt.blocking_executor(), std::move(first), std::move(second));
+            } catch (const std::exception& e) {
+              outcome.error = e.what();
+            }
+            done.set_value(outcome);
+          },
+          "together");
+    const Outcome outcome = done.get_future().get();
+    EXPECT_EQ(outcome.first, first_throws ? 0 : 1);
+    EXPECT_EQ(outcome.second, 2);
+    EXPECT_EQ(outcome.error, first_throws ? "disk gone" : "");
+  }
 }
 
 TEST(Runtime, BlockingWorkWithATimeLimitAnswersInTimeOrLetsTheCallerGoOn) {
