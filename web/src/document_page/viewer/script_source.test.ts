@@ -13,10 +13,14 @@ vi.mock("../../bridge/invoke", () => ({
 }));
 
 // The library's transport base as the viewer uses it (the library itself needs a browser).
+// The library's opening of a document, settled by the test.
+const library = vi.hoisted(() => ({ open: (_document: unknown) => undefined as void }));
+
 vi.mock("./pdfjs", () => ({
   pdfjsAssets: {},
   pdfWorker: () => undefined,
   pdfjsLib: {
+    getDocument: () => ({ promise: new Promise((done) => (library.open = done)), destroy: async () => undefined }),
     PDFDataRangeTransport: class {
       constructor(
         readonly length: number,
@@ -27,7 +31,7 @@ vi.mock("./pdfjs", () => ({
   },
 }));
 
-import { CoreRangeTransport, MAX_RANGE_REQUEST, RANGE_CHUNK_BYTES, readCoreRange, withOpeningChunks } from "./script_source";
+import { CoreRangeTransport, CoreScript, MAX_RANGE_REQUEST, RANGE_CHUNK_BYTES, readCoreRange, withOpeningChunks } from "./script_source";
 
 const SIZE = 2 * MAX_RANGE_REQUEST + 1000;
 
@@ -132,5 +136,23 @@ describe("the opening chunks, asked for before the library asks", () => {
     });
     await new Promise((done) => setTimeout(done, 10));
     await expect(read(0, CHUNK)).rejects.toBe("The core refused the first chunk");
+  });
+});
+
+describe("the document's script, opened as the page starts", () => {
+  it("counts as opened once the library has opened it, also after a viewer took the opening over", async () => {
+    const script = new CoreScript(SIZE);
+    script.preload();
+    let opened = false;
+    void script.opened.then(() => (opened = true));
+    const taken = script.take();
+    let later = false;
+    void script.opened.then(() => (later = true));
+    await new Promise((done) => setTimeout(done, 10));
+    expect([opened, later]).toEqual([false, false]);
+    library.open({ getPage: () => Promise.reject(new Error("no pages here")) });
+    await taken.task.promise;
+    await script.opened;
+    expect([opened, later]).toEqual([true, true]);
   });
 });

@@ -24,13 +24,14 @@ export const RANGE_CHUNK_BYTES = 1 << 20;
 export class CoreScript {
   readonly kind = "core";
   private early: ScriptLoad | undefined;
+  private opening: Promise<void> | undefined;
 
   constructor(readonly byteLength: number) {}
 
   preload(): void {
-    if (this.early) return;
+    if (this.opening) return;
     this.early = openCoreRanges(this.byteLength);
-    void this.early.task.promise.then(
+    this.opening = this.early.task.promise.then(
       (document) => {
         markStart("script-page:pdf-opened");
         prepareFirstPage(document).catch(() => undefined);
@@ -39,9 +40,10 @@ export class CoreScript {
     );
   }
 
-  // Settles once the early opening has opened the script or failed to.
+  // Settles once the early opening has opened the script or failed to,
+  // also when a viewer has taken that opening over meanwhile.
   get opened(): Promise<void> {
-    return this.early ? this.early.task.promise.then(() => undefined, () => undefined) : Promise.resolve();
+    return this.opening ?? Promise.resolve();
   }
 
   take(): ScriptLoad {
