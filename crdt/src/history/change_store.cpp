@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "util/gentle_growth.hpp"
 
 namespace crdt::detail {
 
@@ -23,7 +22,6 @@ std::uint32_t ChangeStore::push_op(OpRec op) {
   op.counter = c.end();
   c.len += op.len();
   c.op_end = static_cast<std::uint32_t>(ops_.size() + 1);
-  reserve_for_one_more(ops_);
   ops_.push_back(op);
   return c.op_end - 1;
 }

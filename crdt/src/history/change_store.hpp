@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model.hpp"
+#include "util/realloc_array.hpp"
 
 namespace crdt::detail {
 
@@ -88,7 +89,7 @@ class ChangeStore {
   std::uint32_t push_op(OpRec op);
 
   std::vector<ChangeRec> changes_;
-  std::vector<OpRec> ops_;
+  ReallocArray<OpRec> ops_;
   std::vector<Id> ids_;  // dependencies and list origins
   std::vector<Val> values_;
   std::vector<IdSpan> spans_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "util/gentle_growth.hpp"
 
 namespace crdt::detail {
 
@@ -17,7 +16,7 @@ std::size_t ChildIndex::bucket(Id creator) const {
   return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & (table_.size() - 1);
 }
 
-std::uint32_t ChildIndex::find(Id creator, const std::vector<ContainerSlot>& slots) const {
+std::uint32_t ChildIndex::find(Id creator, const ReallocArray<ContainerSlot>& slots) const {
   if (table_.empty()) return kNone;
   for (std::size_t i = bucket(creator);; i = (i + 1) & (table_.size() - 1)) {
     const std::uint32_t s = table_[i];
@@ -25,7 +24,7 @@ std::uint32_t ChildIndex::find(Id creator, const std::vector<ContainerSlot>& slo
   }
 }
 
-void ChildIndex::insert(std::uint32_t slot, const std::vector<ContainerSlot>& slots) {
+void ChildIndex::insert(std::uint32_t slot, const ReallocArray<ContainerSlot>& slots) {
   if ((size_ + 1) * 4 > table_.size() * 3) rehash(table_.empty() ? 16 : table_.size() * 2, slots);
   std::size_t i = bucket(slots[slot].key.creator);
   while (table_[i] != kNone) i = (i + 1) & (table_.size() - 1);
@@ -33,7 +32,7 @@ void ChildIndex::insert(std::uint32_t slot, const std::vector<ContainerSlot>& sl
   ++size_;
 }
 
-void ChildIndex::rehash(std::size_t capacity, const std::vector<ContainerSlot>& slots) {
+void ChildIndex::rehash(std::size_t capacity, const ReallocArray<ContainerSlot>& slots) {
   std::vector<std::uint32_t> old = std::move(table_);
   table_.assign(capacity, kNone);
   for (std::uint32_t s : old) {
@@ -67,7 +66,6 @@ std::uint32_t DocState::create(const ContainerKey& key, std::uint32_t parent) {
     slot.state = static_cast<std::uint32_t>(lists_.size());
     lists_.emplace_back();
   }
-  reserve_for_one_more(slots_);
   slots_.push_back(slot);
   if (key.root) {
     slots_.back().root = static_cast<std::uint32_t>(root_meta_.size());

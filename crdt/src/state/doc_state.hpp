@@ -13,6 +13,7 @@
 #include "state/map_state.hpp"
 #include "tables.hpp"
 #include "util/flat_map.hpp"
+#include "util/realloc_array.hpp"
 
 namespace crdt::detail {
 
@@ -43,13 +44,13 @@ static_assert(sizeof(ContainerSlot) <= 32, "one slot per container: keep it smal
 // themselves, so that an entry costs four bytes.
 class ChildIndex {
  public:
-  std::uint32_t find(Id creator, const std::vector<ContainerSlot>& slots) const;
-  void insert(std::uint32_t slot, const std::vector<ContainerSlot>& slots);
+  std::uint32_t find(Id creator, const ReallocArray<ContainerSlot>& slots) const;
+  void insert(std::uint32_t slot, const ReallocArray<ContainerSlot>& slots);
   std::size_t memory_bytes() const { return table_.capacity() * sizeof(std::uint32_t); }
 
  private:
   std::size_t bucket(Id creator) const;
-  void rehash(std::size_t capacity, const std::vector<ContainerSlot>& slots);
+  void rehash(std::size_t capacity, const ReallocArray<ContainerSlot>& slots);
 
   std::vector<std::uint32_t> table_;  // kNone marks a free bucket
   std::size_t size_ = 0;
@@ -106,7 +107,7 @@ class DocState {
   void touch(ContainerSlot& s, Stamp stamp);
 
   const PeerTable& peers_;
-  std::vector<ContainerSlot> slots_;
+  ReallocArray<ContainerSlot> slots_;
   // Blocks that never move: no state is copied as the pools grow.
   std::deque<MapState> maps_;
   MapEntryPool map_entries_;
