@@ -23,12 +23,13 @@ class Renumber {
  public:
   std::uint32_t operator()(std::uint32_t slot) {
     if (!dense_.empty()) return dense(slot);
-    auto [index, added] = map_.try_emplace(slot, static_cast<std::uint32_t>(order_.size()));
+    auto [at, added] = map_.try_emplace(slot, static_cast<std::uint32_t>(order_.size()));
+    const std::uint32_t number = *at;
     if (added) {
       order_.push_back(slot);
-      if (order_.size() == kDenseFrom) go_dense();
+      if (order_.size() == kDenseFrom) go_dense();  // drops the table `at` points into
     }
-    return *index;
+    return number;
   }
   const std::vector<std::uint32_t>& order() const { return order_; }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "crdt/crdt.hpp"
 #include "test_support.hpp"
@@ -182,6 +183,42 @@ TEST(SnapshotFormat, exports_that_reuse_encoded_history_match_an_encoding_from_s
     ASSERT_TRUE(restored.import(cached).ok());
     EXPECT_EQ(json(restored), json(doc)) << "round " << round;
   }
+}
+
+TEST(SnapshotFormat, many_containers_and_maps_of_every_size_read_back_through_snapshots_and_updates) {
+  // More containers than an encoder numbers through its small table, and
+  // maps of 0 to 40 keys grown a key at a time in turns, so that the room
+  // for their entries is handed out, outgrown and handed on in every size.
+  Document doc(0x4242);
+  auto cues = doc.get_list("cues");
+  std::vector<crdt::Map> maps;
+  for (std::size_t i = 0; i < 5000; ++i) maps.push_back(*cues.insert_map(i));
+  auto keys_of = [](std::size_t i) { return static_cast<int>(i % 41); };
+  for (int key = 0; key < 40; ++key) {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+      if (key >= keys_of(i)) continue;
+      ASSERT_TRUE(maps[i].set("k" + std::to_string(key), std::int64_t(i * 100 + key)).ok());
+    }
+  }
+  ASSERT_TRUE(maps[7].set("k3", std::string("overwritten")).ok());
+  doc.commit();
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    ASSERT_EQ(maps[i].size(), static_cast<std::size_t>(keys_of(i))) << i;
+    for (int key = 0; key < keys_of(i); ++key) {
+      const Scalar expected =
+          i == 7 && key == 3 ? Scalar{std::string("overwritten")} : Scalar{std::int64_t(i * 100 + key)};
+      ASSERT_EQ(std::get<Scalar>(*maps[i].get("k" + std::to_string(key))), expected) << i << " k" << key;
+    }
+  }
+
+  const Bytes snapshot = *doc.export_snapshot();
+  Document restored(1);
+  ASSERT_TRUE(restored.import(snapshot).ok());
+  EXPECT_EQ(json(restored), json(doc));
+  Document replayed(2);
+  ASSERT_TRUE(replayed.import(*doc.export_updates({})).ok());
+  EXPECT_EQ(json(replayed), json(doc));
+  EXPECT_EQ(*replayed.export_snapshot(), snapshot);
 }
 
 namespace {
