@@ -85,14 +85,24 @@ export function useUsername(): string | null {
   );
 }
 
+// One set of actions per replica, shared by every component: rows and
+// fields mount by the dozen while the table scrolls, and the actions hold
+// nothing of their own but the replica.
+const showActionsOf = new WeakMap<DocumentReplica, ReturnType<typeof createShowActions>>();
+const sessionActionsOf = new WeakMap<DocumentReplica, ReturnType<typeof createSessionActions>>();
+
 export function useShowActions() {
   const replica = useReplica();
-  return useMemo(() => createShowActions(replica), [replica]);
+  let actions = showActionsOf.get(replica);
+  if (!actions) showActionsOf.set(replica, (actions = createShowActions(replica)));
+  return actions;
 }
 
 export function useSessionActions() {
   const replica = useReplica();
-  return useMemo(() => createSessionActions(replica), [replica]);
+  let actions = sessionActionsOf.get(replica);
+  if (!actions) sessionActionsOf.set(replica, (actions = createSessionActions(replica)));
+  return actions;
 }
 
 export function useViewMode(): string {

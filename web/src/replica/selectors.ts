@@ -42,14 +42,27 @@ export function selectUserSettings(show: ShowState, userKey: string): UserSettin
   return isObject(entry) ? entry : undefined;
 }
 
-// The show's categories with the active user's visibility; visible unless "hidden".
-export const categoriesWithVisibility = memoByShow((show, userKey): CategoryWithVisibility[] => {
-  const visibility = selectUserSettings(show, userKey)?.viewSettings?.cueCategoryVisibility ?? {};
-  return show.cueCategories.map((category) => {
-    const value = typeof visibility[category.id] === "string" ? visibility[category.id]! : "visible";
-    return { ...category, visibility: value, visible: value !== "hidden" };
-  });
-});
+const NO_VISIBILITY: Record<string, string> = {};
+const categoryViews = new WeakMap<readonly CueCategory[], WeakMap<object, CategoryWithVisibility[]>>();
+
+// The show's categories with the active user's visibility; visible unless
+// "hidden". Kept by identity while the categories and that user's visibility
+// are unchanged (edits elsewhere in the show leave both as they were), so that
+// what depends on them is not worked out again on every change of the show.
+export function categoriesWithVisibility(show: ShowState, userKey = ""): CategoryWithVisibility[] {
+  const visibility = selectUserSettings(show, userKey)?.viewSettings?.cueCategoryVisibility ?? NO_VISIBILITY;
+  let byVisibility = categoryViews.get(show.cueCategories);
+  if (!byVisibility) categoryViews.set(show.cueCategories, (byVisibility = new WeakMap()));
+  let made = byVisibility.get(visibility);
+  if (!made) {
+    made = show.cueCategories.map((category) => {
+      const value = typeof visibility[category.id] === "string" ? visibility[category.id]! : "visible";
+      return { ...category, visibility: value, visible: value !== "hidden" };
+    });
+    byVisibility.set(visibility, made);
+  }
+  return made;
+}
 
 const view = (show: ShowState, userKey: string) => selectUserSettings(show, userKey)?.viewSettings;
 

@@ -30,6 +30,28 @@ describe("categories that views ask for", () => {
   });
 });
 
+describe.skipIf(!wasmAvailable)(`categories with the user's visibility on a live replica ${skipReason}`, () => {
+  it("stay the same through edits elsewhere in the show, and follow every change of the categories or of the visibility", async () => {
+    const { replica } = await writableReplica();
+    replica.writeShow((draft) => void Object.assign(draft, show([cue("a")])), "exclude-undo:test");
+    const read = () => categoriesWithVisibility(replica.readShow(), "__default__");
+    const first = read();
+    replica.writeShow((draft) => {
+      draft.cues[0]!.cueNotes = "moved";
+      draft.userSettingsByUsername.__default__!.viewSettings.currentWindow = "table";
+    }, "exclude-undo:test");
+    expect(read()).toBe(first);
+    const changes: [string, (draft: ReturnType<typeof show>) => void, (categories: ReturnType<typeof read>) => unknown, unknown][] = [
+      ["visibility", (draft) => void (draft.userSettingsByUsername.__default__!.viewSettings.cueCategoryVisibility[LX] = "hidden"), (c) => c.find((x) => x.id === LX)?.visible, false],
+      ["a category's name", (draft) => void (draft.cueCategories.find((x) => x.id === SX)!.shortHand = "SND"), (c) => c.find((x) => x.id === SX)?.shortHand, "SND"],
+    ];
+    for (const [what, write, seen, expected] of changes) {
+      replica.writeShow((draft) => write(draft as ReturnType<typeof show>), "exclude-undo:test");
+      expect(seen(read()), what).toBe(expected);
+    }
+  });
+});
+
 describe.skipIf(!wasmAvailable)(`the show as a record for saving ${skipReason}`, () => {
   it("takes the default user from the root map, aligns visibility with the categories and leaves the document alone", async () => {
     const { replica } = await writableReplica();

@@ -116,6 +116,8 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
     [services],
   );
 
+  // Only the press, not the drag's view: a drawn cue is redrawn when its ways change, not on every render.
+  const pressDrag = drag.press;
   const cueInteraction = useMemo<CueInteraction>(
     () =>
       editing
@@ -125,19 +127,19 @@ export function useEditModeGestures(actions: PageActions): EditGestures {
             onPointerDown: (cueId, event) => {
               if ((event.target as Element).closest("input, textarea, select, button")) return;
               if (expandedCues.includes(cueId) && !(event.target as Element).closest(".cue-editor-handle")) return;
-              drag.press(services.view.current, cueId, event);
+              pressDrag(services.view.current, cueId, event);
             },
             renderEditor: (cue) => (
               <CueEditor
                 cue={cue}
                 focus={focusField.current[cue.id]}
                 onStartArrow={arrow.start}
-                onDragHandle={(cueId, event) => drag.press(services.view.current, cueId, event)}
+                onDragHandle={(cueId, event) => pressDrag(services.view.current, cueId, event)}
               />
             ),
           }
         : { expandedCues: [] },
-    [editing, expandedCues, open, drag, arrow.start, services],
+    [editing, expandedCues, open, pressDrag, arrow.start, services],
   );
 
   const destinationInteraction = useMemo<DestinationInteraction>(

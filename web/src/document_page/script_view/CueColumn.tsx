@@ -69,7 +69,7 @@ const VirtualCuePage = memo(function VirtualCuePage({ page, near, box, zoom, hei
 });
 
 export function CueColumn({ layout, currentPage }: { layout: PageLayout; currentPage: number }) {
-  // A new map per show state; compared by identity (a map has no members to compare).
+  // A new map when the cues or the categories change; compared by identity.
   const byPage = useShow(selectDrawnCuesByPage, Object.is);
   const interaction = useContext(CueInteractionContext);
   // Until the first page is on screen only the cue pages near it are made.

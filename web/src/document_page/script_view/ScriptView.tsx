@@ -46,7 +46,7 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
   const zoom = useShow(selectZoomLevel);
   const { loadState, elements } = useScriptViewer(host, script, zoom);
   const context = useViewContext();
-  const layout = usePageLayout(context);
+  const layout = usePageLayout(context, hidden);
   const currentPage = useCurrentPage(context);
   const darkContent = pdfContentIsDark(usePdfContentThemePreference(), useAppTheme());
   const pausedRepair = useWindowState((state) => state.draggingCues.length > 0 || state.cueArrowFollowingCursor !== null);

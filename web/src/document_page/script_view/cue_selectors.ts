@@ -1,17 +1,7 @@
-// Readers of the show for the script view, computed once per show state.
+// Readers of the show for the script view, computed again only when what they read changed.
 import { isFiniteNumber, isObject } from "../../replica/json";
 import { categoriesWithVisibility, type CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue, ShowState } from "../../replica/types";
-
-function memoByShow<T>(compute: (show: ShowState, userKey: string) => T) {
-  const cache = new WeakMap<ShowState, Map<string, T>>();
-  return (show: ShowState, userKey: string): T => {
-    let byUser = cache.get(show);
-    if (!byUser) cache.set(show, (byUser = new Map()));
-    if (!byUser.has(userKey)) byUser.set(userKey, compute(show, userKey));
-    return byUser.get(userKey)!;
-  };
-}
 
 export const EMPTY_CUES: readonly Cue[] = [];
 
@@ -20,10 +10,19 @@ export function cuePage(cue: Cue): number | undefined {
   return isObject(position) && isFiniteNumber(position.page) ? position.page : undefined;
 }
 
-// The cues drawn on each page: those of categories the user has not hidden, in cue order.
-export const selectDrawnCuesByPage = memoByShow((show, userKey) => {
-  const categories = new Map(categoriesWithVisibility(show, userKey).map((category) => [category.id, category]));
-  const byPage = new Map<number, Cue[]>();
+const drawnByPage = new WeakMap<readonly Cue[], WeakMap<readonly CategoryWithVisibility[], Map<number, Cue[]>>>();
+
+// The cues drawn on each page: those of categories the user has not hidden, in
+// cue order. Kept while the cues and the categories are the same, so that a
+// change elsewhere in the show (a view setting) redraws no cue page.
+export function selectDrawnCuesByPage(show: ShowState, userKey: string): Map<number, Cue[]> {
+  const shown = categoriesWithVisibility(show, userKey);
+  let byCategories = drawnByPage.get(show.cues);
+  if (!byCategories) drawnByPage.set(show.cues, (byCategories = new WeakMap()));
+  let byPage = byCategories.get(shown);
+  if (byPage) return byPage;
+  const categories = new Map(shown.map((category) => [category.id, category]));
+  byPage = new Map<number, Cue[]>();
   for (const cue of show.cues) {
     if (categories.get(cue.cueCategory)?.visible === false) continue;
     const page = cuePage(cue);
@@ -32,12 +31,18 @@ export const selectDrawnCuesByPage = memoByShow((show, userKey) => {
     list.push(cue);
     byPage.set(page, list);
   }
+  byCategories.set(shown, byPage);
   return byPage;
-});
+}
 
-export const selectCategoryMap = memoByShow(
-  (show, userKey) => new Map<string, CategoryWithVisibility>(categoriesWithVisibility(show, userKey).map((c) => [c.id, c])),
-);
+const categoryMaps = new WeakMap<readonly CategoryWithVisibility[], Map<string, CategoryWithVisibility>>();
+
+export function selectCategoryMap(show: ShowState, userKey: string): Map<string, CategoryWithVisibility> {
+  const categories = categoriesWithVisibility(show, userKey);
+  let map = categoryMaps.get(categories);
+  if (!map) categoryMaps.set(categories, (map = new Map(categories.map((c) => [c.id, c]))));
+  return map;
+}
 
 export const selectCueScale = (show: ShowState): number => {
   const scale = show.settings.cueScale;

@@ -1,19 +1,22 @@
 // The script view's page layout and current page as React state: the layout
 // is measured again after a zoom, a render, a resize or a DOM change of the
 // pages, at most once per animation frame; the current page follows the
-// viewer's notifications.
+// viewer's notifications. While the view is hidden (the table shows) the last
+// layout stays: a hidden view's pages measure as nothing, and measuring them
+// would lay out every page and redraw every layer for nothing.
 import { useEffect, useState } from "react";
 
 import { EMPTY_LAYOUT, measurePageLayout, sameLayout, type PageLayout } from "../viewer/page_layout";
 import type { ViewContext } from "../viewer/view_context";
 
-export function usePageLayout(context: ViewContext | undefined): PageLayout {
+export function usePageLayout(context: ViewContext | undefined, hidden = false): PageLayout {
   const [layout, setLayout] = useState<PageLayout>(EMPTY_LAYOUT);
   useEffect(() => {
     if (!context) {
       setLayout(EMPTY_LAYOUT);
       return undefined;
     }
+    if (hidden) return undefined;
     let frame = 0;
     const measure = () => {
       frame = 0;
@@ -35,7 +38,7 @@ export function usePageLayout(context: ViewContext | undefined): PageLayout {
       resize.disconnect();
       if (frame !== 0) cancelAnimationFrame(frame);
     };
-  }, [context]);
+  }, [context, hidden]);
   return layout;
 }
 
