@@ -25,7 +25,9 @@ std::uint32_t ChildIndex::find(Id creator, const ReallocArray<ContainerSlot>& sl
 }
 
 void ChildIndex::insert(std::uint32_t slot, const ReallocArray<ContainerSlot>& slots) {
-  if ((size_ + 1) * 4 > table_.size() * 3) rehash(table_.empty() ? 16 : table_.size() * 2, slots);
+  // At most half full: each probe reads a slot (likely a cache miss), and
+  // a new container's lookup probes until it finds a free bucket.
+  if ((size_ + 1) * 2 > table_.size()) rehash(table_.empty() ? 16 : table_.size() * 2, slots);
   std::size_t i = bucket(slots[slot].key.creator);
   while (table_[i] != kNone) i = (i + 1) & (table_.size() - 1);
   table_[i] = slot;
