@@ -187,7 +187,7 @@ boost::asio::awaitable<CommandResult> send_osc_command(CommandCall call) {
   if (error) co_return Json("Could not parse IP Address");
   const osc::Endpoint destination(ip, field(args, kSendOscFields, 1).get<std::uint16_t>());
 
-  auto sent = osc::send_osc_message_to(call.app->executor, destination, *message);
+  auto sent = osc::send_osc_message_to(destination, *message);
   const std::string answer = sent ? "success" : std::string(osc::text(sent.error()));
   // Logged after the datagram left; an unknown document leaves it unlogged.
   auto actor = co_await get_osc_actor_addr(call);

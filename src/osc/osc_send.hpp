@@ -7,7 +7,6 @@
 
 #include "osc/osc_packet.hpp"
 #include "osc/osc_server.hpp"
-#include "runtime/task.hpp"
 #include "util/expected.hpp"
 
 namespace osc {
@@ -18,8 +17,10 @@ enum class SendOscMessageError { Encoding, Socket };
 std::string_view text(SendOscMessageError error);
 
 // Blocking, but a UDP send does not wait for the peer.
-util::Expected<std::monostate, SendOscMessageError> send_osc_message_to(runtime::Executor executor,
-                                                                        const Endpoint& destination,
+util::Expected<std::monostate, SendOscMessageError> send_osc_message_to(const Endpoint& destination,
                                                                         const Message& message);
+// The same for a message already encoded.
+util::Expected<std::monostate, SendOscMessageError> send_osc_packet_to(const Endpoint& destination,
+                                                                       const Bytes& packet);
 
 }  // namespace osc

@@ -199,7 +199,7 @@ std::string DocumentInstanceActor::ui_behavior_window() const {
 
 util::Expected<std::monostate, osc::SendOscMessageError> DocumentInstanceActor::send_outgoing_osc_message(
     const osc::Endpoint& destination, const osc::Message& message) {
-  auto sent = osc::send_osc_message_to(context_.app.executor, destination, message);
+  auto sent = osc::send_osc_message_to(destination, message);
   osc_.logs.record_sent({message, destination, osc::WallClock::now(),
                          sent ? osc::OscMessageStatus::success()
                               : osc::OscMessageStatus::failed(std::string(osc::text(sent.error())))});

@@ -5,7 +5,6 @@
 #include <string>
 #include <thread>
 
-#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
 #include "osc/send_string.hpp"
@@ -35,30 +34,28 @@ class Oscdump {
 TEST(OscSend, ACuesSendStringArrivesAtOscdumpAsTyped) {
   const std::uint16_t port = testing_support::free_udp_port();
   Oscdump dump(port);
-  boost::asio::io_context io;
   const Endpoint to{boost::asio::ip::address_v4::loopback(), port};
   for (const char* text : {"/cue/go 1 2.5 \"LX 1\"", "/cue/stop"}) {
     auto message = parse_osc_arguments(text);
     ASSERT_TRUE(message);
-    ASSERT_TRUE(send_osc_message_to(io.get_executor(), to, *message));
+    ASSERT_TRUE(send_osc_message_to(to, *message));
   }
   EXPECT_EQ(dump.next_message(), "/cue/go ifs 1 2.500000 \"LX 1\"");
   EXPECT_EQ(dump.next_message(), "/cue/stop");
 }
 
 TEST(OscSend, FailuresHaveTheirFixedTexts) {
-  boost::asio::io_context io;
   const Endpoint to{boost::asio::ip::address_v4::loopback(), testing_support::free_udp_port()};
-  auto unencodable = send_osc_message_to(io.get_executor(), to, Message{std::string("/a\0b", 4), {}});
+  auto unencodable = send_osc_message_to(to, Message{std::string("/a\0b", 4), {}});
   ASSERT_FALSE(unencodable);
   EXPECT_EQ(text(unencodable.error()), "Failed to encode OSC message packet");
   // Port 0 cannot be sent to.
-  auto unsendable = send_osc_message_to(io.get_executor(), Endpoint{boost::asio::ip::address_v4::loopback(), 0},
+  auto unsendable = send_osc_message_to(Endpoint{boost::asio::ip::address_v4::loopback(), 0},
                                         Message{"/a", {}});
   ASSERT_FALSE(unsendable);
   EXPECT_EQ(text(unsendable.error()), "Failed to bind to socket");
   // Nobody listening is no failure for UDP.
-  EXPECT_TRUE(send_osc_message_to(io.get_executor(), to, Message{"/a", {}}));
+  EXPECT_TRUE(send_osc_message_to(to, Message{"/a", {}}));
 }
 
 }  // namespace
