@@ -36,6 +36,9 @@ constexpr std::size_t kMaxBatch = 256;
 // one short slice at most, and grow again while calls are quick.
 constexpr auto kOwnerSlice = std::chrono::milliseconds(4);
 
+// The most datagrams read in one turn before the forwarder gets its turn.
+constexpr std::size_t kDatagramsPerTurn = 64;
+
 // Drops and receive errors are logged at most this often.
 constexpr auto kReportInterval = std::chrono::seconds(1);
 
@@ -185,19 +188,22 @@ struct OscServer::Shared {
 
 namespace {
 
-// Reads every datagram that is ready, without waiting.
-void drain_socket(OscServer::Shared& s, std::vector<std::uint8_t>& buffer) {
-  while (!s.stopping) {
+// Reads up to `most` datagrams that are ready, without waiting; true when
+// more may be ready.
+bool drain_socket(OscServer::Shared& s, std::vector<std::uint8_t>& buffer, std::size_t most) {
+  for (std::size_t read = 0; read < most; ++read) {
+    if (s.stopping) return false;
     Endpoint sender;
     boost::system::error_code error;
     const std::size_t n = s.socket.receive_from(asio::buffer(buffer), sender, 0, error);
-    if (error == asio::error::would_block || error == asio::error::try_again) return;
+    if (error == asio::error::would_block || error == asio::error::try_again) return false;
     if (error) {
       s.log_receive_error(error);
-      return;
+      return false;
     }
     s.take(std::span<const std::uint8_t>(buffer.data(), n), sender);
   }
+  return true;
 }
 
 runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
@@ -218,7 +224,8 @@ runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
       co_await runtime::sleep_for(std::chrono::milliseconds(1));  // never spin on a lasting error
       continue;
     }
-    drain_socket(*s, buffer);
+    // The forwarder shares this strand: a flood is read in turns with it.
+    while (drain_socket(*s, buffer, kDatagramsPerTurn)) co_await asio::post(s->strand, asio::use_awaitable);
   }
   co_await s->owner.report_status(OscServerActiveStatus::stopped());
 }
@@ -263,7 +270,9 @@ OscServer OscServer::start(runtime::Executor executor, ServerSettings settings, 
     if (auto s = weak.lock()) asio::post(s->strand, [s] { s->stop(); });
   });
   runtime::spawn(strand, receive_loop(shared), "osc server");
-  runtime::spawn(std::move(executor), forward_loop(shared), "osc server forwarder");
+  // On the receiving strand: the doorbell wakes the forwarder on the thread
+  // that read the packet, with no other thread to wake on the way.
+  runtime::spawn(strand, forward_loop(shared), "osc server forwarder");
   return OscServer(runtime::DropGuard(std::move(source)), std::move(shared));
 }
 
