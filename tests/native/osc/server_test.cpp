@@ -3,6 +3,8 @@
 #include "osc/osc_server.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,19 @@ struct ServerFixture : ::testing::Test {
                                ")\nfor i in range(" + std::to_string(count) + "): liblo.send(a, '/orvelle/seq', i)";
     ASSERT_EQ(command_output("/usr/bin/python3 -c \"" + script + "\" 2>&1"), "");
   }
+
+  // A server with a queue of 16 whose owner holds its first batch until
+  // `held->gate` closes, once a burst of 100 has been read into it.
+  std::shared_ptr<Recorder> held = std::make_shared<Recorder>(false);
+  std::optional<OscServer> held_server;
+  void burst_of_100_into_a_held_queue_of_16() {
+    ServerSettings settings;
+    settings.queue_packets = 16;
+    held_server = start(*held, settings);
+    ASSERT_TRUE(held->wait_for_status(Kind::Listening));
+    python_burst(100);
+    ASSERT_TRUE(held->waiter.wait_for([&] { return held_server->counters().received == 100; }));
+  }
 };
 
 TEST_F(ServerFixture, HandsOverWhatOscsendSendsWithItsSender) {
@@ -121,14 +136,9 @@ TEST_F(ServerFixture, ABurstOf10000PacketsArrivesInOrderWithNoneLost) {
 }
 
 TEST_F(ServerFixture, AFullQueueDropsNewPacketsAndCountsThemKeepingTheOrderOfTheRest) {
-  auto recorder_ptr = std::make_shared<Recorder>(false);
-  Recorder& recorder = *recorder_ptr;
-  ServerSettings settings;
-  settings.queue_packets = 16;
-  auto server = start(recorder, settings);
-  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
-  python_burst(100);
-  ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 100; }));
+  ASSERT_NO_FATAL_FAILURE(burst_of_100_into_a_held_queue_of_16());
+  Recorder& recorder = *held;
+  OscServer& server = *held_server;
   recorder.gate.close();
   // While the owner held a batch the queue filled up and newer packets were
   // dropped and counted; what went through kept its order.
@@ -145,14 +155,9 @@ TEST_F(ServerFixture, AFullQueueDropsNewPacketsAndCountsThemKeepingTheOrderOfThe
 // sender's packet out, nor make it wait behind its own: the senders take
 // turns, each keeping its order.
 TEST_F(ServerFixture, AFloodingSenderLeavesRoomForAnotherAndTakesTurnsWithIt) {
-  auto recorder_ptr = std::make_shared<Recorder>(false);
-  Recorder& recorder = *recorder_ptr;
-  ServerSettings settings;
-  settings.queue_packets = 16;
-  auto server = start(recorder, settings);
-  ASSERT_TRUE(recorder.wait_for_status(Kind::Listening));
-  python_burst(100);
-  ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 100; }));
+  ASSERT_NO_FATAL_FAILURE(burst_of_100_into_a_held_queue_of_16());
+  Recorder& recorder = *held;
+  OscServer& server = *held_server;
   ASSERT_EQ(oscsend("/orvelle/other i -1"), "");
   ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 101; }));
   recorder.gate.close();
