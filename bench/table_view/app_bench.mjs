@@ -2,7 +2,9 @@
 // under a virtual display): the time from switching to the table until its
 // rows are painted, frame times while scrolling it end to end with the page
 // process's main-thread CPU per frame, and the page's own cue warnings
-// check, timed inside the page. Run from web/ (see run).
+// check, timed inside the page; last, the floor outside our code: the same
+// scroll over a still copy of the scrolling area without its rows, the engine
+// painting and presenting the area alone. Run from web/ (see run).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -16,6 +18,7 @@ import { CUES, PAGES, benchShow, id, switchToTableTimed } from "./bench_show.mjs
 const STEP = Number(process.env.TABLE_BENCH_STEP ?? 120);
 const MOUNTS = Number(process.env.TABLE_BENCH_MOUNTS ?? 5);
 const CHECKS = Number(process.env.TABLE_BENCH_CHECKS ?? 10);
+const FLOOR_FRAMES = Number(process.env.TABLE_BENCH_FLOOR_FRAMES ?? 300);
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 
 async function writeShow(path) {
@@ -57,6 +60,26 @@ async function warningChecks(browser, rounds) {
   return times;
 }
 
+// Puts a still copy of the table's scrolling area, rows taken out, in its
+// place: nothing of the page's runs while it scrolls.
+function emptyCopyOfScrollArea(id) {
+  const area = document.getElementById(id);
+  const copy = area.cloneNode(true);
+  copy.id = "TableFloorCopy";
+  for (const row of copy.querySelectorAll("[data-row-cue]")) row.remove();
+  area.style.display = "none";
+  area.after(copy);
+}
+
+// Frames and the page process's main-thread CPU per frame while `scroll` runs.
+async function framesWithCpu(app, scroll) {
+  const before = treeThreadCpu(app.driverPid);
+  const { times, reachedEnd } = await scroll();
+  const after = treeThreadCpu(app.driverPid);
+  const mainCpuMs = ((after.get("page: main") ?? 0) - (before.get("page: main") ?? 0)) * 1000;
+  return { times, reachedEnd, perFrame: mainCpuMs / Math.max(1, times.length) };
+}
+
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-table-bench-"));
   const path = join(folder, "Table.shw");
@@ -82,20 +105,28 @@ async function main() {
         await sleep(1000);
       }
     }
-    const cpuBefore = treeThreadCpu(app.driverPid);
-    const { times, reachedEnd } = await scrollEndToEnd(browser, "#TableViewScrollView", STEP);
-    const cpuAfter = treeThreadCpu(app.driverPid);
-    const mainCpuMs = ((cpuAfter.get("page: main") ?? 0) - (cpuBefore.get("page: main") ?? 0)) * 1000;
+    const { times, reachedEnd, perFrame } = await framesWithCpu(app, () => scrollEndToEnd(browser, "#TableViewScrollView", STEP));
     const lastRowShown = await browser.execute((lastId) => document.getElementById(`TableViewRow${lastId}`) !== null, id(CUES));
     const checks = await warningChecks(browser, CHECKS);
+    let floor;
+    if (FLOOR_FRAMES > 0) {
+      await browser.execute(emptyCopyOfScrollArea, "TableViewScrollView");
+      await sleep(500);
+      floor = await framesWithCpu(app, () => scrollEndToEnd(browser, "#TableFloorCopy", STEP, 600000, FLOOR_FRAMES));
+    }
     printTable("Table view, real application (WebKitGTK under Xvfb)", [
       ["show", `${CUES} cues on ${PAGES} pages`, ""],
       ["load average at start (1/5/15 min)", loadAtStart, ""],
       ["table mounted and painted", `median ${median(mounts).toFixed(0)} ms of ${MOUNTS} (${mounts.map((ms) => ms.toFixed(0)).join(", ")}; ${drawnRows} rows drawn)`, "< 300 ms"],
       [`frames scrolling end to end at ${STEP} px`, `${frameSummary(times)}${reachedEnd ? "" : " (not at the end)"}`, "median < 16 ms"],
-      ["  page process main thread CPU per frame", `${(mainCpuMs / Math.max(1, times.length)).toFixed(1)} ms (mean, from the thread's CPU time)`, ""],
+      ["  page process main thread CPU per frame", `${perFrame.toFixed(1)} ms (mean, from the thread's CPU time)`, ""],
       ["last row drawn at the end", String(lastRowShown), ""],
       ["warnings check in the page", `median ${median(checks).toFixed(1)} ms, max ${Math.max(...checks).toFixed(1)} ms over ${CHECKS} checks`, "< 20 ms"],
+      ...(floor
+        ? [
+            ["floor: the same scroll, the area without rows", `${frameSummary(floor.times)}; main thread ${floor.perFrame.toFixed(1)} ms CPU per frame`, ""],
+          ]
+        : []),
       ["load average at the end", loadLine(), ""],
     ]);
   } finally {
