@@ -125,6 +125,7 @@ class OscdumpReceiver {
   std::uint16_t port() const { return dump_.port(); }
   std::uint64_t taken_in() const { return dump_.lines.load(); }
   bool answers(const Sent&) const { return true; }  // it answers nothing
+  const char* name() const { return "oscdump"; }
 
   Arrivals arrivals;
 
@@ -157,6 +158,7 @@ class ShowReceiver {
     return counters.received - counters.dropped;
   }
   bool answers(const Sent& sent) const { return sent.replies == sent.times.size() / 2; }
+  const char* name() const { return "show"; }
 
   Arrivals arrivals;
 
@@ -170,8 +172,15 @@ bool holds(Receiver& receiver, double rate, double& achieved) {
   const auto before = receiver.taken_in();
   const Sent sent = send_paced(receiver.port(), rate, kRunLength);
   achieved = sent.achieved_rate;
-  const bool all_logged = wait_for(receiver.arrivals, sent.times.size() - 1) >= sent.times.size() - 1;
-  return all_logged && receiver.taken_in() - before == sent.times.size() && receiver.answers(sent);
+  const std::size_t logged = wait_for(receiver.arrivals, sent.times.size() - 1);
+  const bool all_logged = logged >= sent.times.size() - 1;
+  const auto taken_in = receiver.taken_in() - before;
+  const bool held = all_logged && taken_in == sent.times.size() && receiver.answers(sent);
+  // The search's steps, as it goes: a slow step is seen while it runs.
+  std::fprintf(stderr, "  %-8s %9.0f/s (sent at %9.0f/s): %zu sent, %llu taken in, %zu logged, %llu replies: %s\n",
+               receiver.name(), rate, achieved, sent.times.size(), static_cast<unsigned long long>(taken_in), logged,
+               static_cast<unsigned long long>(sent.replies), held ? "held" : "lost");
+  return held;
 }
 
 // The highest rate with nothing lost: doubling, then halving the gap.

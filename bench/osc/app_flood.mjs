@@ -1,0 +1,138 @@
+// A flood of OSC into one show in the real application under a virtual
+// display, with both OSC log windows open: one address sends "/orvelle/go"
+// with a sequence number and "/orvelle/version" in turn, paced at
+// OSC_APP_FLOOD_RATE datagrams/s (default 100,000) for OSC_APP_FLOOD_SECONDS
+// (default 60), while another address asks "/orvelle/version" ten times a
+// second (goal: at least 95 % answered within 50 ms). Every second it
+// samples the core's and each page process's proportional set size (goal:
+// flat). Run from web/ (see run).
+import { spawn } from "node:child_process";
+import { createSocket } from "node:dgram";
+import { rmSync } from "node:fs";
+
+import { call } from "../../web/tests/support/core_calls.mjs";
+import { FIXTURE_SHOW, openShowInApp } from "../../web/tests/support/fixture_show.mjs";
+import { showWithoutOscServer } from "../../web/tests/support/show_files.mjs";
+import { freeUdpPort } from "../../web/tests/support/udp_ports.mjs";
+import { applicationTree, loadLine, median, percentile, printTable, pssKb, roleOf, sleep } from "../support/real_app.mjs";
+
+const RATE = Number(process.env.OSC_APP_FLOOD_RATE ?? 100000);
+const SECONDS = Number(process.env.OSC_APP_FLOOD_SECONDS ?? 60);
+
+// The flooding address: a paced sender of its own (python3 sends faster than node's dgram).
+function flood(port) {
+  const script = `
+import socket, struct, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
+go = bytearray(b"/orvelle/go\\0,i\\0\\0\\0\\0\\0\\0")
+version = b"/orvelle/version\\0\\0\\0\\0,\\0\\0\\0"
+to = ("127.0.0.1", ${port})
+rate, seconds = ${RATE}, ${SECONDS}
+start = time.monotonic(); sent = 0
+while True:
+    now = time.monotonic() - start
+    if now >= seconds: break
+    # At most a thousand at a time, so that a sender behind its pace still stops in time.
+    for _ in range(min(int(now * rate) - sent, 1000) // 2):
+        struct.pack_into(">i", go, 16, sent)
+        s.sendto(go, to)
+        s.sendto(version, to)
+        sent += 2
+print(sent, time.monotonic() - start)
+`;
+  const child = spawn("/usr/bin/python3", ["-c", script], { stdio: ["ignore", "pipe", "inherit"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  return new Promise((done) => child.on("exit", () => {
+    const [sent, took] = output.trim().split(" ").map(Number);
+    done({ sent, took });
+  }));
+}
+
+// The other address: "/orvelle/version" every 100 ms, each answer's delay.
+function probe(port) {
+  const socket = createSocket("udp4");
+  const request = Buffer.from("/orvelle/version\0\0\0\0,\0\0\0", "binary");
+  const asked = [];
+  const answered = [];
+  socket.on("message", () => {
+    const at = asked[answered.length];
+    if (at !== undefined) answered.push(performance.now() - at);
+  });
+  const timer = setInterval(() => {
+    asked.push(performance.now());
+    socket.send(request, port, "127.0.0.1");
+  }, 100);
+  return {
+    async stop() {
+      clearInterval(timer);
+      await sleep(500);
+      socket.close();
+      return { asked: asked.length, answered };
+    },
+  };
+}
+
+// The application's processes and their roles, found once: finding them
+// runs programs, which would hold up this process's timers (the probe's)
+// every second.
+function processesOf(driverPid) {
+  return applicationTree(driverPid).map((pid) => ({ pid, role: roleOf(pid) }));
+}
+
+// PSS of the core and of each page process, in MB (file reads only).
+function memory(processes) {
+  const sample = { app: 0, pages: [] };
+  for (const { pid, role } of processes) {
+    if (role === "app") sample.app = pssKb(pid) / 1024;
+    if (role === "page") sample.pages.push(pssKb(pid) / 1024);
+  }
+  return sample;
+}
+
+const mb = (value) => `${value.toFixed(0)} MB`;
+
+async function main() {
+  const serverPort = await freeUdpPort();
+  const file = showWithoutOscServer(FIXTURE_SHOW);
+  file.backendData.networking = { osc_server_socket: `127.0.0.1:${serverPort}`, osc_server_state: "Enabled" };
+  const loadAtStart = loadLine();
+  const { app, folder, script } = await openShowInApp(file, { prefix: "osc-flood", waitForPdf: false });
+  try {
+    const fromScript = async (name, args) => {
+      await app.browser.switchToWindow(script);
+      return call(app.browser, name, args);
+    };
+    for (let i = 0; i < 200 && (await fromScript("get_server_status")).body !== true; i++) await sleep(100);
+    for (const name of ["open_osc_log_window_command", "open_outgoing_osc_log_window_command"]) await fromScript(name);
+    await sleep(3000);  // both log pages loaded
+    const processes = processesOf(app.driverPid);
+    const before = memory(processes);
+    const samples = [];
+    const sampler = setInterval(() => samples.push(memory(processes)), 1000);
+    const asking = probe(serverPort);
+    const flooded = await flood(serverPort);
+    const { asked, answered } = await asking.stop();
+    clearInterval(sampler);
+    await sleep(5000);
+    const after = memory(processes);
+    const inTime = answered.filter((ms) => ms <= 50).length;
+    const peakApp = Math.max(before.app, ...samples.map((s) => s.app));
+    const pageSum = (s) => s.pages.reduce((a, b) => a + b, 0);
+    const peakPages = Math.max(pageSum(before), ...samples.map(pageSum));
+    printTable(`OSC flood into one show in the application, both log windows open (load ${loadAtStart} at start, ${loadLine()} at end)`, [
+      ["flood sent", `${flooded.sent} datagrams in ${flooded.took.toFixed(1)} s (${(flooded.sent / flooded.took).toFixed(0)}/s)`, `>= ${RATE}/s`],
+      ["other address's version requests", `${answered.length} of ${asked} answered, ${inTime} within 50 ms (${((100 * inTime) / Math.max(1, asked)).toFixed(1)} %)`, ">= 95 % within 50 ms"],
+      ["their answer delay", `median ${median(answered).toFixed(1)} ms, p95 ${percentile(answered, 0.95).toFixed(1)} ms, largest ${Math.max(0, ...answered).toFixed(1)} ms`],
+      ["core PSS", `${mb(before.app)} before, peak ${mb(peakApp)}, ${mb(after.app)} 5 s after`, "flat"],
+      ["page processes' PSS (all)", `${mb(pageSum(before))} before (${before.pages.length} processes), peak ${mb(peakPages)}, ${mb(pageSum(after))} 5 s after`, "flat"],
+      ["per second (core / pages)", samples.map((s) => `${s.app.toFixed(0)}/${pageSum(s).toFixed(0)}`).join(" ")],
+    ]);
+  } finally {
+    await app.stop();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+await main();
