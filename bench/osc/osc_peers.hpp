@@ -161,11 +161,12 @@ class UdpClient {
   // The next message that arrives, or nothing after the timeout.
   std::optional<osc::Message> receive() {
     std::vector<std::uint8_t> buffer(osc::kMaxDatagram);
-    ip::udp::endpoint from;
-    boost::system::error_code error;
-    const std::size_t n = socket_.receive_from(boost::asio::buffer(buffer), from, 0, error);
-    if (error) return std::nullopt;
-    auto packet = osc::decode_packet(std::span<const std::uint8_t>(buffer.data(), n));
+    // A plain receive: the socket's timeout ends it. Asio's blocking receive
+    // takes the timeout's "try again" for a non-blocking socket's and polls
+    // on without end, so a receiver that answers nothing held the benchmark.
+    const ssize_t n = ::recv(socket_.native_handle(), buffer.data(), buffer.size(), 0);
+    if (n < 0) return std::nullopt;
+    auto packet = osc::decode_packet(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
     if (!packet) return std::nullopt;
     if (const auto* message = std::get_if<osc::Message>(&packet->content)) return *message;
     return std::nullopt;
