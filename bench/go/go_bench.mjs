@@ -47,7 +47,7 @@ async function writeShow(path) {
 
 // The script page stamps each Space press and the frame after a cue is next marked selected.
 function stampScriptPage() {
-  const stamps = { presses: [], returned: [], marked: [], framed: [], painted: [] };
+  const stamps = { presses: [], returned: [], handler: [], marked: [], framed: [], painted: [] };
   window.__goStamps = stamps;
   const now = () => performance.timeOrigin + performance.now();
   window.addEventListener(
@@ -58,6 +58,8 @@ function stampScriptPage() {
       stamps.presses.push(performance.timeOrigin + at);
       // The page's own Space handler was added first and has run by now.
       stamps.returned.push(now());
+      stamps.handler.push(performance.getEntriesByName("performance-space-key").at(-1)?.duration);
+      performance.clearMeasures("performance-space-key");
     },
     true,
   );
@@ -122,7 +124,8 @@ async function main() {
       await browser.keys(" ");
       await sleep(GAP_MS);
     }
-    const { presses, returned, marked, framed, painted } = await browser.execute(() => window.__goStamps);
+    const { presses, returned, handler, marked, framed, painted } = await browser.execute(() => window.__goStamps);
+    const handled = handler.filter(Number.isFinite);
     await browser.switchToWindow(widgets);
     const { seen } = await browser.execute(() => window.__goStamps);
     // Each press's first stamp after it (and before the next press).
@@ -138,6 +141,7 @@ async function main() {
       ["show", `${CUES} cues on ${PAGES} scanned pages, ${presses.length} GOs ${GAP_MS} ms apart`, ""],
       ["key press to the standby cue painted", `median ${median(inPage).toFixed(1)} ms, p90 ${percentile(inPage, 0.9).toFixed(1)} ms (${inPage.length} of ${presses.length})`, "median < 16 ms"],
       ["  of which until the page's GO returned", `median ${median(toReturned).toFixed(1)} ms, p90 ${percentile(toReturned, 0.9).toFixed(1)} ms`, ""],
+      ["    the page's GO handler alone (timed in the page)", `median ${median(handled).toFixed(1)} ms, p90 ${percentile(handled, 0.9).toFixed(1)} ms (${handled.length})`, "median < 5 ms"],
       ["  of which until it is marked selected", `median ${median(toMarked).toFixed(1)} ms, p90 ${percentile(toMarked, 0.9).toFixed(1)} ms`, ""],
       ["  of which until the next frame began", `median ${median(toFramed).toFixed(1)} ms, p90 ${percentile(toFramed, 0.9).toFixed(1)} ms`, ""],
       ["key press to the widgets window", `median ${median(toSecond).toFixed(1)} ms, p90 ${percentile(toSecond, 0.9).toFixed(1)} ms (${toSecond.length} of ${presses.length})`, "median < 50 ms"],

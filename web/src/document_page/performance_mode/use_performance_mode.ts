@@ -19,6 +19,8 @@ export function useScriptPerformance() {
   return scriptPerformance(useReplica(), usePageServices());
 }
 
+export const SPACE_KEY_MEASURE = "performance-space-key";
+
 function useSpaceFirst(performing: () => boolean, go: () => void, back: () => void): void {
   useEffect(() => {
     const swallowed = (event: KeyboardEvent) => event.key === " " && performing() && !isTextEntry(event.target);
@@ -28,8 +30,12 @@ function useSpaceFirst(performing: () => boolean, go: () => void, back: () => vo
       event.preventDefault();
       event.stopPropagation();
       if (event.repeat) return;
+      const started = performance.now();
       if (event.shiftKey) back();
       else go();
+      // The last key's handling, GO or Back with what renders inside it, for the benchmarks (one entry, replaced each time).
+      performance.clearMeasures(SPACE_KEY_MEASURE);
+      performance.measure(SPACE_KEY_MEASURE, { start: started });
     };
     const up = (event: KeyboardEvent) => {
       if (swallowed(event)) event.preventDefault();
