@@ -173,7 +173,9 @@ if (!link) {
       file.backendData.networking.osc_server_state = "Disabled";
       writeFileSync(show, JSON.stringify(file));
       categoryId = file.showFile.cueCategories[0].id;
-      host = await startApp({ args: [show], env: home("host", "Zoe") });
+      // A request to join waits 15 s for the host's user instead of 45 s, so
+      // that one nobody answers runs out within the test.
+      host = await startApp({ args: [show], env: { ...home("host", "Zoe"), ORVELLE_TEST_COLLABORATION_ADMISSION_SECONDS: "15" } });
       hostScript = await loaded(host);
       client = await startClient();
     });
@@ -196,6 +198,36 @@ if (!link) {
         "the panel does not show where the show is hosted",
       );
       await screenshot(host, "host-panel-hosting");
+    });
+
+    it("withdraws a request to join that nobody answers, and says so on both sides", async () => {
+      await switchToPage(client.browser, WELCOME_PAGE, 60000);
+      await clickOn(client, "button*=Join a Collaboration");
+      await client.browser.$('//label[contains(., "Address")]/input').setValue(link.host.ip);
+      await client.browser.$('//label[contains(., "Port")]/input').setValue(String(port));
+      await clickOn(client, '//form[contains(@class,"welcome-join-form")]//button[normalize-space(.)="Join"]');
+      const joinStatus = () =>
+        client.browser.execute(() => document.querySelector(".welcome-dialog [role=status], .welcome-dialog [role=alert]")?.textContent ?? null);
+      await waitFor(async () => (await joinStatus()) === "Waiting for the host to let you in…", "the join dialog did not say it waits");
+      await waitFor(async () => (await dialogs(host, hostScript))[0]?.title === "Collaboration Request", "the host was not asked");
+      await screenshot(client, "client-join-waiting");
+      // Nobody answers: the question goes, and the host's user is told why.
+      await waitFor(
+        async () => {
+          const open = await dialogs(host, hostScript);
+          return open.length === 1 && /to join as "Ann" was not answered in time and has been withdrawn\.$/.test(open[0].message);
+        },
+        "the host's question was not withdrawn with a notice",
+        40000,
+      );
+      await waitFor(
+        async () => (await joinStatus()) === "The host did not answer the request to join in time.",
+        "the joining user was not told that the host did not answer",
+      );
+      await screenshot(client, "client-join-unanswered");
+      await ok(host, hostScript, "platform:automation.answer_dialog", { response: "ok" });
+      await clickOn(client, '//div[contains(@class,"welcome-dialog-footer")]//button[normalize-space(.)="Close"]');
+      assert.equal(await ok(host, hostScript, "get_collaboration_client_count_command"), 0);
     });
 
     it("is found from the other computer in the join dialog and joined once the host's user admits it", async () => {

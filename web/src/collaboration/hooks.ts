@@ -4,7 +4,7 @@
 // found on the network.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
-import { appInvoke } from "../bridge/app_invoke";
+import { appInvoke, type InvokeOptions } from "../bridge/app_invoke";
 import type { EventName } from "../bridge/events/catalogue";
 import type { FoundCollabServer } from "../bridge/payloads";
 import { useAppEvent } from "../chrome";
@@ -98,13 +98,13 @@ export function useCollabServerList(search: number, username: string | null) {
   }, [search]);
   useAppEvent("found_collab_server", (event) => setState((current) => withFoundServer(current, event.payload)));
   const click = useCallback(
-    (server: FoundCollabServer): Promise<unknown> => {
+    (server: FoundCollabServer, options?: InvokeOptions): Promise<unknown> => {
       const outcome = clickServer(server, username);
       if ("usernameNeeded" in outcome) {
         setState((current) => ({ ...current, usernameNeeded: true }));
         return Promise.resolve(null);
       }
-      return appInvoke("join_collaboration_server_command", outcome.join);
+      return appInvoke("join_collaboration_server_command", outcome.join, options);
     },
     [username],
   );

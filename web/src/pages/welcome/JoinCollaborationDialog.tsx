@@ -1,14 +1,17 @@
 // Joining a show that another computer on the network hosts: the name to
 // join under, the hosts a search finds (one starts when the dialog opens;
 // every report is listed, as the network repeats them) or an address and
-// port typed in. The joined show opens in its own window and this window
-// closes.
+// port typed in. While the host's user decides, the dialog says it waits
+// for them; a join that fails says why here, where it stays. The joined
+// show opens in its own window and this window closes.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 
-import { appInvoke } from "../../bridge/app_invoke";
+import { appInvoke, type InvokeOptions } from "../../bridge/app_invoke";
 import { useCollabServerList, useSettingsUsername } from "../../collaboration/hooks";
 import { NO_SERVERS_TEXT, USERNAME_NEEDED_TEXT } from "../../collaboration/server_list";
 import { Icon } from "./icons";
+
+export const WAITING_FOR_HOST_TEXT = "Waiting for the host to let you in…";
 
 const IPV4 = /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$/;
 
@@ -54,17 +57,23 @@ export function JoinCollaborationDialog({ onClose }: { onClose: () => void }) {
     return () => document.removeEventListener("keydown", escape);
   }, [onClose]);
 
-  const join = async (work: () => Promise<unknown>) => {
+  const join = async (work: (options: InvokeOptions) => Promise<unknown>) => {
+    let failure: string | null = null;
+    setProblem(null);
     setJoining(true);
-    await work();
+    await work({ suppressFailureMessage: true, onError: (text) => (failure = text) });
     setJoining(false);
+    setProblem(failure);
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const invalid = username ? validJoinTarget(address, port) : USERNAME_NEEDED_TEXT;
     setProblem(invalid);
-    if (!invalid) void join(() => appInvoke("join_collaboration_server_command", { address: address.trim(), port: Number(port) }));
+    if (!invalid)
+      void join((options) =>
+        appInvoke("join_collaboration_server_command", { address: address.trim(), port: Number(port) }, options),
+      );
   };
 
   return (
@@ -80,7 +89,7 @@ export function JoinCollaborationDialog({ onClose }: { onClose: () => void }) {
         </div>
         <div className="welcome-dialog-section">
           <div className="welcome-hosts-head">
-            <span>{hosts.searching ? "Searching the network…" : "Shows found on this network"}</span>
+            <span>{hosts.searching && !joining ? "Searching the network…" : "Shows found on this network"}</span>
             <button type="button" className="welcome-button welcome-outlined welcome-small" onClick={() => setSearch((n) => n + 1)}>
               <Icon name="search" /> Search Again
             </button>
@@ -95,7 +104,12 @@ export function JoinCollaborationDialog({ onClose }: { onClose: () => void }) {
             {hosts.servers.map((host, index) => (
               // The network reports a host again at each answer; each report is a row.
               <li key={index}>
-                <button type="button" className="welcome-host" disabled={joining} onClick={() => void join(() => hosts.click(host))}>
+                <button
+                  type="button"
+                  className="welcome-host"
+                  disabled={joining}
+                  onClick={() => void join((options) => hosts.click(host, options))}
+                >
                   <span className="welcome-host-name">{host.name}</span>
                   <span className="welcome-host-address">
                     {host.ip}:{host.port}
@@ -118,6 +132,12 @@ export function JoinCollaborationDialog({ onClose }: { onClose: () => void }) {
             Join
           </button>
         </form>
+        {joining && (
+          <p className="welcome-dialog-status" role="status">
+            <span className="welcome-dialog-spinner" aria-hidden="true" />
+            {WAITING_FOR_HOST_TEXT}
+          </p>
+        )}
         {problem && (
           <p className="welcome-dialog-problem" role="alert">
             {problem}

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, describe, expect, it } from "vitest";
 
 import { fakeCore, insideApp, outsideApp, settle } from "../../test-support/shell";
-import { validJoinTarget } from "./JoinCollaborationDialog";
+import { validJoinTarget, WAITING_FOR_HOST_TEXT } from "./JoinCollaborationDialog";
 import { WelcomePage } from "./WelcomePage";
 
 afterEach(() => {
@@ -107,18 +107,23 @@ describe("the welcome page", () => {
   });
 
   it("searches when the join dialog opens and joins a host it found or one typed in, showing the core's refusal", async () => {
+    // The first join waits for the host's answer until the test gives it.
+    let answer: (refusal: string) => void = () => {};
+    const refusals = [
+      () => new Promise((_, reject) => (answer = reject)),
+      () => Promise.reject("Failed to connect to signaling server: Connection refused"),
+    ];
     const { core } = openWelcome({
       get_effective_username_command: () => "Ann",
-      find_mdns_servers_command: () => null,
-      join_collaboration_server_command: () => {
-        throw "Failed to connect to signaling server: Connection refused";
-      },
+      find_mdns_servers_command: () => new Promise(() => {}),
+      join_collaboration_server_command: () => refusals.shift()!(),
     });
     await act(settle);
     fireEvent.click(screen.getByRole("button", { name: /Join a Collaboration/ }));
     await act(settle);
     expect(core.named("find_mdns_servers_command")).toHaveLength(1);
     expect(screen.getByText("No collaboration servers found")).toBeTruthy();
+    expect(screen.getByText("Searching the network…")).toBeTruthy();
     const stageLeft = { name: "stage-left.local", ip: "192.168.1.20", port: 50123 };
     // A host answers each query of the search; every answer is a row.
     act(() => void core.send("found_collab_server", stageLeft));
@@ -126,6 +131,15 @@ describe("the welcome page", () => {
     expect(screen.getAllByRole("button", { name: /stage-left\.local/ })).toHaveLength(2);
     fireEvent.click(screen.getAllByRole("button", { name: /stage-left\.local/ })[0]!);
     await act(settle);
+    // While the host's user decides, the dialog says so, not that it searches.
+    expect(screen.getByRole("status").textContent).toBe(WAITING_FOR_HOST_TEXT);
+    expect(screen.queryByText("Searching the network…")).toBeNull();
+    await act(async () => {
+      answer("The host did not answer the request to join in time.");
+      await settle();
+    });
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe("The host did not answer the request to join in time.");
     fireEvent.change(screen.getByLabelText("Address"), { target: { value: "10.0.0.7" } });
     fireEvent.change(screen.getByLabelText("Port"), { target: { value: "4000" } });
     fireEvent.click(screen.getByRole("button", { name: "Join" }));
@@ -134,7 +148,10 @@ describe("the welcome page", () => {
       { address: "192.168.1.20", port: 50123 },
       { address: "10.0.0.7", port: 4000 },
     ]);
-    expect(core.named("platform:event.emit_to").some((c) => (c.args as { event: string }).event === "FailureMessage")).toBe(true);
+    expect(screen.getByRole("alert").textContent).toBe("Failed to connect to signaling server: Connection refused");
+    // Said in the dialog, where it stays, rather than in a passing pop-up.
+    const popUps = core.named("platform:event.emit_to").map((c) => c.args as { event: string; payload: string });
+    expect(popUps.filter((e) => e.event === "FailureMessage" && /signaling|host/.test(e.payload))).toEqual([]);
     fireEvent.click(screen.getByRole("button", { name: /Search Again/ }));
     await act(settle);
     expect(core.named("find_mdns_servers_command")).toHaveLength(2);
