@@ -131,6 +131,13 @@ class Desktop {
 
   // The answer is true exactly when the OK-role button was chosen.
   virtual void show_message(MessageDialog dialog, std::function<void(bool)> answered) = 0;
+  // A message its owner may take back: `withdraw_message` with the same key
+  // closes it as if it had been dismissed (nothing when it is not open).
+  virtual void show_withdrawable_message(MessageDialog dialog, std::string key, std::function<void(bool)> answered) {
+    (void)key;
+    show_message(std::move(dialog), std::move(answered));
+  }
+  virtual void withdraw_message(const std::string& key) { (void)key; }
   // A dialog with two buttons that tells them apart from closing it: true
   // for the OK-role button, false for the cancel-role one, nothing when the
   // dialog was closed otherwise. By default closing counts as cancel.

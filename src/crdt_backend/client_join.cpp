@@ -76,8 +76,8 @@ Task<JoinStep<std::string>> settle_username(WsConnection& connection, const Join
         co_return join_error(Kind::BootstrapError, "Host closed the connection");
       case Incoming::Kind::Closed:
         // A host that turns us away says why.
-        co_return join_error(Kind::BootstrapError,
-                             reply.text.empty() ? "Host sent an invalid username handshake" : reply.text);
+        if (!reply.text.empty()) co_return join_error(Kind::Refused, reply.text);
+        co_return join_error(Kind::BootstrapError, "Host sent an invalid username handshake");
       case Incoming::Kind::Binary:
         co_return join_error(Kind::BootstrapError, "Host sent an invalid username handshake");
       case Incoming::Kind::Text:
@@ -202,6 +202,8 @@ std::string JoinCollaborationServerError::text() const {
       return "Failed to initialize document instance actor: " + cause;
     case Kind::BootstrapError:
       return "Failed to receive collaboration bootstrap: " + cause;
+    case Kind::Refused:
+      return cause;
   }
   return {};
 }

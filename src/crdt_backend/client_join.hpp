@@ -15,7 +15,9 @@
 namespace crdt_backend {
 
 struct JoinCollaborationServerError {
-  enum class Kind { WebSocketError, Timeout, DocumentInitError, BootstrapError };
+  // Refused: the host turned the client away and said why, in words meant
+  // for the user, which are the whole text.
+  enum class Kind { WebSocketError, Timeout, DocumentInitError, BootstrapError, Refused };
   Kind kind = Kind::WebSocketError;
   std::string cause;
   std::string text() const;

@@ -57,9 +57,11 @@ class HostDocument : public PeerDocument {
   virtual Task<std::optional<ReplicaSnapshot>> snapshot(CrdtDocKind kind) = 0;
   // The names with per-user settings in the show.
   virtual Task<std::vector<std::string>> show_usernames() = 0;
-  // Asks the host's user whether to admit the client; true to admit. The
-  // caller gives up after its own limit and counts that as a refusal.
-  virtual Task<bool> approve_join(JoinRequest request) = 0;
+  // Asks the host's user whether to admit the client; true to admit. Once
+  // `withdrawn` is cancelled (the admission ran out of time, the client
+  // left, hosting stopped) the question goes away unanswered and the
+  // answer is false.
+  virtual Task<bool> approve_join(JoinRequest request, runtime::CancellationToken withdrawn) = 0;
   virtual Task<std::vector<std::string>> active_usernames() = 0;
   // The script PDF as the document holds it now; nothing once it no longer
   // hosts.
@@ -71,6 +73,9 @@ class HostDocument : public PeerDocument {
   // Pop-up messages in the document's windows.
   virtual void notify_success(std::string text) = 0;
   virtual void notify_failure(std::string text) = 0;
+  // Tells the host's user why a request to join went away unanswered. They
+  // may well have been away, so it stays until they dismiss it.
+  virtual void notify_join_withdrawn(std::string text) = 0;
 };
 
 class ClientDocument : public PeerDocument {

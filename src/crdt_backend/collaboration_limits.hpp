@@ -6,13 +6,15 @@ namespace crdt_backend {
 
 struct CollaborationLimits {
   using Duration = std::chrono::steady_clock::duration;
-  // Host: the upgrade request, the client's Introduction, its answer to a
-  // user-name conflict, and the host's user admitting it (inside the
-  // client's own wait for an answer to its Introduction).
+  // Host, each connection on its own: the upgrade request, the client's
+  // Introduction, its answer to a user-name conflict, and the whole
+  // admission, counted from the Introduction until the host's user has
+  // answered (it must end inside the client's own wait for an answer to its
+  // Introduction, `handshake_reply`).
   Duration upgrade = std::chrono::seconds(20);
   Duration introduction = std::chrono::seconds(20);
   Duration resolution = std::chrono::seconds(60);
-  Duration approval = std::chrono::seconds(45);
+  Duration admission = std::chrono::seconds(45);
   // Client: connecting with the upgrade, each handshake answer, and the
   // whole bootstrap.
   Duration connect = std::chrono::seconds(20);

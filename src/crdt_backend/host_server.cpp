@@ -18,6 +18,7 @@
 #include "crdt_backend/session_tasks.hpp"
 #include "crdt_backend/ws_connection.hpp"
 #include "logging/log.hpp"
+#include "runtime/channel.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
 #include "runtime/wait_cancelled.hpp"
@@ -42,11 +43,22 @@ const logging::Target& host_log() {
   return target;
 }
 
+// A client the host's user admitted, waiting for its turn.
+struct AdmittedConnection {
+  std::shared_ptr<WsConnection> connection;
+  IntroductionMessage introduction;
+};
+
+// Admitted clients that may wait their turn at once; more wait to be put in line.
+constexpr std::size_t kAdmissionLine = 16;
+
 // What the accept loop's connections share.
 struct HostShared {
   HostSettings settings;
   CollaborationSender broadcast;
   runtime::CancellationToken server_token;
+  // The line of admitted clients, served one at a time in order.
+  runtime::Channel<AdmittedConnection> admitted{kAdmissionLine};
 };
 
 // A restart re-executes the program: no socket of ours may outlive it.
@@ -102,20 +114,53 @@ std::optional<Message> message_of(const Incoming& in) {
   return std::nullopt;
 }
 
-// The host's user admits or refuses the client; no answer in time, or the
-// host stopping meanwhile, refuses it. The client is told which.
-Task<bool> ask_approval(HostShared& shared, WsConnection& connection, const IntroductionMessage& introduction) {
-  JoinRequest request{introduction.client_name, introduction.username, connection.remote_address()};
-  auto asked = shared.settings.document->approve_join(std::move(request));
-  auto answer = co_await (std::move(asked) || runtime::sleep_for(shared.settings.limits.approval) ||
-                          runtime::wait_cancelled(shared.server_token));
+// Why an admission ended before the host's user answered.
+enum class Unanswered { TimeRanOut, ClientLeft, HostStopped };
+
+// Waits for the end of the admission's time, the client leaving (or
+// speaking out of turn), or hosting stopping, then withdraws the question.
+Task<Unanswered> watch_admission(std::shared_ptr<HostShared> shared, std::shared_ptr<WsConnection> connection,
+                                 Clock::time_point deadline, runtime::CancellationSource withdraw) {
+  auto time_out = runtime::sleep_for(deadline - Clock::now());
+  auto left = connection->read_ahead_ended();
+  auto stopped = runtime::wait_cancelled(shared->server_token);
+  auto ended = co_await (std::move(time_out) || std::move(left) || std::move(stopped));
+  withdraw.cancel();
+  co_return static_cast<Unanswered>(ended.index());
+}
+
+// The host's user admits or refuses the client before `deadline`. The
+// connection is read meanwhile, so that the client's keep-alive pings are
+// answered and its leaving is heard. Both sides are told how it ended.
+Task<bool> ask_approval(std::shared_ptr<HostShared> shared, std::shared_ptr<WsConnection> connection,
+                        const IntroductionMessage& introduction, Clock::time_point deadline) {
+  HostDocument& document = *shared->settings.document;
+  const JoinRequest request{introduction.client_name, introduction.username, connection->remote_address()};
+  connection->read_ahead();
+  runtime::CancellationSource withdraw;
+  auto asked = document.approve_join(request, withdraw.token());
+  auto watched = watch_admission(shared, connection, deadline, withdraw);
+  auto answer = co_await (std::move(asked) || std::move(watched));
   if (answer.index() == 0 && std::get<0>(answer)) co_return true;
-  const char* reason = answer.index() == 0   ? kJoinRefusedReason
-                       : answer.index() == 1 ? kJoinUnansweredReason
-                                             : kHostStoppedReason;
-  host_log().info("Turned away collaboration client {} at {}: {}", introduction.client_name,
-                  connection.remote_address(), reason);
-  co_await connection.close(reason);
+  const char* reason = kJoinRefusedReason;
+  if (answer.index() == 1) {
+    switch (std::get<1>(answer)) {
+      case Unanswered::TimeRanOut:
+        reason = kJoinUnansweredReason;
+        document.notify_join_withdrawn(join_unanswered_notice(request));
+        break;
+      case Unanswered::ClientLeft:
+        reason = "";
+        document.notify_join_withdrawn(join_abandoned_notice(request));
+        break;
+      case Unanswered::HostStopped:
+        reason = kHostStoppedReason;
+        break;
+    }
+  }
+  host_log().info("Turned away collaboration client {} at {}: {}", introduction.client_name, request.address,
+                  *reason ? reason : "it left before the host's user answered");
+  co_await connection->close(reason);
   co_return false;
 }
 
@@ -179,7 +224,6 @@ Task<bool> send_bootstrap(HostDocument& document, WsConnection& connection, Byte
 // document, whose release ends both.
 Task<void> admit(std::shared_ptr<HostShared> shared, std::shared_ptr<WsConnection> connection, std::string client_id,
                  std::string username) {
-  connection->set_read_limit(kMaxCollaborationMessage);
   runtime::CancellationSource client;
   runtime::CancellationToken send_token = client.token();
   CollaborationReceiver messages = shared->broadcast.subscribe();
@@ -196,23 +240,35 @@ Task<void> admit(std::shared_ptr<HostShared> shared, std::shared_ptr<WsConnectio
                  "collaboration host receive");
 }
 
-// One connection, from the upgrade to admission or refusal. True when the
-// client was admitted under "Client-" and `number`.
-Task<bool> handle_connection(std::shared_ptr<HostShared> shared, tcp::socket socket, std::int32_t number) {
+// One connection's handshake, on a strand of its own and within its own
+// limits, up to the host's user's answer: a slow or silent connection holds
+// up nobody else. An admitted client then waits its turn in line.
+Task<void> handshake(std::shared_ptr<HostShared> shared, tcp::socket socket) {
   const CollaborationLimits& limits = shared->settings.limits;
   auto connection = co_await upgrade(std::move(socket), limits);
-  if (!connection) co_return false;
+  if (!connection) co_return;
   Incoming first = co_await connection->read_within(limits.introduction);
+  const auto deadline = Clock::now() + limits.admission;
   auto introduction = message_of<IntroductionMessage>(first);
   // A document that is gone (nothing to answer) admits nobody.
   auto present = co_await shared->settings.document->state_vv(CrdtDocKind::Show);
   if (!introduction || introduction->client_version != shared->settings.version || !present) {
     co_await connection->close();
-    co_return false;
+    co_return;
   }
-  const bool approved = co_await ask_approval(*shared, *connection, *introduction);
-  if (!approved) co_return false;
-  auto username = co_await settle_username(*shared, *connection, *introduction);
+  const bool approved = co_await ask_approval(shared, connection, *introduction, deadline);
+  if (!approved) co_return;
+  AdmittedConnection waiting{connection, std::move(*introduction)};
+  const bool in_line = co_await shared->admitted.send(std::move(waiting));
+  if (!in_line) co_await connection->close(kHostStoppedReason);
+}
+
+// The rest of one admission: the username, the bootstrap and the client's
+// tasks. True when the client was admitted under "Client-" and `number`.
+Task<bool> finish_admission(std::shared_ptr<HostShared> shared, AdmittedConnection admitted, std::int32_t number) {
+  const std::shared_ptr<WsConnection>& connection = admitted.connection;
+  const IntroductionMessage& introduction = admitted.introduction;
+  auto username = co_await settle_username(*shared, *connection, introduction);
   if (!username) co_return false;
   const WsTextMessageStruct accepted = UsernameAcceptedMessage{*username};
   const WsMessage message = WsMessage::text_message(to_text(accepted));
@@ -221,6 +277,9 @@ Task<bool> handle_connection(std::shared_ptr<HostShared> shared, tcp::socket soc
     connection->tear_down();
     co_return false;
   }
+  // The client says nothing more of the handshake: from here its messages
+  // are a session's.
+  connection->set_read_limit(kMaxCollaborationMessage);
   auto pdf = co_await shared->settings.document->bootstrap_pdf();
   if (!pdf) {
     co_await connection->close();
@@ -228,15 +287,45 @@ Task<bool> handle_connection(std::shared_ptr<HostShared> shared, tcp::socket soc
   }
   const bool bootstrapped = co_await send_bootstrap(*shared->settings.document, *connection, std::move(*pdf));
   if (!bootstrapped) co_return false;
-  shared->settings.document->notify_success("New client " + introduction->client_name + " has joined server");
+  shared->settings.document->notify_success("New client " + introduction.client_name + " has joined server");
   std::string client_id = "Client-" + std::to_string(number);
   co_await admit(shared, connection, std::move(client_id), std::move(*username));
   co_return true;
 }
 
+Task<void> close_for_good(std::shared_ptr<WsConnection> connection, std::string reason) {
+  co_await connection->close(std::move(reason));
+}
+
+// Admitted clients one at a time, in the order their user admitted them:
+// each name is settled against every client admitted before it (the
+// registration is awaited), and client ids follow that order.
+Task<void> admit_in_order(std::shared_ptr<HostShared> shared) {
+  std::int32_t clients = 0;
+  for (;;) {
+    auto stopped = runtime::wait_cancelled(shared->server_token);
+    auto waiting = shared->admitted.receive();
+    auto next = co_await (std::move(stopped) || std::move(waiting));
+    if (next.index() == 0 || !std::get<1>(next)) break;
+    AdmittedConnection admitted = std::move(*std::get<1>(next));
+    auto executor = admitted.connection->executor();
+    try {
+      const bool done = co_await asio::co_spawn(
+          executor, finish_admission(shared, std::move(admitted), clients + 1), asio::use_awaitable);
+      if (done) clients += 1;
+    } catch (const std::exception& e) {
+      host_log().error("Collaboration admission failed: {}", e.what());
+    }
+  }
+  for (auto& left : shared->admitted.close_and_drain()) {
+    auto executor = left.connection->executor();
+    runtime::spawn(executor, close_for_good(std::move(left.connection), kHostStoppedReason),
+                   "collaboration host stopped");
+  }
+}
+
 Task<void> collaboration_connection_manager_loop(std::shared_ptr<HostShared> shared,
                                                  std::shared_ptr<tcp::acceptor> acceptor) {
-  std::int32_t clients = 0;
   for (;;) {
     auto strand = asio::make_strand(shared->settings.executor);
     auto next = co_await (runtime::wait_cancelled(shared->server_token) ||
@@ -248,14 +337,7 @@ Task<void> collaboration_connection_manager_loop(std::shared_ptr<HostShared> sha
       co_await runtime::sleep_for(kAcceptRetryPause);
       continue;
     }
-    try {
-      const std::int32_t number = clients + 1;
-      const bool admitted =
-          co_await asio::co_spawn(strand, handle_connection(shared, std::move(socket), number), asio::use_awaitable);
-      if (admitted) clients += 1;
-    } catch (const std::exception& e) {
-      host_log().error("Collaboration connection handling failed: {}", e.what());
-    }
+    runtime::spawn(strand, handshake(shared, std::move(socket)), "collaboration handshake");
   }
   host_log().debug("Cancelling connection server loop");
   beast::error_code ignored;
@@ -282,6 +364,16 @@ std::string next_available_collaborator_username(const std::string& base, const 
     std::string candidate = base + " " + std::to_string(n);
     if (!names.contains(candidate)) return candidate;
   }
+}
+
+std::string join_unanswered_notice(const JoinRequest& request) {
+  return "The request from " + request.client_name + " to join as \"" + request.username +
+         "\" was not answered in time and has been withdrawn.";
+}
+
+std::string join_abandoned_notice(const JoinRequest& request) {
+  return request.client_name + " stopped asking to join as \"" + request.username +
+         "\" before the request was answered.";
 }
 
 std::vector<std::string> known_usernames(const crdt_state::CrdtDocType& show) {
@@ -318,6 +410,7 @@ util::Expected<HostingSession, StartCollaborationServerError> start_collaboratio
   // run on two threads at once.
   runtime::spawn(asio::make_strand(shared->settings.executor), collaboration_connection_manager_loop(shared, acceptor),
                  "collaboration accept loop");
+  runtime::spawn(asio::make_strand(shared->settings.executor), admit_in_order(shared), "collaboration admissions");
   runtime::CancellationToken vv_token = server.token();
   CollaborationSender vv_channel = session.broadcast;
   runtime::spawn(asio::make_strand(shared->settings.executor),

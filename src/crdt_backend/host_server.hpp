@@ -1,8 +1,9 @@
 #pragma once
 // Hosting a collaboration: a WebSocket server on a port the system chooses,
-// whose accept loop admits clients one at a time (the host's half of the
-// handshake, with the host's user approving each client), and a task that
-// puts the host's version vectors on the broadcast channel every interval.
+// whose accept loop gives every connection a handshake of its own (the
+// host's half, up to the host's user approving the client) and then admits
+// the approved clients one at a time, and a task that puts the host's
+// version vectors on the broadcast channel every interval.
 // Dropping the session's guard stops both; admitted clients live on until
 // the document releases their own guards.
 #include <cstdint>
@@ -57,5 +58,10 @@ std::vector<std::string> known_usernames(const crdt_state::CrdtDocType& show);
 // What the host tells a client it turns away, as the client shows it.
 inline constexpr const char* kJoinRefusedReason = "The host declined the request to join this collaboration.";
 inline constexpr const char* kJoinUnansweredReason = "The host did not answer the request to join in time.";
+
+// What the host's user is told when a request to join went away unanswered:
+// its time ran out, or the client left first.
+std::string join_unanswered_notice(const JoinRequest& request);
+std::string join_abandoned_notice(const JoinRequest& request);
 
 }  // namespace crdt_backend

@@ -8,6 +8,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/error.hpp>
 
+#include "runtime/spawn.hpp"
+
 namespace crdt_backend {
 namespace {
 
@@ -66,6 +68,35 @@ WsConnection::WsConnection(Stream stream, Clock::duration idle_timeout) : stream
 }
 
 Task<Incoming> WsConnection::read() {
+  if (ahead_done_) {
+    co_await read_ahead_ended();
+    ahead_done_.reset();
+    Incoming in = std::move(*ahead_);
+    ahead_.reset();
+    co_return in;
+  }
+  co_return co_await read_now();
+}
+
+void WsConnection::read_ahead() {
+  if (ahead_done_) return;
+  ahead_done_ = std::make_shared<runtime::Channel<runtime::Unit>>(1);
+  runtime::spawn(executor(), run_read_ahead(shared_from_this(), ahead_done_), "collaboration read ahead");
+}
+
+Task<void> WsConnection::run_read_ahead(std::shared_ptr<WsConnection> self,
+                                        std::shared_ptr<runtime::Channel<runtime::Unit>> done) {
+  self->ahead_ = co_await self->read_now();
+  done->close();
+}
+
+Task<void> WsConnection::read_ahead_ended() {
+  // Nothing is ever sent: the channel only closes, so a wait cancelled
+  // half way loses nothing.
+  if (auto done = ahead_done_) (void)co_await done->receive();
+}
+
+Task<Incoming> WsConnection::read_now() {
   beast::flat_buffer buffer;
   auto [error, size] = co_await stream_.async_read(buffer, asio::as_tuple(asio::use_awaitable));
   Incoming in;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "crdt_backend/ws_message.hpp"
+#include "runtime/channel.hpp"
 #include "runtime/task.hpp"
 
 namespace crdt_backend {
@@ -49,6 +51,14 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   void set_read_limit(std::size_t bytes) { stream_.read_message_max(bytes); }
 
   Task<Incoming> read();
+  // Starts reading the next message now, in a task of its own, unless such a
+  // read already runs: while this side has nothing to ask of the peer it
+  // still answers the peer's pings, keeps its own keep-alive satisfied and
+  // hears the peer leave. The next `read` takes what it read.
+  void read_ahead();
+  // Completes once the read `read_ahead` started has ended (at once when
+  // none runs); what it read stays for the next `read`.
+  Task<void> read_ahead_ended();
   // Ends with TimedOut when no message came within `limit`; the connection
   // is then closed with `reason` (none: a close without a status code).
   Task<Incoming> read_within(Clock::duration limit, std::string reason = {});
@@ -71,7 +81,12 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
 
  private:
   WsConnection(Stream stream, Clock::duration idle_timeout);
+  Task<Incoming> read_now();
+  static Task<void> run_read_ahead(std::shared_ptr<WsConnection> self, std::shared_ptr<runtime::Channel<runtime::Unit>> done);
   Stream stream_;
+  // The read-ahead's result, and a channel it closes when it has one.
+  std::optional<Incoming> ahead_;
+  std::shared_ptr<runtime::Channel<runtime::Unit>> ahead_done_;
   std::string remote_address_;
   bool closing_ = false;
   std::string our_close_reason_;

@@ -1,6 +1,8 @@
 #include "dialogues/message_dialogs.hpp"
 
+#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -131,15 +133,34 @@ boost::asio::awaitable<Choice> choose_between(const app::AppHandle& app, std::st
 boost::asio::awaitable<Answer> warning_ok_cancel(const app::AppHandle& app, std::string title, std::string message,
                                                  std::string ok_label, std::string cancel_label,
                                                  std::string parent_label) {
+  const runtime::CancellationToken never;
+  co_return co_await warning_ok_cancel(app, std::move(title), std::move(message), std::move(ok_label),
+                                       std::move(cancel_label), std::move(parent_label), never);
+}
+
+boost::asio::awaitable<Answer> warning_ok_cancel(const app::AppHandle& app, std::string title, std::string message,
+                                                 std::string ok_label, std::string cancel_label,
+                                                 std::string parent_label, runtime::CancellationToken withdrawn) {
+  static std::atomic<std::uint64_t> next_key{0};
   app::MessageDialog dialog{std::move(title), std::move(message), app::DialogKind::Warning,
                             std::move(ok_label), std::move(cancel_label), std::move(parent_label)};
-  co_return co_await app::await_callback<Answer>([&app, &dialog](auto deliver) {
-    auto once = std::make_shared<AnswerOnce>(std::move(deliver));
-    app.desktop->show_message(std::move(dialog), [once](bool ok) {
+  const std::string key = "withdrawable-" + std::to_string(next_key++);
+  std::uint64_t registration = 0;
+  auto answer = co_await app::await_callback<Answer>([&app, &dialog, &key, &withdrawn, &registration](auto deliver) {
+    auto once = std::make_shared<AnswerOnce>(deliver);
+    app.desktop->show_withdrawable_message(std::move(dialog), key, [once](bool ok) {
       once->answered = true;
       once->deliver(ok);
     });
+    // After the dialog was asked for, so that a withdrawal never comes
+    // first. The answer is given here too: only the first one counts.
+    registration = withdrawn.on_cancel([desktop = app.desktop, key, deliver]() mutable {
+      desktop->withdraw_message(key);
+      deliver(Answer(false));
+    });
   });
+  withdrawn.remove_callback(registration);
+  co_return answer;
 }
 
 }  // namespace dialogues

@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/app_handle.hpp"
+#include "runtime/cancellation.hpp"
 #include "util/expected.hpp"
 
 namespace dialogues {
@@ -63,5 +64,13 @@ boost::asio::awaitable<util::Expected<bool, std::string>> warning_ok_cancel(cons
                                                                             std::string ok_label,
                                                                             std::string cancel_label,
                                                                             std::string parent_label = {});
+// The same question, withdrawn (closed, answering false) once `withdrawn` is
+// cancelled before the user answered.
+boost::asio::awaitable<util::Expected<bool, std::string>> warning_ok_cancel(const app::AppHandle& app,
+                                                                            std::string title, std::string message,
+                                                                            std::string ok_label,
+                                                                            std::string cancel_label,
+                                                                            std::string parent_label,
+                                                                            runtime::CancellationToken withdrawn);
 
 }  // namespace dialogues

@@ -94,13 +94,14 @@ gboolean show_awaiting_on_working_window(gpointer data) {
 }
 
 // Runs `show` with the window the dialog belongs to.
-void show_for_window(const std::string& label, std::function<void(GtkWindow*)> show) {
+void show_for_window(const std::string& label, std::function<void(GtkWindow*)> show,
+                     std::string withdraw_key = {}) {
   if (label.empty()) return show(working_window());
   if (ShellWindow* window = find_window(label)) return show(window->window);
   auto* timeout_of = new guint(0);
   *timeout_of = g_timeout_add_full(G_PRIORITY_DEFAULT, kParentWaitMilliseconds, show_awaiting_on_working_window,
                                    timeout_of, [](gpointer data) { delete static_cast<guint*>(data); });
-  shell().awaiting_dialogs.push_back({label, std::move(show), *timeout_of});
+  shell().awaiting_dialogs.push_back({label, std::move(show), *timeout_of, std::move(withdraw_key)});
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& filters) {
@@ -155,9 +156,12 @@ void show_message_dialog(app::MessageDialog spec, std::function<void(bool)> answ
   });
 }
 
-void show_choice_dialog(app::MessageDialog spec, std::function<void(std::optional<bool>)> answered) {
+void show_choice_dialog(app::MessageDialog spec, std::function<void(std::optional<bool>)> answered,
+                        std::string withdraw_key) {
   const std::string label = spec.parent_label;
-  show_for_window(label, [spec = std::move(spec), answered = std::move(answered)](GtkWindow* parent) mutable {
+  const std::string key = withdraw_key;
+  auto show = [spec = std::move(spec), answered = std::move(answered),
+               withdraw_key = std::move(withdraw_key)](GtkWindow* parent) mutable {
     const bool two_buttons = spec.ok_label.has_value();
     // "%s": the message is shown as text, never read as markup.
     GtkWidget* widget = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), message_type(spec.kind),
@@ -171,7 +175,7 @@ void show_choice_dialog(app::MessageDialog spec, std::function<void(std::optiona
     }
     gtk_window_set_title(GTK_WINDOW(widget), spec.title.c_str());
     attach(GTK_WINDOW(widget), parent);
-    shell().dialogs.push_back({dialog, "message", spec.title, spec.message});
+    shell().dialogs.push_back({dialog, "message", spec.title, spec.message, std::move(withdraw_key)});
     connect_answer(dialog, [answered = std::move(answered)](int response) {
       std::optional<bool> chosen;
       if (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES) chosen = true;
@@ -179,7 +183,25 @@ void show_choice_dialog(app::MessageDialog spec, std::function<void(std::optiona
       answered(chosen);
     });
     gtk_widget_show_all(widget);
+  };
+  show_for_window(label, std::move(show), key);
+}
+
+void withdraw_message_dialog(const std::string& key) {
+  if (key.empty()) return;
+  // Not shown yet (its window is still being built): it never will be.
+  std::vector<AwaitingDialog> withdrawn;
+  std::erase_if(shell().awaiting_dialogs, [&](AwaitingDialog& awaiting) {
+    if (awaiting.withdraw_key != key) return false;
+    withdrawn.push_back(std::move(awaiting));
+    return true;
   });
+  for (const auto& dialog : withdrawn) g_source_remove(dialog.timeout);
+  for (const auto& open : shell().dialogs) {
+    if (open.withdraw_key != key) continue;
+    gtk_dialog_response(open.dialog, GTK_RESPONSE_DELETE_EVENT);
+    return;
+  }
 }
 
 void show_file_dialog(app::FileDialog spec, bool save, std::function<void(std::optional<std::string>)> answered) {
@@ -197,7 +219,7 @@ void show_file_dialog(app::FileDialog spec, bool save, std::function<void(std::o
     }
     attach(GTK_WINDOW(widget), parent);
     GtkDialog* dialog = GTK_DIALOG(widget);
-    shell().dialogs.push_back({dialog, save ? "save" : "open", spec.title, {}});
+    shell().dialogs.push_back({dialog, save ? "save" : "open", spec.title, {}, {}});
     connect_answer(dialog, [chooser, answered = std::move(answered)](int response) {
       std::optional<std::string> path;
       if (response == GTK_RESPONSE_ACCEPT) {

@@ -63,6 +63,19 @@ class GtkDesktop final : public app::Desktop {
     });
   }
 
+  void show_withdrawable_message(app::MessageDialog dialog, std::string key,
+                                 std::function<void(bool)> answered) override {
+    run_on_main_thread([dialog = std::move(dialog), key = std::move(key), answered = std::move(answered)]() mutable {
+      show_choice_dialog(
+          std::move(dialog), [answered = std::move(answered)](std::optional<bool> chosen) { answered(chosen.value_or(false)); },
+          std::move(key));
+    });
+  }
+
+  void withdraw_message(const std::string& key) override {
+    run_on_main_thread([key] { withdraw_message_dialog(key); });
+  }
+
   void ask_choice(app::MessageDialog dialog, std::function<void(std::optional<bool>)> answered) override {
     run_on_main_thread([dialog = std::move(dialog), answered = std::move(answered)]() mutable {
       show_choice_dialog(std::move(dialog), std::move(answered));

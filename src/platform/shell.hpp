@@ -40,6 +40,7 @@ struct OpenDialog {
   std::string kind;  // "message", "open" or "save"
   std::string title;
   std::string message;
+  std::string withdraw_key;  // a message dialog its owner may withdraw
 };
 
 // A dialog that belongs to a window which is still being built: shown once
@@ -48,6 +49,7 @@ struct AwaitingDialog {
   std::string label;
   std::function<void(GtkWindow* parent)> show;
   guint timeout = 0;
+  std::string withdraw_key;  // a message dialog its owner may withdraw
 };
 
 struct Shell {
@@ -122,7 +124,11 @@ void deliver_event(events::Delivery delivery);
 // Dialogs, shown on the main thread and answered through callbacks.
 void show_message_dialog(app::MessageDialog dialog, std::function<void(bool)> answered);
 // The same, telling the cancel-role button (false) from closing (nothing).
-void show_choice_dialog(app::MessageDialog dialog, std::function<void(std::optional<bool>)> answered);
+void show_choice_dialog(app::MessageDialog dialog, std::function<void(std::optional<bool>)> answered,
+                        std::string withdraw_key = {});
+// Dismisses the message dialog shown with `key`, open or still waiting for
+// its window; nothing when there is none.
+void withdraw_message_dialog(const std::string& key);
 void show_file_dialog(app::FileDialog dialog, bool save, std::function<void(std::optional<std::string>)> answered);
 // Shows the dialogs that wait for the window `label`, now that it is built.
 void show_dialogs_awaiting(const std::string& label);

@@ -34,6 +34,7 @@ util::Expected<std::string, StartCollaborationServerError> DocumentInstanceActor
   settings.version = context_.app.context->package.version_text;
   settings.executor = context_.app.executor;
   settings.listen_address = context_.collaboration_listen_address;
+  if (context_.collaboration_admission) settings.limits.admission = *context_.collaboration_admission;
   auto started = crdt_backend::start_collaboration_server(std::move(settings));
   if (!started) return util::unexpected(std::move(started.error()));
 

@@ -1,5 +1,7 @@
 #include "state/document/app_link.hpp"
 
+#include <cstdlib>
+
 #include "logging/log.hpp"
 #include "runtime/actor_error.hpp"
 #include "runtime/spawn.hpp"
@@ -13,6 +15,16 @@ namespace {
 const logging::Target& log_target() {
   static const logging::Target target("orvelle::state::document");
   return target;
+}
+
+// ORVELLE_TEST_COLLABORATION_ADMISSION_SECONDS: tests that let a request to
+// join go unanswered shorten the wait; releases never set it.
+std::optional<std::chrono::seconds> admission_limit_for_tests() {
+  const char* text = std::getenv("ORVELLE_TEST_COLLABORATION_ADMISSION_SECONDS");
+  if (!text) return std::nullopt;
+  const int seconds = std::atoi(text);
+  if (seconds <= 0) return std::nullopt;
+  return std::chrono::seconds(seconds);
 }
 
 }  // namespace
@@ -124,6 +136,7 @@ DocumentContext app_document_context(const app::AppHandle& app, runtime::Executo
   context.app = app;
   context.blocking = std::move(blocking);
   context.find_document = find_document_in(managed);
+  context.collaboration_admission = admission_limit_for_tests();
   context.persistent_username = [settings]() -> std::optional<std::string> {
     if (!settings) return std::nullopt;
     auto file = settings->open();

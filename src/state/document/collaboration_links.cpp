@@ -74,9 +74,9 @@ class HostDocumentLink final : public ActorLink<crdt_backend::HostDocument> {
  public:
   using ActorLink::ActorLink;
 
-  Task<bool> approve_join(crdt_backend::JoinRequest request) override {
+  Task<bool> approve_join(crdt_backend::JoinRequest request, runtime::CancellationToken withdrawn) override {
     auto answer = co_await dialogues::warning_ok_cancel(app(), kJoinRequestTitle, join_request_text(request), "Admit",
-                                                        "Refuse", script_label());
+                                                        "Refuse", script_label(), std::move(withdrawn));
     co_return answer && *answer;
   }
 
@@ -119,6 +119,10 @@ class HostDocumentLink final : public ActorLink<crdt_backend::HostDocument> {
   }
   void notify_failure(std::string text) override {
     dialogues::emit_failure_message_to_document(app(), document_number(), text);
+  }
+  void notify_join_withdrawn(std::string text) override {
+    app::MessageDialog notice{kJoinRequestTitle, std::move(text), app::DialogKind::Info, {}, {}, script_label()};
+    app().desktop->show_message(std::move(notice), [](bool) {});
   }
 };
 

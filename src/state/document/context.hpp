@@ -3,6 +3,7 @@
 // state actor fills it in when it creates a document: the application handle
 // (desktop, events, executor), the blocking pool for file work, and the few
 // hand-overs back to the application-wide state.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,9 @@ struct DocumentContext {
   // announced over multicast DNS (tests keep both to loopback).
   std::string collaboration_listen_address = "0.0.0.0";
   bool announce_collaboration = true;
+  // How long a request to join a hosted show may wait for the host's user;
+  // none: the usual limit. Only tests shorten it.
+  std::optional<std::chrono::seconds> collaboration_admission;
   // Monotonic time for the repair throttle.
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };

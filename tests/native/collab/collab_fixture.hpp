@@ -14,7 +14,7 @@ inline CollaborationLimits quick_limits() {
   CollaborationLimits limits;
   limits.vv_interval = 100ms;
   limits.idle = 3s;
-  limits.approval = 2s;
+  limits.admission = 2s;
   limits.introduction = 1s;
   limits.resolution = 2s;
   return limits;

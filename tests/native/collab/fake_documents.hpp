@@ -17,11 +17,13 @@
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/use_future.hpp>
 #include "crdt_backend/client_join.hpp"
 #include "crdt_backend/collaboration_document.hpp"
 #include "crdt_backend/host_server.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/wait_cancelled.hpp"
 
 namespace crdt_backend::testing {
 
@@ -187,12 +189,40 @@ class FakeHostDocument : public HostDocument {
     if (auto repair = replicas.repair_for(frame)) send(WsMessage::binary(std::move(*repair)));
     co_return;
   }
-  Task<bool> approve_join(JoinRequest request) override {
+  // Like a dialog, the question stays until it is answered or withdrawn.
+  Task<bool> approve_join(JoinRequest request, runtime::CancellationToken withdrawn) override {
+    using namespace boost::asio::experimental::awaitable_operators;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(request);
+      ++questions_open_;
     }
-    co_return co_await approval(std::move(request));
+    struct Closed {
+      FakeHostDocument* host;
+      runtime::CancellationToken withdrawn;
+      ~Closed() {
+        std::lock_guard lock(host->mutex_);
+        --host->questions_open_;
+        if (withdrawn.is_cancelled()) ++host->questions_withdrawn_;
+      }
+    } closed{this, withdrawn};
+    auto answered = approval(std::move(request));
+    auto gone = runtime::wait_cancelled(std::move(withdrawn));
+    auto answer = co_await (std::move(answered) || std::move(gone));
+    co_return answer.index() == 0 && std::get<0>(answer);
+  }
+  // Questions shown and not yet answered or withdrawn; questions withdrawn.
+  int questions_open() {
+    std::lock_guard lock(mutex_);
+    return questions_open_;
+  }
+  int questions_withdrawn() {
+    std::lock_guard lock(mutex_);
+    return questions_withdrawn_;
+  }
+  std::vector<std::string> withdrawals() {
+    std::lock_guard lock(mutex_);
+    return withdrawals_;
   }
   Task<std::vector<std::string>> active_usernames() override { co_return presence(); }
   Task<std::optional<Bytes>> bootstrap_pdf() override {
@@ -226,6 +256,10 @@ class FakeHostDocument : public HostDocument {
     successes_.push_back(std::move(text));
   }
   void notify_failure(std::string) override {}
+  void notify_join_withdrawn(std::string text) override {
+    std::lock_guard lock(mutex_);
+    withdrawals_.push_back(std::move(text));
+  }
 
  private:
   void send(WsMessage message) {
@@ -248,7 +282,10 @@ class FakeHostDocument : public HostDocument {
   std::map<std::string, std::string> usernames_;
   std::vector<std::string> presence_;
   std::vector<std::string> successes_;
+  std::vector<std::string> withdrawals_;
   std::vector<JoinRequest> requests_;
+  int questions_open_ = 0;
+  int questions_withdrawn_ = 0;
 };
 
 class FakeClientDocument : public ClientDocument {

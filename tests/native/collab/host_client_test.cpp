@@ -2,15 +2,19 @@
 // keep real replicas but no actor.
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "crdt_backend/session_tasks.hpp"
 #include "collab_fixture.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
+#include "runtime/wait_cancelled.hpp"
 
 namespace crdt_backend::testing {
 namespace {
@@ -93,18 +97,104 @@ TEST_F(CollaborationTest, ClientsTheHostDoesNotAdmitAreToldWhyAndGetNothing) {
   auto refused = std::make_shared<FakeJoinServices>();
   auto result = join(refused, "Ann");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), std::string("Failed to receive collaboration bootstrap: ") + kJoinRefusedReason);
+  EXPECT_EQ(result.error().text(), kJoinRefusedReason);
   EXPECT_FALSE(refused->document);
+  EXPECT_EQ(host->client_count(), 0u);
+  EXPECT_TRUE(host->withdrawals().empty());
+}
 
+// Nobody answers: the question is withdrawn when the admission's time runs
+// out, and each side is told so in words of its own. The connection's
+// keep-alive (here far shorter than the admission) does not end it first.
+TEST_F(CollaborationTest, AnAdmissionNobodyAnswersIsWithdrawnAndBothSidesAreTold) {
+  limits.idle = 400ms;
+  limits.admission = 3s;
+  hosting.reset();
+  start_hosting();
   host->approval = [](JoinRequest) -> Task<bool> {
     co_await runtime::sleep_for(std::chrono::hours(1));
     co_return true;
   };
   auto unanswered = std::make_shared<FakeJoinServices>();
-  result = join(unanswered, "Ann");
+  auto result = join(unanswered, "Ann");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), std::string("Failed to receive collaboration bootstrap: ") + kJoinUnansweredReason);
+  EXPECT_EQ(result.error().text(), kJoinUnansweredReason);
+  EXPECT_FALSE(unanswered->document);
+  EXPECT_TRUE(eventually([&] { return host->questions_open() == 0; }));
+  EXPECT_EQ(host->questions_withdrawn(), 1);
+  EXPECT_EQ(host->withdrawals(), std::vector<std::string>{"The request from pc-Ann to join as \"Ann\" was not "
+                                                       "answered in time and has been withdrawn."});
   EXPECT_EQ(host->client_count(), 0u);
+}
+
+// A client that stops waiting withdraws its question too, and the host's
+// user learns why it went away.
+TEST_F(CollaborationTest, AClientThatLeavesBeforeTheAnswerWithdrawsItsQuestion) {
+  host->approval = [](JoinRequest) -> Task<bool> {
+    co_await runtime::sleep_for(std::chrono::hours(1));
+    co_return true;
+  };
+  limits.handshake_reply = 300ms;  // the client gives up long before the host's limit
+  auto impatient = std::make_shared<FakeJoinServices>();
+  auto result = join(impatient, "Ann");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, JoinCollaborationServerError::Kind::Timeout);
+  EXPECT_TRUE(eventually([&] { return host->questions_withdrawn() == 1; }));
+  EXPECT_EQ(host->questions_open(), 0);
+  EXPECT_EQ(host->withdrawals(),
+            std::vector<std::string>{"pc-Ann stopped asking to join as \"Ann\" before the request was answered."});
+}
+
+// Connections that never finish their handshake hold up nobody: a client
+// that joins meanwhile is admitted at once, while they are still open.
+TEST_F(CollaborationTest, IdleConnectionsDoNotKeepAJoiningClientWaiting) {
+  limits.upgrade = 60s;
+  limits.introduction = 60s;
+  hosting.reset();
+  start_hosting();
+  boost::asio::io_context io;
+  const boost::asio::ip::tcp::endpoint host_port{boost::asio::ip::make_address_v4("127.0.0.1"), hosting->port};
+  // One that upgraded and never introduced itself, three that never asked
+  // for the upgrade, and one that stopped half way through its request.
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> silent(io);
+  silent.next_layer().connect(host_port);
+  silent.handshake("127.0.0.1", "/");
+  std::vector<boost::asio::ip::tcp::socket> idle;
+  for (int i = 0; i < 4; ++i) idle.emplace_back(io).connect(host_port);
+  boost::asio::write(idle.back(), boost::asio::buffer(std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n")));
+
+  auto services = std::make_shared<FakeJoinServices>();
+  auto result = join(services, "Ann");
+  ASSERT_TRUE(result) << result.error().text();
+  EXPECT_EQ(host->client_ids(), std::vector<std::string>{"Client-1"});
+  // None of them was closed to make way.
+  for (auto& socket : idle) {
+    socket.non_blocking(true);
+    char byte;
+    boost::system::error_code error;
+    socket.read_some(boost::asio::buffer(&byte, 1), error);
+    EXPECT_EQ(error, boost::asio::error::would_block);
+  }
+}
+
+// Each question waits on its own; clients are admitted in the order their
+// user admitted them.
+TEST_F(CollaborationTest, AQuestionStillOpenDoesNotHoldUpTheNextClient) {
+  auto admit_ann = std::make_shared<runtime::CancellationSource>();
+  host->approval = [admit_ann](JoinRequest request) -> Task<bool> {
+    if (request.username == "Ann") co_await runtime::wait_cancelled(admit_ann->token());
+    co_return true;
+  };
+  auto ann_services = std::make_shared<FakeJoinServices>();
+  std::thread ann([&] { EXPECT_TRUE(join(ann_services, "Ann")); });
+  ASSERT_TRUE(eventually([&] { return host->questions_open() == 1; }));
+  auto bea = joined("Bea");
+  ASSERT_TRUE(bea);
+  EXPECT_EQ(host->client_ids(), std::vector<std::string>{"Client-1"});
+  admit_ann->cancel();
+  ann.join();
+  EXPECT_EQ(host->client_ids(), (std::vector<std::string>{"Client-1", "Client-2"}));
+  EXPECT_TRUE(eventually([&] { return host->presence() == std::vector<std::string>{"Ann", "Bea", "Zoe"}; }));
 }
 
 TEST_F(CollaborationTest, AClientOfAnotherVersionIsClosedWithoutAWord) {

@@ -78,6 +78,33 @@ TEST(FolderAccess, AsksAndOpensTheFolderOnlyWhenAskedTo) {
   }
 }
 
+// A question taken back before the user answered: the dialog is withdrawn
+// and the answer is "no"; a later click changes nothing.
+TEST(WarningOkCancel, AWithdrawnQuestionIsClosedAndAnswersNo) {
+  FakeApp app;
+  runtime::CancellationSource withdraw;
+  std::optional<Answer> result;
+  boost::asio::co_spawn(
+      app.io,
+      [&]() -> boost::asio::awaitable<void> {
+        result = co_await warning_ok_cancel(app.handle, "Collaboration Request", "Admit Ann?", "Admit", "Refuse",
+                                            "Document:1-Script", withdraw.token());
+      },
+      boost::asio::detached);
+  app.drain();
+  EXPECT_FALSE(result.has_value());
+  ASSERT_EQ(app.desktop.dialog_keys.size(), 1u);
+  EXPECT_EQ(app.desktop.dialogs.at(0).parent_label, "Document:1-Script");
+  withdraw.cancel();
+  app.drain();
+  ASSERT_TRUE(result && result->has_value());
+  EXPECT_FALSE(**result);
+  EXPECT_EQ(app.desktop.withdrawn_keys, app.desktop.dialog_keys);
+  app.desktop.answer_dialog(true);
+  app.drain();
+  EXPECT_FALSE(**result);
+}
+
 TEST(ErrorMessageReport, WaitsForTheUserWithoutHoldingTheThread) {
   FakeApp app;
   bool finished = false;

@@ -33,6 +33,9 @@ struct FakeDesktop final : app::Desktop {
   std::vector<app::Appearance> appearances;
   std::map<std::string, app::WindowGeometry> geometries;
   bool drop_dialog_callbacks = false;
+  // The keys of withdrawable dialogs as shown, and those withdrawn.
+  std::vector<std::string> dialog_keys;
+  std::vector<std::string> withdrawn_keys;
   // What the file picker answers (null: cancelled), and the pickers shown.
   std::optional<std::string> picked_file;
   std::vector<app::FileDialog> file_dialogs;
@@ -76,6 +79,12 @@ struct FakeDesktop final : app::Desktop {
     dialogs.push_back(std::move(dialog));
     if (!drop_dialog_callbacks) pending_answers.push_back(std::move(answered));
   }
+  void show_withdrawable_message(app::MessageDialog dialog, std::string key,
+                                 std::function<void(bool)> answered) override {
+    dialog_keys.push_back(std::move(key));
+    show_message(std::move(dialog), std::move(answered));
+  }
+  void withdraw_message(const std::string& key) override { withdrawn_keys.push_back(key); }
   void pick_file(app::FileDialog dialog, std::function<void(std::optional<std::string>)> answered) override {
     file_dialogs.push_back(std::move(dialog));
     answered(picked_file);
