@@ -135,8 +135,8 @@ TEST_F(CollaborationActorTest, AClientTheHostRefusesIsToldSoAndNothingChanges) {
   auto services = std::make_shared<FakeJoinServices>();
   auto joined = join(services, port, "Ann");
   ASSERT_FALSE(joined);
-  EXPECT_EQ(joined.error().text(),
-            std::string("Failed to receive collaboration bootstrap: ") + crdt_backend::kJoinRefusedReason);
+  // The host's own words are the whole text the joiner is shown.
+  EXPECT_EQ(joined.error().text(), crdt_backend::kJoinRefusedReason);
   EXPECT_FALSE(services->document);
   EXPECT_EQ(world.ask(host, GetCollaborationClientCount{}), 0u);
 }
