@@ -136,12 +136,17 @@ Task<bool> ask_approval(std::shared_ptr<HostShared> shared, std::shared_ptr<WsCo
                         const IntroductionMessage& introduction, Clock::time_point deadline) {
   HostDocument& document = *shared->settings.document;
   const JoinRequest request{introduction.client_name, introduction.username, connection->remote_address()};
+  // The question's own limit ends the wait, in a close at `deadline`.
+  connection->defer_keep_alive(deadline);
   connection->read_ahead();
   runtime::CancellationSource withdraw;
   auto asked = document.approve_join(request, withdraw.token());
   auto watched = watch_admission(shared, connection, deadline, withdraw);
   auto answer = co_await (std::move(asked) || std::move(watched));
-  if (answer.index() == 0 && std::get<0>(answer)) co_return true;
+  if (answer.index() == 0 && std::get<0>(answer)) {
+    connection->resume_keep_alive();
+    co_return true;
+  }
   const char* reason = kJoinRefusedReason;
   if (answer.index() == 1) {
     switch (std::get<1>(answer)) {

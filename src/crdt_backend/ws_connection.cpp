@@ -58,7 +58,8 @@ std::shared_ptr<WsConnection> WsConnection::create(Stream stream, Clock::duratio
   return std::shared_ptr<WsConnection>(new WsConnection(std::move(stream), idle_timeout));
 }
 
-WsConnection::WsConnection(Stream stream, Clock::duration idle_timeout) : stream_(std::move(stream)) {
+WsConnection::WsConnection(Stream stream, Clock::duration idle_timeout)
+    : stream_(std::move(stream)), idle_timeout_(idle_timeout) {
   auto& socket = beast::get_lowest_layer(stream_).socket();
   beast::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -110,7 +111,9 @@ Task<Incoming> WsConnection::read_now() {
       in.kind = Incoming::Kind::Binary;
       in.bytes.assign(begin, begin + data.size());
     }
-  } else if (error == websocket::error::closed) {
+  } else if (error == websocket::error::closed || stream_.reason().code != websocket::close_code::none) {
+    // Once the peer's close message is in, the connection ended with it,
+    // even when the socket then failed before the close handshake was done.
     in.kind = Incoming::Kind::Closed;
     in.text = close_reason_text(stream_);
   } else if (error == asio::error::eof || error == asio::error::connection_reset) {
@@ -146,6 +149,14 @@ Task<Incoming> WsConnection::read_within(Clock::duration limit, std::string reas
   }
   co_return in;
 }
+
+void WsConnection::defer_keep_alive(Clock::time_point deadline) {
+  const Clock::duration wait = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
+  // The first ping falls due half the idle limit after the start of a read.
+  apply_collaboration_timeouts(stream_, 2 * wait + idle_timeout_);
+}
+
+void WsConnection::resume_keep_alive() { apply_collaboration_timeouts(stream_, idle_timeout_); }
 
 Task<bool> WsConnection::write(const WsMessage& message) {
   const bool text = message.kind == WsMessage::Kind::Text;

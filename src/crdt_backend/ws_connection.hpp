@@ -62,6 +62,14 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   // Ends with TimedOut when no message came within `limit`; the connection
   // is then closed with `reason` (none: a close without a status code).
   Task<Incoming> read_within(Clock::duration limit, std::string reason = {});
+  // Keeps the keep-alive's timer from running out before half the idle
+  // limit after `deadline`, for a wait whose own limit ends in a close at
+  // `deadline`; `resume_keep_alive` restores the usual limit. Both apply from
+  // the next read on. A timer that runs out just as a close begins is taken
+  // by the stream for a close handshake that timed out: it cuts the socket
+  // before the peer has answered the close, and the peer may never read why.
+  void defer_keep_alive(Clock::time_point deadline);
+  void resume_keep_alive();
   // The message must outlive the write: callers pass a named value.
   // False when the message could not be written (`last_error()` says why);
   // a write that does not finish within a limit that grows with its size
@@ -88,6 +96,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   std::optional<Incoming> ahead_;
   std::shared_ptr<runtime::Channel<runtime::Unit>> ahead_done_;
   std::string remote_address_;
+  Clock::duration idle_timeout_;
   bool closing_ = false;
   std::string our_close_reason_;
   std::string last_error_;

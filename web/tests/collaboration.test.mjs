@@ -206,9 +206,22 @@ if (!link) {
       await client.browser.$('//label[contains(., "Address")]/input').setValue(link.host.ip);
       await client.browser.$('//label[contains(., "Port")]/input').setValue(String(port));
       await clickOn(client, '//form[contains(@class,"welcome-join-form")]//button[normalize-space(.)="Join"]');
-      const joinStatus = () =>
-        client.browser.execute(() => document.querySelector(".welcome-dialog [role=status], .welcome-dialog [role=alert]")?.textContent ?? null);
-      await waitFor(async () => (await joinStatus()) === "Waiting for the host to let you in…", "the join dialog did not say it waits");
+      // The dialog's own status line, not the status of a field inside it.
+      let lastStatus = null;
+      const joinStatus = async () => {
+        lastStatus = await client.browser.execute(
+          () => document.querySelector(".welcome-dialog > [role=status], .welcome-dialog > [role=alert]")?.textContent ?? null,
+        );
+        return lastStatus;
+      };
+      const saysStatus = async (text, message) => {
+        try {
+          await waitFor(async () => (await joinStatus()) === text, message);
+        } catch {
+          throw new Error(`${message}: its status line said ${JSON.stringify(lastStatus)}`);
+        }
+      };
+      await saysStatus("Waiting for the host to let you in…", "the join dialog did not say it waits");
       await waitFor(async () => (await dialogs(host, hostScript))[0]?.title === "Collaboration Request", "the host was not asked");
       await screenshot(client, "client-join-waiting");
       // Nobody answers: the question goes, and the host's user is told why.
@@ -220,10 +233,7 @@ if (!link) {
         "the host's question was not withdrawn with a notice",
         40000,
       );
-      await waitFor(
-        async () => (await joinStatus()) === "The host did not answer the request to join in time.",
-        "the joining user was not told that the host did not answer",
-      );
+      await saysStatus("The host did not answer the request to join in time.", "the joining user was not told that the host did not answer");
       await screenshot(client, "client-join-unanswered");
       await ok(host, hostScript, "platform:automation.answer_dialog", { response: "ok" });
       await clickOn(client, '//div[contains(@class,"welcome-dialog-footer")]//button[normalize-space(.)="Close"]');

@@ -23,6 +23,7 @@
 #include "crdt_backend/collaboration_document.hpp"
 #include "crdt_backend/host_server.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/timer.hpp"
 #include "runtime/wait_cancelled.hpp"
 
 namespace crdt_backend::testing {
@@ -169,11 +170,17 @@ class FakeHostDocument : public HostDocument {
   Bytes pdf;
   // How the host's user answers; admits at once unless told otherwise.
   std::function<Task<bool>(JoinRequest)> approval = [](JoinRequest) -> Task<bool> { co_return true; };
+  // How long the document takes to give its state (an actor answers a
+  // moment later), and how long telling the host's user that a question was
+  // withdrawn keeps the connection's strand busy.
+  std::chrono::milliseconds state_takes{0};
+  std::chrono::milliseconds withdrawal_notice_takes{0};
   // Called after each update a peer sent was imported.
   std::function<void(const CrdtUpdateFrame&)> on_update;
 
   std::int32_t document_number() const override { return 1; }
   Task<std::optional<crdt::VersionVector>> state_vv(CrdtDocKind kind) override {
+    if (state_takes.count() > 0) co_await runtime::sleep_for(state_takes);
     co_return replicas.doc(kind)->state_vv();
   }
   Task<std::optional<ReplicaSnapshot>> snapshot(CrdtDocKind kind) override { co_return replicas.snapshot(kind); }
@@ -257,6 +264,7 @@ class FakeHostDocument : public HostDocument {
   }
   void notify_failure(std::string) override {}
   void notify_join_withdrawn(std::string text) override {
+    std::this_thread::sleep_for(withdrawal_notice_takes);
     std::lock_guard lock(mutex_);
     withdrawals_.push_back(std::move(text));
   }

@@ -127,6 +127,96 @@ TEST_F(CollaborationTest, AnAdmissionNobodyAnswersIsWithdrawnAndBothSidesAreTold
   EXPECT_EQ(host->client_count(), 0u);
 }
 
+// Reads raw frames until the peer's close message; its status code and
+// reason, as the close message carries them. Other frames are skipped.
+std::string read_close_message(boost::asio::ip::tcp::socket& socket) {
+  std::string received;
+  for (;;) {
+    char chunk[512];
+    received.append(chunk, socket.read_some(boost::asio::buffer(chunk)));
+    // Frames from a host are unmasked and these are short: two header bytes.
+    while (received.size() >= 2 && received.size() >= 2 + std::size_t(received[1] & 0x7f)) {
+      const std::size_t length = received[1] & 0x7f;
+      if ((received[0] & 0x0f) == 0x8) return received.substr(2, length);
+      received.erase(0, 2 + length);
+    }
+  }
+}
+
+// The keep-alive falls due just as the admission runs out (its pings every
+// half idle limit, the admission as long as one; the document's answer
+// before the question comes a moment late), while the host is busy telling
+// its user: the host still waits for the joiner to answer its close before
+// it lets the connection go, so that the joiner reads its words.
+TEST_F(CollaborationTest, TheHostWaitsForAnUnansweredJoinerToAnswerItsCloseWhenAKeepAliveFallsDueThen) {
+  limits.admission = 1s;
+  limits.idle = 2s;
+  hosting.reset();
+  start_hosting();
+  host->approval = [](JoinRequest) -> Task<bool> {
+    co_await runtime::sleep_for(std::chrono::hours(1));
+    co_return true;
+  };
+  host->state_takes = 20ms;
+  host->withdrawal_notice_takes = 100ms;
+  boost::asio::io_context io;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> joiner(io);
+  joiner.next_layer().connect({boost::asio::ip::make_address_v4("127.0.0.1"), hosting->port});
+  joiner.handshake("127.0.0.1", "/");
+  joiner.text(true);
+  joiner.write(boost::asio::buffer(to_text(WsTextMessageStruct{generate_introduction_message("pc-Ann", "Ann", "1.0.0")})));
+  auto& socket = joiner.next_layer();
+  const std::string close = read_close_message(socket);
+  ASSERT_GE(close.size(), 2u);
+  EXPECT_EQ(close.substr(2), kJoinUnansweredReason);
+  // Not answered yet: the connection stays open.
+  std::this_thread::sleep_for(200ms);
+  socket.non_blocking(true);
+  char byte;
+  boost::system::error_code open;
+  socket.read_some(boost::asio::buffer(&byte, 1), open);
+  EXPECT_EQ(open, boost::asio::error::would_block) << open.message();
+  // The answer: a masked close message with the same status; then the host
+  // ends the connection.
+  socket.non_blocking(false);
+  const std::string answer{'\x88', '\x82', 0, 0, 0, 0, close[0], close[1]};
+  boost::asio::write(socket, boost::asio::buffer(answer));
+  boost::system::error_code ended;
+  while (!ended) socket.read_some(boost::asio::buffer(&byte, 1), ended);
+  EXPECT_EQ(ended, boost::asio::error::eof) << ended.message();
+}
+
+// A host that turns the joiner away and cuts the connection as soon as the
+// joiner has answered its close message, without closing it in turn.
+Task<void> abrupt_host(boost::asio::ip::tcp::acceptor& acceptor, std::string reason) {
+  auto socket = co_await acceptor.async_accept(boost::asio::use_awaitable);
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws(std::move(socket));
+  co_await ws.async_accept(boost::asio::use_awaitable);
+  boost::beast::flat_buffer introduction;
+  co_await ws.async_read(introduction, boost::asio::use_awaitable);
+  auto& raw = ws.next_layer();
+  std::string close{'\x88', static_cast<char>(2 + reason.size()), '\x03', '\xe8'};
+  close += reason;
+  co_await boost::asio::async_write(raw, boost::asio::buffer(close), boost::asio::use_awaitable);
+  char answer[16];
+  co_await raw.async_read_some(boost::asio::buffer(answer), boost::asio::use_awaitable);
+  raw.set_option(boost::asio::socket_base::linger(true, 0));
+  raw.close();
+}
+
+// The host's words stand once its close message is in, however the
+// connection ends after it.
+TEST_F(CollaborationTest, AJoinerTurnedAwayIsShownTheHostsWordsThoughTheConnectionIsCutAfterThem) {
+  boost::asio::ip::tcp::acceptor acceptor(runtime.executor(), {boost::asio::ip::make_address_v4("127.0.0.1"), 0});
+  runtime::spawn(runtime.executor(), abrupt_host(acceptor, kJoinUnansweredReason), "abrupt host");
+  auto services = std::make_shared<FakeJoinServices>();
+  JoinSettings settings{"127.0.0.1", acceptor.local_endpoint().port(), "pc", "Ann", "1.0.0", runtime.executor(), limits};
+  auto result = run_on(runtime.executor(), join_collaboration_server(std::move(settings), services));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), kJoinUnansweredReason);
+  EXPECT_FALSE(services->document);
+}
+
 // A client that stops waiting withdraws its question too, and the host's
 // user learns why it went away.
 TEST_F(CollaborationTest, AClientThatLeavesBeforeTheAnswerWithdrawsItsQuestion) {
