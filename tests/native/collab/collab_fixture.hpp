@@ -37,6 +37,20 @@ class CollaborationTest : public ::testing::Test {
     host->attach(hosting->broadcast);
   }
 
+  // With limits changed after the fixture started hosting.
+  void restart_hosting() {
+    hosting.reset();
+    start_hosting();
+  }
+
+  // The host's user never answers a join request.
+  void host_never_answers() {
+    host->approval = [](JoinRequest) -> Task<bool> {
+      co_await runtime::sleep_for(std::chrono::hours(1));
+      co_return true;
+    };
+  }
+
   JoinResult join(const std::shared_ptr<FakeJoinServices>& services, const std::string& username,
                   const std::string& version = "1.0.0") {
     JoinSettings settings{"127.0.0.1", hosting->port, "pc-" + username, username, version, runtime.executor(), limits};

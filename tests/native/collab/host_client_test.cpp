@@ -109,12 +109,8 @@ TEST_F(CollaborationTest, ClientsTheHostDoesNotAdmitAreToldWhyAndGetNothing) {
 TEST_F(CollaborationTest, AnAdmissionNobodyAnswersIsWithdrawnAndBothSidesAreTold) {
   limits.idle = 400ms;
   limits.admission = 3s;
-  hosting.reset();
-  start_hosting();
-  host->approval = [](JoinRequest) -> Task<bool> {
-    co_await runtime::sleep_for(std::chrono::hours(1));
-    co_return true;
-  };
+  restart_hosting();
+  host_never_answers();
   auto unanswered = std::make_shared<FakeJoinServices>();
   auto result = join(unanswered, "Ann");
   ASSERT_FALSE(result);
@@ -151,12 +147,8 @@ std::string read_close_message(boost::asio::ip::tcp::socket& socket) {
 TEST_F(CollaborationTest, TheHostWaitsForAnUnansweredJoinerToAnswerItsCloseWhenAKeepAliveFallsDueThen) {
   limits.admission = 1s;
   limits.idle = 2s;
-  hosting.reset();
-  start_hosting();
-  host->approval = [](JoinRequest) -> Task<bool> {
-    co_await runtime::sleep_for(std::chrono::hours(1));
-    co_return true;
-  };
+  restart_hosting();
+  host_never_answers();
   host->state_takes = 20ms;
   host->withdrawal_notice_takes = 100ms;
   boost::asio::io_context io;
@@ -220,10 +212,7 @@ TEST_F(CollaborationTest, AJoinerTurnedAwayIsShownTheHostsWordsThoughTheConnecti
 // A client that stops waiting withdraws its question too, and the host's
 // user learns why it went away.
 TEST_F(CollaborationTest, AClientThatLeavesBeforeTheAnswerWithdrawsItsQuestion) {
-  host->approval = [](JoinRequest) -> Task<bool> {
-    co_await runtime::sleep_for(std::chrono::hours(1));
-    co_return true;
-  };
+  host_never_answers();
   limits.handshake_reply = 300ms;  // the client gives up long before the host's limit
   auto impatient = std::make_shared<FakeJoinServices>();
   auto result = join(impatient, "Ann");
@@ -240,8 +229,7 @@ TEST_F(CollaborationTest, AClientThatLeavesBeforeTheAnswerWithdrawsItsQuestion) 
 TEST_F(CollaborationTest, IdleConnectionsDoNotKeepAJoiningClientWaiting) {
   limits.upgrade = 60s;
   limits.introduction = 60s;
-  hosting.reset();
-  start_hosting();
+  restart_hosting();
   boost::asio::io_context io;
   const boost::asio::ip::tcp::endpoint host_port{boost::asio::ip::make_address_v4("127.0.0.1"), hosting->port};
   // One that upgraded and never introduced itself, three that never asked
