@@ -46,12 +46,7 @@ util::Expected<std::monostate, SendOscMessageError> send_osc_message_to(const En
     log_target.warn("Could not encode an OSC message to {}: {}", endpoint_text(destination), text(packet.error()));
     return util::unexpected(SendOscMessageError::Encoding);
   }
-  return send_osc_packet_to(destination, *packet);
-}
-
-util::Expected<std::monostate, SendOscMessageError> send_osc_packet_to(const Endpoint& destination,
-                                                                       const Bytes& packet) {
-  if (const auto error = send_from_fresh_socket(packet, destination)) {
+  if (const auto error = send_from_fresh_socket(*packet, destination)) {
     log_target.warn("Could not send an OSC message to {}: {}", endpoint_text(destination), error.message());
     return util::unexpected(SendOscMessageError::Socket);
   }

@@ -19,8 +19,5 @@ std::string_view text(SendOscMessageError error);
 // Blocking, but a UDP send does not wait for the peer.
 util::Expected<std::monostate, SendOscMessageError> send_osc_message_to(const Endpoint& destination,
                                                                         const Message& message);
-// The same for a message already encoded.
-util::Expected<std::monostate, SendOscMessageError> send_osc_packet_to(const Endpoint& destination,
-                                                                       const Bytes& packet);
 
 }  // namespace osc

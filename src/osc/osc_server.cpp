@@ -31,6 +31,13 @@ const logging::Target log_target("orvelle::osc::server");
 
 // The most packets handed to the owner in one call.
 constexpr std::size_t kMaxBatch = 256;
+
+// Keeps an open socket out of the programs this process starts (the web
+// views' processes), which would otherwise hold its port after it is closed.
+void close_on_exec(asio::ip::udp::socket& socket) {
+  const int fd = socket.native_handle();
+  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
 // How long the owner should spend on one call: batches shrink while calls
 // take longer, so that its other messages (a page's edit, a save) wait for
 // one short slice at most, and grow again while calls are quick.
@@ -281,11 +288,6 @@ ServerCounters OscServer::counters() const {
 }
 
 ServerClosed OscServer::closed() const { return ServerClosed(shared_->closed); }
-
-void close_on_exec(asio::ip::udp::socket& socket) {
-  const int fd = socket.native_handle();
-  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
 
 std::string endpoint_text(const Endpoint& endpoint) {
   const auto address = endpoint.address();

@@ -109,8 +109,4 @@ class OscServer {
 // "127.0.0.1:8006", "[::1]:8006".
 std::string endpoint_text(const Endpoint& endpoint);
 
-// Keeps an open socket out of the programs this process starts (the web
-// views' processes), which would otherwise hold its port after it is closed.
-void close_on_exec(boost::asio::ip::udp::socket& socket);
-
 }  // namespace osc
