@@ -33,7 +33,7 @@ const PICTURES = [
   ["next-upcoming-cues-list-widget.png", "nextUpcomingCuesList", [330, 380, 290, 90]],
   ["page-buttons-widget.png", "pageButtonPair", [970, 20, 170, 120]],
   ["flagged-cues-widget.png", "flaggedCuesList", [20, 500, 300, 200]],
-  ["osc-log-widget.png", { oscLog: { mode: "incoming" } }, [340, 500, 560, 300]],
+  ["osc-log-widget.png", { oscLog: { mode: "incoming" } }, [340, 500, 570, 300]],
 ];
 
 const widgetId = (n) => `00000000-0000-4000-8000-0000000005${String(n).padStart(2, "0")}`;

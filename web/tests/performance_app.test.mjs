@@ -2,7 +2,9 @@
 // its widgets window open: GO pressed in the widgets window calls the cue in
 // both windows and stands the next one by in the script window, the widgets
 // window's Back undoes it, and Space in the script window is a GO the widgets
-// window sees. Keeps screenshots of both windows in the light and dark themes.
+// window sees. Keeps screenshots of both windows in the light and dark themes,
+// where every widget panel, the OSC log over the script too, stands on the
+// palette's surface.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -63,6 +65,19 @@ async function performanceShow() {
     };
   }
   return file;
+}
+
+// The widgets (by their content's class) whose panel is not painted with
+// the palette's surface colour; the buttons paint their own fills.
+function panelsOffSurface() {
+  const probe = document.createElement("div");
+  probe.style.background = "var(--background-paper)";
+  document.querySelector(".app-shell").append(probe);
+  const surface = getComputedStyle(probe).backgroundColor;
+  probe.remove();
+  return [...document.querySelectorAll(".widget-body > :not(button, .widget-pair)")]
+    .filter((panel) => getComputedStyle(panel).backgroundColor !== surface)
+    .map((panel) => `${panel.className}: ${getComputedStyle(panel).backgroundColor}`);
 }
 
 describe("performance mode in the application's script and widgets windows", () => {
@@ -127,12 +142,14 @@ describe("performance mode in the application's script and widgets windows", () 
     await pollUntil(async () => (await caption("03")) === "Last Complete: LX-2", "the widgets window did not see the second GO");
   });
 
-  it("keeps screenshots of both windows in performance mode, light and dark", async () => {
+  it("keeps screenshots of both windows in performance mode, light and dark, every widget panel on the palette's surface", async () => {
     mkdirSync(outDir, { recursive: true });
+    await pollUntil(() => inWindow("script", () => document.querySelector(".widget-layer .osc-log") !== null), "the script window shows no OSC log widget");
     for (const theme of ["light", "dark"]) {
       assert.equal((await call(browser(), "set_theme_value", { systemTheme: theme })).status, 200);
       for (const name of ["script", "widgets"]) {
         await pollUntil(() => inWindow(name, (t) => document.querySelector(".app-shell")?.dataset.theme === t, theme), `no ${theme} theme in the ${name} window`);
+        assert.deepEqual(await inWindow(name, panelsOffSurface), [], `widget panels that let the page show through in the ${name} window, ${theme} theme`);
       }
       await new Promise((done) => setTimeout(done, 800));
       for (const name of ["script", "widgets"]) {

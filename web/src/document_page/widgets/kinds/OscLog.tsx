@@ -6,5 +6,9 @@ import { OscLogWidget } from "../OscLogWidget";
 export function OscLog({ widgetType, widgetId, target, editable }: { widgetType: unknown; widgetId: string; target: LayoutTarget; editable: boolean }) {
   const mode = oscLogMode(widgetType);
   const title = mode === "outgoing" ? "OSC Log - Outgoing" : "OSC Log - Incoming";
-  return <OscLogWidget widgetId={widgetId} mode={mode} title={title} layoutTarget={target} editable={editable} />;
+  return (
+    <div className="widget-osc-log">
+      <OscLogWidget widgetId={widgetId} mode={mode} title={title} layoutTarget={target} editable={editable} />
+    </div>
+  );
 }
