@@ -9,6 +9,7 @@
 #include "dialogues/message_dialogs.hpp"
 #include "global_windows/global_windows.hpp"
 #include "logging/log_files.hpp"
+#include "logging/stage_marks.hpp"
 #include "platform/desktop_app.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/spawn.hpp"
@@ -32,10 +33,13 @@ app::Appearance appearance_of(settings::UserThemePreference theme) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  logging::mark_start("main() entered");
   const app::AppContext context = app::build_app_context();
   const settings::AppDirs dirs = settings::app_dirs_from_environment();
   (void)logging::install_log_file({dirs.logs});
+  logging::mark_start("log file installed");
   runtime::Runtime runtime;
+  logging::mark_start("runtime started");
   events::EventBus events;
   auto settings_store = std::make_shared<settings::SettingsStore>(dirs.config);
   auto managed = std::make_shared<app_shell::ManagedState>();
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
                               runtime.blocking_executor()};
 
   auto services = app_shell::make_desktop_services(handle);
+  logging::mark_start("settings store and services made");
   app_shell::RunEventHandler run_events(managed, services, runtime.executor());
 
   platform::DesktopAppOptions options;

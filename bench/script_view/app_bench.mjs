@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
+import { launchToWelcome, printStages, startMarks } from "../support/app_start.mjs";
 import {
   cpuShareByThread,
   frameSummary,
@@ -55,44 +56,12 @@ function watchFirstPage() {
   check();
 }
 
-// Launches the application without a show and answers the ms from the
-// launch until the welcome page's content was on screen: the page's own mark
-// of it, or, from a build without that mark, the first frame seen with it.
-async function launchToWelcome(folder) {
-  const app = await startApp({ ...binaryOption, env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
-  try {
-    const launchedAt = startedAtMs(applicationTree(app.driverPid)[0]);
-    const { browser } = app;
-    await switchToPage(browser, "/pages/welcome/index.html", 60000);
-    await browser.execute(() => {
-      const check = () => {
-        if (!document.querySelector(".welcome-card")) return requestAnimationFrame(check);
-        requestAnimationFrame(() => setTimeout(() => (window.__welcomeAt = performance.timeOrigin + performance.now())));
-      };
-      check();
-    });
-    await browser.waitUntil(() => browser.execute(() => window.__welcomeAt !== undefined), {
-      timeout: 60000,
-      interval: 100,
-      timeoutMsg: "the welcome page never showed",
-    });
-    const { marked, watched, shownAt } = await browser.execute(() => {
-      const mark = performance.getEntriesByName("page:content-shown", "mark")[0];
-      return { marked: mark ? performance.timeOrigin + mark.startTime : undefined, watched: window.__welcomeAt, shownAt: performance.timeOrigin };
-    });
-    const painted = marked ?? watched;
-    return `${(painted - launchedAt).toFixed(0)} ms${marked == null ? " (first frame seen)" : ""}; window shown at ${(shownAt - launchedAt).toFixed(0)} ms`;
-  } finally {
-    await app.stop();
-  }
-}
-
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-script-bench-"));
   const path = join(folder, "Long.shw");
   const fileBytes = await writeLargeShow(path, { pages: PAGES, cues: CUES });
   const loadAtStart = loadLine();
-  const welcome = await launchToWelcome(folder);
+  const welcome = await launchToWelcome(folder, binaryOption);
   const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
@@ -111,6 +80,7 @@ async function main() {
     // The page's own marks of its start, ms from the window showing.
     const marks = await browser.execute(() => performance.getEntriesByType("mark").map((mark) => [Math.round(mark.startTime), mark.name]));
     marks.push([Math.round(firstPageAt - windowShownAt), "page 1 with its cues painted"]);
+    const coreStages = await startMarks(browser, launchedAt);
     // Let the opening settle before measuring memory.
     await sleep(3000);
     const open = treeMemory(app.driverPid);
@@ -118,7 +88,7 @@ async function main() {
     const rows = [
       ["show", `${PAGES} scanned pages, ${CUES} cues, file ${fileMb.toFixed(1)} MB, zoom 75 %`, ""],
       ["load average at start (1/5/15 min)", loadAtStart, ""],
-      ["launch -> welcome page painted", welcome, "<= 1500 ms"],
+      ["launch -> welcome page painted", `${welcome.painted.toFixed(0)} ms${welcome.marked ? "" : " (first frame seen)"}; window shown at ${welcome.navigation.toFixed(0)} ms`, "<= 1500 ms"],
       ["window shown -> page 1 with its cues", `${(firstPageAt - windowShownAt).toFixed(0)} ms (${cuesOnPage1} cues)`, "<= 1000 ms"],
       ["launch -> page 1 with its cues", `${(firstPageAt - launchedAt).toFixed(0)} ms`, "<= 2000 ms"],
       ["process tree PSS once open", `${open.totalMb.toFixed(0)} MB (${(open.totalMb / fileMb).toFixed(1)}x the file; MB by process: ${open.byProcess})`, "<= 3x the file"],
@@ -157,6 +127,9 @@ async function main() {
     }
     rows.push(["load average at the end", loadLine(), ""]);
     printTable("Script view, real application (WebKitGTK under Xvfb)", rows);
+    printStages("  start without a show, ms from the launch:", welcome.stages);
+    const pageStages = marks.map(([at, what]) => [at + Math.round(windowShownAt - launchedAt), `page: ${what}`]);
+    printStages("  start with the show, ms from the launch:", [...coreStages, ...pageStages].sort((a, b) => a[0] - b[0]));
     console.log("  start of the page, ms from the window showing:");
     for (const [at, what] of marks.sort((a, b) => a[0] - b[0])) console.log(`    ${String(at).padStart(6)}  ${what}`);
   } finally {

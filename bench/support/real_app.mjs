@@ -174,11 +174,14 @@ export async function cpuShareByThread(pids, ms) {
   return { share: (Math.max(0, ...used) / (ms / 1000)) * 100, threads: cpuSpent(threadsBefore, threadCpu(pids, roleOf), 4) };
 }
 
-// When a process started, in ms since the epoch (to the clock tick).
+// When a process started, in ms since the epoch (to the clock tick). The
+// boot's moment comes from the time since boot, which has hundredths of a
+// second: the kernel's boot time in whole seconds would put every launch up
+// to a second early.
 export function startedAtMs(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  const boot = Number(/^btime (\d+)$/m.exec(readFileSync("/proc/stat", "utf8"))[1]);
-  return boot * 1000 + (Number(fields[19]) / TICKS_PER_SECOND) * 1000;
+  const boot = Date.now() - Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]) * 1000;
+  return boot + (Number(fields[19]) / TICKS_PER_SECOND) * 1000;
 }
 
 // Scrolls an element of the current window from top to bottom, `step`

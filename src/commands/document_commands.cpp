@@ -121,9 +121,11 @@ std::string check_document_window_state(const Json& value) {
 boost::asio::awaitable<CommandResult> get_crdt_snapshot_command(CommandCall call) {
   auto actor = co_await replica_document(call);
   if (!actor) co_return command_failure(std::move(actor.error()));
+  logging::mark_start("snapshot asked for: " + call.args.text("docKind"));
   auto snapshot = co_await actor->ask(document_state::GetCrdtBinarySnapshot{doc_kind_of(call)});
   if (!snapshot) co_return command_failure(sent_failure(runtime::text(snapshot.error())));
   if (!*snapshot) co_return command_failure(sent_failure(snapshot->error()));
+  logging::mark_start("snapshot answered: " + call.args.text("docKind"));
   co_return Json::binary(std::move(**snapshot));
 }
 
@@ -162,6 +164,7 @@ boost::asio::awaitable<CommandResult> get_crdt_root_state_command(CommandCall ca
 }
 
 boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call) {
+  logging::mark_start("whole PDF asked for");
   auto actor = co_await document_of_window(call);
   if (!actor) co_return command_failure_from(actor.error());
   auto data = co_await actor->ask(document_state::GetFileToLoadData{});
@@ -174,6 +177,7 @@ boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call) {
 }
 
 boost::asio::awaitable<CommandResult> get_document_pdf_info(CommandCall call) {
+  logging::mark_start("PDF's size asked for");
   auto actor = co_await document_of_window(call);
   if (!actor) co_return command_failure_from(actor.error());
   auto data = co_await actor->ask(document_state::GetFileToLoadData{});

@@ -26,4 +26,13 @@ void mark_stage(std::string_view stage, uint64_t bytes);
 // The marks kept so far, oldest first; the store is empty afterwards.
 std::vector<StageMark> take_stage_marks();
 
+// The program's start, from main() until its first windows and pages show
+// (settings read, runtime up, GTK and the web context, windows built...):
+// always kept, since there are few (the first `kMaxStartMarks`), and logged
+// at debug level as milliseconds since the process began.
+inline constexpr size_t kMaxStartMarks = 128;
+void mark_start(std::string_view stage);
+// Every start mark so far, oldest first (the store keeps them).
+std::vector<StageMark> start_marks();
+
 }  // namespace logging

@@ -241,6 +241,13 @@ void stage_marks(const Json&, commands::Resolver& resolve) {
   resolve(CommandReply::json(std::move(marks)));
 }
 
+// The program's start marks so far, as [{"stage", "at" (ms since the epoch)}].
+void start_marks(const Json&, commands::Resolver& resolve) {
+  Json marks = Json::array();
+  for (auto& mark : logging::start_marks()) marks.push_back({{"stage", std::move(mark.stage)}, {"at", mark.at_ms}});
+  resolve(CommandReply::json(std::move(marks)));
+}
+
 void bytes_source(const Json& args, commands::Resolver& resolve) {
   const uint64_t size = args.value("size", uint64_t(0));
   if (size > (uint64_t(1) << 30)) return resolve(CommandReply::failure("at most 1 GiB"));
@@ -277,6 +284,7 @@ constexpr AutomationOperation kAutomationOperations[] = {
     {"automation.bytes_sink", bytes_sink},
     {"automation.bytes_source", bytes_source},
     {"automation.stage_marks", stage_marks},
+    {"automation.start_marks", start_marks},
 };
 
 }  // namespace

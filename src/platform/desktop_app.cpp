@@ -8,6 +8,7 @@
 
 #include "app/app_info.hpp"
 #include "logging/log.hpp"
+#include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
 #include "platform/window_icons.hpp"
 #include "updates/install_location.hpp"
@@ -54,11 +55,13 @@ gboolean on_exit_signal(gpointer signal) {
 void on_startup(GApplication* application, gpointer) {
   // The application lives until an exit is granted, not until its last
   // window closes: closing the last window is an exit request like others.
+  logging::mark_start("GTK started");
   g_application_hold(application);
   guard_page_process_launches(restart_pages_not_started);
   set_default_window_icons();
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);
+  logging::mark_start("web context made");
   if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event, events::SinkReads::Values);
   if (g_shell.automation) enable_automation(g_shell.context);
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &g_shell.system_prefers_dark, nullptr);
@@ -70,6 +73,7 @@ void on_startup(GApplication* application, gpointer) {
 }
 
 void on_activate(GApplication*, gpointer) {
+  logging::mark_start("activated");
   if (g_shell.started) {
     if (g_shell.options.on_reactivate) g_shell.options.on_reactivate();
     return;
@@ -80,6 +84,7 @@ void on_activate(GApplication*, gpointer) {
 // Files given at launch are handed over before the set-up hook runs, so the
 // hook finds them queued; later ones (a second launch) arrive while running.
 void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer) {
+  logging::mark_start("files handed over");
   if (g_shell.options.on_open_urls) g_shell.options.on_open_urls(urls_of(files, count));
   start_once();
 }
@@ -162,6 +167,7 @@ int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {
   g_signal_connect(g_shell.application, "activate", G_CALLBACK(on_activate), nullptr);
   g_signal_connect(g_shell.application, "open", G_CALLBACK(on_open), nullptr);
   g_signal_connect(g_shell.application, "query-end", G_CALLBACK(on_query_end), nullptr);
+  logging::mark_start("GTK application made");
   const int status = g_application_run(G_APPLICATION(g_shell.application), argc, argv);
   g_shell.windows.clear();
   if (g_shell.options.events) g_shell.options.events->set_sink(nullptr);

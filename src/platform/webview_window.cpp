@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "logging/stage_marks.hpp"
+
 #include "platform/shell.hpp"
 #include "platform/socket_bridge.hpp"
 #include "platform/disable_reload.hpp"
@@ -134,8 +136,10 @@ void close_window_of_view(WebKitWebView*, gpointer window) { gtk_window_close(GT
 // A page that navigates (or reloads) registers its listeners anew.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_STARTED && shell().options.events) shell().options.events->forget_webview(label_of(view));
+  if (event == WEBKIT_LOAD_FINISHED) logging::mark_start("page loaded: " + label_of(view));
   if (event == WEBKIT_LOAD_COMMITTED) {
     const std::string label = label_of(view);
+    logging::mark_start("page committed: " + label);
     if (ShellWindow* window = find_window(label)) note_page_committed(*window, label);
   }
 }
@@ -254,6 +258,7 @@ Placement placement_on_screen(const app::WindowOptions& options) {
 // again, moving and shrinking it by what still sticks out.
 gboolean refit_frame_once_mapped(GtkWidget* widget, GdkEvent*, gpointer) {
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(refit_frame_once_mapped), nullptr);
+  logging::mark_start("window mapped: " + label_of_window(widget));
   GdkWindow* gdk = gtk_widget_get_window(widget);
   if (!gdk) return FALSE;
   GdkRectangle frame;
@@ -284,6 +289,7 @@ app::OpenResult build_window(app::WindowOptions options) {
   if (!shell().application || !shell().context) return util::unexpected(std::string("The application is not running"));
   if (shell().quitting) return util::unexpected(std::string("The application is quitting"));
 
+  logging::mark_start("window building: " + options.label);
   GtkWidget* widget = gtk_application_window_new(shell().application);
   GtkWindow* window = GTK_WINDOW(widget);
   hide_native_title_bar(window);
@@ -321,6 +327,7 @@ app::OpenResult build_window(app::WindowOptions options) {
   gtk_widget_show_all(widget);
   repaint_whole_when_uncovered(window);
   gtk_window_present(window);
+  logging::mark_start("window shown: " + label);
   if (shell().options.on_window_built) shell().options.on_window_built(label);
   show_dialogs_awaiting(label);
   return app::OpenOutcome::Built;

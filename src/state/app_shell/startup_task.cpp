@@ -1,6 +1,7 @@
 #include "state/app_shell/startup_task.hpp"
 
 #include "logging/log.hpp"
+#include "logging/stage_marks.hpp"
 #include "runtime/actor_error.hpp"
 #include "state/file_utils/file_url.hpp"
 
@@ -39,19 +40,25 @@ runtime::Task<void> startup_task(std::shared_ptr<ManagedState> managed, global_s
   const auto executor = deps.tasks;
   GlobalStateRef global = runtime::spawn_actor(executor, global_state::GlobalStateActor(std::move(deps)));
   managed->register_global_state(global);
+  logging::mark_start("global state actor started");
 
   co_await global.ask(global_state::LoadRecentFiles{});
+  logging::mark_start("recent files loaded");
   services->start_update_check();
+  logging::mark_start("update check started");
 
   bool reachable = true;
   if (handed_over_urls.empty()) {
     auto recent = co_await global.ask(global_state::GetRecentFilePaths{});
     global_state::RecentFiles recent_files;
     if (recent) recent_files = std::move(*recent);
+    logging::mark_start("recent file paths read");
     auto opened = co_await services->open_welcome_window(std::move(recent_files));
+    logging::mark_start("welcome window opened");
     if (!opened) co_await services->error_message_report("Open window error: " + opened.error());
   } else {
     reachable = co_await open_in_order(global, *services, handed_over_urls);
+    logging::mark_start("files given at launch opened");
   }
 
   // Files handed over while the ones above were opening are opened too, in

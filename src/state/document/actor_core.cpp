@@ -3,6 +3,7 @@
 #include "dialogues/popup_messages.hpp"
 #include "crdt_state/init_show_doc.hpp"
 #include "crdt_state/session_doc.hpp"
+#include "logging/stage_marks.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
 
@@ -104,6 +105,7 @@ runtime::Task<Built> DocumentInstanceActor::new_collaboration_client(DocumentCon
 
 runtime::Task<Built> DocumentInstanceActor::finish_construction(std::unique_ptr<DocumentInstanceActor> actor,
                                                                 std::optional<FileReference> opened_file) {
+  logging::mark_start("show's documents built");
   auto window = co_await actor->build_script_window_for(opened_file);
   if (!window) {
     co_return util::unexpected(

@@ -1,6 +1,7 @@
 #include "state/document/show_factory.hpp"
 
 #include "document_windows/new_document_aux_window.hpp"
+#include "logging/stage_marks.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
@@ -115,11 +116,13 @@ runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowD
     global_state::RecentFiles recent_files) {
   // The global actor waits for this read before it opens anything else or
   // quits, so a file whose disk stops answering is given up after a while.
+  logging::mark_start("show file read begins");
   auto read_file = [path] { return shw_file::read_shw_file(path); };
   auto result = co_await runtime::run_blocking_within(context_.blocking, kShowReadLimit, std::move(read_file));
   if (!result) co_return util::unexpected(naming_file(slow_read_dialog(), path));
   auto& read = *result;
   if (!read) co_return util::unexpected(naming_file(read_error_dialog(read.error()), path));
+  logging::mark_start("show file read and parsed");
 
   DocumentParts parts;
   parts.document_number = number;
@@ -133,6 +136,7 @@ runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowD
 
   auto document = co_await build(std::move(parts));
   if (!document) co_return util::unexpected(construction_error_dialog(document.error()));
+  logging::mark_start("show opened");
   co_return global_state::OpenedShow{std::move(*document), older};
 }
 
