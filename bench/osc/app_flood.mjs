@@ -3,45 +3,30 @@
 // with a sequence number and "/orvelle/version" in turn, paced at
 // OSC_APP_FLOOD_RATE datagrams/s (default 100,000) for OSC_APP_FLOOD_SECONDS
 // (default 60), while another address asks "/orvelle/version" ten times a
-// second (goal: at least 95 % answered within 50 ms). Every second it
-// samples the core's and each page process's proportional set size (goal:
-// flat). Run from web/ (see run).
+// second (goal: at least 95 % answered within 50 ms) and the script page
+// reads the received log twice a second (a page command: goal within
+// 100 ms). Every second it samples the core's and each page process's
+// proportional set size (goal: flat). Run from web/ (see run).
 import { spawn } from "node:child_process";
 import { createSocket } from "node:dgram";
 import { rmSync } from "node:fs";
+import { join } from "node:path";
 
 import { call } from "../../web/tests/support/core_calls.mjs";
 import { FIXTURE_SHOW, openShowInApp } from "../../web/tests/support/fixture_show.mjs";
 import { showWithoutOscServer } from "../../web/tests/support/show_files.mjs";
+import { buildDir } from "../../web/tests/support/paths.mjs";
 import { freeUdpPort } from "../../web/tests/support/udp_ports.mjs";
 import { applicationTree, loadLine, median, percentile, printTable, pssKb, roleOf, sleep } from "../support/real_app.mjs";
 
 const RATE = Number(process.env.OSC_APP_FLOOD_RATE ?? 100000);
 const SECONDS = Number(process.env.OSC_APP_FLOOD_SECONDS ?? 60);
 
-// The flooding address: a paced sender of its own (python3 sends faster than node's dgram).
+// The flooding address: the paced sender of bench/osc (one connected socket,
+// a batch of datagrams per system call), which prints what it sent.
 function flood(port) {
-  const script = `
-import socket, struct, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
-go = bytearray(b"/orvelle/go\\0,i\\0\\0\\0\\0\\0\\0")
-version = b"/orvelle/version\\0\\0\\0\\0,\\0\\0\\0"
-to = ("127.0.0.1", ${port})
-rate, seconds = ${RATE}, ${SECONDS}
-start = time.monotonic(); sent = 0
-while True:
-    now = time.monotonic() - start
-    if now >= seconds: break
-    # At most a thousand at a time, so that a sender behind its pace still stops in time.
-    for _ in range(min(int(now * rate) - sent, 1000) // 2):
-        struct.pack_into(">i", go, 16, sent)
-        s.sendto(go, to)
-        s.sendto(version, to)
-        sent += 2
-print(sent, time.monotonic() - start)
-`;
-  const child = spawn("/usr/bin/python3", ["-c", script], { stdio: ["ignore", "pipe", "inherit"] });
+  const sender = join(buildDir, "bench", "osc", "osc_flood_sender");
+  const child = spawn(sender, ["127.0.0.1", String(port), String(RATE), String(SECONDS)], { stdio: ["ignore", "pipe", "inherit"] });
   let output = "";
   child.stdout.on("data", (chunk) => (output += chunk));
   return new Promise((done) => child.on("exit", () => {
@@ -70,6 +55,30 @@ function probe(port) {
       await sleep(500);
       socket.close();
       return { asked: asked.length, answered };
+    },
+  };
+}
+
+// The script page reads the received log twice a second through the page
+// commands' road, each time from the page's own clock; stop() answers the
+// delays in ms.
+async function pageCommands(browser) {
+  await browser.execute(() => {
+    window.__floodCommands = [];
+    window.__floodTimer = setInterval(() => {
+      const at = performance.now();
+      fetch("/__ipc/get_osc_message_log_command", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" })
+        .then((res) => res.json())
+        .then(() => window.__floodCommands.push(performance.now() - at));
+    }, 500);
+  });
+  return {
+    async stop() {
+      await sleep(500);
+      return browser.execute(() => {
+        clearInterval(window.__floodTimer);
+        return window.__floodCommands;
+      });
     },
   };
 }
@@ -111,9 +120,12 @@ async function main() {
     const before = memory(processes);
     const samples = [];
     const sampler = setInterval(() => samples.push(memory(processes)), 1000);
+    await app.browser.switchToWindow(script);
+    const commands = await pageCommands(app.browser);
     const asking = probe(serverPort);
     const flooded = await flood(serverPort);
     const { asked, answered } = await asking.stop();
+    const commandMs = await commands.stop();
     clearInterval(sampler);
     await sleep(5000);
     const after = memory(processes);
@@ -125,8 +137,10 @@ async function main() {
       ["flood sent", `${flooded.sent} datagrams in ${flooded.took.toFixed(1)} s (${(flooded.sent / flooded.took).toFixed(0)}/s)`, `>= ${RATE}/s`],
       ["other address's version requests", `${answered.length} of ${asked} answered, ${inTime} within 50 ms (${((100 * inTime) / Math.max(1, asked)).toFixed(1)} %)`, ">= 95 % within 50 ms"],
       ["their answer delay", `median ${median(answered).toFixed(1)} ms, p95 ${percentile(answered, 0.95).toFixed(1)} ms, largest ${Math.max(0, ...answered).toFixed(1)} ms`],
+      ["a page command (reading the received log)", `${commandMs.length} answered: median ${median(commandMs).toFixed(1)} ms, largest ${Math.max(0, ...commandMs).toFixed(1)} ms`, "<= 100 ms"],
       ["core PSS", `${mb(before.app)} before, peak ${mb(peakApp)}, ${mb(after.app)} 5 s after`, "flat"],
       ["page processes' PSS (all)", `${mb(pageSum(before))} before (${before.pages.length} processes), peak ${mb(peakPages)}, ${mb(pageSum(after))} 5 s after`, "flat"],
+      ["each page process's PSS", before.pages.map((_, i) => `${mb(before.pages[i])} → peak ${mb(Math.max(...samples.map((s) => s.pages[i] ?? 0)))} → ${mb(after.pages[i] ?? 0)}`).join(", ")],
       ["per second (core / pages)", samples.map((s) => `${s.app.toFixed(0)}/${pageSum(s).toFixed(0)}`).join(" ")],
     ]);
   } finally {
