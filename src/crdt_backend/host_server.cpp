@@ -4,8 +4,6 @@
 #include <set>
 #include <utility>
 
-#include <fcntl.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -19,6 +17,7 @@
 #include "crdt_backend/ws_connection.hpp"
 #include "logging/log.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/close_on_exec.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
 #include "runtime/wait_cancelled.hpp"
@@ -61,9 +60,6 @@ struct HostShared {
   runtime::Channel<AdmittedConnection> admitted{kAdmissionLine};
 };
 
-// A restart re-executes the program: no socket of ours may outlive it.
-void close_on_exec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
-
 Task<void> refuse_upgrade(beast::tcp_stream& stream, http::status status) {
   http::response<http::empty_body> response(status, 11);
   response.keep_alive(false);
@@ -77,7 +73,7 @@ Task<void> refuse_upgrade(beast::tcp_stream& stream, http::status status) {
 // Origin header comes from a web page, never from a collaborator: refused,
 // so that no site the user visits can reach the show.
 Task<std::shared_ptr<WsConnection>> upgrade(tcp::socket socket, const CollaborationLimits& limits) {
-  close_on_exec(socket.native_handle());
+  runtime::close_on_exec(socket.native_handle());
   beast::tcp_stream stream(std::move(socket));
   stream.expires_after(limits.upgrade);
   beast::flat_buffer buffer;
@@ -400,7 +396,7 @@ util::Expected<HostingSession, StartCollaborationServerError> start_collaboratio
   if (error) return failure(error);
   auto acceptor = std::make_shared<tcp::acceptor>(settings.executor);
   acceptor->open(tcp::v4(), error);
-  if (!error) close_on_exec(acceptor->native_handle());
+  if (!error) runtime::close_on_exec(acceptor->native_handle());
   if (!error) acceptor->bind(tcp::endpoint(address, 0), error);
   if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
   const auto local = error ? tcp::endpoint() : acceptor->local_endpoint(error);

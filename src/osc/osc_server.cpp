@@ -1,7 +1,5 @@
 #include "osc/osc_server.hpp"
 
-#include <fcntl.h>
-
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -18,6 +16,7 @@
 #include "osc/fair_queue.hpp"
 #include "osc/osc_codec.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/close_on_exec.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/timer.hpp"
 
@@ -32,12 +31,6 @@ const logging::Target log_target("orvelle::osc::server");
 // The most packets handed to the owner in one call.
 constexpr std::size_t kMaxBatch = 256;
 
-// Keeps an open socket out of the programs this process starts (the web
-// views' processes), which would otherwise hold its port after it is closed.
-void close_on_exec(asio::ip::udp::socket& socket) {
-  const int fd = socket.native_handle();
-  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
 // How long the owner should spend on one call: batches shrink while calls
 // take longer, so that its other messages (a page's edit, a save) wait for
 // one short slice at most, and grow again while calls are quick.
@@ -180,7 +173,7 @@ struct OscServer::Shared {
     boost::system::error_code error;
     socket.open(asio::ip::udp::v4(), error);
     if (!error) {
-      close_on_exec(socket);
+      runtime::close_on_exec(socket.native_handle());
       boost::system::error_code ignored;  // the system may cap or refuse the size; the default then stays
       socket.set_option(asio::socket_base::receive_buffer_size(settings.socket_receive_buffer), ignored);
       socket.bind(listen_endpoint(), error);

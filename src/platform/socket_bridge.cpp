@@ -10,7 +10,6 @@
 #include <memory>
 #include <thread>
 
-#include <fcntl.h>
 #include <sodium.h>
 
 #include <boost/asio.hpp>
@@ -23,6 +22,7 @@
 #include "platform/shell.hpp"
 #include "platform/socket_frames.hpp"
 #include "platform/socket_peers.hpp"
+#include "runtime/close_on_exec.hpp"
 
 namespace platform {
 namespace {
@@ -51,9 +51,6 @@ std::string random_token() {
   sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
   return hex;
 }
-
-// A restart re-executes the program: no socket of ours may outlive it.
-void close_on_exec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 class Session;
 
@@ -86,7 +83,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void start() {
     beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
-    close_on_exec(beast::get_lowest_layer(ws_).socket().native_handle());
+    runtime::close_on_exec(beast::get_lowest_layer(ws_).socket().native_handle());
     beast::get_lowest_layer(ws_).expires_after(kAuthTimeout);
     upgrade_.header_limit(kMaxUpgradeHeader);
     upgrade_.body_limit(0);
@@ -360,7 +357,7 @@ bool start_listening(Server& s) {
   if (!error) s.acceptor.bind(loopback, error);
   if (!error) s.acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) return false;
-  close_on_exec(s.acceptor.native_handle());
+  runtime::close_on_exec(s.acceptor.native_handle());
   s.port = s.acceptor.local_endpoint().port();
   accept_next();
   s.thread = std::thread([&s] {

@@ -3,13 +3,14 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <boost/asio/ip/multicast.hpp>
+
+#include "runtime/close_on_exec.hpp"
 
 namespace crdt_backend::mdns {
 namespace {
@@ -55,7 +56,7 @@ util::Expected<std::unique_ptr<MdnsSocket>, std::string> MdnsSocket::open(runtim
   udp_socket.open(udp::v4(), error);
   if (error) return util::unexpected(error.message());
   const int fd = udp_socket.native_handle();
-  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  runtime::close_on_exec(fd);
   // Shared with the system's responder and other browsers on this machine.
   udp_socket.set_option(udp::socket::reuse_address(true), error);
   int one = 1;
