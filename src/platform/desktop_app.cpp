@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/app_info.hpp"
+#include "app/page_preloader.hpp"
 #include "logging/log.hpp"
 #include "logging/stage_marks.hpp"
 #include "platform/shell.hpp"
@@ -64,6 +65,7 @@ void on_startup(GApplication* application, gpointer) {
   logging::mark_start("web context made");
   if (g_shell.options.events) g_shell.options.events->set_sink(deliver_event, events::SinkReads::Values);
   if (g_shell.automation) enable_automation(g_shell.context);
+  start_spare_page_process();
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &g_shell.system_prefers_dark, nullptr);
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
                    G_CALLBACK(on_appearance_changed), nullptr);
@@ -158,6 +160,10 @@ int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {
   g_shell.options = std::move(options);
   g_shell.launch_arguments.assign(argv, argv + argc);
   g_shell.automation = take_flag(argc, argv, "--automation");
+  app::install_page_preloader({[](const std::string& label, const std::string& page) {
+                                 run_on_main_thread([label, page] { prepare_page(label, page); });
+                               },
+                               [](const std::string& label) { run_on_main_thread([label] { drop_page(label); }); }});
   // Automated runs are independent instances, never handed to a running one.
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
                                               (g_shell.automation ? G_APPLICATION_NON_UNIQUE : 0));
@@ -169,6 +175,8 @@ int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {
   g_signal_connect(g_shell.application, "query-end", G_CALLBACK(on_query_end), nullptr);
   logging::mark_start("GTK application made");
   const int status = g_application_run(G_APPLICATION(g_shell.application), argc, argv);
+  drop_spare_page_process();
+  while (!g_shell.prepared_pages.empty()) drop_page(g_shell.prepared_pages.begin()->first);
   g_shell.windows.clear();
   if (g_shell.options.events) g_shell.options.events->set_sink(nullptr);
   if (g_shell.restart_requested) release_bus_name();

@@ -2,6 +2,7 @@
 // raw bytes or the mixed form (docs/bridge.md); the answer is JSON, raw
 // bytes, the mixed form, or (status 400) one JSON string with the error
 // text. The caller's label comes from the webview, never from the page.
+#include <memory>
 #include <string>
 
 #include "commands/bridge_codec.hpp"
@@ -12,6 +13,14 @@
 
 namespace platform {
 namespace {
+
+// A command of a page whose window is not built yet, kept until it is.
+struct HeldCommand {
+  std::string name;
+  std::string content_type;
+  util::Expected<commands::Bytes, std::string> body;
+  commands::Resolver resolve;
+};
 
 constexpr std::string_view kIpcPrefix = "/__ipc/";
 constexpr size_t kReadChunk = 1 << 20;
@@ -103,6 +112,14 @@ commands::Resolver resolver_for(WebKitURISchemeRequest* request) {
 
 void run_page_command(WebKitWebView* view, const std::string& name, std::string_view content_type,
                       util::Expected<commands::Bytes, std::string> body, commands::Resolver resolve) {
+  if (PreparedPage* prepared = find_prepared_page(view)) {
+    auto held = std::make_shared<HeldCommand>(HeldCommand{name, std::string(content_type), std::move(body), std::move(resolve)});
+    prepared->held_commands.push_back([view, held](bool window_built) {
+      if (!window_built) return held->resolve(commands::CommandReply::failure("The window was not opened"));
+      run_page_command(view, held->name, held->content_type, std::move(held->body), std::move(held->resolve));
+    });
+    return;
+  }
   const std::string label = label_of(view);
   if (!shell().options.access.allows(name, label, from_own_pages(view)))
     return resolve(commands::CommandReply::failure(app::refusal_text(name)));

@@ -86,6 +86,11 @@ guint wait_seconds(int quick_ends) {
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program ended it
+  // A page still waiting for its window is loaded again when the window takes it.
+  if (PreparedPage* prepared = find_prepared_page(view)) {
+    prepared->ended = true;
+    return;
+  }
   const std::string label = label_of(view);
   ShellWindow* window = find_window(label);
   if (!window || window->reload_timer) return;  // its window is gone, or it comes back already

@@ -52,6 +52,15 @@ struct AwaitingDialog {
   std::string withdraw_key;  // a message dialog its owner may withdraw
 };
 
+// A page loading ahead of its window (see `prepare_page`): the commands it
+// sends meanwhile wait for the window.
+struct PreparedPage {
+  WebKitWebView* view = nullptr;  // a reference held
+  bool committed = false;
+  bool ended = false;  // its process ended before the window took it
+  std::vector<std::function<void(bool window_built)>> held_commands;
+};
+
 struct Shell {
   DesktopAppOptions options;
   GtkApplication* application = nullptr;
@@ -65,6 +74,10 @@ struct Shell {
   std::map<std::string, ShellWindow> windows;  // by label
   std::vector<OpenDialog> dialogs;
   std::vector<AwaitingDialog> awaiting_dialogs;
+  // A view whose page process started with the web context, until the first
+  // window that shows one of our pages takes it (owned: a reference held).
+  WebKitWebView* spare_view = nullptr;
+  std::map<std::string, PreparedPage> prepared_pages;  // by the label of their window-to-be
 };
 
 Shell& shell();
@@ -101,7 +114,16 @@ app::WindowGeometryRead read_window_geometry(GtkWindow* window);
 // Brings the window forward and answers once it has the focus (it or one of
 // its dialogs), or with the reason it did not take it.
 void focus_and_confirm(const std::string& label, std::function<void(util::Expected<std::monostate, std::string>)> done);
-WebKitWebView* create_web_view(const std::string& label);
+// A page that starts loading before its window is built (the window then
+// takes it), and its end when no window took it.
+void prepare_page(const std::string& label, const std::string& page);
+void drop_page(const std::string& label);
+PreparedPage* find_prepared_page(WebKitWebView* view);
+
+// Starts a page process for the first page window, beside the rest of the
+// start; `drop_spare_page_process` ends it if no window took it.
+void start_spare_page_process();
+void drop_spare_page_process();
 // Once realized: what other windows uncover is repainted with the whole window.
 void repaint_whole_when_uncovered(GtkWindow* window);
 

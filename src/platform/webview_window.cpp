@@ -2,6 +2,8 @@
 // native title bar: the page draws its own and drives the window through
 // platform operations.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -141,6 +143,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     const std::string label = label_of(view);
     logging::mark_start("page committed: " + label);
     if (ShellWindow* window = find_window(label)) note_page_committed(*window, label);
+    // Not the empty page a spare view had before.
+    const char* uri = webkit_web_view_get_uri(view);
+    PreparedPage* prepared = find_prepared_page(view);
+    if (prepared && uri && std::string_view(uri).starts_with(kOrigin)) prepared->committed = true;
   }
 }
 
@@ -192,15 +198,14 @@ void add_page_scripts(WebKitWebView* view, const std::string& label) {
   webkit_user_script_unref(script);
 }
 
-}  // namespace
-
-WebKitWebView* create_web_view(const std::string& label) {
+// A view of our web context with its settings and handlers, not yet told
+// which window it belongs to.
+WebKitWebView* create_unlabelled_web_view() {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell().context,
                                             "user-content-manager", scripts, "is-controlled-by-automation",
                                             shell().automation, nullptr));
   g_object_unref(scripts);  // the view holds it
-  add_page_scripts(view, label);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -211,10 +216,73 @@ WebKitWebView* create_web_view(const std::string& label) {
   return view;
 }
 
+// The spare view, for a window that shows one of our pages (not a blank
+// window of a test session); a floating view otherwise.
+WebKitWebView* take_or_create_view(const app::WindowOptions& options) {
+  WebKitWebView* view = shell().spare_view;
+  if (!view || options.page.rfind("/pages/", 0) != 0) return create_unlabelled_web_view();
+  shell().spare_view = nullptr;
+  // The reference held becomes the floating one a new view has, which the
+  // window's container takes.
+  g_object_force_floating(G_OBJECT(view));
+  return view;
+}
+
+}  // namespace
+
+// Starting a page process takes longer than all the core does before its
+// first window: an empty page starts one as soon as the web context exists,
+// and the first window's page then loads in that process.
+void start_spare_page_process() {
+  if (shell().spare_view || !shell().context) return;
+  shell().spare_view = WEBKIT_WEB_VIEW(g_object_ref_sink(create_unlabelled_web_view()));
+  webkit_web_view_load_uri(shell().spare_view, "about:blank");
+}
+
+// The page loads in the spare process when there is one; the window's
+// scripts are given now, since they run as the page starts.
+void prepare_page(const std::string& label, const std::string& page) {
+  if (!shell().context || shell().quitting || find_window(label) || shell().prepared_pages.contains(label)) return;
+  app::WindowOptions options;
+  options.page = page;
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(take_or_create_view(options)));
+  PreparedPage& prepared = shell().prepared_pages[label];
+  prepared.view = view;
+  add_page_scripts(view, label);
+  const std::string uri = std::string(kOrigin) + page;
+  webkit_web_view_load_uri(view, uri.c_str());
+  logging::mark_start("page prepared: " + label);
+}
+
+void drop_page(const std::string& label) {
+  auto found = shell().prepared_pages.find(label);
+  if (found == shell().prepared_pages.end()) return;
+  PreparedPage prepared = std::move(found->second);
+  shell().prepared_pages.erase(found);
+  for (auto& command : prepared.held_commands) command(false);
+  gtk_widget_destroy(GTK_WIDGET(prepared.view));
+  g_object_unref(prepared.view);
+}
+
+void drop_spare_page_process() {
+  WebKitWebView* view = std::exchange(shell().spare_view, nullptr);
+  if (!view) return;
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
+}
+
 std::string label_of(WebKitWebView* view) {
   for (const auto& [label, window] : shell().windows)
     if (window.view == view) return label;
+  for (const auto& [label, prepared] : shell().prepared_pages)
+    if (prepared.view == view) return label;
   return {};
+}
+
+PreparedPage* find_prepared_page(WebKitWebView* view) {
+  for (auto& [label, prepared] : shell().prepared_pages)
+    if (prepared.view == view) return &prepared;
+  return nullptr;
 }
 
 ShellWindow* find_window(const std::string& label) {
@@ -297,7 +365,16 @@ app::OpenResult build_window(app::WindowOptions options) {
   const Placement placement = placement_on_screen(options);
   gtk_window_set_default_size(window, placement.size.width, placement.size.height);
   if (placement.position) gtk_window_move(window, placement.position->x, placement.position->y);
-  WebKitWebView* view = create_web_view(options.label);
+  std::optional<PreparedPage> prepared;
+  if (auto found = shell().prepared_pages.find(options.label); found != shell().prepared_pages.end()) {
+    prepared = std::move(found->second);
+    shell().prepared_pages.erase(found);
+  }
+  WebKitWebView* view = prepared ? prepared->view : take_or_create_view(options);
+  // A prepared page is owned by the window from here: its reference is the
+  // floating one a new view has, which the window's container takes.
+  if (prepared) g_object_force_floating(G_OBJECT(view));
+  if (!prepared) add_page_scripts(view, options.label);
   if (options.min_inner_size)
     gtk_widget_set_size_request(GTK_WIDGET(view), options.min_inner_size->width, options.min_inner_size->height);
   style_menu_bars_once();
@@ -323,13 +400,16 @@ app::OpenResult build_window(app::WindowOptions options) {
 
   const std::string uri = std::string(kOrigin) + options.page;
   shell().windows[label].page_uri = uri;
-  webkit_web_view_load_uri(view, uri.c_str());
+  if (!prepared || prepared->ended) webkit_web_view_load_uri(view, uri.c_str());
+  if (prepared && prepared->committed && !prepared->ended) note_page_committed(entry, label);
   gtk_widget_show_all(widget);
   repaint_whole_when_uncovered(window);
   gtk_window_present(window);
   logging::mark_start("window shown: " + label);
   if (shell().options.on_window_built) shell().options.on_window_built(label);
   show_dialogs_awaiting(label);
+  if (prepared)
+    for (auto& command : prepared->held_commands) command(true);
   return app::OpenOutcome::Built;
 }
 

@@ -1,5 +1,6 @@
 // Show documents in the real application: a show given at launch opens in
-// its script window, an open file is focused instead of opened again, a save
+// its script window, an open file is focused instead of opened again, a show
+// that cannot be read opens nothing, a save
 // writes what the page sent, a save the system does not permit asks for
 // folder access, and closing the last window of an edited show asks first.
 import assert from "node:assert/strict";
@@ -98,6 +99,24 @@ describe("show documents in the application", () => {
       "the second show did not open in place of the welcome window",
     );
     assert.equal(await title("Document:2-Pdf"), "Other.shw");
+  });
+
+  it("opens no window for a show it cannot read, and keeps no page it started loading for it", async () => {
+    // The script window's page starts loading while the file is read.
+    const broken = join(folder, "Broken.shw");
+    writeFileSync(broken, "{ not a show");
+    const opened = await from(script, "new_window_with_file", { file: broken });
+    assert.equal(opened.status, 200, JSON.stringify(opened.body));
+    await waitFor(async () => (await dialogs())[0]?.title === "File Parse Error", "the file's error was not shown");
+    await from(script, "platform:automation.answer_dialog", { response: "ok" });
+    await waitFor(async () => (await dialogs()).length === 0, "the message stayed open");
+    assert.deepEqual(await labels(), ["Document:1-Pdf", "Document:2-Pdf"]);
+    const pages = [];
+    for (const handle of await app.browser.getWindowHandles()) {
+      await app.browser.switchToWindow(handle);
+      pages.push(await app.browser.execute(() => globalThis.__orvelleShell?.label ?? null));
+    }
+    assert.ok(!pages.includes("Document:3-Pdf"), `a page of the unread show is left: ${JSON.stringify(pages)}`);
   });
 
   it("saves the show the page sends; the file reads back with it, saved only when the core holds nothing newer", async () => {

@@ -1,5 +1,7 @@
 #include "state/document/show_factory.hpp"
 
+#include "app/page_preloader.hpp"
+#include "app/pages.hpp"
 #include "document_windows/new_document_aux_window.hpp"
 #include "logging/stage_marks.hpp"
 #include "runtime/blocking.hpp"
@@ -112,6 +114,20 @@ runtime::Task<util::Expected<global_state::DocumentRef, Error>> ShowDocumentFact
 #pragma GCC diagnostic pop
 
 runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowDocumentFactory::open_show_file(
+    std::int32_t number, std::filesystem::path path, global_state::FileReference file,
+    global_state::RecentFiles recent_files) {
+  // The script window's page loads while the file is read: the window itself
+  // waits for the geometry stored in the show, the page's commands for the window.
+  const std::string script_label =
+      window_labels::to_string(window_labels::DocumentWindowLabelStruct{number, DocumentWindowType::Pdf});
+  app::prepare_window_page(script_label, std::string(app::pages::kScript));
+  auto opened = co_await open_show_file_read(number, std::move(path), std::move(file), std::move(recent_files));
+  // A no-op once the window took the page.
+  app::drop_prepared_page(script_label);
+  co_return opened;
+}
+
+runtime::Task<util::Expected<global_state::OpenedShow, DocumentInitError>> ShowDocumentFactory::open_show_file_read(
     std::int32_t number, std::filesystem::path path, global_state::FileReference file,
     global_state::RecentFiles recent_files) {
   // The global actor waits for this read before it opens anything else or

@@ -40,6 +40,10 @@ class ShowDocumentFactory final : public global_state::DocumentFactory {
 
  private:
   runtime::Task<util::Expected<global_state::DocumentRef, NewDocumentInstanceActorError>> build(DocumentParts parts);
+  // The file's read, its documents built and its script window opened.
+  runtime::Task<util::Expected<global_state::OpenedShow, global_state::DocumentInitError>> open_show_file_read(
+      std::int32_t number, std::filesystem::path path, global_state::FileReference file,
+      global_state::RecentFiles recent_files);
 
   DocumentContext context_;
   runtime::Executor actors_;
