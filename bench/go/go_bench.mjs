@@ -22,6 +22,10 @@ const CUES = Number(process.env.GO_BENCH_CUES ?? 2000);
 const ROUNDS = Number(process.env.GO_BENCH_ROUNDS ?? 40);
 // Time between presses, so that each GO's follow scroll ends before the next.
 const GAP_MS = Number(process.env.GO_BENCH_GAP_MS ?? 600);
+// The script view's follow of the new standby cue; "manualScrolling" leaves the view still, to see the marking's paint alone.
+const FOLLOW = process.env.GO_BENCH_FOLLOW ?? "alwaysFollow";
+// Another build of the application (a stripped copy of the one before a change), for a before-and-after run back to back.
+const binaryOption = process.env.GO_BENCH_APP ? { binary: process.env.GO_BENCH_APP } : {};
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 const LAST_COMPLETE = "00000000-0000-4000-8000-000000000501";
 
@@ -35,7 +39,7 @@ async function writeShow(path) {
   const show = scriptShow({ zoom: 0.75, mode: "performanceMode" });
   show.cues = manyCues({ pages: PAGES, count: CUES });
   for (const entry of Object.values(show.userSettingsByUsername)) {
-    Object.assign(entry, { performanceCueFollowMode: "alwaysFollow", performanceCueJumpPosition: 0.3 });
+    Object.assign(entry, { performanceCueFollowMode: FOLLOW, performanceCueJumpPosition: 0.3 });
     entry.viewSettings.documentWindowStates.Widgets = { x: 40, y: 40, width: 600, height: 400, isOpen: false };
     entry.widgetsWindowLayout = {
       widgets: [widget("01", "lastCompleteCue", 20, 20, 200, 90), widget("02", "nextUpcomingCue", 240, 20, 200, 90), widget("03", "goButtonPair", 20, 130, 200, 200)],
@@ -100,7 +104,7 @@ async function main() {
   mkdirSync(join(buildDir, "bench", "script_view"), { recursive: true });
   await writeShow(showPath);
   const loadAtStart = loadLine();
-  const app = await startApp({ args: [showPath], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const app = await startApp({ ...binaryOption, args: [showPath], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
     const script = await switchToPage(browser, "/pages/orvelle/index.html", 60000);
@@ -138,7 +142,7 @@ async function main() {
     const toReturned = after(returned);
 
     const rows = [
-      ["show", `${CUES} cues on ${PAGES} scanned pages, ${presses.length} GOs ${GAP_MS} ms apart`, ""],
+      ["show", `${CUES} cues on ${PAGES} scanned pages, ${presses.length} GOs ${GAP_MS} ms apart, follow ${FOLLOW}`, ""],
       ["key press to the standby cue painted", `median ${median(inPage).toFixed(1)} ms, p90 ${percentile(inPage, 0.9).toFixed(1)} ms (${inPage.length} of ${presses.length})`, "median < 16 ms"],
       ["  of which until the page's GO returned", `median ${median(toReturned).toFixed(1)} ms, p90 ${percentile(toReturned, 0.9).toFixed(1)} ms`, ""],
       ["    the page's GO handler alone (timed in the page)", `median ${median(handled).toFixed(1)} ms, p90 ${percentile(handled, 0.9).toFixed(1)} ms (${handled.length})`, "median < 5 ms"],

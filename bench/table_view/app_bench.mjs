@@ -4,7 +4,8 @@
 // process's main-thread CPU per frame, and the page's own cue warnings
 // check, timed inside the page; last, the floor outside our code: the same
 // scroll over a still copy of the scrolling area without its rows, the engine
-// painting and presenting the area alone. Run from web/ (see run).
+// painting and presenting the area alone, then that copy scrolled by the
+// document itself instead of an element. Run from web/ (see run).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -19,6 +20,8 @@ const STEP = Number(process.env.TABLE_BENCH_STEP ?? 120);
 const MOUNTS = Number(process.env.TABLE_BENCH_MOUNTS ?? 5);
 const CHECKS = Number(process.env.TABLE_BENCH_CHECKS ?? 10);
 const FLOOR_FRAMES = Number(process.env.TABLE_BENCH_FLOOR_FRAMES ?? 300);
+// Another build of the application (a stripped copy of the one before a change), for a before-and-after run back to back.
+const binaryOption = process.env.TABLE_BENCH_APP ? { binary: process.env.TABLE_BENCH_APP } : {};
 const fixture = fileURLToPath(new URL("../../tests/fixtures/current/full.shw", import.meta.url));
 
 async function writeShow(path) {
@@ -71,6 +74,21 @@ function emptyCopyOfScrollArea(id) {
   area.after(copy);
 }
 
+// Makes the still copy the page's own content, scrolled by the document
+// itself instead of an element, the page's frame hidden: whether the engine
+// then shifts what it drew instead of repainting the area.
+function copyAsDocumentContent(copyId) {
+  const copy = document.getElementById(copyId);
+  const table = copy.closest(".table-view").cloneNode(false);
+  table.style.position = "static";
+  table.append(copy.querySelector(".table-content").cloneNode(true));
+  document.getElementById("root").style.display = "none";
+  const style = document.createElement("style");
+  style.textContent = "html, body { height: auto !important; overflow: visible !important; }";
+  document.head.append(style);
+  document.body.append(table);
+}
+
 // Frames and the page process's main-thread CPU per frame while `scroll` runs.
 async function framesWithCpu(app, scroll) {
   const before = treeThreadCpu(app.driverPid);
@@ -85,7 +103,7 @@ async function main() {
   const path = join(folder, "Table.shw");
   await writeShow(path);
   const loadAtStart = loadLine();
-  const app = await startApp({ args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
     await switchToPage(browser, "/pages/orvelle/index.html", 60000);
@@ -109,10 +127,14 @@ async function main() {
     const lastRowShown = await browser.execute((lastId) => document.getElementById(`TableViewRow${lastId}`) !== null, id(CUES));
     const checks = await warningChecks(browser, CHECKS);
     let floor;
+    let documentFloor;
     if (FLOOR_FRAMES > 0) {
       await browser.execute(emptyCopyOfScrollArea, "TableViewScrollView");
       await sleep(500);
       floor = await framesWithCpu(app, () => scrollEndToEnd(browser, "#TableFloorCopy", STEP, 600000, FLOOR_FRAMES));
+      await browser.execute(copyAsDocumentContent, "TableFloorCopy");
+      await sleep(500);
+      documentFloor = await framesWithCpu(app, () => scrollEndToEnd(browser, "html", STEP, 600000, FLOOR_FRAMES));
     }
     printTable("Table view, real application (WebKitGTK under Xvfb)", [
       ["show", `${CUES} cues on ${PAGES} pages`, ""],
@@ -125,6 +147,7 @@ async function main() {
       ...(floor
         ? [
             ["floor: the same scroll, the area without rows", `${frameSummary(floor.times)}; main thread ${floor.perFrame.toFixed(1)} ms CPU per frame`, ""],
+            ["  the same, scrolled by the document itself", `${frameSummary(documentFloor.times)}; main thread ${documentFloor.perFrame.toFixed(1)} ms CPU per frame`, ""],
           ]
         : []),
       ["load average at the end", loadLine(), ""],

@@ -39,16 +39,33 @@ export function scriptPerformance(replica: DocumentReplica, services: PageServic
   const followed: ScriptPerformance["followed"] = { key: undefined };
   const cueById = (id: string) => replica.readShow().cues.find((cue) => cue.id === id);
 
+  // The script view and the follow settings, while performance mode follows cues in it.
+  const followingView = () => {
+    const context = services.view.current;
+    const settings = followSettings(replica);
+    const performing = lookupViewMode(replica.readShow(), replica.username()) === "performanceMode";
+    return context && settings.inPdfView && performing ? { context, settings } : undefined;
+  };
+  let latestFollow = 0;
+
   const view: PerformanceView = {
     follow(cueId, groupIds) {
-      const context = services.view.current;
-      const settings = followSettings(replica);
-      if (!context || !settings.inPdfView || lookupViewMode(replica.readShow(), replica.username()) !== "performanceMode") return;
-      const cue = cueById(cueId);
-      if (!cue) return;
+      if (!followingView() || !cueById(cueId)) return;
       followed.key = followKey([cueId, ...groupIds]);
-      const others = groupIds.map(cueById).filter((other) => other !== undefined);
-      followCueInView(context, cue, others, settings.mode, settings.jumpPosition);
+      // The view moves once the frame that marks the new cues is painted: a
+      // scroll repaints the whole script view, which would hold that frame
+      // (and the key press's answer) back by as long. A later follow replaces
+      // one still waiting.
+      const ticket = ++latestFollow;
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          const now = followingView();
+          const cue = cueById(cueId);
+          if (ticket !== latestFollow || !now || !cue) return;
+          const others = groupIds.map(cueById).filter((other) => other !== undefined);
+          followCueInView(now.context, cue, others, now.settings.mode, now.settings.jumpPosition);
+        }),
+      );
     },
     scrollToSelection(cueId) {
       const settings = followSettings(replica);
