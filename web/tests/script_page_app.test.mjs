@@ -108,4 +108,29 @@ describe("the script window in the application", () => {
       "the first page was not drawn again at the larger zoom",
     );
   });
+
+  // Pages out of reach of the view let their canvases go; a page coming back is drawn again.
+  it("lets the drawings of far pages go and draws a page again when it comes back", async () => {
+    const drawn = (page) =>
+      browser().execute((n) => {
+        const canvas = document.querySelector(`.pdfViewer .page[data-page-number='${n}'] canvas`);
+        if (!canvas || canvas.width === 0) return { canvas: false, ink: 0 };
+        const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+        let ink = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] < 128 && data[i + 3] > 0) ink++;
+        return { canvas: true, ink };
+      }, page);
+    const scrollTo = (where) =>
+      browser().execute((end) => {
+        const view = document.getElementById("viewerContainer");
+        view.scrollTop = end ? view.scrollHeight : 0;
+      }, where === "end");
+    const pages = await browser().execute(() => document.querySelectorAll(".pdfViewer .page").length);
+    assert.ok(pages >= 5, `the script has ${pages} pages`);
+    await scrollTo("end");
+    await pollUntil(async () => (await drawn(pages)).ink > 0, "the last page was never drawn");
+    await pollUntil(async () => !(await drawn(1)).canvas, "the first page kept its canvas out of reach of the view");
+    await scrollTo("start");
+    await pollUntil(async () => (await drawn(1)).ink > 500, "the first page was not drawn again when it came back");
+  });
 });

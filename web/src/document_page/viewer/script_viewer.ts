@@ -40,8 +40,8 @@ export interface ScriptViewerOptions {
 export const MIN_ZOOM = 0.1;
 export const MAX_ZOOM = 10;
 
-// Pages this far from the current page keep a drawing under way (the next
-// and previous pages are drawn ahead).
+// Pages this far from the current page keep their drawing, finished or under
+// way (the next and previous pages are drawn ahead); so do the pages in sight.
 const PAGES_IN_REACH = 2;
 
 export class ScriptViewer {
@@ -63,8 +63,8 @@ export class ScriptViewer {
   private zoomKnown: boolean;
   private pagesLaidOut = false;
   private closed = false;
-  // Pages whose drawing began and has not finished.
-  private readonly unfinished = new Set<number>();
+  // Pages whose drawing began: they hold a canvas, finished or half-drawn.
+  private readonly drawn = new Set<number>();
 
   constructor(options: ScriptViewerOptions) {
     this.container = options.container;
@@ -311,11 +311,10 @@ export class ScriptViewer {
     bus.on("pagerender", (e: { pageNumber: number }) => {
       // The first drawing of page 1, for the script view's benchmark.
       if (e.pageNumber === 1) markStart("script-viewer:page-1-render-started");
-      this.unfinished.add(e.pageNumber);
+      this.drawn.add(e.pageNumber);
     });
     bus.on("pagerendered", (e: { pageNumber: number }) => {
       if (e.pageNumber === 1) markStart("script-viewer:page-1-rendered");
-      this.unfinished.delete(e.pageNumber);
       this.releaseDrawingData(e.pageNumber);
       this.emit("rendered", e.pageNumber);
     });
@@ -343,17 +342,20 @@ export class ScriptViewer {
     (this.pdfViewer.getPageView(page - 1) as { pdfPage?: { cleanup(): boolean } } | undefined)?.pdfPage?.cleanup();
   }
 
-  // A drawing overtaken by the scroll is only paused, holding its half-drawn
-  // canvas and decoded images while it waits to be seen again; during a long
-  // scroll the library's buffer fills with them. Once such a page is out of
-  // reach of the view its drawing is dropped, and drawn anew if it comes back.
+  // The library keeps the drawings of the last ten pages it drew, and a
+  // drawing overtaken by the scroll only pauses, holding its half-drawn
+  // canvas while it waits to be seen again. Once a page is out of reach of
+  // the view (not in sight, further than PAGES_IN_REACH from the current
+  // page) its canvas, text layer and drawing are let go, as the library does
+  // with the eleventh page, and it is drawn anew if it comes back.
   private dropDrawingsOutOfReach(): void {
     const current = this.pdfViewer.currentPageNumber;
-    for (const page of this.unfinished) {
-      if (Math.abs(page - current) <= PAGES_IN_REACH) continue;
-      this.unfinished.delete(page);
+    const inSight = (this.pdfViewer as unknown as { _getVisiblePages(): { ids: Set<number> } })._getVisiblePages().ids;
+    for (const page of this.drawn) {
+      if (inSight.has(page) || Math.abs(page - current) <= PAGES_IN_REACH) continue;
+      this.drawn.delete(page);
       const view = this.pdfViewer.getPageView(page - 1) as { renderingState: number; destroy(): void } | undefined;
-      if (view?.renderingState === RenderingStates.RUNNING || view?.renderingState === RenderingStates.PAUSED) view.destroy();
+      if (view && view.renderingState !== RenderingStates.INITIAL) view.destroy();
     }
   }
 
