@@ -3,8 +3,11 @@
 // welcome page is painted, page 1 with its cues after the window shows and
 // after the launch, frame times while scrolling end to end, the page
 // process's CPU once the view is still, and the memory of the whole process
-// tree once open and after two passes. Run from web/ (see run).
-import { mkdtempSync, rmSync } from "node:fs";
+// tree once open and after two passes, each process with its anonymous
+// share, beside the same tree on a one-page show (the floor outside the
+// script). The WebDriver session's own blank window is closed first: a
+// user's run has neither it nor its page process. Run from web/ (see run).
+import { mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -22,9 +25,14 @@ import {
   treeMemory,
   writeLargeShow,
   applicationTree,
+  closeSessionWindow,
   cpuSpent,
+  heldCopies,
+  largeScript,
+  threadSeconds,
   treeThreadCpu,
 } from "../support/real_app.mjs";
+
 
 const PAGES = Number(process.env.SCRIPT_BENCH_PAGES ?? 300);
 const CUES = Number(process.env.SCRIPT_BENCH_CUES ?? 2000);
@@ -56,12 +64,38 @@ function watchFirstPage() {
   check();
 }
 
+// The floor of the memory figure: the whole tree's PSS with the same show
+// on a script of one scanned page with one cue (the engine, the application
+// and its pages without the large script), once open as the large show is
+// measured.
+async function smallShowMemory(folder) {
+  const path = join(folder, "Small.shw");
+  await writeLargeShow(path, { pages: 1, cues: 1 });
+  const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  try {
+    const { browser } = app;
+    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
+    await browser.waitUntil(() => browser.execute(() => document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") !== null), {
+      timeout: 60000,
+      interval: 100,
+      timeoutMsg: "the small show's page 1 never showed",
+    });
+    await closeSessionWindow(browser, "/pages/orvelle/");
+    await sleep(3000);
+    return treeMemory(app.driverPid);
+  } finally {
+    await app.stop();
+  }
+}
+
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-script-bench-"));
   const path = join(folder, "Long.shw");
   const fileBytes = await writeLargeShow(path, { pages: PAGES, cues: CUES });
+  const pdfBytes = statSync(await largeScript(PAGES)).size;
   const loadAtStart = loadLine();
   const welcome = await launchToWelcome(folder, binaryOption);
+  const small = await smallShowMemory(folder);
   const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
@@ -81,6 +115,8 @@ async function main() {
     const marks = await browser.execute(() => performance.getEntriesByType("mark").map((mark) => [Math.round(mark.startTime), mark.name]));
     marks.push([Math.round(firstPageAt - windowShownAt), "page 1 with its cues painted"]);
     const coreStages = await startMarks(browser, launchedAt);
+    // From here on the tree is what a user's run has: without the session's own window.
+    await closeSessionWindow(browser, "/pages/orvelle/");
     // Let the opening settle before measuring memory.
     await sleep(3000);
     const open = treeMemory(app.driverPid);
@@ -92,12 +128,16 @@ async function main() {
       ["window shown -> page 1 with its cues", `${(firstPageAt - windowShownAt).toFixed(0)} ms (${cuesOnPage1} cues)`, "<= 1000 ms"],
       ["launch -> page 1 with its cues", `${(firstPageAt - launchedAt).toFixed(0)} ms`, "<= 2000 ms"],
       ["process tree PSS once open", `${open.totalMb.toFixed(0)} MB (${(open.totalMb / fileMb).toFixed(1)}x the file; MB by process: ${open.byProcess})`, "<= 3x the file"],
+      ["the script PDF's bytes held once open", `${(pdfBytes / 1048576).toFixed(1)} MB PDF; resident MB by process: ${heldCopies(app.driverPid, pdfBytes)}`, ""],
+      ["floor: process tree PSS, the same show on one scanned page", `${small.totalMb.toFixed(0)} MB (MB by process: ${small.byProcess})`, ""],
     ];
     if (SCROLL) {
       for (let pass = 1; pass <= PASSES; pass++) {
         const cpuBefore = treeThreadCpu(app.driverPid);
         const { times, reachedEnd } = await scrollEndToEnd(browser, "#viewerContainer", STEP, PASS_LIMIT_MS);
-        const cpuDuring = cpuSpent(cpuBefore, treeThreadCpu(app.driverPid));
+        const cpuAfter = treeThreadCpu(app.driverPid);
+        const cpuDuring = cpuSpent(cpuBefore, cpuAfter);
+        const mainPerFrame = (threadSeconds(cpuBefore, cpuAfter, "page: main") * 1000) / Math.max(1, times.length);
         const pages = pageProcesses(app.driverPid);
         // The page's work once the view is still: CPU over the 2 s after the
         // last scroll, then the 2 s after that, with the threads it went to.
@@ -106,10 +146,11 @@ async function main() {
         const memory = treeMemory(app.driverPid);
         rows.push(
           [`pass ${pass}: frames at ${STEP} px per frame`, `${frameSummary(times)}${reachedEnd ? "" : ` (stopped after ${PASS_LIMIT_MS / 1000} s, not at the end)`}`, "median <= 16 ms, p95 <= 33 ms"],
-          [`pass ${pass}: CPU while scrolling, by thread`, cpuDuring, ""],
+          [`pass ${pass}: CPU while scrolling, by thread`, `${cpuDuring}; the page's main thread ${mainPerFrame.toFixed(1)} ms a frame`, ""],
           [`pass ${pass}: page process CPU after the last scroll`, `${settling.share.toFixed(0)} % in 0-2 s, ${still.share.toFixed(0)} % in 2-4 s`, "< 5 % within 2 s"],
           [`pass ${pass}: page process CPU after the last scroll, by thread`, `0-2 s: ${settling.threads || "none"}; 2-4 s: ${still.threads || "none"}`, ""],
           [`pass ${pass}: process tree PSS after it`, `${memory.totalMb.toFixed(0)} MB (${((memory.totalMb / open.totalMb - 1) * 100).toFixed(0)} % over open; MB by process: ${memory.byProcess})`, "<= +10 % after two passes"],
+          [`pass ${pass}: the script PDF's bytes held after it`, `resident MB by process: ${heldCopies(app.driverPid, pdfBytes)}`, ""],
         );
       }
     }
@@ -122,8 +163,10 @@ async function main() {
         style.textContent = "#customDocumentContainer { visibility: hidden !important; }";
         document.head.append(style);
       });
+      const cpuBefore = treeThreadCpu(app.driverPid);
       const { times } = await scrollEndToEnd(browser, "#viewerContainer", STEP, 60000, FLOOR_FRAMES);
-      rows.push(["floor: the same scroll, the script's content hidden", frameSummary(times), ""]);
+      const mainPerFrame = (threadSeconds(cpuBefore, treeThreadCpu(app.driverPid), "page: main") * 1000) / Math.max(1, times.length);
+      rows.push(["floor: the same scroll, the script's content hidden", `${frameSummary(times)}; the page's main thread ${mainPerFrame.toFixed(1)} ms a frame`, ""]);
     }
     rows.push(["load average at the end", loadLine(), ""]);
     printTable("Script view, real application (WebKitGTK under Xvfb)", rows);

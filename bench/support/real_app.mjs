@@ -97,8 +97,19 @@ export function pssKb(pid) {
   }
 }
 
+// The anonymous share of a process's PSS in kB: its own memory, apart from
+// the shared libraries' pages, whose resident share moves with the machine's
+// page cache.
+function anonymousPssKb(pid) {
+  try {
+    return Number(/^Pss_Anon:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
 // The whole tree's PSS and the largest page process's, in MB, and each
-// process's ("app 180, page 256, network 20").
+// process's with its anonymous share ("app 180 (anonymous 110), page 256 (…)").
 export function treeMemory(driverPid) {
   const tree = applicationTree(driverPid);
   const pages = new Set(pageProcesses(driverPid));
@@ -109,9 +120,58 @@ export function treeMemory(driverPid) {
     const kb = pssKb(pid);
     total += kb;
     if (pages.has(pid)) page = Math.max(page, kb);
-    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)}`);
+    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)} (anonymous ${(anonymousPssKb(pid) / 1024).toFixed(0)})`);
   }
   return { totalMb: total / 1024, pageMb: page / 1024, byProcess: parts.join(", ") };
+}
+
+// Resident MB of the anonymous mappings of about `bytes` (a buffer of that
+// size mapped on its own, as a whole file's bytes are), by process
+// ("app 81.6, page 17.6"): where copies of a large file are held.
+export function heldCopies(driverPid, bytes) {
+  const parts = [];
+  for (const pid of applicationTree(driverPid)) {
+    let text = "";
+    try {
+      text = readFileSync(`/proc/${pid}/smaps`, "utf8");
+    } catch {
+      continue;
+    }
+    let matches = false;
+    let kb = 0;
+    for (const line of text.split("\n")) {
+      const mapping = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(\S*)/.exec(line);
+      if (mapping) {
+        const size = parseInt(mapping[2], 16) - parseInt(mapping[1], 16);
+        matches = mapping[3] === "" && size >= bytes && size <= bytes + (2 << 20);
+        continue;
+      }
+      const rss = /^Rss:\s+(\d+)/.exec(line);
+      if (rss && matches) kb += Number(rss[1]);
+    }
+    if (kb > 0) parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(1)}`);
+  }
+  return parts.join(", ") || "none";
+}
+
+// Closes the blank window a WebDriver session opens in the application for
+// itself (a user's run has none, nor its page process), and comes back to
+// the window whose path is `keep`.
+export async function closeSessionWindow(browser, keep) {
+  for (const handle of await browser.getWindowHandles()) {
+    await browser.switchToWindow(handle);
+    if ((await browser.getUrl()).includes("/__automation/")) await browser.closeWindow();
+  }
+  for (const handle of await browser.getWindowHandles()) {
+    await browser.switchToWindow(handle);
+    if ((await browser.getUrl()).includes(keep)) return;
+  }
+  throw new Error(`no window shows ${keep}`);
+}
+
+// CPU seconds of one thread name ("page: main") between two `threadCpu` readings.
+export function threadSeconds(before, after, key) {
+  return (after.get(key) ?? 0) - (before.get(key) ?? 0);
 }
 
 const TICKS_PER_SECOND = 100;
