@@ -1,5 +1,7 @@
 #include "osc/osc_logs.hpp"
 
+#include <algorithm>
+
 #include "menu_bar_and_events/app_event.hpp"
 #include "osc/osc_text.hpp"
 
@@ -57,8 +59,13 @@ void OscMessageLogs::append(Json& ring, Json entry) {
   ring.push_back(std::move(entry));
 }
 
+bool OscMessageLogs::may_catch_up(const Stream& stream, Clock::time_point now) {
+  return !stream.paced_until || now >= *stream.paced_until - (kLogPublishBurst - 1) * kLogPublishInterval;
+}
+
 void OscMessageLogs::publish(Stream& stream, Clock::time_point now) {
   stream.sent_at = now;
+  stream.paced_until = std::max(stream.paced_until.value_or(now), now) + kLogPublishInterval;
   stream.waiting = false;
   stream.unpublished = 0;
   if (events_ == nullptr) return;
@@ -67,9 +74,13 @@ void OscMessageLogs::publish(Stream& stream, Clock::time_point now) {
 }
 
 void OscMessageLogs::record(Stream& stream, Json entry) {
-  // The windows get every entry: one that no update carried yet goes out
-  // before it would drop out of the ring, however soon after the last.
-  if (stream.unpublished == kOscLogCapacity) publish(stream, Clock::now());
+  // Within the pace the windows get every entry: one that no update carried
+  // yet goes out before it would drop out of the ring. Beyond it the entry
+  // drops unseen, and the next update shows the log as it then stands.
+  if (stream.unpublished == kOscLogCapacity) {
+    const auto now = Clock::now();
+    if (!schedule_ || may_catch_up(stream, now)) publish(stream, now);
+  }
   append(stream.ring, std::move(entry));
   ++stream.unpublished;
 }

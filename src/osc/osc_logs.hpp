@@ -2,12 +2,13 @@
 // The message logs of one show: the last 20 OSC messages it received and the
 // last 20 it sent, each with its outcome. The whole log goes to the show's
 // windows ("osc_log_message", "osc_send_log_message") after every sent
-// message, after every batch of received packets (and within a batch longer
-// than the log, before an entry no event has carried would drop out, so the
-// windows get every message, in order), and after clearing; a window that
-// missed one update is complete again with the next. While messages keep
-// coming each log goes out at most every kLogPublishInterval, and always
-// once more when they stop.
+// message, after every batch of received packets and after clearing; a
+// window that missed one update is complete again with the next. While
+// messages keep coming each log goes out about every kLogPublishInterval,
+// and always once more when they stop. Within that pace the windows get
+// every message, in order (an update goes out before an entry no update
+// carried would drop out of the ring); a flood beyond it is shown as the
+// log stands at each update, so what crosses to the windows stays bounded.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +68,13 @@ Json log_entry_json(const ReceivedOscMessage& entry);
 // error message is the text of a sent error reply, else null.
 Json send_log_entry_json(const SentOscMessage& entry);
 
-// While messages keep coming a log goes to the windows at most this often:
-// a flood is shown as the log stands every so often, never as a backlog of
-// events the windows would have to work through.
+// While messages keep coming a log goes to the windows at most this often;
+// updates that carry entries before they drop out of the ring may go
+// sooner, as long as all updates together stay within kLogPublishBurst of
+// one per interval. A flood is shown as the log stands every so often,
+// never as a backlog of events the windows would have to work through.
 inline constexpr auto kLogPublishInterval = std::chrono::milliseconds(20);
+inline constexpr int kLogPublishBurst = 4;
 
 class OscMessageLogs {
  public:
@@ -84,7 +88,8 @@ class OscMessageLogs {
   void set_scheduler(Scheduler schedule) { schedule_ = std::move(schedule); }
 
   // Received messages go to the windows when `publish_received` is called,
-  // or earlier when the log would otherwise drop one they never got.
+  // or earlier when the log would otherwise drop one they never got and the
+  // pace allows it.
   void record_received(const ReceivedOscMessage& entry);
   void publish_received();
   void record_sent(const SentOscMessage& entry);
@@ -104,12 +109,17 @@ class OscMessageLogs {
     std::string_view event;
     Json ring = Json::array();
     std::optional<Clock::time_point> sent_at;
+    // Updates ahead of the pace (kLogPublishBurst at most): each update
+    // moves it one interval on, from now at the earliest.
+    std::optional<Clock::time_point> paced_until;
     bool waiting = false;  // changed since it last went out
     std::size_t unpublished = 0;  // entries no update has carried yet
   };
   static void append(Json& ring, Json entry);
   void record(Stream& stream, Json entry);
-  // Now when the last event is long enough ago, else when it will be.
+  // Whether an entry no update carried may still go out before it drops.
+  static bool may_catch_up(const Stream& stream, Clock::time_point now);
+  // Now when the last update is an interval ago, else when it will be.
   void changed(Stream& stream);
   void publish(Stream& stream, Clock::time_point now);
 
@@ -117,8 +127,8 @@ class OscMessageLogs {
   std::int32_t document_ = 0;
   Scheduler schedule_;
   bool scheduled_ = false;
-  Stream received_{events::kOscLogMessage, Json::array(), std::nullopt, false, 0};
-  Stream sent_{events::kOscSendLogMessage, Json::array(), std::nullopt, false, 0};
+  Stream received_{events::kOscLogMessage, Json::array(), std::nullopt, std::nullopt, false, 0};
+  Stream sent_{events::kOscSendLogMessage, Json::array(), std::nullopt, std::nullopt, false, 0};
 };
 
 }  // namespace osc

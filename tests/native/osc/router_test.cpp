@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -193,6 +194,35 @@ TEST(OscLogs, PacedUpdatesStillCarryEveryMessageInOrder) {
     EXPECT_LT(updates, sent.size()) << event;
     ASSERT_TRUE(last) << event;
     EXPECT_EQ(*last, log) << event;
+  }
+}
+
+// Beyond the pace a flood is not carried entry by entry: the windows get a
+// few updates for as long as it lasts, and once it stops the log as it stands.
+TEST(OscLogs, AFloodReachesTheWindowsAsAFewUpdatesOfTheLogAsItStands) {
+  LogFixture f;
+  f.logs.set_scheduler([](OscMessageLogs::Clock::duration) {});
+  constexpr int kFlood = 1000;
+  const auto start = OscMessageLogs::Clock::now();
+  for (int i = 1; i <= kFlood; ++i) {
+    f.handle(Message{"/other/m", {i}}, f.steps());
+    f.logs.record_sent({Message{"/out/m", {i}}, f.sender, WallClock::now(), OscMessageStatus::success()});
+  }
+  const auto intervals = (OscMessageLogs::Clock::now() - start) / kLogPublishInterval;
+  std::this_thread::sleep_for(kLogPublishInterval * kLogPublishBurst);
+  f.logs.publish_due();
+
+  for (const auto& [event, log, address] : {std::tuple{events::kOscLogMessage, f.logs.received_json(), "/other/m"},
+                                            std::tuple{events::kOscSendLogMessage, f.logs.sent_json(), "/out/m"}}) {
+    std::vector<Json> updates;
+    for (const auto& delivery : f.deliveries)
+      if (delivery.webview == "log" && delivery.event == event) updates.push_back(Json::parse(delivery.payload_json));
+    // The burst, one per interval the flood lasted, and the one after it.
+    EXPECT_LE(updates.size(), static_cast<std::size_t>(kLogPublishBurst + intervals + 2)) << event;
+    ASSERT_FALSE(updates.empty()) << event;
+    EXPECT_EQ(updates.back(), log) << event;
+    EXPECT_EQ(log.size(), kOscLogCapacity) << event;
+    EXPECT_EQ(log.back()["message"], std::string(address) + " " + std::to_string(kFlood)) << event;
   }
 }
 
