@@ -21,12 +21,15 @@ import { applicationTree, loadLine, median, percentile, printTable, pssKb, roleO
 
 const RATE = Number(process.env.OSC_APP_FLOOD_RATE ?? 100000);
 const SECONDS = Number(process.env.OSC_APP_FLOOD_SECONDS ?? 60);
+// "version": the flood without "/orvelle/go", so without control behaviours for the script page.
+const ONLY_VERSION = process.env.OSC_APP_FLOOD_MESSAGES === "version";
 
 // The flooding address: the paced sender of bench/osc (one connected socket,
 // a batch of datagrams per system call), which prints what it sent.
 function flood(port) {
   const sender = join(buildDir, "bench", "osc", "osc_flood_sender");
-  const child = spawn(sender, ["127.0.0.1", String(port), String(RATE), String(SECONDS)], { stdio: ["ignore", "pipe", "inherit"] });
+  const args = ["127.0.0.1", String(port), String(RATE), String(SECONDS), ...(ONLY_VERSION ? ["version"] : [])];
+  const child = spawn(sender, args, { stdio: ["ignore", "pipe", "inherit"] });
   let output = "";
   child.stdout.on("data", (chunk) => (output += chunk));
   return new Promise((done) => child.on("exit", () => {
@@ -134,7 +137,7 @@ async function main() {
     const pageSum = (s) => s.pages.reduce((a, b) => a + b, 0);
     const peakPages = Math.max(pageSum(before), ...samples.map(pageSum));
     printTable(`OSC flood into one show in the application, both log windows open (load ${loadAtStart} at start, ${loadLine()} at end)`, [
-      ["flood sent", `${flooded.sent} datagrams in ${flooded.took.toFixed(1)} s (${(flooded.sent / flooded.took).toFixed(0)}/s)`, `>= ${RATE}/s`],
+      ["flood sent", `${ONLY_VERSION ? "/orvelle/version only: " : ""}${flooded.sent} datagrams in ${flooded.took.toFixed(1)} s (${(flooded.sent / flooded.took).toFixed(0)}/s)`, `>= ${RATE}/s`],
       ["other address's version requests", `${answered.length} of ${asked} answered, ${inTime} within 50 ms (${((100 * inTime) / Math.max(1, asked)).toFixed(1)} %)`, ">= 95 % within 50 ms"],
       ["their answer delay", `median ${median(answered).toFixed(1)} ms, p95 ${percentile(answered, 0.95).toFixed(1)} ms, largest ${Math.max(0, ...answered).toFixed(1)} ms`],
       ["a page command (reading the received log)", `${commandMs.length} answered: median ${median(commandMs).toFixed(1)} ms, largest ${Math.max(0, ...commandMs).toFixed(1)} ms`, "<= 100 ms"],

@@ -1,10 +1,12 @@
 // A flooding OSC sender for the benchmarks: from one connected UDP socket it
 // sends "/orvelle/go" with a sequence number and "/orvelle/version" in
 // turn, paced to a target rate, in batches of one system call each
-// (sendmmsg), for a given time. It prints "<datagrams sent> <seconds>" on
-// standard output, and the rate reached on standard error.
+// (sendmmsg), for a given time; with "version" last, only "/orvelle/version"
+// (no control behaviour reaches the script page). It prints "<datagrams
+// sent> <seconds>" on standard output, and the rate reached on standard
+// error.
 //
-//   osc_flood_sender <ipv4 address> <port> <datagrams per second> <seconds>
+//   osc_flood_sender <ipv4 address> <port> <datagrams per second> <seconds> [version]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -64,12 +66,12 @@ int connected_socket(const char* address, int port) {
 // Sends `count` datagrams from `first` on; answers how many left. A refused
 // or full send (nobody listening yet, a full buffer) counts as not sent.
 using GoMessages = std::array<std::array<unsigned char, 20>, kBatch>;
-std::size_t send_batch(int fd, GoMessages& gos, std::uint64_t first, std::size_t count) {
+std::size_t send_batch(int fd, GoMessages& gos, bool with_go, std::uint64_t first, std::size_t count) {
   std::array<iovec, kBatch> parts{};
   std::array<mmsghdr, kBatch> messages{};
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint64_t sequence = first + i;
-    if (sequence % 2 == 0) {
+    if (with_go && sequence % 2 == 0) {
       put_sequence(gos[i].data() + kGoSequence, static_cast<std::uint32_t>(sequence));
       parts[i] = {gos[i].data(), gos[i].size()};
     } else {
@@ -85,8 +87,9 @@ std::size_t send_batch(int fd, GoMessages& gos, std::uint64_t first, std::size_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <ipv4 address> <port> <datagrams per second> <seconds>\n", argv[0]);
+  const bool with_go = argc == 5;
+  if (argc != 5 && !(argc == 6 && std::strcmp(argv[5], "version") == 0)) {
+    std::fprintf(stderr, "usage: %s <ipv4 address> <port> <datagrams per second> <seconds> [version]\n", argv[0]);
     return 2;
   }
   const double rate = std::atof(argv[3]);
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
       continue;
     }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(due - attempted, kBatch));
-    sent += send_batch(fd, gos, attempted, count);
+    sent += send_batch(fd, gos, with_go, attempted, count);
     attempted += count;
   }
   const double took = std::chrono::duration<double>(Clock::now() - start).count();
