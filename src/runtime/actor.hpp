@@ -7,6 +7,8 @@
 // waits for room.
 //
 //   ask:  send a message and await the reply;
+//   ask_handing_over: the same, handled on the asker's thread when the
+//         actor is idle;
 //   tell: send a message and go on once it is queued.
 //
 // Two g++ 12 coroutine faults shape how callers write coroutines:
@@ -215,8 +217,13 @@ namespace detail {
 // by-value class parameters of coroutines built from temporaries).
 template <class A, class R>
 Task<ActorResult<R>> ask_envelope(std::shared_ptr<ActorCore<A>> core, std::unique_ptr<Envelope<A>> envelope,
-                                  Channel<R> reply) {
-  const bool queued = co_await core->mailbox.send(std::move(envelope));
+                                  Channel<R> reply, bool hand_over) {
+  bool queued = false;
+  if (hand_over) {
+    queued = co_await core->mailbox.send_handing_over(std::move(envelope));
+  } else {
+    queued = co_await core->mailbox.send(std::move(envelope));
+  }
   if (!queued) co_return util::unexpected(ActorError::NotRunning);
   auto answer = co_await reply.receive();
   if (!answer) co_return util::unexpected(ActorError::Stopped);
@@ -258,7 +265,19 @@ class ActorRef {
   Task<ActorResult<ReplyOf<A, M>>> ask(M message) const {
     Channel<ReplyOf<A, M>> reply(1);
     auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
-    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply));
+    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), false);
+  }
+
+  // Like ask, for a caller that has nothing to do but wait for the answer:
+  // when the actor is idle, the message is handled at once on the caller's
+  // thread instead of waking another one. The actor still handles one
+  // message at a time on its own strand, and never inside another
+  // hand-over (see Channel::send_handing_over).
+  template <class M>
+  Task<ActorResult<ReplyOf<A, M>>> ask_handing_over(M message) const {
+    Channel<ReplyOf<A, M>> reply(1);
+    auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
+    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), true);
   }
 
   // Like ask, but gives up with "timeout" when no answer came in time. The

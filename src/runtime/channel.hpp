@@ -37,6 +37,17 @@ class Channel {
     throw boost::system::system_error(ec);
   }
 
+  // Like send, but a receiver already waiting runs on this thread at once
+  // when its strand is free (see Waiter::hand_over) instead of waking
+  // another thread: for a sender that is about to wait for that receiver's
+  // answer anyway.
+  Task<bool> send_handing_over(T value) {
+    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable), Completion::HandOver);
+    if (!ec) co_return true;
+    if (ec == asio::experimental::error::channel_closed) co_return false;
+    throw boost::system::system_error(ec);
+  }
+
   // Never waits. On Full or Closed the value is left untouched.
   TrySend try_send(T& value) {
     std::unique_lock lock(state_->mutex);
@@ -74,10 +85,15 @@ class Channel {
     return state_->items.size();
   }
 
+  // How a sender's value reaches a receiver that waits for it.
+  enum class Completion { Post, HandOver };
+
   template <class Token>
-  auto async_send(T value, Token&& token) {
+  auto async_send(T value, Token&& token, Completion completion = Completion::Post) {
     return asio::async_initiate<Token, void(boost::system::error_code)>(
-        [state = state_](auto handler, T moved) { state->initiate_send(std::move(handler), std::move(moved)); },
+        [state = state_, completion](auto handler, T moved) {
+          state->initiate_send(std::move(handler), std::move(moved), completion);
+        },
         token, std::move(value));
   }
 
@@ -107,7 +123,7 @@ class Channel {
     detail::WaitQueue<ReceiveWaiter> receivers;
 
     template <class Handler>
-    void initiate_send(Handler handler, T value) {
+    void initiate_send(Handler handler, T value, Completion completion) {
       std::unique_lock lock(mutex);
       if (closed) {
         lock.unlock();
@@ -118,7 +134,11 @@ class Channel {
       if (!receivers.empty()) {
         auto receiver = receivers.pop_front();
         lock.unlock();
-        receiver->complete({}, std::optional<T>(std::move(value)));
+        if (completion == Completion::HandOver) {
+          receiver->hand_over({}, std::optional<T>(std::move(value)));
+        } else {
+          receiver->complete({}, std::optional<T>(std::move(value)));
+        }
         detail::make_waiter<boost::system::error_code>(std::move(handler))->complete({});
         return;
       }

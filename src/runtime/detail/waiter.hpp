@@ -2,17 +2,19 @@
 // Type-erased pending completions for the runtime's own asynchronous
 // primitives (channels and what is built on them). A waiter keeps its
 // handler's executor busy while it waits, completes by posting to that
-// executor (never inline, never under the owner's lock), and can be cancelled
-// through the handler's cancellation slot. When the handler's execution
-// context shuts down, its waiters are destroyed without being completed, as
-// Asio does with its own pending operations; otherwise a task suspended on a
-// channel it owns would keep itself alive.
+// executor (never under the owner's lock) or, when the completer asks for a
+// hand-over, by running it on the completing thread where that is safe (see
+// `hand_over`); it can be cancelled through the handler's cancellation slot.
+// When the handler's execution context shuts down, its waiters are destroyed
+// without being completed, as Asio does with its own pending operations;
+// otherwise a task suspended on a channel it owns would keep itself alive.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,12 +25,19 @@
 #include <boost/asio/execution/context.hpp>
 #include <boost/asio/execution_context.hpp>
 #include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/query.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/query.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "runtime/task.hpp"
 
 namespace runtime::detail {
+
+// True on a thread while a handed-over handler runs on it: whatever that
+// handler completes meanwhile is posted, so hand-overs never nest and no
+// task is ever resumed inside another handed-over one.
+inline thread_local bool in_hand_over = false;
 
 template <class... Args>
 class Waiter {
@@ -36,6 +45,12 @@ class Waiter {
   virtual ~Waiter() = default;
   // Hands the results to the waiting handler on its own executor.
   virtual void complete(Args... args) = 0;
+  // Like `complete`, but the handler runs on this thread at once when its
+  // executor is a strand that is idle (a strand busy on another thread
+  // queues it, so it never runs on two threads) and this thread runs the
+  // strand's context. On this strand's own thread, for any other executor
+  // and inside another hand-over it is posted as by `complete`.
+  virtual void hand_over(Args... args) = 0;
   // The execution context the handler runs in.
   virtual asio::execution_context* context() const = 0;
 };
@@ -82,6 +97,19 @@ class WaiterRegistry final : public asio::execution_context::service {
   std::size_t prune_at_ = 64;
 };
 
+// True for a task's strand that is not running on this thread. Only the
+// runtime's own strands are handed over to: of another executor it cannot be
+// told whether the handler would run inside its own strand.
+template <class Executor>
+bool on_idle_strand(const Executor& executor) {
+  if constexpr (std::is_same_v<Executor, asio::any_io_executor>) {
+    const auto* strand = executor.template target<asio::strand<asio::any_io_executor>>();
+    return strand != nullptr && !strand->running_in_this_thread();
+  } else {
+    return false;
+  }
+}
+
 template <class Handler, class... Args>
 class WaiterFor final : public Waiter<Args...> {
  public:
@@ -95,6 +123,19 @@ class WaiterFor final : public Waiter<Args...> {
   void complete(Args... args) override {
     auto executor = work_.get_executor();
     asio::post(executor, [handler = std::move(handler_), ... values = std::move(args)]() mutable {
+      std::move(handler)(std::move(values)...);
+    });
+    work_.reset();
+  }
+
+  void hand_over(Args... args) override {
+    auto executor = work_.get_executor();
+    if (in_hand_over || !on_idle_strand(executor)) return complete(std::move(args)...);
+    asio::dispatch(executor, [handler = std::move(handler_), ... values = std::move(args)]() mutable {
+      struct Mark {
+        bool outer = std::exchange(in_hand_over, true);
+        ~Mark() { in_hand_over = outer; }
+      } mark;
       std::move(handler)(std::move(values)...);
     });
     work_.reset();

@@ -113,8 +113,18 @@ void DocumentInstanceActor::start_osc_server() {
       [self = self_](std::vector<osc::InboundPacket> packets) -> runtime::Task<bool> {
         auto actor = self.lock();
         if (!actor) co_return false;
+        // A packet that came alone is handled by an idle show on the thread
+        // that read it, with no other thread to wake. Several at once mean
+        // traffic: the server goes on reading (and sharing the queue out
+        // fairly) on its own thread while the show works.
+        const bool alone = packets.size() == 1;
         HandleOscPackets message{std::move(packets)};
-        auto handled = co_await actor->ask(std::move(message));
+        runtime::ActorResult<runtime::Unit> handled = runtime::Unit{};
+        if (alone) {
+          handled = co_await actor->ask_handing_over(std::move(message));
+        } else {
+          handled = co_await actor->ask(std::move(message));
+        }
         co_return handled.has_value();
       },
       [self = self_, generation](osc::OscServerActiveStatus status) -> runtime::Task<void> {

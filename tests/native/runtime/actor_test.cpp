@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
@@ -77,46 +79,100 @@ Recorder make_recorder() {
 }
 
 TEST(Actor, HandlesEachSendersMessagesInOrderOneAtATime) {
-  constexpr int kSenders = 6;
-  constexpr int kMessages = 300;
-  boost::asio::thread_pool pool(4);
-  auto recorder = make_recorder();
-  auto shared = recorder.shared;
-  auto ref = spawn_actor(pool.get_executor(), std::move(recorder));
+  // Told, and asked with the hand-over that runs an idle actor on the
+  // asker's thread: either way one handler at a time, in each sender's order.
+  for (const bool hand_over : {false, true}) {
+    SCOPED_TRACE(hand_over ? "asked, handing over" : "told");
+    constexpr int kSenders = 6;
+    constexpr int kMessages = 300;
+    boost::asio::thread_pool pool(4);
+    auto recorder = make_recorder();
+    auto shared = recorder.shared;
+    auto ref = spawn_actor(pool.get_executor(), std::move(recorder));
 
-  Channel<Unit> finished(kSenders);
-  for (int sender = 0; sender < kSenders; ++sender) {
+    Channel<Unit> finished(kSenders);
+    for (int sender = 0; sender < kSenders; ++sender) {
+      spawn(pool.get_executor(),
+            [](ActorRef<Recorder> actor, int id, Channel<Unit> done, bool handing_over) -> Task<void> {
+              for (int i = 0; i < kMessages; ++i) {
+                if (handing_over) {
+                  auto answered = co_await actor.ask_handing_over(Record{id, i});
+                  EXPECT_TRUE(answered.has_value());
+                } else {
+                  auto sent = co_await actor.tell(Record{id, i});
+                  EXPECT_TRUE(sent.has_value());
+                }
+              }
+              co_await done.send(Unit{});
+            }(ref, sender, finished, hand_over),
+            "sender");
+    }
+    std::optional<std::vector<Record>> log;
+    // Once every sender is done, one ask sees all their messages before it.
     spawn(pool.get_executor(),
-          [](ActorRef<Recorder> actor, int id, Channel<Unit> done) -> Task<void> {
-            for (int i = 0; i < kMessages; ++i) {
-              auto sent = co_await actor.tell(Record{id, i});
-              EXPECT_TRUE(sent.has_value());
-            }
-            co_await done.send(Unit{});
-          }(ref, sender, finished),
-          "sender");
-  }
-  std::optional<std::vector<Record>> log;
-  // Once every sender is done, one ask sees all their messages before it.
-  spawn(pool.get_executor(),
-        [&]() -> Task<void> {
-          for (int i = 0; i < kSenders; ++i) co_await finished.receive();
-          auto answer = co_await ref.ask(GetLog{});
-          log = std::move(answer.value());
-          ref.stop();  // an idle actor keeps its pool busy waiting for mail
-        },
-        "reader");
-  pool.join();
+          [&]() -> Task<void> {
+            for (int i = 0; i < kSenders; ++i) co_await finished.receive();
+            auto answer = co_await ref.ask(GetLog{});
+            log = std::move(answer.value());
+            ref.stop();  // an idle actor keeps its pool busy waiting for mail
+          },
+          "reader");
+    pool.join();
 
-  ASSERT_TRUE(log.has_value());
-  ASSERT_EQ(log->size(), size_t{kSenders * kMessages});
-  std::map<int, int> next;
-  for (const auto& record : *log) {
-    EXPECT_EQ(record.sequence, next[record.sender]) << "sender " << record.sender;
-    next[record.sender] = record.sequence + 1;
+    ASSERT_TRUE(log.has_value());
+    ASSERT_EQ(log->size(), size_t{kSenders * kMessages});
+    std::map<int, int> next;
+    for (const auto& record : *log) {
+      EXPECT_EQ(record.sequence, next[record.sender]) << "sender " << record.sender;
+      next[record.sender] = record.sequence + 1;
+    }
+    EXPECT_EQ(shared->overlaps.load(), 0);
+    EXPECT_EQ(shared->started.load(), 1);
   }
-  EXPECT_EQ(shared->overlaps.load(), 0);
-  EXPECT_EQ(shared->started.load(), 1);
+}
+
+// Notes each message it handles.
+struct Noter {
+  std::shared_ptr<std::vector<std::string>> trace;
+  void handle(Echo note) { trace->push_back(note.text); }
+};
+
+// Notes each message it handles, then asks the next actor, handing over.
+struct Relay {
+  std::shared_ptr<std::vector<std::string>> trace;
+  ActorRef<Noter> next;
+
+  Task<void> handle(Echo note) {
+    trace->push_back(note.text);
+    Echo inner{"inner actor"};
+    auto answered = co_await next.ask_handing_over(std::move(inner));
+    EXPECT_TRUE(answered.has_value());
+  }
+};
+
+TEST(Actor, AnIdleActorAskedHandingOverRunsAtOnceButNeverInsideAnotherHandOver) {
+  boost::asio::io_context io;
+  auto trace = std::make_shared<std::vector<std::string>>();
+  auto inner = spawn_actor(io.get_executor(), Noter{trace});
+  auto outer = spawn_actor(io.get_executor(), Relay{trace, inner});
+  run_until_idle(io);  // both wait for mail
+
+  spawn(io.get_executor(),
+        [&]() -> Task<void> {
+          boost::asio::post(io, [&] { trace->push_back("queued before"); });
+          Echo note{"outer actor"};
+          auto answered = co_await outer.ask_handing_over(std::move(note));
+          EXPECT_TRUE(answered.has_value());
+        },
+        "asker");
+  run_until_idle(io);
+
+  // The outer actor ran on the asker's turn, ahead of what was queued; its
+  // own ask of the inner actor waited its turn behind that.
+  EXPECT_EQ(*trace, (std::vector<std::string>{"outer actor", "queued before", "inner actor"}));
+  outer.stop();
+  inner.stop();
+  run_until_idle(io);
 }
 
 TEST(Actor, SenderToAFullMailboxWaitsUntilThereIsRoom) {
