@@ -29,6 +29,29 @@ using Outcome = osc::NativeApiOutcome;
 // Replies travel in one UDP datagram; this is the largest payload one can carry.
 constexpr std::size_t kMaxReplyDatagram = 65507;
 
+// Why `message` cannot go in one datagram; nothing when it can. The size of
+// a message of strings (every reply) is counted without encoding it, so a
+// cue list far larger than a datagram costs no more than its length.
+std::optional<std::string> too_large_for_datagram(const osc::Message& message) {
+  auto field = [](std::size_t length) { return (length + 4) & ~std::size_t{3}; };  // with its NUL, padded to 4
+  std::optional<std::size_t> size = field(message.address.size()) + field(1 + message.args.size());
+  for (const auto& arg : message.args) {
+    const auto* text = std::get_if<std::string>(&arg.value);
+    // Anything else, and a NUL the encoder refuses, is measured by encoding.
+    if (!text || text->find('\0') != std::string::npos) {
+      size.reset();
+      break;
+    }
+    *size += field(text->size());
+  }
+  if (!size) {
+    auto encoded = osc::encode_message(message);
+    if (encoded) size = encoded->size();
+  }
+  if (!size || *size <= kMaxReplyDatagram) return std::nullopt;
+  return "The reply is too large for one OSC datagram (" + std::to_string(*size) + " bytes)";
+}
+
 Outcome handled() { return Outcome{Outcome::Kind::Handled, {}}; }
 Outcome failed(std::string error) { return Outcome{Outcome::Kind::Failed, std::move(error)}; }
 Outcome outcome_of(const ApiResult<std::monostate>& result) { return result ? handled() : failed(result.error()); }
@@ -342,11 +365,9 @@ ApiResult<std::monostate> DocumentInstanceActor::answer_version(const osc::Messa
 
 util::Expected<std::monostate, std::string> DocumentInstanceActor::send_api_message(const osc::Endpoint& destination,
                                                                                     const osc::Message& message) {
-  auto encoded = osc::encode_message(message);
-  if (encoded && encoded->size() > kMaxReplyDatagram) {
-    std::string text = "The reply is too large for one OSC datagram (" + std::to_string(encoded->size()) + " bytes)";
-    osc_.logs.record_sent({message, destination, osc::WallClock::now(), osc::OscMessageStatus::failed(text)});
-    return util::unexpected(std::move(text));
+  if (auto too_large = too_large_for_datagram(message)) {
+    osc_.logs.record_sent({message, destination, osc::WallClock::now(), osc::OscMessageStatus::failed(*too_large)});
+    return util::unexpected(std::move(*too_large));
   }
   auto sent = send_outgoing_osc_message(destination, message);
   if (!sent) return util::unexpected(std::string(osc::text(sent.error())));
@@ -355,10 +376,23 @@ util::Expected<std::monostate, std::string> DocumentInstanceActor::send_api_mess
 
 void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, const std::string& address,
                                               const osc::ApiValue& value) {
-  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {value.compact()}});
+  osc::Message reply{osc::osc_reply_address(address), {value.compact()}};
+  if (auto too_large = too_large_for_datagram(reply)) {
+    // The client asked for an answer: it learns at once why none came; the
+    // reply that could not go is logged after, in the order of the two.
+    osc::Message error{std::string(osc::kErrorAddress), {*too_large}};
+    auto sent = osc::send_osc_message_to(destination, error);
+    const auto now = osc::WallClock::now();
+    osc_.logs.record_sent({std::move(reply), destination, now, osc::OscMessageStatus::failed(*too_large)});
+    osc_.logs.record_sent({std::move(error), destination, now,
+                           sent ? osc::OscMessageStatus::success()
+                                : osc::OscMessageStatus::failed(std::string(osc::text(sent.error())))});
+    log_target.error("Failed to send OSC API response: {}", *too_large);
+    return;
+  }
+  auto sent = send_api_message(destination, reply);
   if (sent) return;
   log_target.error("Failed to send OSC API response: {}", sent.error());
-  // The client asked for an answer: it learns why none came.
   (void)send_api_message(destination, osc::Message{std::string(osc::kErrorAddress), {sent.error()}});
 }
 
