@@ -11,15 +11,6 @@ import type { ViewContext } from "../viewer/view_context";
 
 export function usePageLayout(context: ViewContext | undefined, hidden = false): PageLayout {
   const [layout, setLayout] = useState<PageLayout>(EMPTY_LAYOUT);
-  // A new viewer is measured in the render that first sees it, so that the
-  // cue column is laid out with the pages rather than a render later, behind
-  // the drawing of the page in sight and a frame.
-  const [measuredViewer, setMeasuredViewer] = useState<ViewContext | undefined>(undefined);
-  if (context !== measuredViewer && !(context && hidden)) {
-    setMeasuredViewer(context);
-    const next = context ? measurePageLayout(context.viewer) : EMPTY_LAYOUT;
-    if (!sameLayout(layout, next)) setLayout(next);
-  }
   useEffect(() => {
     if (!context) {
       setLayout(EMPTY_LAYOUT);

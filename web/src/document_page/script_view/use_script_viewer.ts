@@ -33,23 +33,18 @@ export function useScriptViewer(host: RefObject<HTMLDivElement | null>, script: 
     const frameHost = host.current;
     if (!script || !frameHost) return undefined;
     const { viewer, elements, opening } = takeEarlyViewer(script) ?? openViewer(script, initialZoom);
-    viewer.showAt(initialZoom, () => frameHost.prepend(elements.frame));
+    frameHost.prepend(elements.frame);
+    viewer.showAt(initialZoom);
     const detachHistory = attachAnnotationHistory(viewer, replica.pdf);
     let live = true;
     setState({ loadState: "loading", elements });
-    let shown = false;
-    const ready = () => {
-      if (!live || shown) return;
-      shown = true;
-      const context: ViewContext = { viewer, frame: elements.frame, content: elements.content };
-      services.view.set(context);
-      setState({ loadState: "ready", elements });
-    };
-    // A viewer that holds its script already (opened ahead) is ready in this
-    // very commit: the view renders its layers before the frame is painted.
-    if (viewer.pdfDocument) ready();
     opening.then(
-      () => ready(),
+      () => {
+        if (!live) return;
+        const context: ViewContext = { viewer, frame: elements.frame, content: elements.content };
+        services.view.set(context);
+        setState({ loadState: "ready", elements });
+      },
       (error: unknown) => {
         if (!live) return;
         appLogger.error("The script PDF could not be opened:", error);
