@@ -1,7 +1,8 @@
 // When the script view's first paint is done: the current page drawn, with
 // the cue column laid out beside it, and that frame on screen. A hidden view
 // or a script that failed to open has nothing to wait for. Once painted, the
-// viewer's page labels (its texts for assistive technology) are translated.
+// viewer draws its other pages and translates its page labels (its texts for
+// assistive technology).
 import { useEffect } from "react";
 
 import { usePageServices } from "../page_services";
@@ -38,6 +39,8 @@ export function useFirstPaintSignal(context: ViewContext | undefined, hasPages: 
 
   const painted = useFirstPaintDone();
   useEffect(() => {
-    if (painted) context?.viewer.translateLabels();
+    if (!painted || !context) return;
+    context.viewer.drawAllPages();
+    context.viewer.translateLabels();
   }, [painted, context]);
 }

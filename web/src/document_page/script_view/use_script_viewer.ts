@@ -33,8 +33,7 @@ export function useScriptViewer(host: RefObject<HTMLDivElement | null>, script: 
     const frameHost = host.current;
     if (!script || !frameHost) return undefined;
     const { viewer, elements, opening } = takeEarlyViewer(script) ?? openViewer(script, initialZoom);
-    frameHost.prepend(elements.frame);
-    viewer.showAt(initialZoom);
+    viewer.showAt(initialZoom, () => frameHost.prepend(elements.frame));
     const detachHistory = attachAnnotationHistory(viewer, replica.pdf);
     let live = true;
     setState({ loadState: "loading", elements });

@@ -65,6 +65,8 @@ export class ScriptViewer {
   private closed = false;
   // Pages whose drawing began: they hold a canvas, finished or half-drawn.
   private readonly drawn = new Set<number>();
+  // Until the view's first paint only the current page is drawn (see drawCurrentPageFirst).
+  private currentPageAlone = true;
 
   constructor(options: ScriptViewerOptions) {
     this.container = options.container;
@@ -90,6 +92,7 @@ export class ScriptViewer {
     });
     this.linkService.setViewer(this.pdfViewer);
     this.listen();
+    this.drawCurrentPageFirst();
   }
 
   // Opens the script: bytes of the page's own (kept unchanged for saving),
@@ -152,15 +155,24 @@ export class ScriptViewer {
     else this.zoom = clamped;
   }
 
-  // The viewer's elements are in the window now: the pages are shown at the
-  // zoom (their layout kept for it when they are laid out later) and the
-  // pages in sight drawn.
-  showAt(zoom: number): void {
+  // Shows the pages at the zoom (their layout kept for it when they are laid
+  // out later) once `place` has put the viewer's elements in the window, and
+  // draws the pages in sight. The pages are resized before they are placed,
+  // where a change of every page's size lays nothing out.
+  showAt(zoom: number, place: () => void): void {
     this.zoom = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom));
     this.zoomKnown = true;
-    if (!this.pagesLaidOut) return;
-    this.pdfViewer.currentScale = this.zoom;
-    this.pdfViewer.update();
+    if (this.pagesLaidOut) this.pdfViewer.currentScale = this.zoom;
+    place();
+    if (this.pagesLaidOut) this.pdfViewer.update();
+  }
+
+  // The view's first paint is on screen: the other pages in sight and the
+  // ones drawn ahead are drawn from now on.
+  drawAllPages(): void {
+    if (!this.currentPageAlone) return;
+    this.currentPageAlone = false;
+    if (this.document && !this.closed) this.pdfViewer.update();
   }
 
   zoomIn(): void {
@@ -357,6 +369,22 @@ export class ScriptViewer {
       const view = this.pdfViewer.getPageView(page - 1) as { renderingState: number; destroy(): void } | undefined;
       if (view && view.renderingState !== RenderingStates.INITIAL) view.destroy();
     }
+  }
+
+  // The library draws the next page in sight (or ahead) as soon as the current
+  // one is drawn: on the page's main thread that is a second scan shrunk and
+  // painted, which would hold up the cues and the frame that show page 1.
+  // Until drawAllPages() its queue offers only the current page.
+  private drawCurrentPageFirst(): void {
+    type Pick = (...args: unknown[]) => { id?: number; pageView?: { id?: number } } | null;
+    const queue = this.pdfViewer.renderingQueue as unknown as { getHighestPriority: Pick } | undefined;
+    if (!queue) return;
+    const pick = queue.getHighestPriority.bind(queue);
+    queue.getHighestPriority = (...args) => {
+      const view = pick(...args);
+      if (!view || !this.currentPageAlone) return view;
+      return (view.id ?? view.pageView?.id) === this.pdfViewer.currentPageNumber ? view : null;
+    };
   }
 
   // The find controller scrolls to its selected match; the page's Find only
