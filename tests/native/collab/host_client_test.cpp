@@ -218,7 +218,8 @@ TEST_F(CollaborationTest, AClientThatLeavesBeforeTheAnswerWithdrawsItsQuestion) 
   auto result = join(impatient, "Ann");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, JoinCollaborationServerError::Kind::Timeout);
-  EXPECT_TRUE(eventually([&] { return host->questions_withdrawn() == 1; }));
+  // The question is withdrawn before the host's user is told why.
+  EXPECT_TRUE(eventually([&] { return host->questions_withdrawn() == 1 && !host->withdrawals().empty(); }));
   EXPECT_EQ(host->questions_open(), 0);
   EXPECT_EQ(host->withdrawals(),
             std::vector<std::string>{"pc-Ann stopped asking to join as \"Ann\" before the request was answered."});
