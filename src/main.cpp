@@ -34,6 +34,7 @@ app::Appearance appearance_of(settings::UserThemePreference theme) {
 
 int main(int argc, char** argv) {
   logging::mark_start("main() entered");
+  platform::prepare_page_process_environment();
   const app::AppContext context = app::build_app_context();
   const settings::AppDirs dirs = settings::app_dirs_from_environment();
   (void)logging::install_log_file({dirs.logs});

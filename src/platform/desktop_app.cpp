@@ -54,15 +54,6 @@ gboolean on_exit_signal(gpointer signal) {
   return G_SOURCE_CONTINUE;
 }
 
-// A page process draws into large temporary buffers (a scan's pixels, a
-// page's canvas, a drawing's scratch surface) that the C library's allocator
-// would keep in its heap once freed, raising its threshold for mapping them
-// apart with each one; a page process ended a long scroll holding tens of
-// megabytes of them. With a fixed threshold every such buffer is mapped on
-// its own and given back when freed. The engine's processes inherit this
-// environment when they are launched; a value set by the user is kept.
-void give_back_large_buffers_in_page_processes() { setenv("MALLOC_MMAP_THRESHOLD_", "262144", 0); }
-
 void on_startup(GApplication* application, gpointer) {
   // The application lives until an exit is granted, not until its last
   // window closes: closing the last window is an exit request like others.
@@ -70,7 +61,6 @@ void on_startup(GApplication* application, gpointer) {
   g_application_hold(application);
   guard_page_process_launches(restart_pages_not_started);
   set_default_window_icons();
-  give_back_large_buffers_in_page_processes();
   g_shell.context = webkit_web_context_new();
   register_app_scheme(g_shell.context);
   logging::mark_start("web context made");
@@ -164,6 +154,15 @@ void quit_now() {
   for (GtkWidget* window : windows) gtk_widget_destroy(window);
   g_application_quit(G_APPLICATION(g_shell.application));
 }
+
+// A page process draws into large temporary buffers (a scan's pixels, a
+// page's canvas, a drawing's scratch surface) that the C library's allocator
+// would keep in its heap once freed, raising its threshold for mapping them
+// apart with each one; a page process ended a long scroll holding tens of
+// megabytes of them. With a fixed threshold every such buffer is mapped on
+// its own and given back when freed. The engine's processes inherit this
+// environment when they are launched; a value set by the user is kept.
+void prepare_page_process_environment() { setenv("MALLOC_MMAP_THRESHOLD_", "262144", 0); }
 
 int run_desktop_app(int argc, char** argv, DesktopAppOptions options) {
   // First, so that handlers installed later (the JavaScript engine's) chain to it.

@@ -51,6 +51,10 @@ struct DesktopAppOptions {
   std::function<void(const std::string& path)> on_save_path_chosen;
 };
 
+// Sets what the web engine's processes inherit from this one. It changes the
+// environment, so it runs before any other thread exists: first in main().
+void prepare_page_process_environment();
+
 // Runs the event loop until the application quits; returns the exit status.
 // A restart requested meanwhile re-executes the program before returning.
 int run_desktop_app(int argc, char** argv, DesktopAppOptions options);

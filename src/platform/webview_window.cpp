@@ -218,9 +218,9 @@ WebKitWebView* create_unlabelled_web_view() {
 
 // The spare view, for a window that shows one of our pages (not a blank
 // window of a test session); a floating view otherwise.
-WebKitWebView* take_or_create_view(const app::WindowOptions& options) {
+WebKitWebView* take_or_create_view(const std::string& page) {
   WebKitWebView* view = shell().spare_view;
-  if (!view || options.page.rfind("/pages/", 0) != 0) return create_unlabelled_web_view();
+  if (!view || page.rfind("/pages/", 0) != 0) return create_unlabelled_web_view();
   shell().spare_view = nullptr;
   // The reference held becomes the floating one a new view has, which the
   // window's container takes.
@@ -243,9 +243,7 @@ void start_spare_page_process() {
 // scripts are given now, since they run as the page starts.
 void prepare_page(const std::string& label, const std::string& page) {
   if (!shell().context || shell().quitting || find_window(label) || shell().prepared_pages.contains(label)) return;
-  app::WindowOptions options;
-  options.page = page;
-  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(take_or_create_view(options)));
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(take_or_create_view(page)));
   PreparedPage& prepared = shell().prepared_pages[label];
   prepared.view = view;
   add_page_scripts(view, label);
@@ -370,7 +368,7 @@ app::OpenResult build_window(app::WindowOptions options) {
     prepared = std::move(found->second);
     shell().prepared_pages.erase(found);
   }
-  WebKitWebView* view = prepared ? prepared->view : take_or_create_view(options);
+  WebKitWebView* view = prepared ? prepared->view : take_or_create_view(options.page);
   // A prepared page is owned by the window from here: its reference is the
   // floating one a new view has, which the window's container takes.
   if (prepared) g_object_force_floating(G_OBJECT(view));
