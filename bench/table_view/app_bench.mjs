@@ -4,8 +4,9 @@
 // process's main-thread CPU per frame, and the page's own cue warnings
 // check, timed inside the page; last, the floor outside our code: the same
 // scroll over a still copy of the scrolling area without its rows, the engine
-// painting and presenting the area alone, then that copy scrolled by the
-// document itself instead of an element. Run from web/ (see run).
+// painting and presenting the area alone, then that copy as the page's only
+// content, scrolled as an element and by the document itself. Run from web/
+// (see run).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -60,6 +61,12 @@ async function warningChecks(browser, rounds) {
     });
     times.push(await browser.execute(() => performance.getEntriesByName("cue-warnings-check")[0].duration));
   }
+  // Closed again: an open list over the table would be repainted with every frame of the floor.
+  await browser.execute(() => document.querySelector(".warnings-popover > button")?.click());
+  await browser.waitUntil(() => browser.execute(() => document.querySelector(".warnings-refresh") === null), {
+    timeout: 30000,
+    timeoutMsg: "the warnings list never closed",
+  });
   return times;
 }
 
@@ -74,18 +81,27 @@ function emptyCopyOfScrollArea(id) {
   area.after(copy);
 }
 
-// Makes the still copy the page's own content, scrolled by the document
-// itself instead of an element, the page's frame hidden: whether the engine
-// then shifts what it drew instead of repainting the area.
-function copyAsDocumentContent(copyId) {
+// Makes the still copy the page's only content, the page's frame hidden,
+// scrolled as an element (`byDocument` false) or by the document itself:
+// whether the engine shifts what it drew for the document's scroll instead
+// of repainting the area, the two compared on the same content.
+function copyAsPageContent(copyId, byDocument) {
+  document.getElementById("TablePageCopy")?.remove();
   const copy = document.getElementById(copyId);
   const table = copy.closest(".table-view").cloneNode(false);
-  table.style.position = "static";
-  table.append(copy.querySelector(".table-content").cloneNode(true));
+  table.id = "TablePageCopy";
+  if (byDocument) {
+    table.style.position = "static";
+    table.append(copy.querySelector(".table-content").cloneNode(true));
+    const style = document.createElement("style");
+    style.textContent = "html, body { height: auto !important; overflow: visible !important; }";
+    document.head.append(style);
+  } else {
+    const area = copy.cloneNode(true);
+    area.id = "TablePageScroll";
+    table.append(area);
+  }
   document.getElementById("root").style.display = "none";
-  const style = document.createElement("style");
-  style.textContent = "html, body { height: auto !important; overflow: visible !important; }";
-  document.head.append(style);
   document.body.append(table);
 }
 
@@ -127,12 +143,16 @@ async function main() {
     const lastRowShown = await browser.execute((lastId) => document.getElementById(`TableViewRow${lastId}`) !== null, id(CUES));
     const checks = await warningChecks(browser, CHECKS);
     let floor;
+    let pageFloor;
     let documentFloor;
     if (FLOOR_FRAMES > 0) {
       await browser.execute(emptyCopyOfScrollArea, "TableViewScrollView");
       await sleep(500);
       floor = await framesWithCpu(app, () => scrollEndToEnd(browser, "#TableFloorCopy", STEP, 600000, FLOOR_FRAMES));
-      await browser.execute(copyAsDocumentContent, "TableFloorCopy");
+      await browser.execute(copyAsPageContent, "TableFloorCopy", false);
+      await sleep(500);
+      pageFloor = await framesWithCpu(app, () => scrollEndToEnd(browser, "#TablePageScroll", STEP, 600000, FLOOR_FRAMES));
+      await browser.execute(copyAsPageContent, "TableFloorCopy", true);
       await sleep(500);
       documentFloor = await framesWithCpu(app, () => scrollEndToEnd(browser, "html", STEP, 600000, FLOOR_FRAMES));
     }
@@ -147,6 +167,7 @@ async function main() {
       ...(floor
         ? [
             ["floor: the same scroll, the area without rows", `${frameSummary(floor.times)}; main thread ${floor.perFrame.toFixed(1)} ms CPU per frame`, ""],
+            ["  the area alone, the page's frame hidden", `${frameSummary(pageFloor.times)}; main thread ${pageFloor.perFrame.toFixed(1)} ms CPU per frame`, ""],
             ["  the same, scrolled by the document itself", `${frameSummary(documentFloor.times)}; main thread ${documentFloor.perFrame.toFixed(1)} ms CPU per frame`, ""],
           ]
         : []),

@@ -73,13 +73,17 @@ function EditCell({ column, props }: { column: TableColumn; props: TableRowProps
     case "goToButton":
       return (
         <button type="button" className="table-square-button" title="Go to cue in PDF view" aria-label={`Go to cue ${textOf(cue.cueNumber)} in PDF view`} onClick={() => handlers.goTo(cue.id)}>
-          <PageIcon size={16} />
+          <span className="table-button-face">
+            <PageIcon size={16} />
+          </span>
         </button>
       );
     case "delete":
       return (
         <button type="button" className="table-square-button table-delete" title="Delete cue" aria-label={`Delete cue ${textOf(cue.cueNumber)}`} onClick={() => handlers.remove(cue.id)}>
-          <TrashIcon size={16} />
+          <span className="table-button-face">
+            <TrashIcon size={16} />
+          </span>
         </button>
       );
     default:
@@ -114,8 +118,10 @@ function DisplayCell({ column, props }: { column: TableColumn; props: TableRowPr
             handlers.go(cue.id);
           }}
         >
-          <PlayIcon size={14} />
-          <span>Go</span>
+          <span className="table-button-face">
+            <PlayIcon size={14} />
+            <span>Go</span>
+          </span>
         </button>
       );
     default:

@@ -111,12 +111,11 @@ export function CategorySelect({
 }) {
   const color = category?.color ?? "#9e9e9e";
   return (
-    <span className="table-category-field">
+    <span className="table-category-field" style={{ "--category-fill": `${color}60` } as CSSProperties}>
       <select
         className="table-category"
         aria-label="Category"
         value={cue.cueCategory}
-        style={{ "--category-fill": `${color}60` } as CSSProperties}
         onChange={(event) => onChange(event.target.value)}
       >
         {category ? null : <option value={cue.cueCategory}>??</option>}
@@ -136,7 +135,7 @@ export function CategoryChip({ category }: { category: CategoryWithVisibility | 
   const color = category?.color ?? "#9e9e9e";
   return (
     <span className="table-category-chip" style={{ background: color, color: inkOn(color) }}>
-      {category?.shortHand ?? "??"}
+      <span>{category?.shortHand ?? "??"}</span>
     </span>
   );
 }
