@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 
 import { CrdtError, UndoManager, type CrdtMap, type CrdtRuntime } from './index';
-import { loadTestRuntime, skipReason, wasmAvailable } from './test_support';
+import { loadTestRuntime, seeded, skipReason, wasmAvailable } from './test_support';
 
 describe.skipIf(!wasmAvailable)(`CRDT documents in WebAssembly ${skipReason}`, () => {
   let crdt: CrdtRuntime;
@@ -57,6 +57,53 @@ describe.skipIf(!wasmAvailable)(`CRDT documents in WebAssembly ${skipReason}`, (
     }
     doc.commit();
     expect(doc.toJSON()).toEqual({ l: expected });
+    doc.dispose();
+  });
+
+  // The module writes a double as C's "%.15g" does, with more digits (up to
+  // 17) only when 15 do not read back as the same double, and ".0" after an
+  // integral one, so that it reads back as a double.
+  it.each([
+    [12.5, '12.5'],
+    [-0.75, '-0.75'],
+    [0.1, '0.1'],
+    [700.25, '700.25'],
+    [-1234.5678, '-1234.5678'],
+    [99999.99999, '99999.99999'],
+    [0.0001, '0.0001'],
+    [0.000099999, '9.9999e-05'],
+    [2.5e-5, '2.5e-05'],
+    [0.1 + 0.2, '0.30000000000000004'],
+    [1 / 3, '0.3333333333333333'],
+    [Math.PI, '3.141592653589793'],
+    [123456789012345.6, '123456789012345.6'],
+    [2 ** 53, '9007199254740992.0'],
+    [2 ** 60, '1.152921504606847e+18'],
+    [1.5e300, '1.5e+300'],
+    [5e-324, '4.94065645841247e-324'],
+  ])('the double %s is written as %s', (value, text) => {
+    const doc = crdt.newDoc('1');
+    doc.getMap('m').set('v', value);
+    doc.commit();
+    expect(doc.raw.toJSONText()).toBe(`{"m":{"v":${text}}}`);
+    expect(Object.is((doc.toJSON().m as { v: number }).v, value)).toBe(true);
+    doc.dispose();
+  });
+
+  it('positions with a few decimals are written as their shortest text and read back as the same doubles', () => {
+    const random = seeded(7);
+    const doc = crdt.newDoc('1');
+    const list = doc.getList('l');
+    const values: number[] = [];
+    for (let i = 0; i < 2000; i++) {
+      const decimals = 1 + Math.floor(random() * 6);
+      const value = Math.round((random() - 0.5) * 2e6 * 10 ** decimals) / 10 ** decimals;
+      if (Number.isInteger(value)) continue;
+      list.push(value);
+      values.push(value);
+    }
+    doc.commit();
+    expect(doc.raw.toJSONText()).toBe(`{"l":[${values.map(String).join(',')}]}`);
     doc.dispose();
   });
 
