@@ -3,13 +3,15 @@
 // with a sequence number and "/orvelle/version" in turn, paced at
 // OSC_APP_FLOOD_RATE datagrams/s (default 100,000) for OSC_APP_FLOOD_SECONDS
 // (default 60), while another address asks "/orvelle/version" ten times a
-// second (goal: at least 95 % answered within 50 ms) and the script page
-// reads the received log twice a second (a page command: goal within
-// 100 ms). Every second it samples the core's and each page process's
-// proportional set size (goal: flat). Run from web/ (see run).
+// second (goal: at least 95 % answered within 50 ms), the script page reads
+// the received log twice a second and saves the show every three seconds
+// (page commands: goal within 100 ms). Every second it samples the core's
+// and each page process's proportional set size (goal: flat).
+// OSC_APP_FLOOD_APP names another build of the application to run (a
+// stripped copy of the one before a change). Run from web/ (see run).
 import { spawn } from "node:child_process";
 import { createSocket } from "node:dgram";
-import { rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 
 import { call } from "../../web/tests/support/core_calls.mjs";
@@ -23,6 +25,7 @@ const RATE = Number(process.env.OSC_APP_FLOOD_RATE ?? 100000);
 const SECONDS = Number(process.env.OSC_APP_FLOOD_SECONDS ?? 60);
 // "version": the flood without "/orvelle/go", so without control behaviours for the script page.
 const ONLY_VERSION = process.env.OSC_APP_FLOOD_MESSAGES === "version";
+const BINARY = process.env.OSC_APP_FLOOD_APP;
 
 // The flooding address: the paced sender of bench/osc (one connected socket,
 // a batch of datagrams per system call), which prints what it sent.
@@ -38,48 +41,78 @@ function flood(port) {
   }));
 }
 
-// The other address: "/orvelle/version" every 100 ms, each answer's delay.
+// The other address: "/orvelle/version" every 100 ms, each from a socket of
+// its own (another address than the flood's, as one other sender would be),
+// so that an answer is matched with its own request: the answer carries
+// nothing to tell them apart, and over one socket a lost request would be
+// taken for a delay of every later one. Answers the delays in ms of the
+// requests answered within 2 s, and how many were asked.
 function probe(port) {
-  const socket = createSocket("udp4");
   const request = Buffer.from("/orvelle/version\0\0\0\0,\0\0\0", "binary");
-  const asked = [];
   const answered = [];
-  socket.on("message", () => {
-    const at = asked[answered.length];
-    if (at !== undefined) answered.push(performance.now() - at);
-  });
-  const timer = setInterval(() => {
-    asked.push(performance.now());
+  let asked = 0;
+  const open = new Set();
+  const ask = () => {
+    const socket = createSocket("udp4");
+    const at = performance.now();
+    asked += 1;
+    open.add(socket);
+    const done = () => {
+      clearTimeout(giveUp);
+      if (open.delete(socket)) socket.close();
+    };
+    const giveUp = setTimeout(done, 2000);
+    socket.on("message", () => {
+      answered.push(performance.now() - at);
+      done();
+    });
     socket.send(request, port, "127.0.0.1");
-  }, 100);
+  };
+  const timer = setInterval(ask, 100);
   return {
     async stop() {
       clearInterval(timer);
-      await sleep(500);
-      socket.close();
-      return { asked: asked.length, answered };
+      await sleep(2100);
+      return { asked, answered };
     },
   };
 }
 
-// The script page reads the received log twice a second through the page
+// Datagrams the system dropped at the server's socket (its receive buffer
+// full), from /proc/net/udp: a request dropped there never reaches the show.
+function socketDrops(port) {
+  const local = `0100007F:${port.toString(16).toUpperCase().padStart(4, "0")}`;
+  for (const line of readFileSync("/proc/net/udp", "utf8").split("\n").slice(1)) {
+    const fields = line.trim().split(/\s+/);
+    if (fields[1] === local) return Number(fields.at(-1));
+  }
+  return NaN;
+}
+
+// The script page reads the received log twice a second and saves the show
+// (`showFile`, as a page sends it) every three seconds, through the page
 // commands' road, each time from the page's own clock; stop() answers the
-// delays in ms.
-async function pageCommands(browser) {
-  await browser.execute(() => {
-    window.__floodCommands = [];
-    window.__floodTimer = setInterval(() => {
+// delays of each in ms.
+async function pageCommands(browser, showFile) {
+  await browser.execute((show) => {
+    const timed = (command, body, into) => {
       const at = performance.now();
-      fetch("/__ipc/get_osc_message_log_command", { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" })
+      fetch(`/__ipc/${command}`, { method: "POST", headers: { "Content-Type": "application/json" }, body })
         .then((res) => res.json())
-        .then(() => window.__floodCommands.push(performance.now() - at));
-    }, 500);
-  });
+        .then(() => into.push(performance.now() - at));
+    };
+    const saveBody = JSON.stringify({ showFile: show });
+    window.__floodCommands = { reads: [], saves: [] };
+    window.__floodTimers = [
+      setInterval(() => timed("get_osc_message_log_command", "{}", window.__floodCommands.reads), 500),
+      setInterval(() => timed("save_showfile_command", saveBody, window.__floodCommands.saves), 3000),
+    ];
+  }, showFile);
   return {
     async stop() {
       await sleep(500);
       return browser.execute(() => {
-        clearInterval(window.__floodTimer);
+        for (const timer of window.__floodTimers) clearInterval(timer);
         return window.__floodCommands;
       });
     },
@@ -110,7 +143,7 @@ async function main() {
   const file = showWithoutOscServer(FIXTURE_SHOW);
   file.backendData.networking = { osc_server_socket: `127.0.0.1:${serverPort}`, osc_server_state: "Enabled" };
   const loadAtStart = loadLine();
-  const { app, folder, script } = await openShowInApp(file, { prefix: "osc-flood", waitForPdf: false });
+  const { app, folder, script } = await openShowInApp(file, { prefix: "osc-flood", waitForPdf: false, binary: BINARY });
   try {
     const fromScript = async (name, args) => {
       await app.browser.switchToWindow(script);
@@ -124,11 +157,13 @@ async function main() {
     const samples = [];
     const sampler = setInterval(() => samples.push(memory(processes)), 1000);
     await app.browser.switchToWindow(script);
-    const commands = await pageCommands(app.browser);
+    const commands = await pageCommands(app.browser, file.showFile);
+    const dropsBefore = socketDrops(serverPort);
     const asking = probe(serverPort);
     const flooded = await flood(serverPort);
+    const dropped = socketDrops(serverPort) - dropsBefore;
     const { asked, answered } = await asking.stop();
-    const commandMs = await commands.stop();
+    const { reads: commandMs, saves: saveMs } = await commands.stop();
     clearInterval(sampler);
     await sleep(5000);
     const after = memory(processes);
@@ -140,7 +175,9 @@ async function main() {
       ["flood sent", `${ONLY_VERSION ? "/orvelle/version only: " : ""}${flooded.sent} datagrams in ${flooded.took.toFixed(1)} s (${(flooded.sent / flooded.took).toFixed(0)}/s)`, `>= ${RATE}/s`],
       ["other address's version requests", `${answered.length} of ${asked} answered, ${inTime} within 50 ms (${((100 * inTime) / Math.max(1, asked)).toFixed(1)} %)`, ">= 95 % within 50 ms"],
       ["their answer delay", `median ${median(answered).toFixed(1)} ms, p95 ${percentile(answered, 0.95).toFixed(1)} ms, largest ${Math.max(0, ...answered).toFixed(1)} ms`],
+      ["datagrams the system dropped at the server's socket", `${dropped}`],
       ["a page command (reading the received log)", `${commandMs.length} answered: median ${median(commandMs).toFixed(1)} ms, largest ${Math.max(0, ...commandMs).toFixed(1)} ms`, "<= 100 ms"],
+      ["a save from the script page", `${saveMs.length} answered: median ${median(saveMs).toFixed(1)} ms, largest ${Math.max(0, ...saveMs).toFixed(1)} ms`, "<= 100 ms"],
       ["core PSS", `${mb(before.app)} before, peak ${mb(peakApp)}, ${mb(after.app)} 5 s after`, "flat"],
       ["page processes' PSS (all)", `${mb(pageSum(before))} before (${before.pages.length} processes), peak ${mb(peakPages)}, ${mb(pageSum(after))} 5 s after`, "flat"],
       ["each page process's PSS", before.pages.map((_, i) => `${mb(before.pages[i])} → peak ${mb(Math.max(...samples.map((s) => s.pages[i] ?? 0)))} → ${mb(after.pages[i] ?? 0)}`).join(", ")],

@@ -75,7 +75,8 @@ export function roleOf(pid) {
   if (name.startsWith("WebKitWebProces")) return "page";
   if (name.startsWith("WebKitNetworkPr")) return "network";
   if (name.startsWith("WebKitGPUProces")) return "gpu";
-  return name === "orvelle" ? "app" : name;
+  // Another build to compare runs under its file's name ("orvelle-cf36b94").
+  return name === "orvelle" || name.startsWith("orvelle-") ? "app" : name;
 }
 
 // CPU seconds of the whole tree by process and thread name (see threadCpu).

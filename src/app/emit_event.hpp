@@ -29,9 +29,11 @@ struct EventTarget {
 };
 
 struct EmitError {
-  enum class Kind { IllegalName, Payload };
+  // Backlog: the window still holds as many earlier events of its kind as
+  // it may without having carried them out (EventBus).
+  enum class Kind { IllegalName, Payload, Backlog };
   Kind kind;
-  std::string detail;  // the name, or the serialiser's reason
+  std::string detail;  // the name, the serialiser's reason, or the window's label
   std::string text() const;
 };
 

@@ -130,6 +130,8 @@ bool belongs_to_document(const std::string& label, int32_t document) {
 
 util::Expected<Json, std::string> payload_from_page(const Json& payload) { return read_page_value(payload, 0); }
 
+bool is_counted_event(std::string_view event) { return event == kOscUiBehavior; }
+
 util::Expected<std::string, std::string> payload_to_page_json(const Json& payload) {
   const auto binary = needs_page_writer(payload, 0);
   if (!binary) return util::unexpected(std::string("payload nested too deeply"));
@@ -171,6 +173,30 @@ void EventBus::unlisten(const std::string& webview, const std::string& event, ui
 void EventBus::forget_webview(const std::string& webview) {
   std::lock_guard lock(mutex_);
   std::erase_if(listeners_, [&](const Listener& l) { return l.webview == webview; });
+  uncarried_.erase(webview);
+}
+
+void EventBus::carried_out(const std::string& webview, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  auto found = uncarried_.find(webview);
+  if (found == uncarried_.end()) return;
+  // A report may come after the webview was forgotten and counted anew.
+  found->second -= std::min(found->second, count);
+  if (found->second == 0) uncarried_.erase(found);
+}
+
+std::size_t EventBus::uncarried(const std::string& webview) const {
+  std::lock_guard lock(mutex_);
+  auto found = uncarried_.find(webview);
+  return found == uncarried_.end() ? 0 : found->second;
+}
+
+bool EventBus::take_room(const std::string& webview) {
+  std::lock_guard lock(mutex_);
+  std::size_t& held = uncarried_[webview];
+  if (held >= kMostUncarriedEvents) return false;
+  ++held;
+  return true;
 }
 
 std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget& target,
@@ -221,11 +247,19 @@ EmitResult EventBus::emit_payload(const std::string& event, const EventTarget& t
     text = std::move(*written);
   }
   auto value = std::make_shared<const Json>(std::forward<Payload>(payload));
+  const bool counted = is_counted_event(event);
+  std::optional<EmitError> refused;
   for (auto& delivery : deliveries) {
+    if (counted && !take_room(delivery.webview)) {
+      refused = EmitError{EmitError::Kind::Backlog, delivery.webview};
+      continue;
+    }
     delivery.payload_json = text;
     delivery.payload = value;
+    delivery.counted = counted;
     sink(std::move(delivery));
   }
+  if (refused) return util::unexpected(std::move(*refused));
   return Unit{};
 }
 

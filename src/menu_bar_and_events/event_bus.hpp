@@ -6,10 +6,12 @@
 // the delivery sink. Usable from any thread.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,7 +38,18 @@ struct Delivery {
   std::string payload_json;  // empty for a sink that reads values (below)
   std::vector<uint32_t> handler_ids;
   std::shared_ptr<const Json> payload;
+  // The page reports when it has carried this one out (`EventBus::carried_out`).
+  bool counted = false;
 };
+
+// Events that are each a piece of work for the page, carried out one after
+// another (the OSC control behaviours, which a sender may send far faster
+// than a page can act on them): a webview holds at most this many that it
+// has not reported carried out, and a further one is refused for it
+// (EmitError::Kind::Backlog) rather than piled up in its page. Other events
+// are never held back.
+inline constexpr std::size_t kMostUncarriedEvents = 256;
+bool is_counted_event(std::string_view event);
 using DeliverySink = std::function<void(Delivery)>;
 
 // What a sink reads: the payload's JSON text, written once per emit, or the
@@ -63,8 +76,15 @@ class EventBus final : public app::EmitEvent {
   util::Expected<Unit, EmitError> listen(const std::string& webview, const std::string& event, uint32_t handler,
                                          std::optional<std::string> target);
   void unlisten(const std::string& webview, const std::string& event, uint32_t handler);
-  // Drops every listener of a webview whose page went away.
+  // Drops every listener of a webview whose page went away, and what it had
+  // not carried out.
   void forget_webview(const std::string& webview);
+
+  // The page of `webview` has carried out `count` more of its counted
+  // deliveries, or they were lost on the way (then they never will be).
+  void carried_out(const std::string& webview, std::size_t count);
+  // How many counted deliveries `webview` has not carried out (tests, tools).
+  std::size_t uncarried(const std::string& webview) const;
 
   EmitResult emit(const std::string& event, const EventTarget& target, const Json& payload) override;
   // The same, keeping the payload itself rather than a copy.
@@ -89,8 +109,12 @@ class EventBus final : public app::EmitEvent {
   template <class Payload>
   EmitResult emit_payload(const std::string& event, const EventTarget& target, Payload&& payload);
 
+  // Takes one counted delivery for `webview` when it has room for it.
+  bool take_room(const std::string& webview);
+
   mutable std::mutex mutex_;
   std::vector<Listener> listeners_;
+  std::map<std::string, std::size_t> uncarried_;  // counted deliveries by webview
   DeliverySink sink_;
   SinkReads sink_reads_ = SinkReads::Text;
 };

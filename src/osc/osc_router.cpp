@@ -1,11 +1,45 @@
 #include "osc/osc_router.hpp"
 
+#include <chrono>
+#include <mutex>
+#include <optional>
+
 #include "logging/log.hpp"
 
 namespace osc {
 namespace {
 
 const logging::Target log_target("orvelle::osc::router");
+
+// A sender that floods the show with control addresses fails most of them
+// alike once the page cannot keep up: a failure is logged when none was
+// in the last second, and the rest are counted into the next line logged.
+class DispatchFailureLog {
+ public:
+  void add(const std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    if (last_ && now - *last_ < std::chrono::seconds(1)) {
+      ++unlogged_;
+      return;
+    }
+    last_ = now;
+    if (unlogged_ == 0) {
+      log_target.error("Failed to dispatch OSC UI behaviour: {}", error);
+    } else {
+      log_target.error("Failed to dispatch OSC UI behaviour: {} ({} more since the last line)", error, unlogged_);
+      unlogged_ = 0;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::chrono::steady_clock::time_point> last_;
+  std::uint64_t unlogged_ = 0;
+};
+
+DispatchFailureLog dispatch_failures;
 
 std::string unknown_address(const Message& message) { return "Unknown OSC API address: " + message.address; }
 
@@ -36,7 +70,7 @@ runtime::Task<OscMessageStatus> route_message(const Message& message, const Endp
 
   if (steps.dispatch_ui_behavior) {
     if (auto error = steps.dispatch_ui_behavior(**behaviour)) {
-      log_target.error("Failed to dispatch OSC UI behaviour: {}", *error);
+      dispatch_failures.add(*error);
       co_return OscMessageStatus::failed("Could not dispatch OSC UI behaviour");
     }
   }

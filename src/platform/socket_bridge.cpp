@@ -52,6 +52,12 @@ std::string random_token() {
   return hex;
 }
 
+// Counted events (event_bus.hpp) that the page of `label` carried out, or
+// that were lost with a connection.
+void report_carried_out(const std::string& label, uint64_t count) {
+  if (count > 0 && shell().options.events) shell().options.events->carried_out(label, size_t(count));
+}
+
 class Session;
 
 struct Server {
@@ -124,6 +130,14 @@ class Session : public std::enable_shared_from_this<Session> {
     write_next();
   }
 
+  // An event for the page; a counted one stays the page's to report until
+  // it says it carried it out, or the connection closes with it.
+  void queue_event(const std::shared_ptr<const FramedAnswer>& framed, bool counted) {
+    if (counted) ++counted_sent_;
+    queue(framed, framed->messages, "socket: event written");
+    if (closed_) settle_counted();
+  }
+
   bool is_pending() const { return pending_; }
   bool is_open() const { return !closed_; }
   // Whether it asked, from our origin, to become a WebSocket: what a page
@@ -136,6 +150,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     closed_ = true;
     leave_pending();
+    settle_counted();
     if (!lane_token_.empty()) server().lanes.erase(lane_token_);
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -192,6 +207,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!ws_.got_text()) return false;
     peer_ = server().peers.peer_with(message);
     if (!peer_) return false;
+    label_ = server().peers.label_of(*peer_);
     auth_timer_.cancel();
     leave_pending();
     ws_.read_message_max(kMaxSocketMessage);
@@ -209,6 +225,7 @@ class Session : public std::enable_shared_from_this<Session> {
     switch (assembler_.take(std::span(reinterpret_cast<const uint8_t*>(message.data()), message.size()))) {
       case RequestAssembler::Step::Violation: return false;
       case RequestAssembler::Step::NeedMore: return true;
+      case RequestAssembler::Step::Carried: return take_carried(assembler_.carried());
       case RequestAssembler::Step::Complete: {
         carries_requests_ = true;
         SocketRequest request = assembler_.finished();
@@ -234,6 +251,21 @@ class Session : public std::enable_shared_from_this<Session> {
       if (request.too_large) body = util::unexpected(std::string(kRequestTooLargeText));
       run_page_command(view, request.command, request.content_type, std::move(body), std::move(resolve));
     });
+  }
+
+  // The page's count of counted events carried out on this connection; it
+  // cannot have carried out more than it was sent.
+  bool take_carried(uint64_t carried) {
+    if (carried > counted_sent_) return false;
+    report_carried_out(label_, carried - counted_carried_);
+    counted_carried_ = carried;
+    return true;
+  }
+
+  // What was sent and not reported will never be: it is off the page's books.
+  void settle_counted() {
+    report_carried_out(label_, counted_sent_ - counted_carried_);
+    counted_carried_ = counted_sent_;
   }
 
   void send_text(std::string text) {
@@ -277,7 +309,10 @@ class Session : public std::enable_shared_from_this<Session> {
   http::request_parser<http::empty_body> upgrade_;
   beast::flat_buffer incoming_;
   std::optional<uint64_t> peer_;
+  std::string label_;
   std::string lane_token_;
+  uint64_t counted_sent_ = 0;     // counted events queued on this connection
+  uint64_t counted_carried_ = 0;  // of them, reported carried out or settled
   RequestAssembler assembler_;
   std::deque<Outgoing> outbox_;
   bool writing_ = false;
@@ -408,9 +443,9 @@ void send_event_to_page(events::Delivery delivery, std::function<void(events::De
   asio::post(server().io, [peer = *peer, delivery = std::move(delivery), fallback = std::move(fallback)] {
     auto session = request_session_of(peer);
     if (!session) return run_on_main_thread([delivery, fallback] { fallback(delivery); });
-    auto framed = frame_event(delivery.event, delivery.handler_ids, delivery.payload);
+    auto framed = frame_event(delivery.event, delivery.handler_ids, delivery.payload, delivery.counted);
     logging::mark_stage("socket: event framed", framed->length);
-    session->queue(framed, framed->messages, "socket: event written");
+    session->queue_event(framed, delivery.counted);
   });
 }
 

@@ -49,6 +49,14 @@ RequestAssembler::Step RequestAssembler::start(std::span<const uint8_t> message)
   const std::string_view text(reinterpret_cast<const char*>(message.data() + 4), header_length);
   if (commands::json_text_too_deep(text, 2)) return Step::Violation;
   const Json header = Json::parse(text, nullptr, false);
+  if (header.is_object() && header.size() == 1 && header.contains("carried")) {
+    // A report comes alone in its message, and its count never goes back.
+    uint64_t carried = 0;
+    if (!read_field(header, "carried", carried) || carried < carried_ || message.size() != 4 + header_length)
+      return Step::Violation;
+    carried_ = carried;
+    return Step::Carried;
+  }
   request_ = SocketRequest{};
   uint64_t length = 0;
   if (!header.is_object() || !read_field(header, "id", request_.call) ||
@@ -149,9 +157,10 @@ std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::Encode
 }
 
 std::shared_ptr<const FramedAnswer> frame_event(const std::string& name, const std::vector<uint32_t>& handler_ids,
-                                                std::shared_ptr<const nlohmann::ordered_json> payload) {
+                                                std::shared_ptr<const nlohmann::ordered_json> payload, bool counted) {
   auto framed = std::make_shared<FramedAnswer>();
-  const nlohmann::ordered_json header{{"event", name}, {"handlers", handler_ids}};
+  nlohmann::ordered_json header{{"event", name}, {"handlers", handler_ids}};
+  if (counted) header["counted"] = true;
   if (!commands::has_binary(*payload)) {
     framed->reply = commands::encode_reply(commands::CommandReply::json(*payload));
     const auto pieces = pieces_of(framed->reply);

@@ -43,14 +43,19 @@ struct SocketRequest {
 };
 
 // Collects requests, one after another, from a connection's messages.
+// Between requests a page may also send a report of how many counted events
+// (`frame_event`) it has carried out on the connection: a message holding
+// only a header {"carried": n}.
 class RequestAssembler {
  public:
-  enum class Step { NeedMore, Complete, Violation };
+  enum class Step { NeedMore, Complete, Carried, Violation };
 
   // A violation (a malformed header, more bytes than declared) ends the
-  // connection; after Complete, `finished()` hands over the request.
+  // connection; after Complete, `finished()` hands over the request, after
+  // Carried, `carried()` is the count the page reported.
   Step take(std::span<const uint8_t> message);
   SocketRequest finished();
+  uint64_t carried() const { return carried_; }
 
  private:
   Step start(std::span<const uint8_t> message);
@@ -59,6 +64,7 @@ class RequestAssembler {
   bool collecting_ = false;
   uint64_t remaining_ = 0;
   SocketRequest request_;
+  uint64_t carried_ = 0;
 };
 
 // An answer cut into messages: each message is a list of pieces pointing
@@ -81,8 +87,10 @@ std::shared_ptr<const FramedAnswer> frame_answer(uint64_t call, commands::Encode
 // An event for the page, in the answers' layout with the header {"event":
 // name, "handlers": ids, "type", "length"}: the payload is the body, in the
 // JSON or the mixed form, so that byte fields arrive as bytes, sent from the
-// payload's own byte values.
+// payload's own byte values. A `counted` one also has "counted": true in its
+// header: the page reports when it has carried it out.
 std::shared_ptr<const FramedAnswer> frame_event(const std::string& name, const std::vector<uint32_t>& handler_ids,
-                                                std::shared_ptr<const nlohmann::ordered_json> payload);
+                                                std::shared_ptr<const nlohmann::ordered_json> payload,
+                                                bool counted = false);
 
 }  // namespace platform

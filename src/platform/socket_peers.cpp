@@ -53,6 +53,13 @@ WebKitWebView* SocketPeers::view_of(uint64_t id) const {
   return nullptr;
 }
 
+std::string SocketPeers::label_of(uint64_t id) const {
+  std::lock_guard lock(mutex_);
+  for (const Peer& peer : peers_)
+    if (peer.id == id) return peer.label;
+  return {};
+}
+
 std::optional<uint64_t> SocketPeers::peer_labelled(const std::string& label) const {
   std::lock_guard lock(mutex_);
   // The newest admission: a window built again under a label it had

@@ -34,6 +34,8 @@ class SocketPeers {
   WebKitWebView* view_of(uint64_t id) const;
   // The peer of the window labelled `label`, if it still is one (any thread).
   std::optional<uint64_t> peer_labelled(const std::string& label) const;
+  // The label of a peer still known, else empty (any thread).
+  std::string label_of(uint64_t id) const;
 
  private:
   struct Peer {

@@ -112,6 +112,80 @@ describe("the OSC logs of a show in the application", () => {
     await pollUntil(async () => dumped.some((line) => line.includes('/cue/go ifs 1 2.500000 "LX 1"')), "oscdump got nothing");
   });
 
+  // A message to `address` with string arguments, as OSC encodes it.
+  const oscMessage = (address, ...strings) => {
+    const padded = (text) => {
+      const bytes = Buffer.from(`${text}\0`);
+      return Buffer.concat([bytes, Buffer.alloc((4 - (bytes.length % 4)) % 4)]);
+    };
+    return Buffer.concat([padded(address), padded(`,${"s".repeat(strings.length)}`), ...strings.map(padded)]);
+  };
+  // Sends "/orvelle/go-to-cue" with the numbers `from` to `to` from one socket, `burst` at a time.
+  const goToCues = async (sender, from, to, { burst, gapMs }) => {
+    for (let n = from; n <= to; n += burst) {
+      for (let k = n; k < Math.min(n + burst, to + 1); k++) sender.send(oscMessage("/orvelle/go-to-cue", String(k)), serverPort, "127.0.0.1");
+      await new Promise((done) => setTimeout(done, gapMs));
+    }
+  };
+  const cueNumbersCarriedOut = async () => {
+    await app.browser.switchToWindow(script);
+    return app.browser.execute(() => window.__testBehaviours.splice(0));
+  };
+
+  it("carries out a sender's control behaviours in order, and past 256 that a busy page has not carried out refuses the rest", async () => {
+    await app.browser.switchToWindow(script);
+    await app.browser.execute(() => {
+      window.__testBehaviours = [];
+      const hook = window.__orvelleDeliverEventValue;
+      window.__orvelleDeliverEventValue = (name, payload, ids) => {
+        if (name === "osc_ui_behavior") window.__testBehaviours.push(payload.cueNumber);
+        return hook(name, payload, ids);
+      };
+    });
+    const sender = createSocket("udp4");
+    try {
+      const numbers = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => String(from + i));
+      // A show-control system's pace: 300 a second, in bursts of 30.
+      await goToCues(sender, 1, 300, { burst: 30, gapMs: 100 });
+      const carried = [];
+      await pollUntil(async () => {
+        carried.push(...(await cueNumbersCarriedOut()));
+        return carried.length >= 300;
+      }, "the page did not carry out all 300");
+      assert.deepEqual(carried, numbers(1, 300));
+      const log = (await fromScript("get_osc_message_log_command")).body;
+      assert.ok(log.every((entry) => entry.status === "success"), JSON.stringify(log.map((entry) => entry.status)));
+
+      // The page's thread busy for 2 s while 400 come at once.
+      await new Promise((done) => setTimeout(done, 300));
+      await app.browser.switchToWindow(script);
+      await app.browser.execute(() => setTimeout(() => {
+        for (const end = Date.now() + 2000; Date.now() < end;);
+      }, 0));
+      await goToCues(sender, 1001, 1400, { burst: 400, gapMs: 0 });
+      await pollUntil(async () => {
+        const entries = (await fromScript("get_osc_message_log_command")).body;
+        return entries.at(-1)?.message === '/orvelle/go-to-cue "1400"';
+      }, "the show did not handle the 400");
+      const refused = (await fromScript("get_osc_message_log_command")).body;
+      assert.deepEqual(new Set(refused.map((entry) => JSON.stringify(entry.status))), new Set([JSON.stringify({ error: "Could not dispatch OSC UI behaviour" })]));
+      const afterBusy = [];
+      await pollUntil(async () => {
+        afterBusy.push(...(await cueNumbersCarriedOut()));
+        return afterBusy.length >= 256;
+      }, "the page did not carry out the 256 it held");
+      await new Promise((done) => setTimeout(done, 300));
+      afterBusy.push(...(await cueNumbersCarriedOut()));
+      assert.deepEqual(afterBusy, numbers(1001, 1256));
+
+      // Reported carried out, the page takes behaviours again.
+      await goToCues(sender, 2001, 2001, { burst: 1, gapMs: 0 });
+      await pollUntil(async () => (await cueNumbersCarriedOut()).includes("2001"), "the page took no behaviour after it caught up");
+    } finally {
+      sender.close();
+    }
+  });
+
   it("switches the server off from the page and lets its port go", async () => {
     const off = await fromScript("set_osc_server_enabled", { enabled: "disabled" });
     assert.deepEqual(off, { status: 200, body: "disabled" });

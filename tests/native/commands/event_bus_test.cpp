@@ -2,6 +2,8 @@
 // windows of one document, and the checks on names and payloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "menu_bar_and_events/event_bus.hpp"
 
 namespace events {
@@ -243,6 +245,53 @@ TEST(EventBus, ASinkOfValuesGetsThePayloadItselfAndNoText) {
   ASSERT_FALSE(sent.has_value());
   EXPECT_EQ(sent.error().kind, EmitError::Kind::Payload);
   EXPECT_TRUE(delivered.empty());
+}
+
+// A page holds at most so many control behaviours it has not carried out:
+// past that each one is refused for it, while other pages, and other events
+// to the same page, go on; its reports (and its page going away) make room.
+TEST(EventBus, CountedEventsWaitForThePageToCarryThemOut) {
+  Bus b;
+  const std::string script = "Document:1-Pdf";
+  ASSERT_TRUE(b.bus.listen(script, std::string(kOscUiBehavior), 1, script).has_value());
+  ASSERT_TRUE(b.bus.listen(script, "ServerStatusUpdate", 2, script).has_value());
+  ASSERT_TRUE(b.bus.listen("Document:2-Pdf", std::string(kOscUiBehavior), 1, std::string("Document:2-Pdf")).has_value());
+  const Json go{{"behavior", "go"}};
+  auto behaviour_to = [&](const std::string& label) {
+    return b.bus.emit(std::string(kOscUiBehavior), EventTarget::window(label), go);
+  };
+  for (size_t i = 0; i < kMostUncarriedEvents; ++i) ASSERT_TRUE(behaviour_to(script).has_value()) << i;
+  EXPECT_EQ(b.bus.uncarried(script), kMostUncarriedEvents);
+  EXPECT_TRUE(std::all_of(b.delivered.begin(), b.delivered.end(), [](const Delivery& d) { return d.counted; }));
+
+  b.delivered.clear();
+  auto refused = behaviour_to(script);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, EmitError::Kind::Backlog);
+  EXPECT_EQ(refused.error().text(), "The window Document:1-Pdf has not carried out its earlier events yet");
+  EXPECT_TRUE(b.delivered.empty());
+  ASSERT_TRUE(emit_event_to(b.bus, script, AppEvent::ServerStatusUpdate, Json(true)).has_value());
+  ASSERT_TRUE(behaviour_to("Document:2-Pdf").has_value());
+  ASSERT_EQ(b.delivered.size(), 2u);
+  EXPECT_FALSE(b.delivered[0].counted);
+  EXPECT_TRUE(b.delivered[1].counted);
+
+  b.bus.carried_out(script, 2);
+  EXPECT_TRUE(behaviour_to(script).has_value());
+  EXPECT_TRUE(behaviour_to(script).has_value());
+  EXPECT_FALSE(behaviour_to(script).has_value());
+
+  // A late or excessive report never makes more room than was taken.
+  b.bus.carried_out(script, 10 * kMostUncarriedEvents);
+  EXPECT_EQ(b.bus.uncarried(script), 0u);
+  b.bus.carried_out(script, 1);
+  for (size_t i = 0; i < kMostUncarriedEvents; ++i) ASSERT_TRUE(behaviour_to(script).has_value()) << i;
+  EXPECT_FALSE(behaviour_to(script).has_value());
+
+  b.bus.forget_webview(script);
+  ASSERT_TRUE(b.bus.listen(script, std::string(kOscUiBehavior), 1, script).has_value());
+  EXPECT_EQ(b.bus.uncarried(script), 0u);
+  EXPECT_TRUE(behaviour_to(script).has_value());
 }
 
 }  // namespace

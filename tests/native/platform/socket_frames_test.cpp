@@ -110,6 +110,40 @@ TEST(RequestAssemblerTest, RefusesMalformedMessages) {
 
 // Such a body is read and dropped, then refused with the size text (not a
 // protocol violation, which would end the connection).
+// Between requests the page reports how many counted events it carried out;
+// a report that goes back, carries more than its header or arrives inside a
+// request ends the connection.
+TEST(RequestAssemblerTest, ReadsReportsOfCarriedOutEventsBetweenRequests) {
+  RequestAssembler assembler;
+  EXPECT_EQ(assembler.take(first_message(R"({"carried":3})")), Step::Carried);
+  EXPECT_EQ(assembler.carried(), 3u);
+  EXPECT_EQ(assembler.take(first_message(header_for(0, 8))), Step::Complete);
+  EXPECT_EQ(assembler.finished().call, 8u);
+  EXPECT_EQ(assembler.take(first_message(R"({"carried":3})")), Step::Carried);
+  EXPECT_EQ(assembler.take(first_message(R"({"carried":9})")), Step::Carried);
+  EXPECT_EQ(assembler.carried(), 9u);
+
+  struct Case {
+    const char* what;
+    Bytes message;
+  } refused[] = {
+      {"fewer than before", first_message(R"({"carried":8})")},
+      {"not a count", first_message(R"({"carried":"10"})")},
+      {"negative", first_message(R"({"carried":-1})")},
+      {"a body after it", first_message(R"({"carried":10})", pattern(3))},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    RequestAssembler fresh;
+    ASSERT_EQ(fresh.take(first_message(R"({"carried":9})")), Step::Carried);
+    EXPECT_EQ(fresh.take(c.message), Step::Violation);
+  }
+
+  RequestAssembler inside;
+  ASSERT_EQ(inside.take(first_message(header_for(10))), Step::NeedMore);
+  EXPECT_EQ(inside.take(first_message(R"({"carried":1})")), Step::Violation);
+}
+
 TEST(RequestAssemblerTest, TakesAHeaderOverTheLimitForSkippingNotAsAViolation) {
   RequestAssembler assembler;
   EXPECT_EQ(assembler.take(first_message(header_for(kMaxRequestBody + 1), pattern(100))), Step::NeedMore);
@@ -209,6 +243,14 @@ TEST(FrameEventTest, CarriesThePayloadAsTheBodyWithByteFieldsInTheMixedForm) {
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(std::get<commands::Json>(*decoded), c.payload);
   }
+}
+
+TEST(FrameEventTest, MarksACountedEventInItsHeader) {
+  const auto payload = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"behavior", "go"}});
+  const auto framed = frame_event("osc_ui_behavior", {7}, payload, true);
+  const auto& head = framed->messages[0][0];
+  const std::string header(head.begin() + 4, head.end());
+  EXPECT_EQ(header, R"({"event":"osc_ui_behavior","handlers":[7],"counted":true,"type":"application/json","length":17})");
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ export interface Answer {
   type: string;
   body: Uint8Array;
   // An event the core sent (no call waits for it): its name and the ids of
-  // this page's listeners that hear it; the body is its payload.
-  event?: { name: string; handlers: number[] };
+  // this page's listeners that hear it; the body is its payload. A counted
+  // one is a piece of work the page reports when it has carried it out
+  // (`frameCarried`).
+  event?: { name: string; handlers: number[]; counted?: true };
 }
 
 // A part at least this long starts a message of its own, so that none of
@@ -63,6 +65,16 @@ export function frameRequest(header: RequestHeader, parts: Uint8Array[]): Uint8A
   }
   messages.push(joined(current));
   return messages;
+}
+
+// The page's report that it has carried out `carried` counted events of
+// this connection so far: a message holding only the header {"carried": n}.
+export function frameCarried(carried: number): Uint8Array {
+  const head = new TextEncoder().encode(JSON.stringify({ carried }));
+  const message = new Uint8Array(4 + head.length);
+  new DataView(message.buffer).setUint32(0, head.length, true);
+  message.set(head, 4);
+  return message;
 }
 
 export class SocketProtocolError extends Error {}
@@ -166,7 +178,7 @@ function eventOf(fields: Record<string, unknown>): Answer["event"] {
   if (typeof event !== "string" || !Array.isArray(handlers) || !handlers.every((id) => typeof id === "number")) {
     return undefined;
   }
-  return { name: event, handlers: handlers as number[] };
+  return { name: event, handlers: handlers as number[], ...(fields.counted === true ? { counted: true as const } : {}) };
 }
 
 // A lone piece is sent as it is, without a copy.

@@ -2,7 +2,14 @@
 // format with its own code (docs/bridge.md, "The command socket").
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { RETRY_FIRST_MS, RETRY_LONGEST_MS, SOCKET_CLOSED, socketTransport, type SocketLike } from "./socket_transport";
+import {
+  REPORT_CARRIED_MS,
+  RETRY_FIRST_MS,
+  RETRY_LONGEST_MS,
+  SOCKET_CLOSED,
+  socketTransport,
+  type SocketLike,
+} from "./socket_transport";
 import type { Transport } from "./transport";
 
 const SECRET = "ab".repeat(32);
@@ -24,6 +31,8 @@ class FakeConnection implements SocketLike {
   sent: (string | Uint8Array)[] = [];
   messageSizes: number[] = [];
   requests: Request[] = [];
+  // The page's reports of counted events carried out.
+  carried: number[] = [];
   closed = false;
   private partial: (Request & { length: number; got: number }) | undefined;
 
@@ -35,6 +44,12 @@ class FakeConnection implements SocketLike {
     if (!this.partial) {
       const n = new DataView(bytes.buffer, bytes.byteOffset).getUint32(0, true);
       const head = JSON.parse(Buffer.from(bytes.subarray(4, 4 + n)).toString("utf8"));
+      if ("carried" in head) {
+        expect(Object.keys(head)).toEqual(["carried"]);
+        expect(bytes.length).toBe(4 + n);
+        this.carried.push(head.carried);
+        return;
+      }
       this.partial = { ...head, body: new Uint8Array(head.length), got: 0 };
       bytes = bytes.subarray(4 + n);
     }
@@ -66,6 +81,9 @@ class FakeConnection implements SocketLike {
   }
   event(name: string, handlers: unknown, type: string, body: Uint8Array | string, cut = Infinity) {
     this.frame({ event: name, handlers, type }, body, cut);
+  }
+  countedEvent(name: string, body: string) {
+    this.frame({ event: name, handlers: [1], counted: true, type: "application/json" }, body, Infinity);
   }
   frame(fields: Record<string, unknown>, body: Uint8Array | string, cut: number) {
     const bytes = Buffer.from(body);
@@ -192,6 +210,36 @@ describe("socket transport", () => {
         { name: "crdt_update_1", payload: { docKind: "show", update: new Uint8Array([7, 8, 9]) }, handlers: [3, 5] },
         { name: "WindowTitleChange", payload: "Storm - edited", handlers: [1] },
       ]);
+    });
+
+    it("reports the counted ones carried out, all it took since the last report, at most every 50 ms", async () => {
+      hooks.__orvelleDeliverEventValue = (name: string, payload: unknown, handlers: readonly number[]) =>
+        heard.push({ name, payload, handlers });
+      const { connection } = await readyConnection();
+      vi.useFakeTimers();
+      try {
+        connection.countedEvent("osc_ui_behavior", '{"behavior":"go"}');
+        connection.event("Message", [1], "application/json", '"hello"');
+        connection.countedEvent("osc_ui_behavior", '{"behavior":"back"}');
+        // One the page could not read is off its hands all the same.
+        connection.countedEvent("osc_ui_behavior", "{not json");
+        expect(heard.map((e) => e.payload)).toEqual([{ behavior: "go" }, "hello", { behavior: "back" }]);
+        await vi.advanceTimersByTimeAsync(REPORT_CARRIED_MS - 1);
+        expect(connection.carried).toEqual([]);
+        await vi.advanceTimersByTimeAsync(1);
+        expect(connection.carried).toEqual([3]);
+        connection.countedEvent("osc_ui_behavior", '{"behavior":"go"}');
+        connection.countedEvent("osc_ui_behavior", '{"behavior":"go"}');
+        await vi.advanceTimersByTimeAsync(REPORT_CARRIED_MS);
+        expect(connection.carried).toEqual([3, 5]);
+        // A connection that closed before its report is settled by the core.
+        connection.countedEvent("osc_ui_behavior", '{"behavior":"go"}');
+        connection.close();
+        await vi.advanceTimersByTimeAsync(REPORT_CARRIED_MS);
+        expect(connection.carried).toEqual([3, 5]);
+      } finally {
+        vi.useRealTimers();
+      }
     });
 
     it.each([

@@ -6,8 +6,13 @@
 // cannot be reached, or once a connection closes, calls go by the scheme
 // while the page tries the socket again later, waiting twice as long after
 // each failed try (1 s, 2 s ... 60 s), and uses it again once it connects.
+// Counted events (work the core hands over one by one, at most a few hundred
+// not yet carried out) are reported carried out in one small message at
+// most every REPORT_CARRIED_MS, which also bounds how much of the page's
+// time a flood of them can take.
 import {
   AnswerAssembler,
+  frameCarried,
   frameRequest,
   SOCKET_READY,
   SocketProtocolError,
@@ -39,6 +44,7 @@ export const SOCKET_CLOSED = "The connection to the core closed";
 const CONNECT_TIMEOUT_MS = 5000;
 export const RETRY_FIRST_MS = 1000;
 export const RETRY_LONGEST_MS = 60000;
+export const REPORT_CARRIED_MS = 50;
 
 interface Call {
   resolve(value: unknown): void;
@@ -60,6 +66,9 @@ export function socketTransport(
   let answers = new AnswerAssembler();
   // The connections of the current try; those of an earlier one are let go.
   let connections: SocketLike[] = [];
+  // Counted events of the main connection carried out, and whether a report is due.
+  let carried = 0;
+  let reportTimer: ReturnType<typeof setTimeout> | undefined;
 
   function lose(): void {
     const lost = connections;
@@ -67,6 +76,10 @@ export function socketTransport(
     socket = undefined;
     assistToken = undefined;
     answers = new AnswerAssembler();
+    // The core settles what the closed connection carried.
+    carried = 0;
+    clearTimeout(reportTimer);
+    reportTimer = undefined;
     for (const connection of lost) connection.close();
     for (const call of calls.values()) call.reject(new Error(SOCKET_CLOSED));
     calls.clear();
@@ -99,16 +112,31 @@ export function socketTransport(
 
   // Events go to the page's event bus, which is reachable by a name of its
   // own (it sits above the transports); without one nobody listens yet.
+  // A counted event is the page's to report whatever became of it.
   function deliverEvent(event: NonNullable<Answer["event"]>, answer: Answer): void {
-    const hook = (globalThis as { __orvelleDeliverEventValue?: DeliverEventValue }).__orvelleDeliverEventValue;
-    if (!hook) return;
-    let payload: unknown;
     try {
-      payload = decodeAnswerBody(answer.type, answer.body);
-    } catch {
-      return;
+      const hook = (globalThis as { __orvelleDeliverEventValue?: DeliverEventValue }).__orvelleDeliverEventValue;
+      if (!hook) return;
+      let payload: unknown;
+      try {
+        payload = decodeAnswerBody(answer.type, answer.body);
+      } catch {
+        return;
+      }
+      hook(event.name, payload, event.handlers);
+    } finally {
+      if (event.counted) countCarried();
     }
-    hook(event.name, payload, event.handlers);
+  }
+
+  function countCarried(): void {
+    carried += 1;
+    if (reportTimer !== undefined) return;
+    const connection = socket;
+    reportTimer = setTimeout(() => {
+      reportTimer = undefined;
+      if (connection && connection === socket) connection.send(frameCarried(carried));
+    }, REPORT_CARRIED_MS);
   }
 
   function receive(data: unknown, assisting: boolean): void {

@@ -6,6 +6,7 @@ import type { OscLogEntry, OscSendLogEntry } from "../bridge/payloads";
 import { fakeCore, insideApp, outsideApp, settle } from "../test-support/shell";
 import { MAX_LOG_ROWS } from "./osc_log_model";
 import { OscLogTable } from "./OscLogTable";
+import { SHOW_UPDATES_EVERY_MS } from "./use_osc_log";
 
 const LABEL = "Document:1-OscLog";
 
@@ -60,6 +61,27 @@ describe("the OSC log table", () => {
     expect(shownRows).toHaveLength(MAX_LOG_ROWS);
     expect(shownRows[0]!.textContent).toContain("/orvelle/go 400");
     expect(shownRows.at(-1)!.textContent).toContain("/orvelle/go 499");
+  });
+
+  it("shows an update at once, and of those that follow it closely the newest, once its time is up", async () => {
+    insideApp(LABEL);
+    const core = await shown(fakeCore({ get_osc_message_log_command: () => [] }), <OscLogTable />);
+    vi.useFakeTimers();
+    const newest = () => rows().map((row) => row.textContent?.match(/\/orvelle\/go \d+/)?.[0]);
+    act(() => void core.send("osc_log_message", [received("/orvelle/go 1")], LABEL));
+    expect(newest()).toEqual(["/orvelle/go 1"]);
+    await act(() => vi.advanceTimersByTimeAsync(20));
+    act(() => void core.send("osc_log_message", [received("/orvelle/go 2")], LABEL));
+    act(() => void core.send("osc_log_message", [received("/orvelle/go 2"), received("/orvelle/go 3")], LABEL));
+    expect(newest()).toEqual(["/orvelle/go 1"]);
+    await act(() => vi.advanceTimersByTimeAsync(SHOW_UPDATES_EVERY_MS - 21));
+    expect(newest()).toEqual(["/orvelle/go 1"]);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(newest()).toEqual(["/orvelle/go 2", "/orvelle/go 3"]);
+    // A quiet log shows the next one at once again.
+    await act(() => vi.advanceTimersByTimeAsync(SHOW_UPDATES_EVERY_MS));
+    act(() => void core.send("osc_log_message", [], LABEL));
+    expect(screen.getByText("No OSC messages received yet.")).toBeTruthy();
   });
 
   it("shows the empty text of its mode with Clear disabled", async () => {

@@ -1,6 +1,10 @@
 // One OSC log as the core keeps it: loaded once, then replaced whole by
 // every update event to this window (its newest rows only), and cleared on
-// request.
+// request. Updates are shown at most every SHOW_UPDATES_EVERY_MS, the newest
+// of those that came meanwhile: under a flood the core sends one every
+// 20 ms, far more than anyone can read, and every one shown renders the
+// whole table anew, whose garbage the page's engine lets grow by a hundred
+// megabytes before it collects it.
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { appInvoke } from "../bridge/app_invoke";
@@ -14,12 +18,36 @@ export interface OscLog {
   clear: () => Promise<void>;
 }
 
+export const SHOW_UPDATES_EVERY_MS = 250;
+
+// Shows the newest of the updates given at most every `every` ms: the first
+// at once, the others once the time since the last one shown is up.
+function useThinnedUpdates(show: (rows: OscLogRow[]) => void, every: number) {
+  const shownAt = useRef(Number.NEGATIVE_INFINITY);
+  const waiting = useRef<OscLogRow[]>();
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return (rows: OscLogRow[]) => {
+    waiting.current = rows;
+    if (timer.current !== undefined) return;
+    const showWaiting = () => {
+      timer.current = undefined;
+      shownAt.current = performance.now();
+      show(waiting.current!);
+    };
+    const wait = shownAt.current + every - performance.now();
+    if (wait <= 0) showWaiting();
+    else timer.current = setTimeout(showWaiting, wait);
+  };
+}
+
 export function useOscLog(mode: OscLogMode): OscLog {
   const names = OSC_LOG_MODES[mode];
   const [entries, setEntries] = useState<OscLogRow[]>([]);
   const [clearing, setClearing] = useState(false);
   // An update that came before the first load answered is newer than it.
   const updated = useRef(false);
+  const update = useThinnedUpdates(setEntries, SHOW_UPDATES_EVERY_MS);
 
   useEffect(() => {
     let live = true;
@@ -38,7 +66,7 @@ export function useOscLog(mode: OscLogMode): OscLog {
     (event) => {
       if (!Array.isArray(event.payload)) return;
       updated.current = true;
-      setEntries(newestRows(event.payload as OscLogRow[]));
+      update(newestRows(event.payload as OscLogRow[]));
     },
     { target: currentWindowLabel() },
   );

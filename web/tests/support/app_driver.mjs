@@ -122,8 +122,9 @@ function machineState() {
 
 // The application with its settings and data in folders of its own under
 // `folder` (config/, data/): a test starts from nothing and leaves nothing.
-export function startAppIn(folder, args = []) {
-  return startApp({ args, env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+export function startAppIn(folder, args = [], { binary } = {}) {
+  const env = { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") };
+  return startApp({ args, env, ...(binary ? { binary } : {}) });
 }
 
 // The processes directly under `pid`, or only those whose command line

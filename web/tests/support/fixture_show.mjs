@@ -39,11 +39,12 @@ export async function fixtureShow({ view = {}, oscServer = true } = {}) {
 // it with its settings and data in that folder; waits for the script window
 // and, unless `waitForPdf` is false, for its first page drawn. Returns the
 // application, the folder, the show's path and the script window's handle.
-export async function openShowInApp(file, { prefix, waitForPdf = true }) {
+// `binary` runs another copy of the program (a benchmark's build before a change).
+export async function openShowInApp(file, { prefix, waitForPdf = true, binary }) {
   const folder = mkdtempSync(join(tmpdir(), `orvelle-${prefix}-`));
   const show = join(folder, "Storm.shw");
   writeFileSync(show, JSON.stringify(file));
-  const app = await startAppIn(folder, [show]);
+  const app = await startAppIn(folder, [show], { binary });
   try {
     const script = await switchToPage(app.browser, SCRIPT_PAGE, 30000);
     if (waitForPdf) {
