@@ -48,6 +48,16 @@ describe("the script window in the application", () => {
     );
   });
 
+  // The engine's overlay scrollbars take no room and fade out after a scroll,
+  // repainting the whole view at every step of the fade; the view's own stay.
+  it("scrolls with scrollbars of its own that keep their room beside the pages", async () => {
+    const room = await browser().execute(() => {
+      const view = document.getElementById("viewerContainer");
+      return { overflows: view.scrollHeight > view.clientHeight, width: view.offsetWidth - view.clientWidth };
+    });
+    assert.deepEqual(room, { overflows: true, width: 12 });
+  });
+
   it("draws the show's cues beside the pages, with their arrows", async () => {
     const labels = () => browser().execute(() => [...document.querySelectorAll(".cue-slot .cue-label")].map((e) => e.textContent));
     await pollUntil(async () => (await labels()).length >= 2, "the cues were never drawn", 10000);
