@@ -68,19 +68,29 @@ struct Sent {
   std::vector<Clock::time_point> times;
   double achieved_rate = 0;
   std::uint64_t replies = 0;
+  std::uint64_t replies_dropped = 0;  // by the system, at the client's full receive buffer
 };
 
-// Sends the workload paced at `rate` from one socket, counting what comes back to it.
+// Sends the workload paced at `rate` from one socket, counting what comes
+// back to it. The replies are read every millisecond, as many as have come:
+// a reader asleep in a receive would have each reply's send on loopback
+// wake it, which the show would pay for inside its own send.
 Sent send_paced(std::uint16_t port, double rate, Seconds length) {
   const auto n = static_cast<std::size_t>(std::min<double>(rate * length.count(), kMaxPackets)) & ~std::size_t{1};
   const auto packets = workload(n);
-  UdpClient client(200);
+  UdpClient client;
   std::atomic<std::uint64_t> replies{0};
   std::atomic<bool> sending{true};
   std::thread counter([&] {
+    auto last_reply = Clock::now();
     for (;;) {
-      if (client.receive()) replies.fetch_add(1, std::memory_order_relaxed);
-      else if (!sending.load()) return;
+      if (const std::size_t read = client.drain(); read > 0) {
+        replies.fetch_add(read, std::memory_order_relaxed);
+        last_reply = Clock::now();
+      } else if (!sending.load() && Clock::now() - last_reply > std::chrono::milliseconds(200)) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   Sent sent;
@@ -99,6 +109,7 @@ Sent send_paced(std::uint16_t port, double rate, Seconds length) {
   sending = false;
   counter.join();
   sent.replies = replies.load();
+  sent.replies_dropped = system_drops(client.endpoint().port());
   return sent;
 }
 
@@ -170,16 +181,24 @@ template <class Receiver>
 bool holds(Receiver& receiver, double rate, double& achieved) {
   receiver.arrivals.reset();
   const auto before = receiver.taken_in();
+  const auto dropped_before = system_drops(receiver.port());
   const Sent sent = send_paced(receiver.port(), rate, kRunLength);
   achieved = sent.achieved_rate;
   const std::size_t logged = wait_for(receiver.arrivals, sent.times.size() - 1);
   const bool all_logged = logged >= sent.times.size() - 1;
   const auto taken_in = receiver.taken_in() - before;
   const bool held = all_logged && taken_in == sent.times.size() && receiver.answers(sent);
-  // The search's steps, as it goes: a slow step is seen while it runs.
-  std::fprintf(stderr, "  %-8s %9.0f/s (sent at %9.0f/s): %zu sent, %llu taken in, %zu logged, %llu replies: %s\n",
-               receiver.name(), rate, achieved, sent.times.size(), static_cast<unsigned long long>(taken_in), logged,
-               static_cast<unsigned long long>(sent.replies), held ? "held" : "lost");
+  const auto dropped = system_drops(receiver.port()) - dropped_before;
+  // The search's steps, as it goes: a slow step is seen while it runs. How
+  // far the log reached is a position (the newest "go" a log event carried,
+  // or oscdump's lines), not a count: packets the system dropped before the
+  // server read them are missing from "taken in" and leave no gap there.
+  std::fprintf(stderr,
+               "  %-8s %9.0f/s (sent at %9.0f/s): %zu sent, %llu dropped by the system, %llu taken in, log reached %zu, "
+               "%llu replies (%llu dropped by the system): %s\n",
+               receiver.name(), rate, achieved, sent.times.size(), static_cast<unsigned long long>(dropped),
+               static_cast<unsigned long long>(taken_in), logged, static_cast<unsigned long long>(sent.replies),
+               static_cast<unsigned long long>(sent.replies_dropped), held ? "held" : "lost");
   return held;
 }
 

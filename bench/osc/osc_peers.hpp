@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -158,6 +159,16 @@ class UdpClient {
     boost::system::error_code ignored;
     socket_.send_to(boost::asio::buffer(bytes), {ip::address_v4::loopback(), port}, 0, ignored);
   }
+  // How many messages are waiting, read without waiting for more.
+  std::size_t drain() {
+    std::size_t messages = 0;
+    for (;;) {
+      const ssize_t n = ::recv(socket_.native_handle(), drain_buffer_.data(), drain_buffer_.size(), MSG_DONTWAIT);
+      if (n < 0) return messages;
+      auto packet = osc::decode_packet(std::span<const std::uint8_t>(drain_buffer_.data(), static_cast<std::size_t>(n)));
+      if (packet && std::holds_alternative<osc::Message>(packet->content)) ++messages;
+    }
+  }
   // The next message that arrives, or nothing after the timeout.
   std::optional<osc::Message> receive() {
     std::vector<std::uint8_t> buffer(osc::kMaxDatagram);
@@ -175,7 +186,31 @@ class UdpClient {
  private:
   boost::asio::io_context io_;
   ip::udp::socket socket_;
+  std::vector<std::uint8_t> drain_buffer_ = std::vector<std::uint8_t>(osc::kMaxDatagram);
 };
+
+// Datagrams the system dropped because the receive buffer of a UDP socket
+// on `port` (IPv4 or IPv6) was full, since it was opened: the last column
+// of /proc/net/udp.
+inline std::uint64_t system_drops(std::uint16_t port) {
+  std::uint64_t drops = 0;
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, field;
+      fields >> slot >> local;
+      const auto colon = local.rfind(':');
+      if (colon == std::string::npos || std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+      while (fields >> field) {
+      }
+      drops += std::stoull(field);
+    }
+  }
+  return drops;
+}
 
 // Median, 99th percentile and largest of a sample, in its unit.
 struct Spread {

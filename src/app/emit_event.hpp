@@ -54,6 +54,10 @@ class EmitEvent {
   // Whether `event` sent to `target` would reach a listener of the window
   // `label` (nothing is sent).
   virtual bool reaches(const std::string& event, const EventTarget& target, const std::string& label) const = 0;
+  // Whether `event` sent to `target` would reach any listener (nothing is
+  // sent): a sender whose payload costs more to make than to check may skip
+  // it for nobody.
+  virtual bool heard(const std::string& event, const EventTarget& target) const = 0;
 };
 
 }  // namespace app

@@ -199,6 +199,11 @@ bool EventBus::take_room(const std::string& webview) {
   return true;
 }
 
+bool EventBus::hears(const Listener& listener, const std::string& event, const EventTarget& target) {
+  if (target.skip_webview && listener.webview == *target.skip_webview) return false;
+  return listener.event == event && listener_hears(listener.target, target);
+}
+
 std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget& target,
                                      const std::string& payload_json) const {
   // Ordered by webview so that every emit calls windows in the same order.
@@ -206,9 +211,7 @@ std::vector<Delivery> EventBus::plan(const std::string& event, const EventTarget
   {
     std::lock_guard lock(mutex_);
     for (const auto& listener : listeners_) {
-      if (target.skip_webview && listener.webview == *target.skip_webview) continue;
-      if (listener.event == event && listener_hears(listener.target, target))
-        by_webview[listener.webview].push_back(listener.handler);
+      if (hears(listener, event, target)) by_webview[listener.webview].push_back(listener.handler);
     }
   }
   std::vector<Delivery> deliveries;
@@ -221,6 +224,13 @@ bool EventBus::reaches(const std::string& event, const EventTarget& target, cons
   for (const auto& delivery : plan(event, target, "null"))
     if (delivery.webview == label) return true;
   return false;
+}
+
+bool EventBus::heard(const std::string& event, const EventTarget& target) const {
+  std::lock_guard lock(mutex_);
+  if (!sink_) return false;
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [&](const Listener& listener) { return hears(listener, event, target); });
 }
 
 // The payload is copied (or moved) only once it is known to reach someone.

@@ -90,6 +90,7 @@ class EventBus final : public app::EmitEvent {
   // The same, keeping the payload itself rather than a copy.
   EmitResult emit(const std::string& event, const EventTarget& target, Json&& payload) override;
   bool reaches(const std::string& event, const EventTarget& target, const std::string& label) const override;
+  bool heard(const std::string& event, const EventTarget& target) const override;
 
   EmitResult emit_event(AppEvent event, const Json& payload) { return events::emit_event(*this, event, payload); }
   EmitResult emit_event_to(const std::string& label, AppEvent event, const Json& payload) {
@@ -106,6 +107,8 @@ class EventBus final : public app::EmitEvent {
     uint32_t handler;
     std::optional<std::string> target;
   };
+  // Whether `listener` hears `event` sent to `target`.
+  static bool hears(const Listener& listener, const std::string& event, const EventTarget& target);
   template <class Payload>
   EmitResult emit_payload(const std::string& event, const EventTarget& target, Payload&& payload);
 

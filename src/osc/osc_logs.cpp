@@ -54,26 +54,29 @@ Json send_log_entry_json(const SentOscMessage& entry) {
   return out;
 }
 
-void OscMessageLogs::append(Json& ring, Json entry) {
-  if (ring.size() >= kOscLogCapacity) ring.erase(ring.begin());
-  ring.push_back(std::move(entry));
-}
-
-bool OscMessageLogs::may_catch_up(const Stream& stream, Clock::time_point now) {
+template <class S>
+bool OscMessageLogs::may_catch_up(const S& stream, Clock::time_point now) {
   return !stream.paced_until || now >= *stream.paced_until - (kLogPublishBurst - 1) * kLogPublishInterval;
 }
 
-void OscMessageLogs::publish(Stream& stream, Clock::time_point now) {
+template <class S>
+void OscMessageLogs::publish(S& stream, Clock::time_point now) {
   stream.sent_at = now;
   stream.paced_until = std::max(stream.paced_until.value_or(now), now) + kLogPublishInterval;
   stream.waiting = false;
   stream.unpublished = 0;
   if (events_ == nullptr) return;
+  const std::string event(stream.event);
+  const auto target = app::EventTarget::of_document(document_);
+  // With no window listening the update reaches nobody, and its entries
+  // are not formatted for it.
+  if (!events_->heard(event, target)) return;
   // A window that cannot be reached misses this update and catches up with the next.
-  (void)events_->emit(std::string(stream.event), app::EventTarget::of_document(document_), stream.ring);
+  (void)events_->emit(event, target, stream.ring.json());
 }
 
-void OscMessageLogs::record(Stream& stream, Json entry) {
+template <class S, class Record>
+void OscMessageLogs::record(S& stream, Record entry) {
   // Within the pace the windows get every entry: one that no update carried
   // yet goes out before it would drop out of the ring. Beyond it the entry
   // drops unseen, and the next update shows the log as it then stands.
@@ -81,11 +84,12 @@ void OscMessageLogs::record(Stream& stream, Json entry) {
     const auto now = Clock::now();
     if (!schedule_ || may_catch_up(stream, now)) publish(stream, now);
   }
-  append(stream.ring, std::move(entry));
+  stream.ring.push(std::move(entry));
   ++stream.unpublished;
 }
 
-void OscMessageLogs::changed(Stream& stream) {
+template <class S>
+void OscMessageLogs::changed(S& stream) {
   const auto now = Clock::now();
   if (!schedule_ || !stream.sent_at || now - *stream.sent_at >= kLogPublishInterval) {
     publish(stream, now);
@@ -99,28 +103,27 @@ void OscMessageLogs::changed(Stream& stream) {
 
 void OscMessageLogs::publish_due() {
   scheduled_ = false;
-  for (Stream* stream : {&received_, &sent_}) {
-    if (stream->waiting) changed(*stream);
-  }
+  if (received_.waiting) changed(received_);
+  if (sent_.waiting) changed(sent_);
 }
 
-void OscMessageLogs::record_received(const ReceivedOscMessage& entry) { record(received_, log_entry_json(entry)); }
+void OscMessageLogs::record_received(ReceivedOscMessage entry) { record(received_, std::move(entry)); }
 
 void OscMessageLogs::publish_received() { changed(received_); }
 
-void OscMessageLogs::record_sent(const SentOscMessage& entry) {
-  record(sent_, send_log_entry_json(entry));
+void OscMessageLogs::record_sent(SentOscMessage entry) {
+  record(sent_, std::move(entry));
   changed(sent_);
 }
 
 // Clearing is the user's own doing: the windows see it at once.
 void OscMessageLogs::clear_received() {
-  received_.ring = Json::array();
+  received_.ring.clear();
   publish(received_, Clock::now());
 }
 
 void OscMessageLogs::clear_sent() {
-  sent_.ring = Json::array();
+  sent_.ring.clear();
   publish(sent_, Clock::now());
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,45 @@ Json send_log_entry_json(const SentOscMessage& entry);
 inline constexpr auto kLogPublishInterval = std::chrono::milliseconds(20);
 inline constexpr int kLogPublishBurst = 4;
 
+// The latest kOscLogCapacity entries of one log as they were recorded,
+// oldest first. An entry's JSON form is made the first time an update or a
+// reader needs it and kept for the next, so an entry that drops out unseen
+// is never formatted.
+template <class Record, Json (*ToJson)(const Record&)>
+class LogRing {
+ public:
+  void push(Record record) {
+    if (entries_.size() < kOscLogCapacity) {
+      entries_.push_back({std::move(record), std::nullopt});
+      return;
+    }
+    entries_[oldest_] = {std::move(record), std::nullopt};
+    oldest_ = (oldest_ + 1) % kOscLogCapacity;
+  }
+  void clear() {
+    entries_.clear();
+    oldest_ = 0;
+  }
+  // The whole log as the windows get it.
+  Json json() const {
+    Json out = Json::array();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[(oldest_ + i) % entries_.size()];
+      if (!entry.json) entry.json = ToJson(entry.record);
+      out.push_back(*entry.json);
+    }
+    return out;
+  }
+
+ private:
+  struct Entry {
+    Record record;
+    mutable std::optional<Json> json;  // made on first use
+  };
+  std::vector<Entry> entries_;
+  std::size_t oldest_ = 0;  // where the oldest entry is once the ring is full
+};
+
 class OscMessageLogs {
  public:
   using Clock = std::chrono::steady_clock;
@@ -90,24 +130,24 @@ class OscMessageLogs {
   // Received messages go to the windows when `publish_received` is called,
   // or earlier when the log would otherwise drop one they never got and the
   // pace allows it.
-  void record_received(const ReceivedOscMessage& entry);
+  void record_received(ReceivedOscMessage entry);
   void publish_received();
-  void record_sent(const SentOscMessage& entry);
+  void record_sent(SentOscMessage entry);
   void clear_received();
   void clear_sent();
   // Sends each log that changed since it last went out, once its interval is up.
   void publish_due();
 
   // Oldest first.
-  const Json& received_json() const { return received_.ring; }
-  const Json& sent_json() const { return sent_.ring; }
+  Json received_json() const { return received_.ring.json(); }
+  Json sent_json() const { return sent_.ring.json(); }
 
  private:
-  // Each log is kept as the JSON array the windows get, each entry made
-  // once when it is recorded.
+  // One log with its pace towards the windows.
+  template <class Ring>
   struct Stream {
     std::string_view event;
-    Json ring = Json::array();
+    Ring ring;
     std::optional<Clock::time_point> sent_at;
     // Updates ahead of the pace (kLogPublishBurst at most): each update
     // moves it one interval on, from now at the earliest.
@@ -115,20 +155,26 @@ class OscMessageLogs {
     bool waiting = false;  // changed since it last went out
     std::size_t unpublished = 0;  // entries no update has carried yet
   };
-  static void append(Json& ring, Json entry);
-  void record(Stream& stream, Json entry);
+  using ReceivedStream = Stream<LogRing<ReceivedOscMessage, log_entry_json>>;
+  using SentStream = Stream<LogRing<SentOscMessage, send_log_entry_json>>;
+
+  template <class S, class Record>
+  void record(S& stream, Record entry);
   // Whether an entry no update carried may still go out before it drops.
-  static bool may_catch_up(const Stream& stream, Clock::time_point now);
+  template <class S>
+  static bool may_catch_up(const S& stream, Clock::time_point now);
   // Now when the last update is an interval ago, else when it will be.
-  void changed(Stream& stream);
-  void publish(Stream& stream, Clock::time_point now);
+  template <class S>
+  void changed(S& stream);
+  template <class S>
+  void publish(S& stream, Clock::time_point now);
 
   app::EmitEvent* events_ = nullptr;
   std::int32_t document_ = 0;
   Scheduler schedule_;
   bool scheduled_ = false;
-  Stream received_{events::kOscLogMessage, Json::array(), std::nullopt, std::nullopt, false, 0};
-  Stream sent_{events::kOscSendLogMessage, Json::array(), std::nullopt, std::nullopt, false, 0};
+  ReceivedStream received_{events::kOscLogMessage, {}, std::nullopt, std::nullopt, false, 0};
+  SentStream sent_{events::kOscSendLogMessage, {}, std::nullopt, std::nullopt, false, 0};
 };
 
 }  // namespace osc

@@ -82,8 +82,7 @@ runtime::Task<void> handle_osc_packets(std::vector<InboundPacket> packets, const
   for (auto& packet : packets) {
     for (auto& message : flatten(std::move(packet.packet))) {
       OscMessageStatus status = co_await route_message(message, packet.sender, steps);
-      ReceivedOscMessage entry{std::move(message), packet.sender, WallClock::now(), std::move(status)};
-      logs.record_received(entry);
+      logs.record_received({std::move(message), packet.sender, WallClock::now(), std::move(status)});
     }
   }
   logs.publish_received();

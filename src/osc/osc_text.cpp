@@ -40,9 +40,25 @@ bool is_printable(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
+// How many characters from `at` on stand for themselves: printable ASCII
+// other than the two that are escaped.
+std::size_t plain_run(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= 0x20 && text[end] < 0x7F && text[end] != '"' && text[end] != '\\') ++end;
+  return end - at;
+}
+
 std::string quoted(std::string_view text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
   for (std::size_t at = 0; at < text.size();) {
+    // A long text (a JSON reply) is mostly such runs: copied whole.
+    if (const std::size_t run = plain_run(text, at); run > 0) {
+      out.append(text.substr(at, run));
+      at += run;
+      continue;
+    }
     const util::CodePoint cp = util::code_point_at(text, at);
     if (cp.length == 0) {  // a byte that is not UTF-8: shown as the replacement character
       util::append_utf8(out, 0xFFFD);

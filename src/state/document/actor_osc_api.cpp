@@ -52,6 +52,16 @@ std::optional<std::string> too_large_for_datagram(const osc::Message& message) {
   return "The reply is too large for one OSC datagram (" + std::to_string(*size) + " bytes)";
 }
 
+// A message of string arguments that takes them over: a braced list would
+// copy each (a cue list's text is as long as the show).
+template <class... Texts>
+osc::Message message_of_texts(std::string address, Texts&&... texts) {
+  osc::Message message{std::move(address), {}};
+  message.args.reserve(sizeof...(texts));
+  (message.args.emplace_back(std::forward<Texts>(texts)), ...);
+  return message;
+}
+
 Outcome handled() { return Outcome{Outcome::Kind::Handled, {}}; }
 Outcome failed(std::string error) { return Outcome{Outcome::Kind::Failed, std::move(error)}; }
 Outcome outcome_of(const ApiResult<std::monostate>& result) { return result ? handled() : failed(result.error()); }
@@ -376,7 +386,7 @@ util::Expected<std::monostate, std::string> DocumentInstanceActor::send_api_mess
 
 void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, const std::string& address,
                                               const osc::ApiValue& value) {
-  osc::Message reply{osc::osc_reply_address(address), {value.compact()}};
+  osc::Message reply = message_of_texts(osc::osc_reply_address(address), value.compact());
   if (auto too_large = too_large_for_datagram(reply)) {
     // The client asked for an answer: it learns at once why none came; the
     // reply that could not go is logged after, in the order of the two.
@@ -398,7 +408,8 @@ void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, 
 
 bool DocumentInstanceActor::send_api_subscription_response(const osc::Endpoint& destination, const std::string& address,
                                                            const std::string& id, const osc::ApiValue& value) {
-  auto sent = send_api_message(destination, osc::Message{osc::osc_reply_address(address), {id, value.compact()}});
+  auto sent =
+      send_api_message(destination, message_of_texts(osc::osc_reply_address(address), std::string(id), value.compact()));
   if (!sent) log_target.error("Failed to send OSC subscription response: {}", sent.error());
   return sent.has_value();
 }

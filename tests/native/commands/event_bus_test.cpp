@@ -85,6 +85,36 @@ TEST(EventBus, AllButOneWebviewSkipsOnlyThatWebview) {
   EXPECT_TRUE(b.bus.reaches("crdt_update_1", EventTarget::all_but("Document:1-Pdf"), "Document:1-Widgets"));
 }
 
+// Whether anyone hears an event is what an emit of it would deliver.
+TEST(EventBus, HeardIsWhetherAnEmitWouldReachAnyone) {
+  Bus b;
+  ASSERT_TRUE(b.bus.listen("log", "osc_log_message", 1, std::string("Document:1-OscLog")).has_value());
+  ASSERT_TRUE(b.bus.listen("Welcome", "Message", 1, any()).has_value());
+  struct Case {
+    const char* event;
+    EventTarget target;
+    bool heard;
+  } cases[] = {
+      {"osc_log_message", EventTarget::of_document(1), true},
+      {"osc_log_message", EventTarget::of_document(2), false},
+      {"osc_log_message", EventTarget::window("Document:1-Pdf"), false},
+      {"osc_log_message", EventTarget::all_but("log"), false},
+      {"osc_send_log_message", EventTarget::of_document(1), false},
+      {"Message", EventTarget::of_document(3), true},
+      {"Message", EventTarget::all_but("Welcome"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.event) + " to " + c.target.label + std::to_string(c.target.document));
+    EXPECT_EQ(b.bus.heard(c.event, c.target), c.heard);
+    b.delivered.clear();
+    ASSERT_TRUE(b.bus.emit(c.event, c.target, Json(nullptr)).has_value());
+    EXPECT_EQ(!b.delivered.empty(), c.heard);
+  }
+  EventBus without_sink;
+  ASSERT_TRUE(without_sink.listen("log", "osc_log_message", 1, any()).has_value());
+  EXPECT_FALSE(without_sink.heard("osc_log_message", EventTarget::all()));
+}
+
 TEST(EventBus, OneCallPerWebviewWithEveryMatchingHandler) {
   Bus b;
   ASSERT_TRUE(b.bus.listen("Document:1-Pdf", "RecentFilesChange", 4, any()).has_value());

@@ -429,8 +429,28 @@ TEST(OscApi, AReplyTooLargeForOneDatagramBecomesAnErrorTheClientReceives) {
   auto reply = client.receive();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->address, "/orvelle/error");
-  EXPECT_TRUE(std::get<std::string>(reply->args[0].value).starts_with("The reply is too large for one OSC datagram ("))
-      << std::get<std::string>(reply->args[0].value);
+  const std::string error = std::get<std::string>(reply->args[0].value);
+  // The sent log holds the list that could not go, whole, with the error the
+  // client got, then the error reply itself; its window gets both.
+  ASSERT_TRUE(core.wait_until([&] { return core.log("get_osc_send_log_command").size() == 2; }));
+  const Json sent = core.log("get_osc_send_log_command");
+  const std::string refused = sent[0]["message"];
+  const std::string prefix = "/orvelle/reply/cues/get \"";
+  ASSERT_TRUE(refused.starts_with(prefix + "[{\\\"id\\\":\\\"00000000-0000-4000-8000-000000000001\\\"")) << refused.substr(0, 80);
+  ASSERT_TRUE(refused.ends_with("\\\"name\\\":\\\"LX-1200\\\"}]\"")) << refused.substr(refused.size() - 80);
+  std::string list = refused.substr(prefix.size(), refused.size() - prefix.size() - 1);
+  for (std::size_t at = 0; (at = list.find("\\\"", at)) != std::string::npos; ++at) list.erase(at, 1);
+  const std::size_t bytes = osc::encode_message(osc::Message{"/orvelle/reply/cues/get", {list}})->size();
+  EXPECT_EQ(error, "The reply is too large for one OSC datagram (" + std::to_string(bytes) + " bytes)");
+  EXPECT_EQ(sent[0]["status"], Json({{"error", error}}));
+  EXPECT_TRUE(sent[0]["errorMessage"].is_null());
+  EXPECT_EQ(sent[1]["message"], "/orvelle/error \"" + error + "\"");
+  EXPECT_EQ(sent[1]["status"], "success");
+  EXPECT_EQ(sent[1]["errorMessage"], error);
+  ASSERT_TRUE(core.wait_until([&] {
+    const auto updates = core.payloads(kOutgoingLog, "osc_send_log_message");
+    return !updates.empty() && updates.back() == sent;
+  }));
   // A single cue still reads.
   client.send(osc::Message{"/orvelle/cue/index/1200/get", {}}, core.port);
   ASSERT_TRUE(core.wait_until([&] { return core.log().size() == 2; }));

@@ -226,6 +226,45 @@ TEST(OscLogs, AFloodReachesTheWindowsAsAFewUpdatesOfTheLogAsItStands) {
   }
 }
 
+// Updates that nobody hears are not made, yet the log is whole: a window
+// that starts listening gets every entry recorded before, in order, with
+// its next update, and reading the log gives the same.
+TEST(OscLogs, AWindowListeningLaterGetsTheEntriesRecordedWhileNobodyListened) {
+  events::EventBus bus;
+  std::vector<events::Delivery> deliveries;
+  bus.set_sink([&](events::Delivery d) { deliveries.push_back(std::move(d)); });
+  OscMessageLogs logs{&bus, 1};
+  const Endpoint peer{boost::asio::ip::make_address_v4("10.0.0.5"), 53000};
+  const auto at = WallClock::time_point(std::chrono::milliseconds(1700000000123));
+  for (int i = 1; i <= 25; ++i) {
+    logs.record_received({Message{"/orvelle/m", {i}}, peer, at, OscMessageStatus::success()});
+    logs.publish_received();
+    logs.record_sent({Message{"/orvelle/error", {"no " + std::to_string(i)}}, peer, at, OscMessageStatus::success()});
+  }
+  EXPECT_TRUE(deliveries.empty());
+
+  (void)bus.listen("log", std::string(events::kOscLogMessage), 1, "Document:1-OscLog");
+  (void)bus.listen("log", std::string(events::kOscSendLogMessage), 2, "Document:1-OutgoingOscLog");
+  logs.record_received({Message{"/orvelle/m", {26}}, peer, at, OscMessageStatus::ignored()});
+  logs.publish_received();
+  logs.record_sent({Message{"/orvelle/error", {"no 26"}}, peer, at, OscMessageStatus::success()});
+  ASSERT_EQ(deliveries.size(), 2u);
+  const Json received = Json::parse(deliveries[0].payload_json);
+  const Json sent = Json::parse(deliveries[1].payload_json);
+  ASSERT_EQ(received.size(), kOscLogCapacity);
+  ASSERT_EQ(sent.size(), kOscLogCapacity);
+  for (std::size_t k = 0; k < kOscLogCapacity; ++k) {
+    const std::string n = std::to_string(k + 7);
+    EXPECT_EQ(received[k].dump(), R"({"message":"/orvelle/m )" + n +
+                                      R"(","sourceAddress":"10.0.0.5:53000","timestamp":1700000000123,"status":)" +
+                                      (k + 1 == kOscLogCapacity ? R"("ignored"})" : R"("success"})"));
+    EXPECT_EQ(sent[k]["message"], "/orvelle/error \"no " + n + "\"");
+    EXPECT_EQ(sent[k]["errorMessage"], "no " + n);
+  }
+  EXPECT_EQ(logs.received_json(), received);
+  EXPECT_EQ(logs.sent_json(), sent);
+}
+
 TEST(OscLogs, EntriesHaveTheirKeysInOrder) {
   const auto at = WallClock::time_point(std::chrono::milliseconds(1700000000123));
   const Endpoint peer{boost::asio::ip::make_address_v4("10.0.0.5"), 53000};
