@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     };
     auto documents = std::make_shared<document_state::ShowDocumentFactory>(
         document_state::app_document_context(handle, runtime.blocking_executor(), managed.get(),
-                                             settings_store.get(), services),
+                                             settings_store.get(), services, dirs.cache),
         runtime.executor());
     setup.deps = global_state::GlobalStateDeps{services, std::move(documents), settings_store, {}, runtime.executor()};
     app_shell::run_setup_hook(std::move(setup));
