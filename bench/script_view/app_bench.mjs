@@ -168,7 +168,9 @@ async function main() {
       ["the script PDF's bytes held once open", `${(pdfBytes / 1048576).toFixed(1)} MB PDF; resident MB by process: ${heldCopies(app.driverPid, pdfBytes)}`, ""],
       ["floor: process tree PSS, the same show on one scanned page", `${small.totalMb.toFixed(0)} MB (MB by process: ${small.byProcess})`, ""],
       ["floor: the engine's own tree, a bare page in a 1200 x 900 window", `${engine.totalMb.toFixed(0)} MB (MB by process: ${engine.byProcess})`, ""],
-      ["process tree PSS by what takes it", `the engine ${engine.totalMb.toFixed(0)} MB; our core and pages on the one-page show +${(small.totalMb - engine.totalMb).toFixed(0)} MB; the large show +${(open.totalMb - small.totalMb).toFixed(0)} MB`, ""],
+      // The shared libraries' part of PSS moves with what else runs on the
+      // machine between these launches; the anonymous share does not.
+      ["process tree PSS by what takes it (its anonymous share)", `the engine ${engine.totalMb.toFixed(0)} MB (${engine.anonymousMb.toFixed(0)}); our core and pages on the one-page show +${(small.totalMb - engine.totalMb).toFixed(0)} MB (+${(small.anonymousMb - engine.anonymousMb).toFixed(0)}); the large show +${(open.totalMb - small.totalMb).toFixed(0)} MB (+${(open.anonymousMb - small.anonymousMb).toFixed(0)})`, ""],
     ];
     if (SCROLL) {
       for (let pass = 1; pass <= PASSES; pass++) {

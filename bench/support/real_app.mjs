@@ -116,8 +116,9 @@ function anonymousPssKb(pid) {
   }
 }
 
-// The whole tree's PSS and the largest page process's, in MB, and each
-// process's with its anonymous share ("app 180 (anonymous 110), page 256 (…)").
+// The whole tree's PSS, its anonymous share and the largest page process's
+// PSS, in MB, and each process's with its anonymous share ("app 180
+// (anonymous 110), page 256 (…)").
 export function treeMemory(driverPid) {
   return memoryOf(applicationTree(driverPid));
 }
@@ -130,15 +131,18 @@ export function processTreeMemory(rootPid) {
 function memoryOf(tree) {
   const pages = new Set(tree.filter(isPageProcess));
   let total = 0;
+  let anonymous = 0;
   let page = 0;
   const parts = [];
   for (const pid of tree) {
     const kb = pssKb(pid);
+    const anonymousKb = anonymousPssKb(pid);
     total += kb;
+    anonymous += anonymousKb;
     if (pages.has(pid)) page = Math.max(page, kb);
-    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)} (anonymous ${(anonymousPssKb(pid) / 1024).toFixed(0)})`);
+    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)} (anonymous ${(anonymousKb / 1024).toFixed(0)})`);
   }
-  return { totalMb: total / 1024, pageMb: page / 1024, byProcess: parts.join(", ") };
+  return { totalMb: total / 1024, anonymousMb: anonymous / 1024, pageMb: page / 1024, byProcess: parts.join(", ") };
 }
 
 // Resident MB of the anonymous mappings of about `bytes` (a buffer of that
