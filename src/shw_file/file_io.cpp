@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shw_file/large_buffers.hpp"
+
 namespace shw_file {
 namespace {
 
@@ -149,6 +151,7 @@ std::unique_ptr<char, FileBytes::Free> FileBytes::allocate(size_t capacity) {
 #if defined(MADV_HUGEPAGE)
   if (data) ::madvise(data, rounded, MADV_HUGEPAGE);
 #endif
+  if (data) provide_pages(data, capacity);
   return std::unique_ptr<char, Free>(data);
 }
 

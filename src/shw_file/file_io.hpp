@@ -18,7 +18,8 @@ namespace shw_file {
 
 // A file's bytes. Show files run to tens of megabytes: the buffer is not
 // cleared before the read, and large ones ask for huge pages, which saves
-// most of the page faults of touching it.
+// most of the page faults of touching it, and have their pages provided on a
+// few threads before the read fills them.
 class FileBytes {
  public:
   std::string_view view() const { return {data_.get(), size_}; }
