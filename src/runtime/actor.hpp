@@ -6,9 +6,8 @@
 // handler awaits. Its mailbox holds 64 messages; a sender to a full mailbox
 // waits for room.
 //
-//   ask:  send a message and await the reply;
-//   ask_handing_over: the same, handled on the asker's thread when the
-//         actor is idle;
+//   ask:  send a message and await the reply (with `Completion::HandOver`,
+//         handled on the asker's thread when the actor is idle);
 //   tell: send a message and go on once it is queued.
 //
 // Two g++ 12 coroutine faults shape how callers write coroutines:
@@ -217,13 +216,8 @@ namespace detail {
 // by-value class parameters of coroutines built from temporaries).
 template <class A, class R>
 Task<ActorResult<R>> ask_envelope(std::shared_ptr<ActorCore<A>> core, std::unique_ptr<Envelope<A>> envelope,
-                                  Channel<R> reply, bool hand_over) {
-  bool queued = false;
-  if (hand_over) {
-    queued = co_await core->mailbox.send_handing_over(std::move(envelope));
-  } else {
-    queued = co_await core->mailbox.send(std::move(envelope));
-  }
+                                  Channel<R> reply, Completion completion) {
+  const bool queued = co_await core->mailbox.send(std::move(envelope), completion);
   if (!queued) co_return util::unexpected(ActorError::NotRunning);
   auto answer = co_await reply.receive();
   if (!answer) co_return util::unexpected(ActorError::Stopped);
@@ -261,23 +255,16 @@ Task<ActorResult<Unit>> tell_envelope(std::shared_ptr<ActorCore<A>> core, std::u
 template <class A>
 class ActorRef {
  public:
+  // With `Completion::HandOver`, for a caller that has nothing to do but
+  // wait for the answer: when the actor is idle, the message is handled at
+  // once on the caller's thread instead of waking another one. The actor
+  // still handles one message at a time on its own strand, and never inside
+  // another hand-over (see Waiter::hand_over).
   template <class M>
-  Task<ActorResult<ReplyOf<A, M>>> ask(M message) const {
+  Task<ActorResult<ReplyOf<A, M>>> ask(M message, Completion completion = Completion::Post) const {
     Channel<ReplyOf<A, M>> reply(1);
     auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
-    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), false);
-  }
-
-  // Like ask, for a caller that has nothing to do but wait for the answer:
-  // when the actor is idle, the message is handled at once on the caller's
-  // thread instead of waking another one. The actor still handles one
-  // message at a time on its own strand, and never inside another
-  // hand-over (see Channel::send_handing_over).
-  template <class M>
-  Task<ActorResult<ReplyOf<A, M>>> ask_handing_over(M message) const {
-    Channel<ReplyOf<A, M>> reply(1);
-    auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
-    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), true);
+    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), completion);
   }
 
   // Like ask, but gives up with "timeout" when no answer came in time. The

@@ -23,6 +23,11 @@ namespace runtime {
 
 enum class TrySend { Sent, Full, Closed };
 
+// How a sender's value reaches a receiver that waits for it: posted to the
+// receiver's executor, or handed over to run on the sender's thread where
+// that is safe (see Waiter::hand_over).
+enum class Completion { Post, HandOver };
+
 template <class T>
 class Channel {
  public:
@@ -30,19 +35,12 @@ class Channel {
   explicit Channel(std::size_t capacity) : state_(std::make_shared<State>(capacity)) {}
 
   // Waits for room; false once the channel is closed (the value is dropped).
-  Task<bool> send(T value) {
-    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable));
-    if (!ec) co_return true;
-    if (ec == asio::experimental::error::channel_closed) co_return false;
-    throw boost::system::system_error(ec);
-  }
-
-  // Like send, but a receiver already waiting runs on this thread at once
-  // when its strand is free (see Waiter::hand_over) instead of waking
-  // another thread: for a sender that is about to wait for that receiver's
-  // answer anyway.
-  Task<bool> send_handing_over(T value) {
-    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable), Completion::HandOver);
+  // With `Completion::HandOver` a receiver already waiting runs on this
+  // thread at once when its strand is free (see Waiter::hand_over) instead
+  // of waking another thread: for a sender that is about to wait for that
+  // receiver's answer anyway.
+  Task<bool> send(T value, Completion completion = Completion::Post) {
+    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable), completion);
     if (!ec) co_return true;
     if (ec == asio::experimental::error::channel_closed) co_return false;
     throw boost::system::system_error(ec);
@@ -52,12 +50,7 @@ class Channel {
   TrySend try_send(T& value) {
     std::unique_lock lock(state_->mutex);
     if (state_->closed) return TrySend::Closed;
-    if (!state_->receivers.empty()) {
-      auto receiver = state_->receivers.pop_front();
-      lock.unlock();
-      receiver->complete({}, std::optional<T>(std::move(value)));
-      return TrySend::Sent;
-    }
+    if (state_->give_to_waiting_receiver(lock, value, Completion::Post)) return TrySend::Sent;
     if (state_->items.size() >= state_->capacity) return TrySend::Full;
     state_->items.push_back(std::move(value));
     return TrySend::Sent;
@@ -84,9 +77,6 @@ class Channel {
     std::lock_guard lock(state_->mutex);
     return state_->items.size();
   }
-
-  // How a sender's value reaches a receiver that waits for it.
-  enum class Completion { Post, HandOver };
 
   template <class Token>
   auto async_send(T value, Token&& token, Completion completion = Completion::Post) {
@@ -131,14 +121,7 @@ class Channel {
             ->complete(asio::experimental::error::channel_closed);
         return;
       }
-      if (!receivers.empty()) {
-        auto receiver = receivers.pop_front();
-        lock.unlock();
-        if (completion == Completion::HandOver) {
-          receiver->hand_over({}, std::optional<T>(std::move(value)));
-        } else {
-          receiver->complete({}, std::optional<T>(std::move(value)));
-        }
+      if (give_to_waiting_receiver(lock, value, completion)) {
         detail::make_waiter<boost::system::error_code>(std::move(handler))->complete({});
         return;
       }
@@ -152,6 +135,20 @@ class Channel {
       detail::connect_cancellation(handler, this->shared_from_this(), id, kSenders);
       detail::track_for_shutdown(handler, this->shared_from_this());
       senders.push(id, PendingSend{std::move(value), detail::make_waiter<boost::system::error_code>(std::move(handler))});
+    }
+
+    // Under the lock: the first waiting receiver gets `value` (and the lock
+    // is released); false, with the lock held, when none waits.
+    bool give_to_waiting_receiver(std::unique_lock<std::mutex>& lock, T& value, Completion completion) {
+      if (receivers.empty()) return false;
+      auto receiver = receivers.pop_front();
+      lock.unlock();
+      if (completion == Completion::HandOver) {
+        receiver->hand_over({}, std::optional<T>(std::move(value)));
+      } else {
+        receiver->complete({}, std::optional<T>(std::move(value)));
+      }
+      return true;
     }
 
     template <class Handler>

@@ -117,14 +117,9 @@ void DocumentInstanceActor::start_osc_server() {
         // that read it, with no other thread to wake. Several at once mean
         // traffic: the server goes on reading (and sharing the queue out
         // fairly) on its own thread while the show works.
-        const bool alone = packets.size() == 1;
+        const auto completion = packets.size() == 1 ? runtime::Completion::HandOver : runtime::Completion::Post;
         HandleOscPackets message{std::move(packets)};
-        runtime::ActorResult<runtime::Unit> handled = runtime::Unit{};
-        if (alone) {
-          handled = co_await actor->ask_handing_over(std::move(message));
-        } else {
-          handled = co_await actor->ask(std::move(message));
-        }
+        auto handled = co_await actor->ask(std::move(message), completion);
         co_return handled.has_value();
       },
       [self = self_, generation](osc::OscServerActiveStatus status) -> runtime::Task<void> {

@@ -96,7 +96,7 @@ TEST(Actor, HandlesEachSendersMessagesInOrderOneAtATime) {
             [](ActorRef<Recorder> actor, int id, Channel<Unit> done, bool handing_over) -> Task<void> {
               for (int i = 0; i < kMessages; ++i) {
                 if (handing_over) {
-                  auto answered = co_await actor.ask_handing_over(Record{id, i});
+                  auto answered = co_await actor.ask(Record{id, i}, Completion::HandOver);
                   EXPECT_TRUE(answered.has_value());
                 } else {
                   auto sent = co_await actor.tell(Record{id, i});
@@ -145,7 +145,7 @@ struct Relay {
   Task<void> handle(Echo note) {
     trace->push_back(note.text);
     Echo inner{"inner actor"};
-    auto answered = co_await next.ask_handing_over(std::move(inner));
+    auto answered = co_await next.ask(std::move(inner), Completion::HandOver);
     EXPECT_TRUE(answered.has_value());
   }
 };
@@ -161,7 +161,7 @@ TEST(Actor, AnIdleActorAskedHandingOverRunsAtOnceButNeverInsideAnotherHandOver) 
         [&]() -> Task<void> {
           boost::asio::post(io, [&] { trace->push_back("queued before"); });
           Echo note{"outer actor"};
-          auto answered = co_await outer.ask_handing_over(std::move(note));
+          auto answered = co_await outer.ask(std::move(note), Completion::HandOver);
           EXPECT_TRUE(answered.has_value());
         },
         "asker");
