@@ -8,6 +8,7 @@
 //
 //   ask:  send a message and await the reply (with `Completion::HandOver`,
 //         handled on the asker's thread when the actor is idle);
+//   ask_if_idle: ask only an actor that waits for mail, on this thread;
 //   tell: send a message and go on once it is queued.
 //
 // Two g++ 12 coroutine faults shape how callers write coroutines:
@@ -214,14 +215,28 @@ namespace detail {
 // The sending halves are coroutines over pointers only: messages are moved
 // into their envelope by ordinary functions first (g++ 12 mishandles
 // by-value class parameters of coroutines built from temporaries).
+template <class R>
+Task<ActorResult<R>> await_answer(Channel<R> reply) {
+  auto answer = co_await reply.receive();
+  if (!answer) co_return util::unexpected(ActorError::Stopped);
+  co_return std::move(*answer);
+}
+
+// An answer that the turn handed over has given already is taken at once,
+// without a trip through the scheduler.
+template <class R>
+Task<ActorResult<R>> take_or_await_answer(Channel<R> reply) {
+  auto ready = reply.try_receive();
+  if (ready) co_return std::move(*ready);
+  co_return co_await await_answer(std::move(reply));
+}
+
 template <class A, class R>
 Task<ActorResult<R>> ask_envelope(std::shared_ptr<ActorCore<A>> core, std::unique_ptr<Envelope<A>> envelope,
                                   Channel<R> reply, Completion completion) {
   const bool queued = co_await core->mailbox.send(std::move(envelope), completion);
   if (!queued) co_return util::unexpected(ActorError::NotRunning);
-  auto answer = co_await reply.receive();
-  if (!answer) co_return util::unexpected(ActorError::Stopped);
-  co_return std::move(*answer);
+  co_return co_await await_answer(std::move(reply));
 }
 
 template <class A, class R>
@@ -265,6 +280,24 @@ class ActorRef {
     Channel<ReplyOf<A, M>> reply(1);
     auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
     return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), completion);
+  }
+
+  // Asks only an actor that is waiting for mail: the message is handed over
+  // as by ask with `Completion::HandOver`, so its turn has usually run when
+  // this returns, and the task then answers without waiting. Nothing, with
+  // the message left as it was, when the actor is busy or not running: the
+  // caller can queue it as usual instead of waiting behind the actor's work.
+  template <class M>
+  std::optional<Task<ActorResult<ReplyOf<A, M>>>> ask_if_idle(M& message) const {
+    Channel<ReplyOf<A, M>> reply(1);
+    auto ask = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
+    M& carried = ask->message;
+    std::unique_ptr<detail::Envelope<A>> envelope = std::move(ask);
+    if (handle_->core->mailbox.try_hand_over(envelope) != TrySend::Sent) {
+      message = std::move(carried);
+      return std::nullopt;
+    }
+    return detail::take_or_await_answer(std::move(reply));
   }
 
   // Like ask, but gives up with "timeout" when no answer came in time. The

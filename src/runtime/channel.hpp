@@ -56,6 +56,27 @@ class Channel {
     return TrySend::Sent;
   }
 
+  // Only to a receiver that is already waiting, handed over as by `send`
+  // with `Completion::HandOver`; never buffers. Full when no receiver
+  // waits; on Full or Closed the value is left untouched.
+  TrySend try_hand_over(T& value) {
+    std::unique_lock lock(state_->mutex);
+    if (state_->closed) return TrySend::Closed;
+    if (state_->give_to_waiting_receiver(lock, value, Completion::HandOver)) return TrySend::Sent;
+    return TrySend::Full;
+  }
+
+  // A value that is ready (buffered, or offered by a waiting sender) at
+  // once, without waiting or going through the scheduler; nothing otherwise.
+  std::optional<T> try_receive() {
+    std::unique_lock lock(state_->mutex);
+    SendWaiter released_sender;
+    auto value = state_->take_ready(released_sender);
+    lock.unlock();
+    if (released_sender) released_sender->complete({});
+    return value;
+  }
+
   // The next value; nothing once the channel is closed and drained.
   Task<std::optional<T>> receive() {
     auto [ec, value] = co_await async_receive(asio::as_tuple(asio::use_awaitable));
@@ -151,11 +172,11 @@ class Channel {
       return true;
     }
 
-    template <class Handler>
-    void initiate_receive(Handler handler) {
-      std::unique_lock lock(mutex);
+    // Under the lock: the next value that is ready, if any. A sender whose
+    // value this takes or moves into the room freed is handed back in
+    // `released_sender`, to be completed outside the lock.
+    std::optional<T> take_ready(SendWaiter& released_sender) {
       std::optional<T> value;
-      SendWaiter released_sender;
       if (!items.empty()) {
         value.emplace(std::move(items.front()));
         items.pop_front();
@@ -168,7 +189,16 @@ class Channel {
         auto pending = senders.pop_front();
         value.emplace(std::move(pending.value));
         released_sender = std::move(pending.waiter);
-      } else if (!closed) {
+      }
+      return value;
+    }
+
+    template <class Handler>
+    void initiate_receive(Handler handler) {
+      std::unique_lock lock(mutex);
+      SendWaiter released_sender;
+      std::optional<T> value = take_ready(released_sender);
+      if (!value && !closed) {
         const uint64_t id = receivers.reserve_id();
         detail::connect_cancellation(handler, this->shared_from_this(), id, kReceivers);
         detail::track_for_shutdown(handler, this->shared_from_this());
