@@ -6,6 +6,10 @@
 // the sender holding the most and counts them rather than letting a flood
 // grow memory or crowd the other senders out.
 //
+// A packet that comes alone while the owner is idle skips the queue: the
+// owner handles it on the thread that read it, so a lone request and its
+// reply wake no other thread.
+//
 // The server knows its owner only through `ServerOwner`, so it does not
 // depend on the document layer. Dropping the `OscServer` stops it: the
 // socket is closed, queued packets are dropped and the owner hears
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,14 +45,21 @@ struct InboundPacket {
   Endpoint sender;
 };
 
-// How a server reaches its owner. Both are called from the server's own
-// tasks, one call at a time each.
+// How a server reaches its owner. Each is called from the server's own
+// tasks, one call at a time.
 struct ServerOwner {
   // Takes packets in arrival order (one, or several that waited in the
   // queue); the server waits for it before handing over more. False: the
   // owner is gone and the server stops.
   std::function<runtime::Task<bool>(std::vector<InboundPacket>)> deliver;
   std::function<runtime::Task<void>(OscServerActiveStatus)> report_status;
+  // Optional. Offered a packet that came alone (all before it delivered,
+  // nothing else to read) on the thread that read it: an owner that can
+  // handle it at once takes it (moving from it) and answers as `deliver`
+  // does; a busy one answers nothing and leaves it, and it goes through the
+  // queue. The server reads nothing meanwhile, so an owner takes only what
+  // it can handle without waiting for other work.
+  std::function<runtime::Task<std::optional<bool>>(InboundPacket&)> take_alone;
 };
 
 struct ServerSettings {
