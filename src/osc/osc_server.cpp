@@ -98,11 +98,14 @@ struct OscServer::Shared {
   bool stopping = false;
   ThrottledCount drops;
   ThrottledCount receive_errors;
-  // True while the forwarder waits for the doorbell: everything queued
-  // before has been delivered.
+  // True while the forwarder waits for the doorbell with nothing to await:
+  // everything read before has been delivered and answered.
   bool forwarder_idle = false;
   // The packet read last, held back in case it came alone (see take).
   std::optional<Read> held;
+  // The answer to a packet the owner took alone but has not finished with,
+  // for the forwarder to await before it delivers anything else.
+  std::optional<runtime::Task<bool>> unanswered;
 
   // The queue to the owner: the receive loop appends, the forwarder takes
   // one sender after another and is woken by the doorbell.
@@ -126,6 +129,7 @@ struct OscServer::Shared {
     closed->signal.close();
     doorbell.close();
     held.reset();
+    unanswered.reset();
     {
       std::lock_guard lock(queue_mutex);
       queue.clear();
@@ -242,14 +246,20 @@ bool drain_socket(OscServer::Shared& s, std::vector<std::uint8_t>& buffer, std::
 
 // The held packet came alone: an idle owner handles it here, on the
 // thread that read it, with no other thread to wake; a busy one gets it
-// through the queue while this goes on reading.
-runtime::Task<void> offer_lone_packet(std::shared_ptr<OscServer::Shared> s) {
-  OscServer::Shared::Read lone = *std::exchange(s->held, std::nullopt);
-  const std::optional<bool> taken = co_await s->owner.take_alone(lone.packet);
+// through the queue. Either way this goes on reading without waiting for
+// the owner: an answer still to come is left to the forwarder.
+void offer_lone_packet(OscServer::Shared& s) {
+  OscServer::Shared::Read lone = *std::exchange(s.held, std::nullopt);
+  std::optional<TakenAlone> taken = s.owner.take_alone(lone.packet);
   if (!taken) {
-    s->enqueue(std::move(lone));
-  } else if (!*taken) {
-    s->stop();
+    s.enqueue(std::move(lone));
+  } else if (const bool* owner_alive = std::get_if<bool>(&*taken)) {
+    if (!*owner_alive) s.stop();
+  } else {
+    s.unanswered = std::move(std::get<runtime::Task<bool>>(*taken));
+    s.forwarder_idle = false;
+    runtime::Unit ring;
+    (void)s.doorbell.try_send(ring);
   }
 }
 
@@ -278,7 +288,7 @@ runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
       s->queue_held();
       co_await asio::post(s->strand, asio::use_awaitable);
     }
-    if (s->held && !s->stopping) co_await offer_lone_packet(s);
+    if (s->held && !s->stopping) offer_lone_packet(*s);
   }
   co_await s->owner.report_status(OscServerActiveStatus::stopped());
 }
@@ -300,6 +310,15 @@ runtime::Task<void> forward_loop(std::shared_ptr<OscServer::Shared> s) {
     auto rung = co_await s->doorbell.receive();
     s->forwarder_idle = false;
     if (!rung) co_return;
+    // A packet the owner took alone is answered before anything after it.
+    if (s->unanswered) {
+      auto answer = std::move(*std::exchange(s->unanswered, std::nullopt));
+      const bool owner_alive = co_await std::move(answer);
+      if (!owner_alive) {
+        asio::post(s->strand, [s] { s->stop(); });
+        co_return;
+      }
+    }
     for (;;) {
       auto batch = s->take_batch(batch_size);
       if (batch.empty()) break;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -45,6 +46,11 @@ struct InboundPacket {
   Endpoint sender;
 };
 
+// What an owner makes of a packet offered alone: handled at once (true, or
+// false when the owner is gone), or taken with its answer still to come,
+// which the server's forwarder awaits while the server goes on reading.
+using TakenAlone = std::variant<bool, runtime::Task<bool>>;
+
 // How a server reaches its owner. Each is called from the server's own
 // tasks, one call at a time.
 struct ServerOwner {
@@ -54,12 +60,10 @@ struct ServerOwner {
   std::function<runtime::Task<bool>(std::vector<InboundPacket>)> deliver;
   std::function<runtime::Task<void>(OscServerActiveStatus)> report_status;
   // Optional. Offered a packet that came alone (all before it delivered,
-  // nothing else to read) on the thread that read it: an owner that can
-  // handle it at once takes it (moving from it) and answers as `deliver`
-  // does; a busy one answers nothing and leaves it, and it goes through the
-  // queue. The server reads nothing meanwhile, so an owner takes only what
-  // it can handle without waiting for other work.
-  std::function<runtime::Task<std::optional<bool>>(InboundPacket&)> take_alone;
+  // nothing else to read) on the thread that read it: an idle owner takes
+  // it (moving from it) and handles it there; a busy one answers nothing
+  // and leaves it, and it goes through the queue.
+  std::function<std::optional<TakenAlone>(InboundPacket&)> take_alone;
 };
 
 struct ServerSettings {

@@ -222,15 +222,6 @@ Task<ActorResult<R>> await_answer(Channel<R> reply) {
   co_return std::move(*answer);
 }
 
-// An answer that the turn handed over has given already is taken at once,
-// without a trip through the scheduler.
-template <class R>
-Task<ActorResult<R>> take_or_await_answer(Channel<R> reply) {
-  auto ready = reply.try_receive();
-  if (ready) co_return std::move(*ready);
-  co_return co_await await_answer(std::move(reply));
-}
-
 template <class A, class R>
 Task<ActorResult<R>> ask_envelope(std::shared_ptr<ActorCore<A>> core, std::unique_ptr<Envelope<A>> envelope,
                                   Channel<R> reply, Completion completion) {
@@ -267,6 +258,34 @@ Task<ActorResult<Unit>> tell_envelope(std::shared_ptr<ActorCore<A>> core, std::u
 
 }  // namespace detail
 
+// The answer to an ask whose turn may be over already (ask_if_idle): taken
+// at once, without a trip through the scheduler, when the turn has given
+// it; awaited while the turn goes on.
+template <class R>
+class Answer {
+ public:
+  explicit Answer(Channel<R> reply) : reply_(std::move(reply)) {}
+
+  // The answer once the actor has given it ("actor stopped" when it stopped
+  // without one); nothing while its turn goes on.
+  std::optional<ActorResult<R>> ready() {
+    std::optional<ActorResult<R>> answer;
+    auto value = reply_.try_receive();
+    const bool closed = !value && reply_.is_closed();
+    if (closed) value = reply_.try_receive();  // given just before the close
+    if (value) {
+      answer.emplace(std::move(*value));
+    } else if (closed) {
+      answer.emplace(util::unexpected(ActorError::Stopped));
+    }
+    return answer;
+  }
+  Task<ActorResult<R>> wait() { return detail::await_answer(reply_); }
+
+ private:
+  Channel<R> reply_;
+};
+
 template <class A>
 class ActorRef {
  public:
@@ -284,11 +303,11 @@ class ActorRef {
 
   // Asks only an actor that is waiting for mail: the message is handed over
   // as by ask with `Completion::HandOver`, so its turn has usually run when
-  // this returns, and the task then answers without waiting. Nothing, with
-  // the message left as it was, when the actor is busy or not running: the
-  // caller can queue it as usual instead of waiting behind the actor's work.
+  // this returns and the answer is ready. Nothing, with the message left as
+  // it was, when the actor is busy or not running: the caller can queue it
+  // as usual instead of waiting behind the actor's work.
   template <class M>
-  std::optional<Task<ActorResult<ReplyOf<A, M>>>> ask_if_idle(M& message) const {
+  std::optional<Answer<ReplyOf<A, M>>> ask_if_idle(M& message) const {
     Channel<ReplyOf<A, M>> reply(1);
     auto ask = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
     M& carried = ask->message;
@@ -297,7 +316,7 @@ class ActorRef {
       message = std::move(carried);
       return std::nullopt;
     }
-    return detail::take_or_await_answer(std::move(reply));
+    return Answer<ReplyOf<A, M>>(std::move(reply));
   }
 
   // Like ask, but gives up with "timeout" when no answer came in time. The

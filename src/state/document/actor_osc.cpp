@@ -30,6 +30,12 @@ bool is_enabled(const file_struct::BackendData& data) {
   return data.networking.osc_server_state == file_struct::OscServerActiveState::Enabled;
 }
 
+// Whether the show took the packets, once it has answered.
+runtime::Task<bool> answered(runtime::Answer<runtime::Unit> answer) {
+  auto handled = co_await answer.wait();
+  co_return handled.has_value();
+}
+
 }  // namespace
 
 void DocumentInstanceActor::on_start(runtime::WeakActorRef<DocumentInstanceActor> self) {
@@ -122,20 +128,19 @@ void DocumentInstanceActor::start_osc_server() {
     co_return handled.has_value();
   };
   // An idle show handles a packet that came alone on the thread that read
-  // it, reply included; a busy one leaves it to the queue, so that the
-  // server goes on reading meanwhile.
-  owner.take_alone = [self = self_](osc::InboundPacket& packet) -> runtime::Task<std::optional<bool>> {
+  // it, reply included; a busy one leaves it to the queue.
+  owner.take_alone = [self = self_](osc::InboundPacket& packet) -> std::optional<osc::TakenAlone> {
     auto actor = self.lock();
-    if (!actor) co_return false;
+    if (!actor) return osc::TakenAlone(false);
     HandleOscPackets message;
     message.packets.push_back(std::move(packet));
     auto asked = actor->ask_if_idle(message);
     if (!asked) {
       packet = std::move(message.packets.front());
-      co_return std::nullopt;
+      return std::nullopt;
     }
-    auto handled = co_await std::move(*asked);
-    co_return handled.has_value();
+    if (auto answer = asked->ready()) return osc::TakenAlone(answer->has_value());
+    return osc::TakenAlone(answered(std::move(*asked)));
   };
   owner.report_status = [self = self_, generation](osc::OscServerActiveStatus status) -> runtime::Task<void> {
     auto actor = self.lock();

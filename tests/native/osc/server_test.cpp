@@ -59,16 +59,23 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
       co_return;
     };
     if (takes_alone) {
-      owner.take_alone = [self = shared_from_this()](InboundPacket& packet) -> runtime::Task<std::optional<bool>> {
-        if (!self->takes_alone()) co_return std::nullopt;
+      // A packet taken while the gate is open is answered at once, else once it opens.
+      owner.take_alone = [self = shared_from_this()](InboundPacket& packet) -> std::optional<TakenAlone> {
+        if (!self->takes_alone()) return std::nullopt;
         self->waiter.change([&] {
           self->packets.push_back(std::move(packet));
           ++self->taken_alone;
         });
-        co_return true;
+        if (self->gate.is_closed()) return TakenAlone(true);
+        return TakenAlone(answer_when_open(self->gate));
       };
     }
     return owner;
+  }
+
+  static runtime::Task<bool> answer_when_open(runtime::Channel<runtime::Unit> gate) {
+    co_await gate.receive();
+    co_return true;
   }
 
   bool wait_for_status(Kind kind) {
@@ -174,6 +181,26 @@ TEST_F(ServerFixture, APacketThatComesAloneWhileTheOwnerHoldsABatchWaitsBehindIt
   EXPECT_EQ(recorder->sequence(), (std::vector<std::int32_t>{0, 1}));
   std::lock_guard lock(recorder->waiter.mutex());
   EXPECT_EQ(recorder->taken_alone, 0u);
+}
+
+// While the owner is still on a packet it took alone, the server goes on
+// reading; what it reads meanwhile is delivered after the owner's answer.
+TEST_F(ServerFixture, WhileTheOwnerIsStillOnAPacketItTookAloneTheServerGoesOnReading) {
+  auto recorder = std::make_shared<Recorder>(false, [] { return true; });
+  auto server = start(*recorder);
+  ASSERT_TRUE(recorder->wait_for_status(Kind::Listening));
+  ASSERT_EQ(oscsend("/orvelle/seq i -1"), "");
+  ASSERT_TRUE(recorder->wait_for_packets(1));
+  python_burst(100);
+  ASSERT_TRUE(until_counted(server, [](const ServerCounters& c) { return c.received == 101; }));
+  EXPECT_EQ(recorder->sequence(), (std::vector<std::int32_t>{-1}));  // the rest waits for the answer
+  recorder->gate.close();
+  ASSERT_TRUE(recorder->wait_for_packets(101));
+  std::vector<std::int32_t> expected{-1};
+  for (int i = 0; i < 100; ++i) expected.push_back(i);
+  EXPECT_EQ(recorder->sequence(), expected);
+  std::lock_guard lock(recorder->waiter.mutex());
+  EXPECT_EQ(recorder->taken_alone, 1u);
 }
 
 // A burst read partly alone and partly in turns of many keeps its order,

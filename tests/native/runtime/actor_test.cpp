@@ -151,7 +151,8 @@ struct Relay {
       auto asked = next.ask_if_idle(inner);
       EXPECT_TRUE(asked.has_value());
       if (!asked) co_return;
-      auto answered = co_await std::move(*asked);
+      EXPECT_FALSE(asked->ready().has_value());  // its turn waits behind this one
+      auto answered = co_await asked->wait();
       EXPECT_TRUE(answered.has_value());
     } else {
       auto answered = co_await next.ask(std::move(inner), Completion::HandOver);
@@ -203,25 +204,37 @@ TEST(Actor, AskIfIdleAnswersAtOnceFromAnIdleActorAndLeavesTheMessageWithTheCalle
           auto asked = ref.ask_if_idle(idle);
           EXPECT_TRUE(asked.has_value());
           if (!asked) co_return;
-          auto answer = co_await std::move(*asked);
-          trace.push_back(answer.value());
-          co_await ref.tell(Block{});
+          auto answer = asked->ready();
+          EXPECT_TRUE(answer.has_value());
+          if (!answer) co_return;
+          trace.push_back(answer->value());
+          // A turn that waits is taken too; its answer comes later, and the
+          // actor refuses meanwhile.
+          Block block;
+          auto blocked = ref.ask_if_idle(block);
+          EXPECT_TRUE(blocked.has_value());
+          if (!blocked) co_return;
+          EXPECT_FALSE(blocked->ready().has_value());
           Echo busy{"busy"};
           EXPECT_FALSE(ref.ask_if_idle(busy).has_value());
           trace.push_back("refused " + busy.text);
+          auto unblocked = co_await blocked->wait();
+          trace.push_back(unblocked.has_value() ? "unblocked" : "no answer");
         },
         "asker");
   run_until_idle(io);
-  // The turn and its answer came within the asker's own turn, ahead of what
-  // was queued before; an actor in the middle of a message refuses.
-  EXPECT_EQ(trace, (std::vector<std::string>{"echo idle", "queued before", "refused busy"}));
+  // Both turns ran within the asks themselves, ahead of what was queued
+  // before them.
+  EXPECT_EQ(trace, (std::vector<std::string>{"echo idle", "refused busy", "queued before"}));
+  Unit open{};
+  gate.try_send(open);
+  run_until_idle(io);
+  EXPECT_EQ(trace.back(), "unblocked");
 
   ref.stop();
   Echo late{"late"};
   EXPECT_FALSE(ref.ask_if_idle(late).has_value());
   EXPECT_EQ(late.text, "late");
-  Unit open{};
-  gate.try_send(open);
   run_until_idle(io);
 }
 
