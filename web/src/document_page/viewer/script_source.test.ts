@@ -122,10 +122,11 @@ describe("the opening blocks, asked for before the library asks", () => {
     Buffer.from(bytes).equals(Buffer.from(core.pdf.subarray(begin, end)));
 
   const cases = [
-    { name: "a file smaller than a block", size: 5000, opening: [[0, 5000]] },
-    { name: "a file of a block and a bit", size: BLOCK + 10, opening: [[0, BLOCK + 10]] },
-    { name: "a file of whole blocks", size: 3 * BLOCK, opening: [[2 * BLOCK, BLOCK], [0, BLOCK]] },
-    { name: "a file whose last block begins on a chunk's edge", size: 2 * BLOCK + 10, opening: [[BLOCK, BLOCK + 10], [0, BLOCK]] },
+    { name: "a file smaller than a chunk", size: 5000, opening: [[0, 5000]] },
+    { name: "a file of a chunk and a bit", size: CHUNK + 10, opening: [[0, CHUNK + 10]] },
+    { name: "a small file, in blocks of an eighth of it", size: 16 * CHUNK, opening: [[14 * CHUNK, 2 * CHUNK], [0, 2 * CHUNK]] },
+    { name: "a large file, in blocks of a megabyte", size: 8 * BLOCK, opening: [[7 * BLOCK, BLOCK], [0, BLOCK]] },
+    { name: "a file whose last block begins on a chunk's edge", size: 8 * BLOCK + 10, opening: [[7 * BLOCK, BLOCK + 10], [0, BLOCK]] },
   ];
   it.each(cases)("$name: asks for the last and first blocks at once, and answers a chunk in one with the rest of it", async ({ size, opening }) => {
     core.pdf = core.pdf.slice(0, size);
@@ -142,11 +143,11 @@ describe("the opening blocks, asked for before the library asks", () => {
   });
 
   it("keeps what lies before a request, and lets a block go when a request reaches across its edge", async () => {
-    core.pdf = core.pdf.slice(0, 3 * BLOCK);
-    const read = withOpeningBlocks(3 * BLOCK);
+    core.pdf = core.pdf.slice(0, 8 * BLOCK);
+    const read = withOpeningBlocks(8 * BLOCK);
     // The library's first request, the last chunk; then one before it.
-    expect(same(await read(3 * BLOCK - CHUNK, 3 * BLOCK), 3 * BLOCK - CHUNK, 3 * BLOCK)).toBe(true);
-    expect(same(await read(2 * BLOCK, 2 * BLOCK + CHUNK), 2 * BLOCK, 3 * BLOCK - CHUNK)).toBe(true);
+    expect(same(await read(8 * BLOCK - CHUNK, 8 * BLOCK), 8 * BLOCK - CHUNK, 8 * BLOCK)).toBe(true);
+    expect(same(await read(7 * BLOCK, 7 * BLOCK + CHUNK), 7 * BLOCK, 8 * BLOCK - CHUNK)).toBe(true);
     expect(core.asked).toHaveLength(2);
     // Across the first block's end: read from the core, and what that block
     // held is read when asked.

@@ -113,14 +113,21 @@ function asBytes(value: unknown, length: number): Uint8Array {
 
 // The library opens a file from its end (where the cross-reference is found)
 // and then reads its beginning (the catalog, usually page 1 with its scan):
-// the last and the first OPENING_BYTES are asked for as soon as the length
+// the last and the first block of the file are asked for as soon as the length
 // is known, so that the library finds them waiting instead of asking chunk
 // after chunk, each time through the page's busy main thread. A request
 // that lies inside one of them is answered with all of it from there on
 // (the library takes whole chunks beyond what it asked for), and the block
 // keeps only what lies before; one that reaches across a block's edge lets
 // that block go (what it held is then read when asked, like any range).
+// A small file's blocks are an eighth of it, so that its page 1 is still
+// drawn from a part of it.
 export const OPENING_BYTES = 1 << 20;
+
+export function openingBlockBytes(byteLength: number): number {
+  const eighth = Math.floor(byteLength / 8 / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES;
+  return Math.min(OPENING_BYTES, Math.max(RANGE_CHUNK_BYTES, eighth));
+}
 
 interface OpeningBlock {
   begin: number;
@@ -137,9 +144,10 @@ export function withOpeningBlocks(byteLength: number, read: RangeReader = readCo
     blocks.push({ begin, end, bytes });
   };
   // On a chunk's edge, as the library's requests begin.
-  const tail = Math.max(0, Math.floor((byteLength - OPENING_BYTES) / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES);
+  const block = openingBlockBytes(byteLength);
+  const tail = Math.max(0, Math.floor((byteLength - block) / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES);
   ask(tail, byteLength);
-  if (tail > 0) ask(0, Math.min(OPENING_BYTES, tail));
+  if (tail > 0) ask(0, Math.min(block, tail));
   const letGo = (block: OpeningBlock) => blocks.splice(blocks.indexOf(block), 1);
   return (begin, end) => {
     const block = blocks.find((b) => b.begin <= begin && end <= b.end);
