@@ -55,10 +55,21 @@ function useSelected<S, T>(
   return useSyncExternalStore(subscribe, snapshot, snapshot);
 }
 
+// Subscriptions kept by identity, so that a component drawn again (a table
+// row taking another cue) keeps its subscriptions instead of renewing them.
+const showSubscriptions = new WeakMap<DocumentReplica, (listener: () => void) => Unsubscribe>();
+const sessionSubscriptions = new WeakMap<DocumentReplica, (listener: () => void) => Unsubscribe>();
+
+function subscriptionOf(kept: WeakMap<DocumentReplica, (listener: () => void) => Unsubscribe>, replica: DocumentReplica, make: () => (listener: () => void) => Unsubscribe) {
+  let subscribe = kept.get(replica);
+  if (!subscribe) kept.set(replica, (subscribe = make()));
+  return subscribe;
+}
+
 export function useShow<T>(selector: Selector<ShowState, T>, equal: (a: T, b: T) => boolean = selectionEqual): T {
   const replica = useReplica();
   return useSelected(
-    (listener) => replica.subscribeShow(listener),
+    subscriptionOf(showSubscriptions, replica, () => (listener) => replica.subscribeShow(listener)),
     () => replica.readShow(),
     () => replica.activeUserKey(),
     selector,
@@ -69,7 +80,7 @@ export function useShow<T>(selector: Selector<ShowState, T>, equal: (a: T, b: T)
 export function useSession<T>(selector: Selector<SessionState, T>, equal: (a: T, b: T) => boolean = selectionEqual): T {
   const replica = useReplica();
   return useSelected(
-    (listener) => replica.subscribeSession(listener),
+    subscriptionOf(sessionSubscriptions, replica, () => (listener) => replica.subscribeSession(listener)),
     () => replica.readSession(),
     () => replica.pageUserKey(),
     selector,

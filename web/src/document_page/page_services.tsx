@@ -61,11 +61,8 @@ export function useStoreSlice<S, T>(store: Store<S>, selector: (state: S) => T):
     cache.current = { state, selector, value: kept };
     return kept;
   };
-  return useSyncExternalStore(
-    (listener) => store.subscribe(listener),
-    read,
-    read,
-  );
+  const subscribe = useCallback((listener: () => void) => store.subscribe(listener), [store]);
+  return useSyncExternalStore(subscribe, read, read);
 }
 
 export function useWindowState<T>(selector: (state: WindowState) => T): T {

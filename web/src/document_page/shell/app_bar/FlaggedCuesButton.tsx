@@ -1,6 +1,6 @@
 // The flagged cues: a badge with their number, and a list that goes to a
 // cue (opening its flag note) or, with Shift, clears its flag.
-import { useEffect, useState } from "react";
+import { useSyncExternalStore } from "react";
 
 import { isObject } from "../../../replica/json";
 import { categoriesWithVisibility } from "../../../replica/selectors";
@@ -23,18 +23,34 @@ export function firstFlag(cue: Cue): { flagged: boolean; note: string | null } |
   return undefined;
 }
 
+// Whether Shift is held, followed by one pair of key listeners for all the
+// controls that show it (a table draws a flag on many of its rows).
+let shiftHeld = false;
+const shiftWatchers = new Set<() => void>();
+
+function followShift(event: KeyboardEvent) {
+  if (event.shiftKey === shiftHeld) return;
+  shiftHeld = event.shiftKey;
+  for (const watcher of shiftWatchers) watcher();
+}
+
+function watchShift(watcher: () => void): () => void {
+  if (shiftWatchers.size === 0) {
+    window.addEventListener("keydown", followShift);
+    window.addEventListener("keyup", followShift);
+  }
+  shiftWatchers.add(watcher);
+  return () => {
+    shiftWatchers.delete(watcher);
+    if (shiftWatchers.size > 0) return;
+    window.removeEventListener("keydown", followShift);
+    window.removeEventListener("keyup", followShift);
+    shiftHeld = false;
+  };
+}
+
 export function useShiftHeld(): boolean {
-  const [held, setHeld] = useState(false);
-  useEffect(() => {
-    const follow = (event: KeyboardEvent) => setHeld(event.shiftKey);
-    window.addEventListener("keydown", follow);
-    window.addEventListener("keyup", follow);
-    return () => {
-      window.removeEventListener("keydown", follow);
-      window.removeEventListener("keyup", follow);
-    };
-  }, []);
-  return held;
+  return useSyncExternalStore(watchShift, () => shiftHeld, () => false);
 }
 
 export function FlaggedCuesButton({ actions }: { actions: PageActions }) {
