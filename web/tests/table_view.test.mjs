@@ -19,9 +19,10 @@ const rowIds = (page) => page.evaluate(() => [...document.querySelectorAll("#Tab
 const row = (id) => `#TableViewRow${id}`;
 const known = new Set(Object.values(CUE_IDS));
 
-// The generated script's show with `extra` cues appended down pages 2 to 5;
-// the user's table options start from their defaults unless kept.
-function tableShow({ mode = "editMode", extra = 0, followMode = "alwaysFollow", keepTableOptions = false } = {}) {
+// The generated script's show with `extra` cues appended down pages 2 to 5
+// (each with `extraExtensions`); the user's table options start from their
+// defaults unless kept.
+function tableShow({ mode = "editMode", extra = 0, extraExtensions = [], followMode = "alwaysFollow", keepTableOptions = false } = {}) {
   const show = scriptShow({ zoom: 0.75, mode });
   for (let i = 0; i < extra; i++) {
     const page = 2 + Math.floor(i / 30);
@@ -31,6 +32,7 @@ function tableShow({ mode = "editMode", extra = 0, followMode = "alwaysFollow", 
       cueNumber: String(10 + i),
       cueNotes: `Cue ${10 + i}`,
       cuePosition: { x: 10, y: 800 - (i % 30) * 25, page },
+      cueExtensions: structuredClone(extraExtensions),
     });
   }
   for (const user of Object.values(show.userSettingsByUsername)) {
@@ -102,6 +104,45 @@ describe("the table view", () => {
     const target = await page.locator("#TableViewScrollView [data-row-cue]").nth(8).getAttribute("data-row-cue");
     await page.locator(`${row(target)} [aria-label='Notes']`).fill("Drawn again");
     await pollUntil(() => cueOf(core.show(), target).cueNotes === "Drawn again", "the edit never reached its cue");
+  });
+
+  it("keeps a row's open menu and its test run's outcome with their own cue while scrolling", async () => {
+    const { page, core } = await openTable(suite, { extra: 120, extraExtensions: [{ osc: { sendString: "/go", networkDestinationId: null } }] });
+    const area = page.locator("#TableViewScrollView");
+    const scrollTo = async (top) => {
+      await area.evaluate((element, at) => (element.scrollTop = at), top);
+      await page.waitForTimeout(150);
+    };
+    const oscCue = core.show().cues.find((cue) => cue.cueExtensions.length > 0).id;
+    const failed = "No network destination selected";
+    // (A focused row stays drawn anyway: the focus is taken off the row's buttons.)
+    const blur = () => page.evaluate(() => document.activeElement?.blur());
+    const rowsShowing = (title) => page.locator(`#TableViewScrollView [data-row-cue]:has(.osc-edit[title='${title}'])`).evaluateAll((rows) => rows.map((r) => r.dataset.rowCue));
+    await page.locator(`${row(oscCue)} [aria-label='Test run OSC']`).click();
+    await blur();
+    await pollUntil(async () => (await rowsShowing(failed)).join() === oscCue, "no destination error");
+    // The rows scrolled away are drawn again for other cues, none with that outcome.
+    await scrollTo(2400);
+    assert.ok(!(await rowsShowing(failed)).length, `shown on ${await rowsShowing(failed)}`);
+    assert.ok((await page.locator("#TableViewScrollView [data-row-cue] .osc-test").count()) > 10);
+    await scrollTo(0);
+    assert.deepEqual(await rowsShowing(failed), []);
+
+    // An open menu keeps its cue's row drawn as it is scrolled far away and back.
+    await page.locator(`${row(CUE_IDS.lx1)} [aria-label='Add Cue Extension']`).click();
+    await blur();
+    for (const top of [2400, 4800, 0]) {
+      await scrollTo(top);
+      assert.equal(await page.getByRole("button", { name: "Add Flag" }).count(), 1, `the menu closed at ${top}`);
+      assert.equal(await page.locator(`${row(CUE_IDS.lx1)}`).getAttribute("data-row-cue"), CUE_IDS.lx1);
+    }
+    await page.getByRole("button", { name: "Add Flag" }).click();
+    await pollUntil(() => cueOf(core.show(), CUE_IDS.lx1).cueExtensions.some((extension) => extension.flag), "the flag never reached the menu's cue");
+    assert.deepEqual(core.show().cues.filter((cue) => cue.cueExtensions.some((extension) => extension.flag)).map((cue) => cue.id), [CUE_IDS.lx1]);
+    await page.keyboard.press("Escape");
+    await blur();
+    await scrollTo(4800);
+    assert.equal(await page.locator(row(CUE_IDS.lx1)).count(), 0, "the row stayed drawn after its menu closed");
   });
 
   it("selects with the check box (Shift for a range), deletes with the row's button, and goes to the script", async () => {

@@ -7,6 +7,7 @@ import type { Cue, ExtensionKind } from "../../replica/types";
 import { useSelection, useShow, useShowActions } from "../hooks";
 import { usePageServices, useWindowState } from "../page_services";
 import { countOfKind, extensionTargets } from "./extension_model";
+import { useCueState } from "./cue_state";
 import { Floating } from "./floating";
 import { AddCircleIcon, ExtensionAddIcon, RemoveCircleIcon } from "./icons";
 
@@ -78,8 +79,8 @@ function AddExtensionMenu({ cue, anchor, onClose }: { cue: Cue; anchor: HTMLElem
 
 export function AddCueExtensionButton({ cue }: { cue: Cue }) {
   const [button, setButton] = useState<HTMLButtonElement | null>(null);
-  const [open, setOpen] = useState(false);
-  const close = useCallback(() => setOpen(false), []);
+  const [open, setOpen] = useCueState(cue.id, false);
+  const close = useCallback(() => setOpen(false), [setOpen]);
   return (
     <>
       <button

@@ -5,13 +5,14 @@ import { useState } from "react";
 
 import { ClockIcon } from "../script_view/icons";
 import { formatTimeOfDay, type IndexedExtension } from "./extension_model";
+import { useCueState } from "./cue_state";
 import { Floating } from "./floating";
 
 export const CLOCK_HINT = "Record the current time when this cue is triggered";
 
-export function ClockControl({ extension, editing }: { extension: IndexedExtension; editing: boolean }) {
+export function ClockControl({ cueId, extension, editing }: { cueId: string; extension: IndexedExtension; editing: boolean }) {
   const [button, setButton] = useState<HTMLButtonElement | null>(null);
-  const [open, setOpen] = useState(false);
+  const [open, setOpen] = useCueState(cueId, false);
   const stamp = extension.body.displayTime;
   if (editing) {
     return (

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import type { Cue } from "../../replica/types";
 import { ClockControl } from "./ClockControl";
+import { useCueState } from "./cue_state";
 import { indexedExtensions, type IndexedExtension } from "./extension_model";
 import { FlagControl } from "./FlagControl";
 import { OscControl } from "./OscControl";
@@ -27,7 +28,7 @@ function Control({ cue, extension, editing, compact }: { cue: Cue; extension: In
     case "osc":
       return <OscControl cue={cue} extension={extension} editing={editing} />;
     case "clock":
-      return <ClockControl extension={extension} editing={editing} />;
+      return <ClockControl cueId={cue.id} extension={extension} editing={editing} />;
   }
 }
 
@@ -40,26 +41,60 @@ export function fadeOf(scrollLeft: number, clientWidth: number, scrollWidth: num
   return left && right ? "both" : left ? "left" : right ? "right" : undefined;
 }
 
-function useFade(element: HTMLElement | null, count: number): Fade {
-  const [fade, setFade] = useState<Fade>(undefined);
-  const previous = useRef(count);
+// One observer for every strip: a table draws dozens, and they change cues
+// as it scrolls. Observing a strip again has it reported once more after
+// the next layout, which is how a strip whose content changed (while its
+// own size may not have) reads its fade without forcing a layout.
+const fadeChecks = new WeakMap<Element, () => void>();
+let stripObserver: ResizeObserver | undefined;
+
+function observeStrip(element: Element, check: () => void): () => void {
+  stripObserver ??= new ResizeObserver((entries) => {
+    for (const entry of entries) fadeChecks.get(entry.target)?.();
+  });
+  fadeChecks.set(element, check);
+  stripObserver.observe(element);
+  return () => {
+    stripObserver?.unobserve(element);
+    fadeChecks.delete(element);
+  };
+}
+
+function observeStripAgain(element: Element): void {
+  stripObserver?.unobserve(element);
+  stripObserver?.observe(element);
+}
+
+function useFade(element: HTMLElement | null, cueId: string, count: number): Fade {
+  // A strip taken over by another cue shows no fade until it is read again.
+  const [fade, setFade] = useCueState<Fade>(cueId, undefined);
+  const latest = useRef(setFade);
+  latest.current = setFade;
+  const shown = useRef({ cueId, count, fade });
   useEffect(() => {
     if (!element) return undefined;
     // Read when the layout is done (the observer also reports once at the start), never forcing one.
-    const check = () => setFade(fadeOf(element.scrollLeft, element.clientWidth, element.scrollWidth));
+    const check = () => latest.current(fadeOf(element.scrollLeft, element.clientWidth, element.scrollWidth));
     element.addEventListener("scroll", check, { passive: true });
-    const observer = new ResizeObserver(check);
-    observer.observe(element);
+    const stop = observeStrip(element, check);
     return () => {
       element.removeEventListener("scroll", check);
-      observer.disconnect();
+      stop();
     };
-  }, [element, count]);
-  // A new extension scrolls into view at the end.
+  }, [element]);
   useLayoutEffect(() => {
-    if (element && count > previous.current) element.scrollTo({ left: element.scrollWidth, behavior: "smooth" });
-    previous.current = count;
-  }, [element, count]);
+    const previous = shown.current;
+    shown.current = { cueId, count, fade };
+    if (!element || (previous.cueId === cueId && previous.count === count)) return;
+    if (previous.cueId !== cueId) {
+      // Another cue's strip starts at its beginning (a strip scrolled sideways shows a fade at its left).
+      if (previous.fade === "left" || previous.fade === "both") element.scrollLeft = 0;
+    } else if (count > previous.count) {
+      // A new extension scrolls into view at the end.
+      element.scrollTo({ left: element.scrollWidth, behavior: "smooth" });
+    }
+    observeStripAgain(element);
+  }, [element, cueId, count, fade]);
   return fade;
 }
 
@@ -104,13 +139,15 @@ function useWheelSideways(element: HTMLElement | null): void {
 export function ExtensionStrip({ cue, editing, compact = false, dimmed = false }: ExtensionStripProps) {
   const extensions = indexedExtensions(cue);
   const [strip, setStrip] = useState<HTMLDivElement | null>(null);
-  const fade = useFade(compact ? strip : null, extensions.length);
+  const fade = useFade(compact ? strip : null, cue.id, extensions.length);
   useWheelSideways(compact ? strip : null);
-  if (extensions.length === 0) return null;
+  // In the table the strip stays in place, empty or not, as its row changes cues.
+  if (extensions.length === 0 && !compact) return null;
   return (
     <div
       ref={setStrip}
       className="extension-strip"
+      hidden={extensions.length === 0}
       data-compact={compact || undefined}
       data-fade={fade}
       data-dimmed={dimmed || undefined}

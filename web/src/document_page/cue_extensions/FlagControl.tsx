@@ -9,6 +9,7 @@ import { usePageServices, useWindowState } from "../page_services";
 import { FlagIcon } from "../script_view/icons";
 import { useShiftHeld } from "../shell/app_bar/FlaggedCuesButton";
 import { setFlagPopoverTrigger } from "../window_state/window_state";
+import { useCueState } from "./cue_state";
 import { TextPopup } from "./floating";
 
 export const CLEAR_FLAG_HINT = "Hold shift and click to clear flag";
@@ -36,7 +37,7 @@ export function FlagControl({ cue, body, answersNoteRequests }: { cue: Cue; body
   const services = usePageServices();
   const shift = useShiftHeld();
   const [button, setButton] = useState<HTMLButtonElement | null>(null);
-  const [open, setOpen] = useState(false);
+  const [open, setOpen] = useCueState(cue.id, false);
   const flagged = body.flagged === true;
   const note = typeof body.note === "string" ? body.note : null;
   const requested = useWindowState((state) => state.flagPopoverTrigger === cue.id);

@@ -9,6 +9,7 @@ import { useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
 import { OscIcon } from "../script_view/icons";
 import { destinationLabel, type IndexedExtension } from "./extension_model";
+import { useCueState } from "./cue_state";
 import { ChoiceMenu, TextPopup } from "./floating";
 import { ChevronDownIcon, HelpIcon, PlayIcon, RadioIcon } from "./icons";
 import { resolveOscDestination } from "../../replica/performance/osc_destination";
@@ -24,12 +25,12 @@ export function OscControl({ cue, extension, editing }: { cue: Cue; extension: I
   const { body, index } = extension;
   const sendString = typeof body.sendString === "string" ? body.sendString : "";
   const destinationId = typeof body.networkDestinationId === "string" ? body.networkDestinationId : null;
-  const [test, setTest] = useState<TestState>({ state: "default" });
-  const [open, setOpen] = useState(false);
-  const [menuOpen, setMenuOpen] = useState(false);
+  const [test, setTest] = useCueState<TestState>(cue.id, { state: "default" });
+  const [open, setOpen] = useCueState(cue.id, false);
+  const [menuOpen, setMenuOpen] = useCueState(cue.id, false);
   const [editButton, setEditButton] = useState<HTMLButtonElement | null>(null);
   const [destinationButton, setDestinationButton] = useState<HTMLButtonElement | null>(null);
-  const [draft, setDraft] = useState(sendString);
+  const [draft, setDraft] = useCueState(cue.id, sendString);
 
   if (!editing) {
     return (

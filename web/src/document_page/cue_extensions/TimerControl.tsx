@@ -9,6 +9,7 @@ import type { Cue } from "../../replica/types";
 import { useSelection, useSession, useShow, useShowActions } from "../hooks";
 import { usePageServices } from "../page_services";
 import { TimerIcon } from "../script_view/icons";
+import { useCueState } from "./cue_state";
 import { ChoiceMenu } from "./floating";
 import { PauseIcon, PencilIcon, PlayIcon, QuestionIcon, RadioIcon, SkipBackIcon } from "./icons";
 import { extensionTargets, formatRecordedTime, shownTimer, timerName, type IndexedExtension } from "./extension_model";
@@ -53,7 +54,7 @@ export function TimerControl({ cue, extension, editing }: { cue: Cue; extension:
     const runtime = isObject(session.root.timers) ? session.root.timers[timerId] : undefined;
     return isObject(runtime) && runtime.running === true;
   });
-  const [menu, setMenu] = useState<"command" | "timer" | undefined>(undefined);
+  const [menu, setMenu] = useCueState<"command" | "timer" | undefined>(cue.id, undefined);
   const [commandButton, setCommandButton] = useState<HTMLButtonElement | null>(null);
   const [timerButton, setTimerButton] = useState<HTMLButtonElement | null>(null);
 

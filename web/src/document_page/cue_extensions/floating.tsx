@@ -1,7 +1,7 @@
 // Pop-ups of the extension controls: drawn in the page's own layer (so a
 // scrolling strip or a scaled cue does not clip them), placed above their
 // control and aligned to its end, and closed by a press elsewhere.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
 import { useViewMode } from "../hooks";
@@ -22,6 +22,11 @@ export interface FloatingProps {
   children: ReactNode;
 }
 
+// Told by every pop-up while it is open, by whatever draws its anchor: the
+// table keeps the row of an open pop-up drawn while it is scrolled away, so
+// that the pop-up stays with its own cue. Answers what ends the hold.
+export const PopupHoldContext = createContext<(() => () => void) | undefined>(undefined);
+
 // Aligned to the anchor's end, 6 px above or below it.
 function placeBeside(rect: DOMRect, side: "above" | "below"): React.CSSProperties {
   const right = Math.max(8, window.innerWidth - rect.right);
@@ -30,6 +35,8 @@ function placeBeside(rect: DOMRect, side: "above" | "below"): React.CSSPropertie
 
 export function Floating({ anchor, onOutsidePress, keptBy, onEscape, className, side = "above", role, label, children }: FloatingProps) {
   const panel = useRef<HTMLDivElement>(null);
+  const hold = useContext(PopupHoldContext);
+  useEffect(() => hold?.(), [hold]);
   const [place, setPlace] = useState<React.CSSProperties>({ visibility: "hidden" });
   const latest = useRef({ onOutsidePress, onEscape });
   latest.current = { onOutsidePress, onEscape };

@@ -1,12 +1,13 @@
 // One row of the table: a cue with its cells for the current mode. A row is
 // redrawn only when what it shows changed (see sameRow).
-import { memo, type CSSProperties } from "react";
+import { memo, useMemo, type CSSProperties } from "react";
 
 import type { TableColumn } from "../../replica/table/columns";
 import type { CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue } from "../../replica/types";
 import { AddCueExtensionButton } from "../cue_extensions/AddCueExtensionButton";
 import { ExtensionStrip } from "../cue_extensions/ExtensionStrip";
+import { PopupHoldContext } from "../cue_extensions/floating";
 import { PlayIcon } from "../cue_extensions/icons";
 import { PageIcon, TableIcon, TrashIcon } from "../script_view/icons";
 import { Cell, CategoryChip, CategorySelect, CutText, DescriptionField, NotesField, NumberField, pageOf, textOf } from "./cells";
@@ -20,6 +21,8 @@ export interface RowHandlers {
   remove(cueId: string): void;
   clickRow(cueId: string, event: React.MouseEvent): void;
   go(cueId: string): void;
+  // Keeps the cue's row drawn until the answer is called (a pop-up of the row is open).
+  holdRow(cueId: string): () => void;
 }
 
 export interface TableRowProps {
@@ -64,8 +67,8 @@ function EditCell({ column, props }: { column: TableColumn; props: TableRowProps
       return <span className="table-page">{pageOf(cue)}</span>;
     case "cueExtensions":
       return (
-        // The extension editors keep state of their own: they are the cue's, not the row slot's.
-        <div className="table-extensions" key={cue.id}>
+        // The controls stay as the row changes cues; what they hold for a cue is that cue's (useCueState).
+        <div className="table-extensions">
           <ExtensionStrip cue={cue} editing compact />
           <AddCueExtensionButton cue={cue} />
         </div>
@@ -105,7 +108,7 @@ function DisplayCell({ column, props }: { column: TableColumn; props: TableRowPr
     case "pageNumber":
       return <span className="table-page">{pageOf(cue)}</span>;
     case "cueExtensions":
-      return <ExtensionStrip key={cue.id} cue={cue} editing={false} compact />;
+      return <ExtensionStrip cue={cue} editing={false} compact />;
     case "executeCues":
       return (
         <button
@@ -132,6 +135,8 @@ function DisplayCell({ column, props }: { column: TableColumn; props: TableRowPr
 function Row(props: TableRowProps) {
   const { cue, index, editing, columns, widths, rowHeight } = props;
   const Content = editing ? EditCell : DisplayCell;
+  const { holdRow } = props.handlers;
+  const hold = useMemo(() => () => holdRow(cue.id), [holdRow, cue.id]);
   return (
     <div
       id={`${TABLE_ROW_ID_PREFIX}${cue.id}`}
@@ -146,11 +151,13 @@ function Row(props: TableRowProps) {
       style={{ top: index * rowHeight, height: rowHeight } as CSSProperties}
       onClick={editing ? undefined : (event) => props.handlers.clickRow(cue.id, event)}
     >
-      {columns.map((column, i) => (
-        <Cell key={column.id} column={column.id} width={widths[i]!}>
-          <Content column={column} props={props} />
-        </Cell>
-      ))}
+      <PopupHoldContext.Provider value={hold}>
+        {columns.map((column, i) => (
+          <Cell key={column.id} column={column.id} width={widths[i]!}>
+            <Content column={column} props={props} />
+          </Cell>
+        ))}
+      </PopupHoldContext.Provider>
     </div>
   );
 }

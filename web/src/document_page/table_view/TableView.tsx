@@ -20,7 +20,7 @@ import { goCueFromTable } from "./table_go";
 import { trackPagePointer } from "./table_drop";
 import { TableHeader } from "./TableHeader";
 import { TableRow, type RowHandlers } from "./TableRow";
-import { useFocusedRow, useShownRows } from "./use_row_window";
+import { useFocusedRow, useHeldRows, useShownRows } from "./use_row_window";
 
 import "../cue_extensions/cue_extensions.css";
 import "./table_view.css";
@@ -119,6 +119,7 @@ export function TableView({ actions }: { actions: PageActions }) {
   const insertion = useWindowState((state) => state.tableDropInsertion);
   const [area, setArea] = useState<HTMLDivElement | null>(null);
   const focus = useFocusedRow();
+  const { heldRows, holdRow } = useHeldRows();
   const [preview, setPreview] = useState<readonly number[] | undefined>(undefined);
 
   const columns = columnsForMode(mode);
@@ -177,16 +178,18 @@ export function TableView({ actions }: { actions: PageActions }) {
         session.performanceSelection.setSelectedCues(next);
       },
       go: (cueId) => goCueFromTable(session, performance, cueId),
+      holdRow,
     }),
-    [replica, services, session, show, performance],
+    [replica, services, session, show, performance, holdRow],
   );
 
   const drawnIndices: number[] = [];
   // The window catches up with a shorter list only after this render.
   for (let i = shownRows.first; i < Math.min(shownRows.end, rows.length); i++) drawnIndices.push(i);
-  if (focus.focusedRow) {
-    const focused = rows.findIndex((cue) => cue.id === focus.focusedRow);
-    if (focused >= 0 && (focused < shownRows.first || focused >= shownRows.end)) drawnIndices.push(focused);
+  for (const kept of new Set([focus.focusedRow, ...heldRows])) {
+    if (kept === null) continue;
+    const index = rows.findIndex((cue) => cue.id === kept);
+    if (index >= 0 && (index < shownRows.first || index >= shownRows.end)) drawnIndices.push(index);
   }
 
   const slots = useRowSlots(drawnIndices.map((index) => rows[index]!.id));

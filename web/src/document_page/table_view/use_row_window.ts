@@ -1,7 +1,8 @@
 // The rows the table draws: those in and near the visible part of the
 // scrolling area (rows have one fixed height), plus the row that holds the
-// focus, so that a field being edited is never taken away while scrolling.
-import { useCallback, useEffect, useRef, useState } from "react";
+// focus and the rows with an open pop-up, so that a field being edited or a
+// menu in use is never taken away, nor handed to another cue, while scrolling.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 export const OVERSCAN_ROWS = 6;
 // The window moves only once fewer rows than this are drawn beyond the view,
@@ -67,6 +68,31 @@ export function useShownRows(element: HTMLElement | null, rowHeight: number, cou
     };
   }, [element, read]);
   return shown;
+}
+
+// The cues whose rows hold an open pop-up, and how a row holds one until
+// the answered release is called (each hold once).
+export function useHeldRows(): { heldRows: ReadonlySet<string>; holdRow: (cueId: string) => () => void } {
+  const [holds, setHolds] = useState<ReadonlyMap<string, number>>(new Map());
+  const holdRow = useCallback((cueId: string) => {
+    const change = (by: number) =>
+      setHolds((current) => {
+        const next = new Map(current);
+        const count = (next.get(cueId) ?? 0) + by;
+        if (count > 0) next.set(cueId, count);
+        else next.delete(cueId);
+        return next;
+      });
+    change(1);
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      change(-1);
+    };
+  }, []);
+  const heldRows = useMemo(() => new Set(holds.keys()), [holds]);
+  return { heldRows, holdRow };
 }
 
 // The id of the row whose element holds the focus (kept while it does).
