@@ -1,6 +1,7 @@
 // Pop-ups of the extension controls: drawn in the page's own layer (so a
 // scrolling strip or a scaled cue does not clip them), placed above their
-// control and aligned to its end, and closed by a press elsewhere.
+// control (below it where there is no room above) and aligned to its end,
+// and closed by a press elsewhere.
 import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
@@ -27,10 +28,25 @@ export interface FloatingProps {
 // that the pop-up stays with its own cue. Answers what ends the hold.
 export const PopupHoldContext = createContext<(() => () => void) | undefined>(undefined);
 
+const GAP = 6;
+const MARGIN = 8;
+
+// The side a pop-up of `height` opens on: the one asked for where it fits in
+// the window, else the other where that fits (a menu of a row at the
+// window's foot opens upwards), else whichever has more room.
+export function sideThatFits(rect: { top: number; bottom: number }, height: number, viewHeight: number, side: "above" | "below"): "above" | "below" {
+  const room = { above: rect.top - GAP - MARGIN, below: viewHeight - rect.bottom - GAP - MARGIN };
+  const other = side === "above" ? "below" : "above";
+  if (height <= room[side]) return side;
+  if (height <= room[other]) return other;
+  return room[side] >= room[other] ? side : other;
+}
+
 // Aligned to the anchor's end, 6 px above or below it.
-function placeBeside(rect: DOMRect, side: "above" | "below"): React.CSSProperties {
-  const right = Math.max(8, window.innerWidth - rect.right);
-  return side === "above" ? { right, bottom: window.innerHeight - rect.top + 6 } : { right, top: rect.bottom + 6 };
+function placeBeside(rect: DOMRect, height: number, asked: "above" | "below"): React.CSSProperties {
+  const right = Math.max(MARGIN, window.innerWidth - rect.right);
+  const side = sideThatFits(rect, height, window.innerHeight, asked);
+  return side === "above" ? { right, bottom: window.innerHeight - rect.top + GAP } : { right, top: rect.bottom + GAP };
 }
 
 export function Floating({ anchor, onOutsidePress, keptBy, onEscape, className, side = "above", role, label, children }: FloatingProps) {
@@ -51,7 +67,7 @@ export function Floating({ anchor, onOutsidePress, keptBy, onEscape, className, 
     let shown = "";
     let frame = 0;
     const place = () => {
-      const next = placeBeside(anchor.getBoundingClientRect(), side);
+      const next = placeBeside(anchor.getBoundingClientRect(), panel.current?.offsetHeight ?? 0, side);
       const key = `${next.right},${next.top},${next.bottom}`;
       if (key !== shown) {
         shown = key;
