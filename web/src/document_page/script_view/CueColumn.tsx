@@ -2,11 +2,12 @@
 // same height and of the same size, whose cue layer (page pixels scaled by
 // the zoom) holds the cues of that page. Only pages near the current page
 // draw their cues, and until the first page is on screen only those exist.
-import { createContext, memo, useContext } from "react";
+import { createContext, memo, useContext, useLayoutEffect } from "react";
 
 import type { Cue } from "../../replica/types";
 import { useShow } from "../hooks";
 import { useFirstPaintDone } from "../shell/first_paint";
+import { markStart } from "../start_marks";
 import type { CueInteraction } from "../slots";
 import type { Box, PageLayout } from "../viewer/page_layout";
 import { CueMarker } from "./CueMarker";
@@ -74,6 +75,10 @@ export function CueColumn({ layout, currentPage }: { layout: PageLayout; current
   const interaction = useContext(CueInteractionContext);
   // Until the first page is on screen only the cue pages near it are made.
   const painted = useFirstPaintDone();
+  const laidOut = layout.pages.length > 0;
+  useLayoutEffect(() => {
+    if (laidOut) markStart("script-view:cue-column-laid-out");
+  }, [laidOut]);
   return (
     <div className="cue-column" style={{ width: cueColumnWidth(layout) }}>
       {layout.pages.map((box, index) => {

@@ -12,6 +12,7 @@ import { openViewer, takeEarlyViewer, type ViewerElements } from "../viewer/earl
 import type { ScriptSource } from "../viewer/script_source";
 import type { ViewContext } from "../viewer/view_context";
 import { appLogger } from "../../bridge/log/app_logger";
+import { markStart } from "../start_marks";
 
 export type ViewerLoadState = "loading" | "ready" | "failed";
 
@@ -32,8 +33,11 @@ export function useScriptViewer(host: RefObject<HTMLDivElement | null>, script: 
   useLayoutEffect(() => {
     const frameHost = host.current;
     if (!script || !frameHost) return undefined;
+    // The shell's first render is done; showing the pages at the zoom resizes every page.
+    markStart("script-view:viewer-adopted");
     const { viewer, elements, opening } = takeEarlyViewer(script) ?? openViewer(script, initialZoom);
     viewer.showAt(initialZoom, () => frameHost.prepend(elements.frame));
+    markStart("script-view:viewer-shown");
     const detachHistory = attachAnnotationHistory(viewer, replica.pdf);
     let live = true;
     setState({ loadState: "loading", elements });
