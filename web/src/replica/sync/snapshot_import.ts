@@ -1,0 +1,38 @@
+// Makes a document from one of the core's snapshots, checked: the import
+// goes into a new document, which must then hold the whole snapshot. A
+// document whose import trapped, was refused or does not hold it is thrown
+// away unused and the snapshot is imported again into another one; the
+// last attempt's error is thrown.
+import type { ReplicaCrdt, ReplicaDoc } from "../crdt_port";
+import type { ReplicaLogger } from "../replica";
+import type { DocKind } from "../types";
+import { SNAPSHOT_IMPORT_ATTEMPTS } from "./constants";
+
+export function docFromSnapshot(
+  crdt: ReplicaCrdt,
+  kind: DocKind,
+  snapshot: Uint8Array,
+  logger: ReplicaLogger,
+  attempts = SNAPSHOT_IMPORT_ATTEMPTS,
+): ReplicaDoc {
+  for (let attempt = 1; ; attempt++) {
+    const doc = crdt.newDoc();
+    try {
+      doc.importSnapshot(snapshot);
+      return doc;
+    } catch (error) {
+      discard(doc);
+      if (attempt >= attempts) throw error;
+      logger.warn(`Importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${attempts}); importing it into a new document:`, error);
+    }
+  }
+}
+
+// After a trap the module may not free the document cleanly; it is dropped either way.
+function discard(doc: ReplicaDoc): void {
+  try {
+    doc.dispose();
+  } catch {
+    // Nothing more to do with it.
+  }
+}
