@@ -21,15 +21,17 @@ export function docFromSnapshot(
       doc.importSnapshot(snapshot);
       return doc;
     } catch (error) {
-      discard(doc);
+      discard(doc, error);
       if (attempt >= attempts) throw error;
       logger.warn(`Importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${attempts}); importing it into a new document:`, error);
     }
   }
 }
 
-// After a trap the module may not free the document cleanly; it is dropped either way.
-function discard(doc: ReplicaDoc): void {
+// A document whose import trapped may be half built: freeing it could run
+// into what the trap left behind, so it is left where it is (once, rarely).
+function discard(doc: ReplicaDoc, error: unknown): void {
+  if (error instanceof WebAssembly.RuntimeError) return;
   try {
     doc.dispose();
   } catch {
