@@ -13,8 +13,8 @@ export function docFromSnapshot(
   kind: DocKind,
   snapshot: Uint8Array,
   logger: ReplicaLogger,
-  attempts = SNAPSHOT_IMPORT_ATTEMPTS,
 ): ReplicaDoc {
+  const attempts = SNAPSHOT_IMPORT_ATTEMPTS;
   for (let attempt = 1; ; attempt++) {
     const doc = crdt.newDoc();
     try {
@@ -23,7 +23,10 @@ export function docFromSnapshot(
     } catch (error) {
       discard(doc, error);
       if (attempt >= attempts) throw error;
-      logger.warn(`Importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${attempts}); importing it into a new document:`, error);
+      logger.warn(
+        `Importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${attempts}); importing it into a new document:`,
+        error,
+      );
     }
   }
 }

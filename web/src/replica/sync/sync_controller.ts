@@ -263,7 +263,10 @@ function importCovering(replica: DocumentReplica, kind: DocKind, snapshot: Uint8
         throw new Error(`the document's version is ${order} than the snapshot's`);
       } catch (error) {
         if (attempt >= SNAPSHOT_IMPORT_ATTEMPTS) throw error;
-        logger.warn(`Re-importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${SNAPSHOT_IMPORT_ATTEMPTS}); importing it again:`, error);
+        logger.warn(
+          `Re-importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${SNAPSHOT_IMPORT_ATTEMPTS}); importing it again:`,
+          error,
+        );
       }
     }
   } finally {
