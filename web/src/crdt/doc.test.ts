@@ -1,7 +1,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 
 import { CrdtError, UndoManager, type CrdtMap, type CrdtRuntime } from './index';
-import { loadTestRuntime, seeded, skipReason, wasmAvailable } from './test_support';
+import { snapshotTotals } from './snapshot_totals';
+import { loadTestRuntime, runtimeWithImportFaults, seeded, skipReason, wasmAvailable, type ImportFault } from './test_support';
 
 describe.skipIf(!wasmAvailable)(`CRDT documents in WebAssembly ${skipReason}`, () => {
   let crdt: CrdtRuntime;
@@ -177,5 +178,53 @@ describe.skipIf(!wasmAvailable)(`CRDT documents in WebAssembly ${skipReason}`, (
     expect(um.canRedo()).toBe(true);
     um.dispose();
     doc.dispose();
+  });
+
+  describe('a whole snapshot imported into a new document', () => {
+    let snapshot: Uint8Array;
+    let expected: Record<string, unknown>;
+    beforeAll(() => {
+      const source = crdt.newDoc('7');
+      source.getMap('root').set('defaultUsername', null);
+      source.getList('cues').insertContainer(0, 'map').set('id', 'c1');
+      source.commit();
+      source.getList('cues').insertContainer(1, 'map').set('id', 'c2');
+      source.commit();
+      snapshot = source.export({ mode: 'snapshot' });
+      expected = source.toJSON();
+      source.dispose();
+    });
+
+    it('holds every change and operation that the snapshot counts', () => {
+      expect(snapshotTotals(snapshot)).toEqual({ changes: 2, ops: 5 });
+      const doc = crdt.newDoc();
+      expect(doc.importSnapshot(snapshot)).toEqual({ applied: 2, pending: 0 });
+      expect(doc.toJSON()).toEqual(expected);
+      doc.dispose();
+    });
+
+    const corrupt = (bytes: Uint8Array) => bytes.map((byte, i) => (i === bytes.length - 3 ? byte ^ 0xff : byte));
+    it.each<{ fault?: ImportFault; damage?: (bytes: Uint8Array) => Uint8Array; error: RegExp | (new (message: string) => Error) }>([
+      { fault: 'trap', error: WebAssembly.RuntimeError },
+      { fault: 'empty', error: /does not hold the snapshot: 1 of 2 changes \(0 held back\), 0 of 5 operations, 0 roots/ },
+      { fault: 'refused', error: /malformed blob/ },
+      { damage: corrupt, error: CrdtError },
+      { damage: (bytes) => bytes.subarray(0, 12), error: CrdtError },
+    ])('fails when the import goes wrong ($fault) or the bytes are damaged', ({ fault, damage, error }) => {
+      const doc = runtimeWithImportFaults(crdt, fault ? [fault] : []).newDoc();
+      expect(() => doc.importSnapshot(damage ? damage(snapshot) : snapshot)).toThrow(error);
+      doc.dispose();
+    });
+
+    it('totals are read from snapshots of the current format only', () => {
+      const update = crdt.newDoc('1');
+      update.getList('l').push(1);
+      update.commit();
+      const version1 = snapshot.map((byte, i) => (i === 4 ? 1 : byte));
+      for (const bytes of [update.export({ mode: 'update' }), version1, snapshot.subarray(0, 10), new Uint8Array([1, 2, 3])]) {
+        expect(snapshotTotals(bytes)).toBeUndefined();
+      }
+      update.dispose();
+    });
   });
 });

@@ -7,6 +7,7 @@ import {
   type RawTouchedRoot,
   type RawValue,
 } from './raw';
+import { snapshotTotals } from './snapshot_totals';
 import { VersionVector, type PeerId } from './version_vector';
 
 export type ContainerKind = 'map' | 'list';
@@ -172,6 +173,31 @@ export class CrdtDoc {
   /** Imports a snapshot or update; all or nothing. Throws CrdtError for bad bytes. */
   import(bytes: Uint8Array): ImportStatus {
     return unwrap(this.raw.importBytes(bytes));
+  }
+  /**
+   * Imports a whole snapshot into this new, empty document and checks that
+   * the document then holds all of it: every change applied and none held
+   * back, as many operations as the snapshot carries, and visible roots when
+   * it carries any. Throws CrdtError when the bytes are refused or the check
+   * fails; a document that failed is not to be used (dispose it).
+   */
+  importSnapshot(bytes: Uint8Array): ImportStatus {
+    const status = this.import(bytes);
+    const totals = snapshotTotals(bytes);
+    if (!totals) return status;
+    const ops = [...this.oplogVersion().toJSON().values()].reduce((sum, counter) => sum + counter, 0);
+    const held =
+      status.applied === totals.changes &&
+      status.pending === 0 &&
+      ops === totals.ops &&
+      (totals.ops === 0 || this.roots().length > 0);
+    if (!held) {
+      throw new CrdtError(
+        `the imported document does not hold the snapshot: ${status.applied} of ${totals.changes} changes ` +
+          `(${status.pending} held back), ${ops} of ${totals.ops} operations, ${this.roots().length} roots`,
+      );
+    }
+    return status;
   }
   oplogVersion(): VersionVector {
     return new VersionVector(this.mod, this.raw.oplogVersion());

@@ -60,6 +60,9 @@ export interface ReplicaDoc {
   commit(options?: { origin?: string }): void;
   export(mode: { mode: "snapshot" } | { mode: "update"; from?: ReplicaVersion }): Uint8Array;
   import(bytes: Uint8Array): unknown;
+  // Into a new, empty document: imports a whole snapshot and throws unless
+  // the document then holds all of it.
+  importSnapshot(bytes: Uint8Array): unknown;
   oplogVersion(): ReplicaVersion;
   // The deep value; of the named roots alone when `roots` is given.
   toJSON(roots?: readonly string[]): Record<string, unknown>;

@@ -42,14 +42,17 @@ export interface ReplicaOptions {
   now?: () => number;
 }
 
+// One document with the mirror and the undo history made over it.
+interface KindDocument<S extends Record<string, unknown>, H extends ShowHistory | SessionHistory> {
+  doc: ReplicaDoc;
+  mirror: StateMirror<S>;
+  history: H;
+  unwatch: Unsubscribe;
+}
+
 interface Documents {
-  show: ReplicaDoc;
-  session: ReplicaDoc;
-  showMirror: StateMirror<ShowState>;
-  sessionMirror: StateMirror<SessionState>;
-  showHistory: ShowHistory;
-  sessionUndoManager: SessionHistory;
-  unwatch: Unsubscribe[];
+  show: KindDocument<ShowState, ShowHistory>;
+  session: KindDocument<SessionState, SessionHistory>;
 }
 
 function trimmedName(value: unknown): string | null {
@@ -89,13 +92,18 @@ export class DocumentReplica {
     return this.options.shared();
   }
 
+  // The library the documents come from.
+  get crdt(): ReplicaCrdt {
+    return this.options.crdt;
+  }
+
   // Throws for bytes that are not a version vector.
   decodeVersionVector(bytes: Uint8Array): ReplicaVersion {
     return this.options.crdt.decodeVersionVector(bytes);
   }
 
   doc(kind: DocKind): ReplicaDoc {
-    return kind === "show" ? this.docs.show : this.docs.session;
+    return kind === "show" ? this.docs.show.doc : this.docs.session.doc;
   }
 
   // New documents, histories and mirrors; an empty unified history; the next generation.
@@ -106,9 +114,26 @@ export class DocumentReplica {
     this.executing = [];
     this.writable = false;
     this.gen += 1;
-    this.disposeDocuments(old);
+    this.disposeDocument(old.show);
+    this.disposeDocument(old.session);
     this.notify(this.showListeners);
     this.notify(this.sessionListeners);
+  }
+
+  // Puts `doc` (made from the core's snapshot and checked) in place of the
+  // document of `kind`, with a new mirror and undo history; the old ones go.
+  adoptDocument(kind: DocKind, doc: ReplicaDoc): void {
+    if (kind === "show") {
+      const old = this.docs.show;
+      this.docs.show = this.createShow(doc);
+      this.disposeDocument(old);
+      this.notify(this.showListeners);
+    } else {
+      const old = this.docs.session;
+      this.docs.session = this.createSession(doc);
+      this.disposeDocument(old);
+      this.notify(this.sessionListeners);
+    }
   }
 
   // Writes are refused until the core's snapshots are in (or the page runs without the core).
@@ -123,7 +148,7 @@ export class DocumentReplica {
   // ---- show ----
 
   readShow(): ShowState {
-    const state = this.docs.showMirror.getState();
+    const state = this.docs.show.mirror.getState();
     const cached = this.showRead;
     if (cached && cached.state === state && cached.user === this.user) return cached.value;
     const value = this.normalizedForRead(state);
@@ -133,7 +158,7 @@ export class DocumentReplica {
 
   writeShow(change: Change<ShowState>, origin?: string): void {
     if (!this.allowWrite("show")) return;
-    this.docs.showMirror.write((draft) => {
+    this.docs.show.mirror.write((draft) => {
       this.normalizeShowDraft(draft);
       return change(draft);
     }, origin);
@@ -163,7 +188,7 @@ export class DocumentReplica {
   // ---- session ----
 
   readSession(): SessionState {
-    const state = this.docs.sessionMirror.getState();
+    const state = this.docs.session.mirror.getState();
     const key = this.pageUserKey();
     const cached = this.sessionRead;
     if (cached && cached.state === state && cached.key === key) return cached.value;
@@ -184,7 +209,7 @@ export class DocumentReplica {
   writeSession(change: Change<SessionState>, origin: string = Origin.sessionState): void {
     if (!this.allowWrite("session")) return;
     const key = this.pageUserKey();
-    this.docs.sessionMirror.write((draft) => {
+    this.docs.session.mirror.write((draft) => {
       if (!hasSelectionEntries(draft, key)) {
         applySessionTransform(this.shared, draft, "ensureActiveSessionSelections", [key]);
       }
@@ -202,13 +227,13 @@ export class DocumentReplica {
   // makes every check that can fail before it writes either document.
   prepareSessionWrite(change: Change<SessionState>, origin: string = Origin.sessionState): () => void {
     const key = this.pageUserKey();
-    const copy = structuredClone(this.docs.sessionMirror.getState());
+    const copy = structuredClone(this.docs.session.mirror.getState());
     if (!hasSelectionEntries(copy, key)) {
       applySessionTransform(this.shared, copy, "ensureActiveSessionSelections", [key]);
     }
     const result = change(copy) ?? copy;
     return () => {
-      if (this.allowWrite("session")) this.docs.sessionMirror.write(() => structuredClone(result), origin);
+      if (this.allowWrite("session")) this.docs.session.mirror.write(() => structuredClone(result), origin);
     };
   }
 
@@ -264,11 +289,11 @@ export class DocumentReplica {
   // ---- undo ----
 
   get showHistory(): ShowHistory {
-    return this.docs.showHistory;
+    return this.docs.show.history;
   }
 
   get sessionUndoManager(): SessionHistory {
-    return this.docs.sessionUndoManager;
+    return this.docs.session.history;
   }
 
   undoTarget(): EditSide | undefined {
@@ -370,32 +395,33 @@ export class DocumentReplica {
   }
 
   private createDocuments(): Documents {
-    const { crdt } = this.options;
-    const show = crdt.newDoc();
-    const session = crdt.newDoc();
-    const showMirror = new StateMirror<ShowState>(show, showSchema);
-    const sessionMirror = new StateMirror<SessionState>(session, sessionSchema);
+    return { show: this.createShow(), session: this.createSession() };
+  }
+
+  private createShow(doc = this.options.crdt.newDoc()): KindDocument<ShowState, ShowHistory> {
+    const mirror = new StateMirror<ShowState>(doc, showSchema);
     return {
-      show,
-      session,
-      showMirror,
-      sessionMirror,
-      showHistory: new ShowHistory(crdt, show, this.undoJournal),
-      sessionUndoManager: new SessionHistory(crdt, session, () => this.executing),
-      unwatch: [
-        showMirror.subscribe(() => this.notify(this.showListeners)),
-        sessionMirror.subscribe(() => this.notify(this.sessionListeners)),
-      ],
+      doc,
+      mirror,
+      history: new ShowHistory(this.options.crdt, doc, this.undoJournal),
+      unwatch: mirror.subscribe(() => this.notify(this.showListeners)),
     };
   }
 
-  private disposeDocuments(docs: Documents): void {
-    for (const stop of docs.unwatch) stop();
-    docs.showMirror.dispose();
-    docs.sessionMirror.dispose();
-    docs.showHistory.dispose();
-    docs.sessionUndoManager.dispose();
-    docs.show.dispose();
-    docs.session.dispose();
+  private createSession(doc = this.options.crdt.newDoc()): KindDocument<SessionState, SessionHistory> {
+    const mirror = new StateMirror<SessionState>(doc, sessionSchema);
+    return {
+      doc,
+      mirror,
+      history: new SessionHistory(this.options.crdt, doc, () => this.executing),
+      unwatch: mirror.subscribe(() => this.notify(this.sessionListeners)),
+    };
+  }
+
+  private disposeDocument<S extends Record<string, unknown>>(part: KindDocument<S, ShowHistory | SessionHistory>): void {
+    part.unwatch();
+    part.mirror.dispose();
+    part.history.dispose();
+    part.doc.dispose();
   }
 }

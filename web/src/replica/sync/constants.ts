@@ -12,3 +12,7 @@ export const LEGACY_ROOTS = {
   show: ["userSettings"],
   session: ["selectedCuesEdit", "selectedCuesPerformance"],
 } as const;
+// Imports of one whole snapshot before its failure is reported: a freshly
+// loaded module has been seen to fail a first import of a sound snapshot
+// now and then, and a new document takes it.
+export const SNAPSHOT_IMPORT_ATTEMPTS = 4;

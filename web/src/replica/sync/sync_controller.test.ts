@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { CrdtRuntime } from "../../crdt";
-import { loadTestRuntime, skipReason, wasmAvailable } from "../../crdt/test_support";
+import {
+  loadTestRuntime,
+  runtimeWithImportFaults,
+  skipReason,
+  wasmAvailable,
+  type ImportFault,
+} from "../../crdt/test_support";
 import { FakeCore } from "../testing/fake_core";
 import { syncPage, type SyncPage } from "../testing/sync_page";
 import type { Cue } from "../types";
@@ -104,6 +110,75 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       expect(page.ready).toEqual([false, true]);
       expect(core.named("get_crdt_snapshot_command").map((c) => c.args?.docKind).sort()).toEqual(["session", "show"]);
       expect(cueIds(page)).toEqual(["from-core"]);
+    });
+
+    it.each<ImportFault>(["trap", "empty", "refused"])(
+      "a first snapshot import that goes wrong (%s) is thrown away and the snapshot imported into a new document",
+      async (fault) => {
+        core.seedShow((doc) => doc.getList("cues").insertContainer(0, "map").set("id", "from-file"));
+        const page = syncPage(runtimeWithImportFaults(runtime, [fault]), core);
+        page.start();
+        await flush();
+        expect(page.ready).toEqual([false, true]);
+        expect(cueIds(page)).toEqual(["from-file"]);
+        expect(page.logs).toEqual([
+          {
+            level: "warn",
+            text: expect.stringMatching(/^Importing the show CRDT snapshot failed \(attempt 1 of 4\); importing it into a new document:/),
+          },
+        ]);
+        // The document the snapshot went into is the one that syncs.
+        addCue(page, "added");
+        await vi.advanceTimersByTimeAsync(100);
+        expect(core.docs.show.toJSON().cues).toEqual([{ id: "from-file" }, expect.objectContaining({ id: "added" })]);
+      },
+    );
+
+    const flipLastByte = (bytes: Uint8Array) => bytes.map((byte, i) => (i === bytes.length - 1 ? byte ^ 0xff : byte));
+    it.each<{ name: string; faults: ImportFault[]; damage?: (bytes: Uint8Array) => Uint8Array; error: RegExp }>([
+      { name: "an import that never holds the snapshot", faults: ["empty", "trap", "empty", "empty"], error: /does not hold the snapshot/ },
+      { name: "a corrupt snapshot", faults: [], damage: flipLastByte, error: /^Failed to load the show CRDT snapshot: CrdtError: / },
+    ])("$name is reported with its error after four attempts, and the page keeps its own documents", async ({ faults, damage, error }) => {
+      core.seedShow((doc) => doc.getList("cues").insertContainer(0, "map").set("id", "from-file"));
+      const page = syncPage(runtimeWithImportFaults(runtime, faults), core);
+      const base = core.invokeFor(`Document:${core.documentNumber}-Pdf`);
+      page.start({
+        invoke: async (command, args) => {
+          const answer = await base(command, args);
+          return command === "get_crdt_snapshot_command" && args?.docKind === "show" && damage ? damage(answer as Uint8Array) : answer;
+        },
+      });
+      await flush();
+      expect(page.logs.map((l) => l.level)).toEqual(["warn", "warn", "warn", "error"]);
+      expect(page.logs[3]!.text).toMatch(error);
+      expect(page.logs[3]!.text).toMatch(/^Failed to load the show CRDT snapshot:/);
+      expect(page.replica.doc("show").oplogVersion().encode()).toEqual(new Uint8Array([0]));
+      expect(cueIds(page)).toEqual([]);
+    });
+
+    it("an update from the core that comes before the snapshot is in is applied after it", async () => {
+      core.seedShow((doc) => doc.getList("cues").insertContainer(0, "map").set("id", "early"));
+      let release!: () => void;
+      const released = new Promise<void>((resolve) => (release = resolve));
+      const page = syncPage(runtime, core);
+      const base = core.invokeFor(`Document:${core.documentNumber}-Pdf`);
+      page.start({
+        invoke: async (command, args) => {
+          const answer = await base(command, args);
+          if (command === "get_crdt_snapshot_command" && args?.docKind === "show") await released;
+          return answer;
+        },
+      });
+      await flush();
+      const before = core.docs.show.oplogVersion();
+      core.docs.show.getList("cues").insertContainer(1, "map").set("id", "meanwhile");
+      core.docs.show.commit();
+      core.broadcast("show", core.docs.show.export({ mode: "update", from: before }));
+      await flush();
+      release();
+      await flush();
+      expect(page.ready).toEqual([false, true]);
+      expect(cueIds(page)).toEqual(["early", "meanwhile"]);
     });
 
     it("outside the application seeds the default categories and does nothing else", () => {
@@ -249,6 +324,28 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       expect(page.failures).toHaveLength(2);
       expect(core.named("get_crdt_snapshot_command").map((c) => c.args?.docKind)).toEqual(["show", "session"]);
       expect(page.logs[0]?.text).toBe("Unsupported CRDT sync protocol version 2 for show");
+    });
+
+    it.each<{ faults: ImportFault[]; warning: RegExp }>([
+      { faults: ["trap"], warning: /^Importing the show CRDT snapshot failed \(attempt 1 of 4\); importing it into a new document:/ },
+      { faults: ["none", "empty"], warning: /^Re-importing the show CRDT snapshot failed \(attempt 1 of 4\); importing it again: .*less/ },
+    ])("a re-sync whose snapshot import goes wrong ($faults) imports it again", async ({ faults, warning }) => {
+      const pending: ImportFault[] = [];
+      const page = syncPage(runtimeWithImportFaults(runtime, pending), core);
+      page.start();
+      await vi.advanceTimersByTimeAsync(100);
+      core.docs.show.getList("cues").insertContainer(0, "map").set("id", "later");
+      core.docs.show.commit();
+      pending.push(...faults);
+      core.protocolVersion = 2;
+      core.broadcast("show", new Uint8Array());
+      await flush();
+      expect(cueIds(page)).toEqual(["later"]);
+      expect(page.logs.map((l) => l.text)).toEqual([
+        "Unsupported CRDT sync protocol version 2 for show",
+        "CRDT snapshot re-sync for show: protocol-version-mismatch",
+        expect.stringMatching(warning),
+      ]);
     });
 
     it("an update that does not import is logged and re-synced", async () => {

@@ -8,12 +8,14 @@ import type { ReplicaDoc, ReplicaVersion, Unsubscribe } from "../crdt_port";
 import type { DocumentReplica, Invoke, ReplicaLogger } from "../replica";
 import type { DocKind } from "../types";
 import { asBytes } from "./bytes";
+import { docFromSnapshot } from "./snapshot_import";
 import {
   LEGACY_ROOTS,
   MAX_REPAIR_BYTES,
   REPAIR_THROTTLE_MS,
   RESYNC_MESSAGE,
   SHOW_BATCH_MS,
+  SNAPSHOT_IMPORT_ATTEMPTS,
   SYNC_PROTOCOL_VERSION,
   VERSION_VECTOR_INTERVAL_MS,
 } from "./constants";
@@ -75,6 +77,9 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     session: new Throttle(REPAIR_THROTTLE_MS, deps.now),
   };
   const mismatchReported = new Set<DocKind>();
+  // The core's updates that come before a document's snapshot is in: applied
+  // after it, to the document that the snapshot made.
+  const heldUpdates = new Map<DocKind, CoreUpdate[]>(KINDS.map((kind) => [kind, []]));
 
   const versionOf = (kind: DocKind) => replica.doc(kind).oplogVersion().encode();
   const sendUpdate = (kind: DocKind, update: Uint8Array, vv = versionOf(kind)) =>
@@ -96,9 +101,8 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     try {
       const snapshot = await loadSnapshot(kind);
       if (disposed || !snapshot) return;
-      const doc = replica.doc(kind);
-      doc.import(snapshot);
-      doc.commit({ origin: `resync:${kind}` });
+      importCovering(replica, kind, snapshot, logger);
+      replica.doc(kind).commit({ origin: `resync:${kind}` });
     } catch (error) {
       logger.error(`Failed to fetch ${kind} CRDT snapshot during re-sync:`, error);
     }
@@ -121,6 +125,11 @@ export function startCrdtSync(deps: SyncDeps): () => void {
   const onCoreUpdate = (payload: CoreUpdate) => {
     if (disposed || !isKind(payload.docKind) || deps.isOwnOrigin?.(payload.origin)) return;
     const kind = payload.docKind;
+    const held = heldUpdates.get(kind);
+    if (held) {
+      held.push(payload);
+      return;
+    }
     if (payload.protocolVersion !== SYNC_PROTOCOL_VERSION) {
       if (mismatchReported.has(kind)) return;
       mismatchReported.add(kind);
@@ -163,8 +172,12 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     cleanups.push(() => void listening.then((stop) => stop(), () => undefined));
   }
 
-  cleanups.push(watchShowUpdates(replica, sendUpdate));
-  cleanups.push(replica.doc("session").subscribeLocalUpdates((update) => sendUpdate("session", update)));
+  const watchLocalUpdates = (kind: DocKind) =>
+    cleanups.push(
+      kind === "show"
+        ? watchShowUpdates(replica, sendUpdate)
+        : replica.doc("session").subscribeLocalUpdates((update) => sendUpdate("session", update)),
+    );
 
   const interval = setInterval(() => {
     for (const kind of KINDS) sendVersion(kind);
@@ -188,17 +201,29 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     return loadSnapshot(kind);
   };
 
+  // The snapshot makes a new document that replaces the empty one; the
+  // local changes are watched on whichever document the replica then holds.
   const loadInitial = async (kind: DocKind) => {
     const snapshot = await initialSnapshot(kind);
-    if (disposed || !snapshot) return;
-    try {
+    if (disposed) return;
+    let loaded = false;
+    if (snapshot) {
+      try {
+        replica.adoptDocument(kind, docFromSnapshot(replica.crdt, kind, snapshot, logger));
+        loaded = true;
+      } catch (error) {
+        logger.error(`Failed to load the ${kind} CRDT snapshot:`, error);
+      }
+    }
+    watchLocalUpdates(kind);
+    if (loaded) {
       const doc = replica.doc(kind);
-      doc.import(snapshot);
       deleteLegacyRoots(doc, kind);
       doc.commit({ origin: `initial-load:${kind}` });
-    } catch (error) {
-      logger.error(`Failed to load the ${kind} CRDT snapshot:`, error);
     }
+    const held = heldUpdates.get(kind) ?? [];
+    heldUpdates.delete(kind);
+    for (const payload of held) onCoreUpdate(payload);
   };
 
   void Promise.all([replica.loadUsername(), loadInitial("show"), loadInitial("session")]).then(() => {
@@ -220,6 +245,33 @@ export function startCrdtSync(deps: SyncDeps): () => void {
       }
     }
   };
+}
+
+// Imports a snapshot of the core into the replica's document (which may
+// hold changes the core lacks) until the document covers everything a
+// checked document made from the snapshot holds.
+function importCovering(replica: DocumentReplica, kind: DocKind, snapshot: Uint8Array, logger: ReplicaLogger): void {
+  const reference = docFromSnapshot(replica.crdt, kind, snapshot, logger);
+  try {
+    const wanted = reference.oplogVersion();
+    for (let attempt = 1; ; attempt++) {
+      const doc = replica.doc(kind);
+      try {
+        doc.import(snapshot);
+        const order = doc.oplogVersion().compare(wanted);
+        if (order === "equal" || order === "greater") return;
+        throw new Error(`the document's version is ${order} than the snapshot's`);
+      } catch (error) {
+        if (attempt >= SNAPSHOT_IMPORT_ATTEMPTS) throw error;
+        logger.warn(
+          `Re-importing the ${kind} CRDT snapshot failed (attempt ${attempt} of ${SNAPSHOT_IMPORT_ATTEMPTS}); importing it again:`,
+          error,
+        );
+      }
+    }
+  } finally {
+    reference.dispose();
+  }
 }
 
 // Show updates wait until 100 ms pass without another; then the batch goes
