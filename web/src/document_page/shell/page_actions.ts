@@ -30,6 +30,7 @@ export interface PageActionDeps {
 export const TABLE_SCROLL_AREA_ID = "TableViewScrollView";
 export const TABLE_ROW_HEIGHT = 48;
 
+export const SHOW_NOT_LOADED = "The show has not loaded in this window, so it was not saved: the show file is unchanged";
 export const NO_CUES_SELECTED = "No cues selected. Select the cues that you want to renumber first";
 
 export function createPageActions({ replica, services, show, session }: PageActionDeps): PageActions {
@@ -62,6 +63,8 @@ export function createPageActions({ replica, services, show, session }: PageActi
     // The show, and the script's bytes only when the core does not keep them
     // (re-saved with the viewer's annotation edits, or a script put in place).
     async save(command: SaveCommand = "save_showfile_command"): Promise<void> {
+      // Until the show has loaded the page holds an empty one.
+      if (!replica.writesEnabled) return services.messages.error(SHOW_NOT_LOADED);
       const pdfData = await getPDFDataToSave(view()).catch(() => undefined);
       if (pdfData === undefined) return;
       const showFile = showFileJson(replica);

@@ -16,3 +16,4 @@ export const LEGACY_ROOTS = {
 // loaded module has been seen to fail a first import of a sound snapshot
 // now and then, and a new document takes it.
 export const SNAPSHOT_IMPORT_ATTEMPTS = 4;
+export const SHOW_NOT_LOADED_LOG = "The show's snapshot did not load: this page refuses edits and saves, so that the show file keeps what it holds";

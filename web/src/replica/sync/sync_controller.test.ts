@@ -138,7 +138,7 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
     it.each<{ name: string; faults: ImportFault[]; damage?: (bytes: Uint8Array) => Uint8Array; error: RegExp }>([
       { name: "an import that never holds the snapshot", faults: ["empty", "trap", "empty", "empty"], error: /does not hold the snapshot/ },
       { name: "a corrupt snapshot", faults: [], damage: flipLastByte, error: /^Failed to load the show CRDT snapshot: CrdtError: / },
-    ])("$name is reported with its error after four attempts, and the page keeps its own documents", async ({ faults, damage, error }) => {
+    ])("$name is reported with its error after four attempts, and the page keeps its own documents and takes no edit", async ({ faults, damage, error }) => {
       core.seedShow((doc) => doc.getList("cues").insertContainer(0, "map").set("id", "from-file"));
       const page = syncPage(runtimeWithImportFaults(runtime, faults), core);
       const base = core.invokeFor(`Document:${core.documentNumber}-Pdf`);
@@ -149,11 +149,17 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
         },
       });
       await flush();
-      expect(page.logs.map((l) => l.level)).toEqual(["warn", "warn", "warn", "error"]);
+      expect(page.logs.map((l) => l.level)).toEqual(["warn", "warn", "warn", "error", "error"]);
       expect(page.logs[3]!.text).toMatch(error);
       expect(page.logs[3]!.text).toMatch(/^Failed to load the show CRDT snapshot:/);
+      expect(page.logs[4]!.text).toMatch(/refuses edits and saves/);
       expect(page.replica.doc("show").oplogVersion().encode()).toEqual(new Uint8Array([0]));
       expect(cueIds(page)).toEqual([]);
+      // The empty show it holds never reaches the core, as an edit or a save.
+      expect(page.replica.writesEnabled).toBe(false);
+      addCue(page, "added");
+      await vi.advanceTimersByTimeAsync(100);
+      expect(core.docs.show.toJSON().cues).toEqual([{ id: "from-file" }]);
     });
 
     it("an update from the core that comes before the snapshot is in is applied after it", async () => {

@@ -15,6 +15,7 @@ import {
   REPAIR_THROTTLE_MS,
   RESYNC_MESSAGE,
   SHOW_BATCH_MS,
+  SHOW_NOT_LOADED_LOG,
   SNAPSHOT_IMPORT_ATTEMPTS,
   SYNC_PROTOCOL_VERSION,
   VERSION_VECTOR_INTERVAL_MS,
@@ -203,9 +204,10 @@ export function startCrdtSync(deps: SyncDeps): () => void {
 
   // The snapshot makes a new document that replaces the empty one; the
   // local changes are watched on whichever document the replica then holds.
-  const loadInitial = async (kind: DocKind) => {
+  // Answers whether a snapshot came and did not load.
+  const loadInitial = async (kind: DocKind): Promise<boolean> => {
     const snapshot = await initialSnapshot(kind);
-    if (disposed) return;
+    if (disposed) return false;
     let loaded = false;
     if (snapshot) {
       try {
@@ -224,10 +226,18 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     const held = heldUpdates.get(kind) ?? [];
     heldUpdates.delete(kind);
     for (const payload of held) onCoreUpdate(payload);
+    return snapshot !== undefined && !loaded;
   };
 
-  void Promise.all([replica.loadUsername(), loadInitial("show"), loadInitial("session")]).then(() => {
+  void Promise.all([replica.loadUsername(), loadInitial("show"), loadInitial("session")]).then(([, showFailed]) => {
     if (disposed) return;
+    // The page saves the show it holds: one whose snapshot did not load is
+    // empty, and taking edits or saving it would put that over the file.
+    if (showFailed) {
+      logger.error(SHOW_NOT_LOADED_LOG);
+      deps.setInitialized(true);
+      return;
+    }
     replica.enableWrites();
     replica.ensureActiveUserSettings();
     cleanups.push(replica.subscribeUser(() => replica.ensureActiveUserSettings()));
