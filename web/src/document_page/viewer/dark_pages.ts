@@ -27,13 +27,24 @@ function rotatedChannel(row: readonly [number, number, number], r: number, g: nu
   return Math.min(255, Math.floor((sum + 500) / 1000));
 }
 
+// A grey stays grey through the hue rotation (each row sums to 1): most of
+// a script's pixels, paper, ink and scans, take one look-up.
+const GREY = Uint8Array.from(INVERTED, (c) => CONTRASTED[c]!);
+
 // RGBA bytes, in place.
 export function darkenPixels(data: Uint8ClampedArray): void {
   const [red, green, blue] = HUE_ROTATED;
   for (let i = 0; i < data.length; i += 4) {
-    const r = INVERTED[data[i]!]!;
-    const g = INVERTED[data[i + 1]!]!;
-    const b = INVERTED[data[i + 2]!]!;
+    const r0 = data[i]!;
+    const g0 = data[i + 1]!;
+    const b0 = data[i + 2]!;
+    if (r0 === g0 && g0 === b0) {
+      data[i] = data[i + 1] = data[i + 2] = GREY[r0]!;
+      continue;
+    }
+    const r = INVERTED[r0]!;
+    const g = INVERTED[g0]!;
+    const b = INVERTED[b0]!;
     data[i] = CONTRASTED[rotatedChannel(red, r, g, b)]!;
     data[i + 1] = CONTRASTED[rotatedChannel(green, r, g, b)]!;
     data[i + 2] = CONTRASTED[rotatedChannel(blue, r, g, b)]!;
