@@ -1,6 +1,10 @@
 // Orvelle: builds the application's fixed context, then runs the desktop
 // shell with the command dispatcher as the pages' single entry point and the
 // application shell's set-up hook and run-event reactions.
+#include <malloc.h>
+
+#include <cstdlib>
+
 #include "app/app_context.hpp"
 #include "app/app_handle.hpp"
 #include "app/assets/embedded_assets.hpp"
@@ -24,6 +28,17 @@
 
 namespace {
 
+// The core passes large buffers through one after another (ranges of the
+// script PDF for the viewer, snapshots, show files): the C library's
+// allocator would keep each freed one in the heap of the thread that freed
+// it, raising its threshold for mapping them apart with every one; a scroll
+// through a large script left some 14 MB so held. With a fixed threshold
+// each is mapped on its own and given back when freed. A value the user set
+// is kept.
+void give_back_large_buffers() {
+  if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
 app::Appearance appearance_of(settings::UserThemePreference theme) {
   return theme == settings::UserThemePreference::dark    ? app::Appearance::Dark
          : theme == settings::UserThemePreference::light ? app::Appearance::Light
@@ -34,6 +49,7 @@ app::Appearance appearance_of(settings::UserThemePreference theme) {
 
 int main(int argc, char** argv) {
   logging::mark_start("main() entered");
+  give_back_large_buffers();  // before the page processes' setting below, which it must not take for the user's
   platform::prepare_page_process_environment();
   const app::AppContext context = app::build_app_context();
   const settings::AppDirs dirs = settings::app_dirs_from_environment();
@@ -81,7 +97,7 @@ int main(int argc, char** argv) {
     };
     auto documents = std::make_shared<document_state::ShowDocumentFactory>(
         document_state::app_document_context(handle, runtime.blocking_executor(), managed.get(),
-                                             settings_store.get(), services),
+                                             settings_store.get(), services, dirs.cache),
         runtime.executor());
     setup.deps = global_state::GlobalStateDeps{services, std::move(documents), settings_store, {}, runtime.executor()};
     app_shell::run_setup_hook(std::move(setup));

@@ -5,13 +5,17 @@
 // process's CPU once the view is still, and the memory of the whole process
 // tree once open and after two passes, each process with its anonymous
 // share, beside the same tree on a one-page show (the floor outside the
-// script). The WebDriver session's own blank window is closed first: a
-// user's run has neither it nor its page process. Run from web/ (see run).
+// script) and the engine's own tree with a bare page (the floor outside our
+// code). The WebDriver session's own blank window is closed first: a user's
+// run has neither it nor its page process. Run from web/ (see run).
+import { spawn } from "node:child_process";
+import { once } from "node:events";
 import { mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
+import { buildDir } from "../../web/tests/support/paths.mjs";
 import { launchToWelcome, printStages, startMarks } from "../support/app_start.mjs";
 import {
   cpuShareByThread,
@@ -29,6 +33,7 @@ import {
   cpuSpent,
   heldCopies,
   largeScript,
+  processTreeMemory,
   threadSeconds,
   treeThreadCpu,
   writeContentTheme,
@@ -72,13 +77,14 @@ function contentTheme(browser) {
   return browser.execute(() => (document.getElementById("viewerContainer")?.hasAttribute("data-dark-content") ? "drawn dark" : "drawn light"));
 }
 
-// The floor of the memory figure: the whole tree's PSS with the same show
-// on a script of one scanned page with one cue (the engine, the application
-// and its pages without the large script), once open as the large show is
-// measured.
-async function smallShowMemory(folder) {
-  const path = join(folder, "Small.shw");
-  await writeLargeShow(path, { pages: 1, cues: 1 });
+// The whole tree's PSS once a show is open, page 1 drawn and the opening
+// settled, as the large show is measured: the floor of the memory figure
+// (the same show on a script of one scanned page with one cue: the engine,
+// the application and its pages without the large script), and the large
+// show with its script written page by page.
+async function openShowMemory(folder, name, showOptions) {
+  const path = join(folder, name);
+  const fileBytes = await writeLargeShow(path, showOptions);
   const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   try {
     const { browser } = app;
@@ -86,13 +92,41 @@ async function smallShowMemory(folder) {
     await browser.waitUntil(() => browser.execute(() => document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") !== null), {
       timeout: 60000,
       interval: 100,
-      timeoutMsg: "the small show's page 1 never showed",
+      timeoutMsg: `page 1 of ${name} never showed`,
     });
     await closeSessionWindow(browser, "/pages/orvelle/");
     await sleep(3000);
-    return treeMemory(app.driverPid);
+    return { ...treeMemory(app.driverPid), fileMb: fileBytes / 1048576 };
   } finally {
     await app.stop();
+  }
+}
+
+// The floor outside our code: the engine's own process tree, a bare GTK
+// window of the script window's size (the show's 1200 x 900) with one web
+// view showing a one-line page (`bench/start/engine_floor`), once painted
+// and settled as the shows are measured.
+async function engineFloorMemory() {
+  const floor = spawn(join(buildDir, "bench", "start", "engine_floor"), ["--stay", "1200", "900"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  try {
+    await new Promise((painted, failed) => {
+      const limit = setTimeout(() => failed(new Error("the engine's floor never painted")), 60000);
+      floor.stdout.on("data", () => {
+        clearTimeout(limit);
+        painted();
+      });
+      floor.on("error", failed);
+      floor.on("exit", () => failed(new Error("the engine's floor ended before it painted")));
+    });
+    await sleep(3000);
+    return processTreeMemory(floor.pid);
+  } finally {
+    if (floor.exitCode === null && floor.signalCode === null) {
+      floor.kill();
+      await once(floor, "exit");
+    }
   }
 }
 
@@ -104,7 +138,9 @@ async function main() {
   const pdfBytes = statSync(await largeScript(PAGES)).size;
   const loadAtStart = loadLine();
   const welcome = await launchToWelcome(folder, binaryOption);
-  const small = await smallShowMemory(folder);
+  const engine = await engineFloorMemory();
+  const small = await openShowMemory(folder, "Small.shw", { pages: 1, cues: 1 });
+  const pageByPage = await openShowMemory(folder, "PageByPage.shw", { pages: PAGES, cues: CUES, pageByPage: true });
   const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
   const { browser } = app;
   try {
@@ -137,8 +173,13 @@ async function main() {
       ["window shown -> page 1 with its cues", `${(firstPageAt - windowShownAt).toFixed(0)} ms (${cuesOnPage1} cues)`, "<= 1000 ms"],
       ["launch -> page 1 with its cues", `${(firstPageAt - launchedAt).toFixed(0)} ms`, "<= 2000 ms"],
       ["process tree PSS once open", `${open.totalMb.toFixed(0)} MB (${(open.totalMb / fileMb).toFixed(1)}x the file; MB by process: ${open.byProcess})`, "<= 3x the file"],
+      ["the same show, its script written page by page: process tree PSS once open", `${pageByPage.totalMb.toFixed(0)} MB (${(pageByPage.totalMb / pageByPage.fileMb).toFixed(1)}x its file; MB by process: ${pageByPage.byProcess})`, ""],
       ["the script PDF's bytes held once open", `${(pdfBytes / 1048576).toFixed(1)} MB PDF; resident MB by process: ${heldCopies(app.driverPid, pdfBytes)}`, ""],
       ["floor: process tree PSS, the same show on one scanned page", `${small.totalMb.toFixed(0)} MB (MB by process: ${small.byProcess})`, ""],
+      ["floor: the engine's own tree, a bare page in a 1200 x 900 window", `${engine.totalMb.toFixed(0)} MB (MB by process: ${engine.byProcess})`, ""],
+      // The shared libraries' part of PSS moves with what else runs on the
+      // machine between these launches; the anonymous share does not.
+      ["process tree PSS by what takes it (its anonymous share)", `the engine ${engine.totalMb.toFixed(0)} MB (${engine.anonymousMb.toFixed(0)}); our core and pages on the one-page show +${(small.totalMb - engine.totalMb).toFixed(0)} MB (+${(small.anonymousMb - engine.anonymousMb).toFixed(0)}); the large show +${(open.totalMb - small.totalMb).toFixed(0)} MB (+${(open.anonymousMb - small.anonymousMb).toFixed(0)})`, ""],
     ];
     if (SCROLL) {
       for (let pass = 1; pass <= PASSES; pass++) {

@@ -4,7 +4,9 @@
 // epoch) of main() entered, GTK started, the web context made, the window
 // shown, the page's navigation begun, the page loaded and the page painted
 // (the frame after its content, seen from the page as the application's
-// benchmark sees the welcome page), then quits.
+// benchmark sees the welcome page), then quits. With `--stay WIDTH HEIGHT`
+// the window has that size and stays open until the program is ended, so
+// that the memory of the engine's process tree can be read.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -23,6 +25,8 @@ struct Moments {
 };
 
 Moments moments;
+bool stay = false;
+int window_width = 850, window_height = 540;
 
 // The page stamps the frame after its first one into its title: its
 // navigation's start and the moment it saw the frame on screen.
@@ -43,7 +47,7 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer) {
       moments.main_entered, moments.gtk_started, moments.context_made, moments.window_shown, navigation, moments.loaded,
       painted);
   std::fflush(stdout);
-  g_application_quit(G_APPLICATION(g_application_get_default()));
+  if (!stay) g_application_quit(G_APPLICATION(g_application_get_default()));
 }
 
 void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
@@ -55,7 +59,7 @@ void on_activate(GtkApplication* application, gpointer) {
   WebKitWebContext* context = webkit_web_context_new();
   moments.context_made = now_ms();
   GtkWidget* window = gtk_application_window_new(application);
-  gtk_window_set_default_size(GTK_WINDOW(window), 850, 540);
+  gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   g_object_unref(context);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
@@ -71,9 +75,15 @@ void on_activate(GtkApplication* application, gpointer) {
 
 int main(int argc, char** argv) {
   moments.main_entered = now_ms();
+  if (argc == 4 && std::string(argv[1]) == "--stay") {
+    stay = true;
+    window_width = std::stoi(argv[2]);
+    window_height = std::stoi(argv[3]);
+  }
   GtkApplication* application = gtk_application_new("org.orvelle.EngineFloor", G_APPLICATION_NON_UNIQUE);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), nullptr);
-  const int status = g_application_run(G_APPLICATION(application), argc, argv);
+  // Our own arguments are not GTK's.
+  const int status = g_application_run(G_APPLICATION(application), 1, argv);
   g_object_unref(application);
   return status;
 }

@@ -19,17 +19,19 @@ export const percentile = (values, p) =>
   values.length ? [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))] : NaN;
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// The 300-page scanned script (made once into the build tree) and its path.
-export function largeScript(pages) {
-  return scannedScriptPdf(join(buildDir, "bench", "script_view"), pages);
+// The 300-page scanned script (made once into the build tree) and its path;
+// `pageByPage`: the same written page by page (see scannedScriptPdf).
+export function largeScript(pages, { pageByPage = false } = {}) {
+  return scannedScriptPdf(join(buildDir, "bench", "script_view"), pages, { pageByPage });
 }
 
 // Writes the large show: `pages` scanned pages, `cues` cues, the default user
-// in `mode` at `zoom`; `adjust(show)` changes the show before it is written.
-// Answers the file's size in bytes.
-export async function writeLargeShow(path, { pages, cues, mode = "editMode", zoom = 0.75, adjust = () => {} }) {
+// in `mode` at `zoom`, the script written page by page with `pageByPage`;
+// `adjust(show)` changes the show before it is written. Answers the file's
+// size in bytes.
+export async function writeLargeShow(path, { pages, cues, mode = "editMode", zoom = 0.75, pageByPage = false, adjust = () => {} }) {
   const file = JSON.parse(readFileSync(fixture, "utf8"));
-  file.pdf = readFileSync(await largeScript(pages)).toString("base64");
+  file.pdf = readFileSync(await largeScript(pages, { pageByPage })).toString("base64");
   const show = scriptShow({ zoom, mode });
   show.cues = manyCues({ pages, count: cues });
   adjust(show, file);
@@ -57,17 +59,21 @@ export function loadLine() {
     .join(" / ");
 }
 
-// The application's process (the driver's child) and everything under it.
-export function applicationTree(driverPid) {
-  const app = childProcesses(driverPid)[0];
-  if (!app) return [];
+// A process and everything under it.
+export function processTree(rootPid) {
   const tree = [];
   const visit = (pid) => {
     tree.push(pid);
     for (const child of childProcesses(pid)) visit(child.pid);
   };
-  visit(app.pid);
+  visit(rootPid);
   return tree;
+}
+
+// The application's process (the driver's child) and everything under it.
+export function applicationTree(driverPid) {
+  const app = childProcesses(driverPid)[0];
+  return app ? processTree(app.pid) : [];
 }
 
 function processName(pid) {
@@ -95,8 +101,10 @@ export function treeThreadCpu(driverPid) {
 
 // The page processes of the application (WebKit's web processes).
 export function pageProcesses(driverPid) {
-  return applicationTree(driverPid).filter((pid) => processName(pid).startsWith("WebKitWebProces"));
+  return applicationTree(driverPid).filter(isPageProcess);
 }
+
+const isPageProcess = (pid) => processName(pid).startsWith("WebKitWebProces");
 
 // Proportional set size of one process in kB (0 once it is gone).
 export function pssKb(pid) {
@@ -118,21 +126,33 @@ function anonymousPssKb(pid) {
   }
 }
 
-// The whole tree's PSS and the largest page process's, in MB, and each
-// process's with its anonymous share ("app 180 (anonymous 110), page 256 (…)").
+// The whole tree's PSS, its anonymous share and the largest page process's
+// PSS, in MB, and each process's with its anonymous share ("app 180
+// (anonymous 110), page 256 (…)").
 export function treeMemory(driverPid) {
-  const tree = applicationTree(driverPid);
-  const pages = new Set(pageProcesses(driverPid));
+  return memoryOf(applicationTree(driverPid));
+}
+
+// The same for the tree under any process (the engine's floor, say).
+export function processTreeMemory(rootPid) {
+  return memoryOf(processTree(rootPid));
+}
+
+function memoryOf(tree) {
+  const pages = new Set(tree.filter(isPageProcess));
   let total = 0;
+  let anonymous = 0;
   let page = 0;
   const parts = [];
   for (const pid of tree) {
     const kb = pssKb(pid);
+    const anonymousKb = anonymousPssKb(pid);
     total += kb;
+    anonymous += anonymousKb;
     if (pages.has(pid)) page = Math.max(page, kb);
-    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)} (anonymous ${(anonymousPssKb(pid) / 1024).toFixed(0)})`);
+    parts.push(`${roleOf(pid)} ${(kb / 1024).toFixed(0)} (anonymous ${(anonymousKb / 1024).toFixed(0)})`);
   }
-  return { totalMb: total / 1024, pageMb: page / 1024, byProcess: parts.join(", ") };
+  return { totalMb: total / 1024, anonymousMb: anonymous / 1024, pageMb: page / 1024, byProcess: parts.join(", ") };
 }
 
 // Resident MB of the anonymous mappings of about `bytes` (a buffer of that

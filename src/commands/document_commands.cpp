@@ -169,8 +169,10 @@ boost::asio::awaitable<CommandResult> get_document_pdf(CommandCall call) {
   if (!actor) co_return command_failure_from(actor.error());
   auto data = co_await actor->ask(document_state::GetFileToLoadData{});
   if (!data) co_return command_failure(std::string(runtime::text(data.error())));
+  auto bytes = data->pdf->read_all();
+  if (!bytes) co_return command_failure(std::move(bytes.error()));
   Json answer = Json::object();
-  answer["pdfData"] = Json::binary(*data->pdf);
+  answer["pdfData"] = Json::binary(std::move(*bytes));
   answer["fileName"] = std::move(data->file_name);
   answer["filePath"] = nullptr;
   co_return answer;
@@ -196,9 +198,10 @@ boost::asio::awaitable<CommandResult> get_document_pdf_range(CommandCall call) {
   const std::uint64_t offset = call.args.u64("offset");
   const std::uint64_t length = call.args.u64("length");
   if (auto error = pdf_range_error((*pdf)->size(), offset, length)) co_return command_failure(std::move(*error));
-  // The bytes are shared and never change in place: cut outside the actor.
-  const auto begin = (*pdf)->begin() + static_cast<std::ptrdiff_t>(offset);
-  co_return Json::binary(Bytes(begin, begin + static_cast<std::ptrdiff_t>(length)));
+  // The PDF is shared and never changes: read outside the actor.
+  auto range = (*pdf)->read_range(offset, length);
+  if (!range) co_return command_failure(std::move(range.error()));
+  co_return Json::binary(std::move(*range));
 }
 
 boost::asio::awaitable<CommandResult> mark_document_edited_command(CommandCall call) {

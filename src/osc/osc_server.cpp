@@ -87,11 +87,25 @@ struct OscServer::Shared {
   const asio::strand<runtime::Executor> strand;
   const std::shared_ptr<ServerClosed::State> closed;
 
+  // A decoded datagram with the size it came in.
+  struct Read {
+    InboundPacket packet;
+    std::size_t bytes = 0;
+  };
+
   // On the strand only.
   asio::ip::udp::socket socket;
   bool stopping = false;
   ThrottledCount drops;
   ThrottledCount receive_errors;
+  // True while the forwarder waits for the doorbell with nothing to await:
+  // everything read before has been delivered and answered.
+  bool forwarder_idle = false;
+  // The packet read last, held back in case it came alone (see take).
+  std::optional<Read> held;
+  // The answer to a packet the owner took alone but has not finished with,
+  // for the forwarder to await before it delivers anything else.
+  std::optional<runtime::Task<bool>> unanswered;
 
   // The queue to the owner: the receive loop appends, the forwarder takes
   // one sender after another and is woken by the doorbell.
@@ -114,6 +128,8 @@ struct OscServer::Shared {
     socket.close(ignored);
     closed->signal.close();
     doorbell.close();
+    held.reset();
+    unanswered.reset();
     {
       std::lock_guard lock(queue_mutex);
       queue.clear();
@@ -141,7 +157,9 @@ struct OscServer::Shared {
     if (drops.add()) report_drops_now();
   }
 
-  // One datagram, on the strand.
+  // One datagram, on the strand. While nothing else waits for the owner it
+  // is held back rather than queued: if the socket has nothing more, it came
+  // alone and is offered to the owner directly (offer_lone_packet).
   void take(std::span<const std::uint8_t> datagram, const Endpoint& sender) {
     auto decoded = decode_packet(datagram);
     if (!decoded) {
@@ -150,10 +168,30 @@ struct OscServer::Shared {
       return;
     }
     ++received;
+    Read read{InboundPacket{std::move(*decoded), sender}, datagram.size()};
+    queue_held();
+    if (owner.take_alone && forwarder_idle && queue_is_empty()) {
+      held = std::move(read);
+      return;
+    }
+    enqueue(std::move(read));
+  }
+
+  // The held packet did not come alone after all: it goes first.
+  void queue_held() {
+    if (held) enqueue(*std::exchange(held, std::nullopt));
+  }
+
+  bool queue_is_empty() {
+    std::lock_guard lock(queue_mutex);
+    return queue.size() == 0;
+  }
+
+  void enqueue(Read read) {
     FairPacketQueue::Pushed pushed;
     {
       std::lock_guard lock(queue_mutex);
-      pushed = queue.push(InboundPacket{std::move(*decoded), sender}, datagram.size());
+      pushed = queue.push(std::move(read.packet), read.bytes);
     }
     count_drops(pushed.dropped);
     if (!pushed.queued) return;
@@ -206,6 +244,25 @@ bool drain_socket(OscServer::Shared& s, std::vector<std::uint8_t>& buffer, std::
   return true;
 }
 
+// The held packet came alone: an idle owner handles it here, on the
+// thread that read it, with no other thread to wake; a busy one gets it
+// through the queue. Either way this goes on reading without waiting for
+// the owner: an answer still to come is left to the forwarder.
+void offer_lone_packet(OscServer::Shared& s) {
+  OscServer::Shared::Read lone = *std::exchange(s.held, std::nullopt);
+  std::optional<TakenAlone> taken = s.owner.take_alone(lone.packet);
+  if (!taken) {
+    s.enqueue(std::move(lone));
+  } else if (const bool* owner_alive = std::get_if<bool>(&*taken)) {
+    if (!*owner_alive) s.stop();
+  } else {
+    s.unanswered = std::move(std::get<runtime::Task<bool>>(*taken));
+    s.forwarder_idle = false;
+    runtime::Unit ring;
+    (void)s.doorbell.try_send(ring);
+  }
+}
+
 runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
   if (s->stopping) co_return;
   if (auto failure = s->bind()) {
@@ -225,7 +282,13 @@ runtime::Task<void> receive_loop(std::shared_ptr<OscServer::Shared> s) {
       continue;
     }
     // The forwarder shares this strand: a flood is read in turns with it.
-    while (drain_socket(*s, buffer, kDatagramsPerTurn)) co_await asio::post(s->strand, asio::use_awaitable);
+    for (;;) {
+      const bool more = drain_socket(*s, buffer, kDatagramsPerTurn);
+      if (!more) break;
+      s->queue_held();
+      co_await asio::post(s->strand, asio::use_awaitable);
+    }
+    if (s->held && !s->stopping) offer_lone_packet(*s);
   }
   co_await s->owner.report_status(OscServerActiveStatus::stopped());
 }
@@ -243,8 +306,19 @@ std::size_t next_batch_size(std::size_t size, std::size_t taken, Clock::duration
 runtime::Task<void> forward_loop(std::shared_ptr<OscServer::Shared> s) {
   std::size_t batch_size = kMaxBatch;
   for (;;) {
+    s->forwarder_idle = true;
     auto rung = co_await s->doorbell.receive();
+    s->forwarder_idle = false;
     if (!rung) co_return;
+    // A packet the owner took alone is answered before anything after it.
+    if (s->unanswered) {
+      auto answer = std::move(*std::exchange(s->unanswered, std::nullopt));
+      const bool owner_alive = co_await std::move(answer);
+      if (!owner_alive) {
+        asio::post(s->strand, [s] { s->stop(); });
+        co_return;
+      }
+    }
     for (;;) {
       auto batch = s->take_batch(batch_size);
       if (batch.empty()) break;

@@ -6,6 +6,10 @@
 // the sender holding the most and counts them rather than letting a flood
 // grow memory or crowd the other senders out.
 //
+// A packet that comes alone while the owner is idle skips the queue: the
+// owner handles it on the thread that read it, so a lone request and its
+// reply wake no other thread.
+//
 // The server knows its owner only through `ServerOwner`, so it does not
 // depend on the document layer. Dropping the `OscServer` stops it: the
 // socket is closed, queued packets are dropped and the owner hears
@@ -15,8 +19,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -40,14 +46,24 @@ struct InboundPacket {
   Endpoint sender;
 };
 
-// How a server reaches its owner. Both are called from the server's own
-// tasks, one call at a time each.
+// What an owner makes of a packet offered alone: handled at once (true, or
+// false when the owner is gone), or taken with its answer still to come,
+// which the server's forwarder awaits while the server goes on reading.
+using TakenAlone = std::variant<bool, runtime::Task<bool>>;
+
+// How a server reaches its owner. Each is called from the server's own
+// tasks, one call at a time.
 struct ServerOwner {
   // Takes packets in arrival order (one, or several that waited in the
   // queue); the server waits for it before handing over more. False: the
   // owner is gone and the server stops.
   std::function<runtime::Task<bool>(std::vector<InboundPacket>)> deliver;
   std::function<runtime::Task<void>(OscServerActiveStatus)> report_status;
+  // Optional. Offered a packet that came alone (all before it delivered,
+  // nothing else to read) on the thread that read it: an idle owner takes
+  // it (moving from it) and handles it there; a busy one answers nothing
+  // and leaves it, and it goes through the queue.
+  std::function<std::optional<TakenAlone>(InboundPacket&)> take_alone;
 };
 
 struct ServerSettings {

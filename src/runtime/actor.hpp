@@ -6,9 +6,9 @@
 // handler awaits. Its mailbox holds 64 messages; a sender to a full mailbox
 // waits for room.
 //
-//   ask:  send a message and await the reply;
-//   ask_handing_over: the same, handled on the asker's thread when the
-//         actor is idle;
+//   ask:  send a message and await the reply (with `Completion::HandOver`,
+//         handled on the asker's thread when the actor is idle);
+//   ask_if_idle: ask only an actor that waits for mail, on this thread;
 //   tell: send a message and go on once it is queued.
 //
 // Two g++ 12 coroutine faults shape how callers write coroutines:
@@ -215,19 +215,19 @@ namespace detail {
 // The sending halves are coroutines over pointers only: messages are moved
 // into their envelope by ordinary functions first (g++ 12 mishandles
 // by-value class parameters of coroutines built from temporaries).
-template <class A, class R>
-Task<ActorResult<R>> ask_envelope(std::shared_ptr<ActorCore<A>> core, std::unique_ptr<Envelope<A>> envelope,
-                                  Channel<R> reply, bool hand_over) {
-  bool queued = false;
-  if (hand_over) {
-    queued = co_await core->mailbox.send_handing_over(std::move(envelope));
-  } else {
-    queued = co_await core->mailbox.send(std::move(envelope));
-  }
-  if (!queued) co_return util::unexpected(ActorError::NotRunning);
+template <class R>
+Task<ActorResult<R>> await_answer(Channel<R> reply) {
   auto answer = co_await reply.receive();
   if (!answer) co_return util::unexpected(ActorError::Stopped);
   co_return std::move(*answer);
+}
+
+template <class A, class R>
+Task<ActorResult<R>> ask_envelope(std::shared_ptr<ActorCore<A>> core, std::unique_ptr<Envelope<A>> envelope,
+                                  Channel<R> reply, Completion completion) {
+  const bool queued = co_await core->mailbox.send(std::move(envelope), completion);
+  if (!queued) co_return util::unexpected(ActorError::NotRunning);
+  co_return co_await await_answer(std::move(reply));
 }
 
 template <class A, class R>
@@ -258,26 +258,65 @@ Task<ActorResult<Unit>> tell_envelope(std::shared_ptr<ActorCore<A>> core, std::u
 
 }  // namespace detail
 
+// The answer to an ask whose turn may be over already (ask_if_idle): taken
+// at once, without a trip through the scheduler, when the turn has given
+// it; awaited while the turn goes on.
+template <class R>
+class Answer {
+ public:
+  explicit Answer(Channel<R> reply) : reply_(std::move(reply)) {}
+
+  // The answer once the actor has given it ("actor stopped" when it stopped
+  // without one); nothing while its turn goes on.
+  std::optional<ActorResult<R>> ready() {
+    std::optional<ActorResult<R>> answer;
+    auto value = reply_.try_receive();
+    const bool closed = !value && reply_.is_closed();
+    if (closed) value = reply_.try_receive();  // given just before the close
+    if (value) {
+      answer.emplace(std::move(*value));
+    } else if (closed) {
+      answer.emplace(util::unexpected(ActorError::Stopped));
+    }
+    return answer;
+  }
+  Task<ActorResult<R>> wait() { return detail::await_answer(reply_); }
+
+ private:
+  Channel<R> reply_;
+};
+
 template <class A>
 class ActorRef {
  public:
+  // With `Completion::HandOver`, for a caller that has nothing to do but
+  // wait for the answer: when the actor is idle, the message is handled at
+  // once on the caller's thread instead of waking another one. The actor
+  // still handles one message at a time on its own strand, and never inside
+  // another hand-over (see Waiter::hand_over).
   template <class M>
-  Task<ActorResult<ReplyOf<A, M>>> ask(M message) const {
+  Task<ActorResult<ReplyOf<A, M>>> ask(M message, Completion completion = Completion::Post) const {
     Channel<ReplyOf<A, M>> reply(1);
     auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
-    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), false);
+    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), completion);
   }
 
-  // Like ask, for a caller that has nothing to do but wait for the answer:
-  // when the actor is idle, the message is handled at once on the caller's
-  // thread instead of waking another one. The actor still handles one
-  // message at a time on its own strand, and never inside another
-  // hand-over (see Channel::send_handing_over).
+  // Asks only an actor that is waiting for mail: the message is handed over
+  // as by ask with `Completion::HandOver`, so its turn has usually run when
+  // this returns and the answer is ready. Nothing, with the message left as
+  // it was, when the actor is busy or not running: the caller can queue it
+  // as usual instead of waiting behind the actor's work.
   template <class M>
-  Task<ActorResult<ReplyOf<A, M>>> ask_handing_over(M message) const {
+  std::optional<Answer<ReplyOf<A, M>>> ask_if_idle(M& message) const {
     Channel<ReplyOf<A, M>> reply(1);
-    auto envelope = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
-    return detail::ask_envelope<A>(handle_->core, std::move(envelope), std::move(reply), true);
+    auto ask = std::make_unique<detail::AskEnvelope<A, M>>(std::move(message), reply);
+    M& carried = ask->message;
+    std::unique_ptr<detail::Envelope<A>> envelope = std::move(ask);
+    if (handle_->core->mailbox.try_hand_over(envelope) != TrySend::Sent) {
+      message = std::move(carried);
+      return std::nullopt;
+    }
+    return Answer<ReplyOf<A, M>>(std::move(reply));
   }
 
   // Like ask, but gives up with "timeout" when no answer came in time. The

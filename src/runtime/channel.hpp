@@ -23,6 +23,11 @@ namespace runtime {
 
 enum class TrySend { Sent, Full, Closed };
 
+// How a sender's value reaches a receiver that waits for it: posted to the
+// receiver's executor, or handed over to run on the sender's thread where
+// that is safe (see Waiter::hand_over).
+enum class Completion { Post, HandOver };
+
 template <class T>
 class Channel {
  public:
@@ -30,19 +35,12 @@ class Channel {
   explicit Channel(std::size_t capacity) : state_(std::make_shared<State>(capacity)) {}
 
   // Waits for room; false once the channel is closed (the value is dropped).
-  Task<bool> send(T value) {
-    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable));
-    if (!ec) co_return true;
-    if (ec == asio::experimental::error::channel_closed) co_return false;
-    throw boost::system::system_error(ec);
-  }
-
-  // Like send, but a receiver already waiting runs on this thread at once
-  // when its strand is free (see Waiter::hand_over) instead of waking
-  // another thread: for a sender that is about to wait for that receiver's
-  // answer anyway.
-  Task<bool> send_handing_over(T value) {
-    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable), Completion::HandOver);
+  // With `Completion::HandOver` a receiver already waiting runs on this
+  // thread at once when its strand is free (see Waiter::hand_over) instead
+  // of waking another thread: for a sender that is about to wait for that
+  // receiver's answer anyway.
+  Task<bool> send(T value, Completion completion = Completion::Post) {
+    auto [ec] = co_await async_send(std::move(value), asio::as_tuple(asio::use_awaitable), completion);
     if (!ec) co_return true;
     if (ec == asio::experimental::error::channel_closed) co_return false;
     throw boost::system::system_error(ec);
@@ -52,15 +50,31 @@ class Channel {
   TrySend try_send(T& value) {
     std::unique_lock lock(state_->mutex);
     if (state_->closed) return TrySend::Closed;
-    if (!state_->receivers.empty()) {
-      auto receiver = state_->receivers.pop_front();
-      lock.unlock();
-      receiver->complete({}, std::optional<T>(std::move(value)));
-      return TrySend::Sent;
-    }
+    if (state_->give_to_waiting_receiver(lock, value, Completion::Post)) return TrySend::Sent;
     if (state_->items.size() >= state_->capacity) return TrySend::Full;
     state_->items.push_back(std::move(value));
     return TrySend::Sent;
+  }
+
+  // Only to a receiver that is already waiting, handed over as by `send`
+  // with `Completion::HandOver`; never buffers. Full when no receiver
+  // waits; on Full or Closed the value is left untouched.
+  TrySend try_hand_over(T& value) {
+    std::unique_lock lock(state_->mutex);
+    if (state_->closed) return TrySend::Closed;
+    if (state_->give_to_waiting_receiver(lock, value, Completion::HandOver)) return TrySend::Sent;
+    return TrySend::Full;
+  }
+
+  // A value that is ready (buffered, or offered by a waiting sender) at
+  // once, without waiting or going through the scheduler; nothing otherwise.
+  std::optional<T> try_receive() {
+    std::unique_lock lock(state_->mutex);
+    SendWaiter released_sender;
+    auto value = state_->take_ready(released_sender);
+    lock.unlock();
+    if (released_sender) released_sender->complete({});
+    return value;
   }
 
   // The next value; nothing once the channel is closed and drained.
@@ -84,9 +98,6 @@ class Channel {
     std::lock_guard lock(state_->mutex);
     return state_->items.size();
   }
-
-  // How a sender's value reaches a receiver that waits for it.
-  enum class Completion { Post, HandOver };
 
   template <class Token>
   auto async_send(T value, Token&& token, Completion completion = Completion::Post) {
@@ -131,14 +142,7 @@ class Channel {
             ->complete(asio::experimental::error::channel_closed);
         return;
       }
-      if (!receivers.empty()) {
-        auto receiver = receivers.pop_front();
-        lock.unlock();
-        if (completion == Completion::HandOver) {
-          receiver->hand_over({}, std::optional<T>(std::move(value)));
-        } else {
-          receiver->complete({}, std::optional<T>(std::move(value)));
-        }
+      if (give_to_waiting_receiver(lock, value, completion)) {
         detail::make_waiter<boost::system::error_code>(std::move(handler))->complete({});
         return;
       }
@@ -154,11 +158,25 @@ class Channel {
       senders.push(id, PendingSend{std::move(value), detail::make_waiter<boost::system::error_code>(std::move(handler))});
     }
 
-    template <class Handler>
-    void initiate_receive(Handler handler) {
-      std::unique_lock lock(mutex);
+    // Under the lock: the first waiting receiver gets `value` (and the lock
+    // is released); false, with the lock held, when none waits.
+    bool give_to_waiting_receiver(std::unique_lock<std::mutex>& lock, T& value, Completion completion) {
+      if (receivers.empty()) return false;
+      auto receiver = receivers.pop_front();
+      lock.unlock();
+      if (completion == Completion::HandOver) {
+        receiver->hand_over({}, std::optional<T>(std::move(value)));
+      } else {
+        receiver->complete({}, std::optional<T>(std::move(value)));
+      }
+      return true;
+    }
+
+    // Under the lock: the next value that is ready, if any. A sender whose
+    // value this takes or moves into the room freed is handed back in
+    // `released_sender`, to be completed outside the lock.
+    std::optional<T> take_ready(SendWaiter& released_sender) {
       std::optional<T> value;
-      SendWaiter released_sender;
       if (!items.empty()) {
         value.emplace(std::move(items.front()));
         items.pop_front();
@@ -171,7 +189,16 @@ class Channel {
         auto pending = senders.pop_front();
         value.emplace(std::move(pending.value));
         released_sender = std::move(pending.waiter);
-      } else if (!closed) {
+      }
+      return value;
+    }
+
+    template <class Handler>
+    void initiate_receive(Handler handler) {
+      std::unique_lock lock(mutex);
+      SendWaiter released_sender;
+      std::optional<T> value = take_ready(released_sender);
+      if (!value && !closed) {
         const uint64_t id = receivers.reserve_id();
         detail::connect_cancellation(handler, this->shared_from_this(), id, kReceivers);
         detail::track_for_shutdown(handler, this->shared_from_this());

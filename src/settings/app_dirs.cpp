@@ -31,6 +31,7 @@ AppDirs app_dirs_from_environment(const Getenv& getenv) {
   return AppDirs{
       .config = base_dir(getenv, "XDG_CONFIG_HOME", ".config") / app_info::app_id,
       .logs = base_dir(getenv, "XDG_STATE_HOME", ".local/state") / app_info::app_id / "logs",
+      .cache = base_dir(getenv, "XDG_CACHE_HOME", ".cache") / app_info::app_id,
   };
 }
 

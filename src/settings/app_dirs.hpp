@@ -1,8 +1,9 @@
 #pragma once
 // Where the application keeps its files on this desktop, following the XDG
 // base-directory rules: settings under $XDG_CONFIG_HOME (or ~/.config), logs
-// under $XDG_STATE_HOME (or ~/.local/state), each in a folder named after the
-// application id. Relative XDG values are ignored, as the rules require.
+// under $XDG_STATE_HOME (or ~/.local/state), files kept only while the
+// application runs under $XDG_CACHE_HOME (or ~/.cache), each in a folder
+// named after the application id. Relative XDG values are ignored, as the rules require.
 #include <filesystem>
 #include <functional>
 
@@ -11,6 +12,7 @@ namespace settings {
 struct AppDirs {
   std::filesystem::path config;  // holds orvelle-settings.json
   std::filesystem::path logs;    // holds the log files
+  std::filesystem::path cache;   // large script PDFs of open shows, unlinked
 };
 
 using Getenv = std::function<const char*(const char*)>;

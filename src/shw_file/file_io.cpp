@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shw_file/large_buffers.hpp"
+
 namespace shw_file {
 namespace {
 
@@ -55,27 +57,33 @@ bool write_all(int fd, std::string_view content) {
 // disk.
 constexpr size_t kWritebackStep = size_t{8} << 20;
 
-// The parts one after another, each few megabytes sent on to the disk as
-// soon as they are written, so that the disk works while the rest is still
-// being copied in and the closing fsync waits for the last few only. The
-// request is a hint: the fsync that follows is what makes the content safe.
-bool write_parts(int fd, std::span<const std::string_view> parts) {
-  off_t written = 0;
-  off_t sent_on = 0;
-  for (std::string_view part : parts) {
-    while (!part.empty()) {
-      const size_t step = std::min(part.size(), kWritebackStep);
-      if (!write_all(fd, part.substr(0, step))) return false;
-      part.remove_prefix(step);
-      written += static_cast<off_t>(step);
-      if (static_cast<size_t>(written - sent_on) >= kWritebackStep) {
-        ::sync_file_range(fd, sent_on, written - sent_on, SYNC_FILE_RANGE_WRITE);
-        sent_on = written;
+// Appends pieces to a file, each few megabytes sent on to the disk as soon
+// as they are written, so that the disk works while the rest is still being
+// made and the closing fsync waits for the last few only. The request is a
+// hint: the fsync that follows is what makes the content safe.
+class PieceWriter {
+ public:
+  explicit PieceWriter(int fd) : fd_(fd) {}
+
+  util::Expected<std::monostate, std::string> put(std::string_view piece) {
+    while (!piece.empty()) {
+      const size_t step = std::min(piece.size(), kWritebackStep);
+      if (!write_all(fd_, piece.substr(0, step))) return util::unexpected(system_error_text(errno));
+      piece.remove_prefix(step);
+      written_ += static_cast<off_t>(step);
+      if (static_cast<size_t>(written_ - sent_on_) >= kWritebackStep) {
+        ::sync_file_range(fd_, sent_on_, written_ - sent_on_, SYNC_FILE_RANGE_WRITE);
+        sent_on_ = written_;
       }
     }
+    return std::monostate{};
   }
-  return true;
-}
+
+ private:
+  int fd_;
+  off_t written_ = 0;
+  off_t sent_on_ = 0;
+};
 
 // A symbolic link is replaced through: the file it points to gets the content.
 std::filesystem::path resolved_target(const std::filesystem::path& path) {
@@ -143,6 +151,7 @@ std::unique_ptr<char, FileBytes::Free> FileBytes::allocate(size_t capacity) {
 #if defined(MADV_HUGEPAGE)
   if (data) ::madvise(data, rounded, MADV_HUGEPAGE);
 #endif
+  if (data) provide_pages(data, capacity);
   return std::unique_ptr<char, Free>(data);
 }
 
@@ -206,6 +215,17 @@ void FormerFile::release() {
 
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
                                                          std::span<const std::string_view> parts, FormerFile* former) {
+  const FileContent content = [parts](const PutPiece& put) -> util::Expected<std::monostate, std::string> {
+    for (const std::string_view part : parts) {
+      if (auto written = put(part); !written) return written;
+    }
+    return std::monostate{};
+  };
+  return replace_file(path, content, former);
+}
+
+util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path, const FileContent& content,
+                                                         FormerFile* former) {
   const std::filesystem::path target = resolved_target(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -214,16 +234,26 @@ util::Expected<std::monostate, std::string> replace_file(const std::filesystem::
   Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return util::unexpected(system_error_text(errno));
 
-  auto fail = [&](int error) {
+  auto fail_with = [&](std::string text) {
     ::unlink(temporary.c_str());
-    return util::unexpected(system_error_text(error));
+    return util::unexpected(std::move(text));
   };
+  auto fail = [&](int error) { return fail_with(system_error_text(error)); };
   if (exists && S_ISREG(existing.st_mode)) {
     if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
     // Keeping the owner needs privileges we usually lack; the mode is what matters.
     [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
   }
-  if (!write_parts(fd.get(), parts)) return fail(errno);
+  PieceWriter writer(fd.get());
+  util::Expected<std::monostate, std::string> written = std::monostate{};
+  try {
+    written = content([&writer](std::string_view piece) { return writer.put(piece); });
+  } catch (...) {
+    // The content could not be made (out of memory, say): nothing is left behind.
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (!written) return fail_with(std::move(written.error()));
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (fd.close() != 0) return fail(errno);
   // Held open across the rename, the replaced file is freed where `former`

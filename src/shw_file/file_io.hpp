@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,7 +18,8 @@ namespace shw_file {
 
 // A file's bytes. Show files run to tens of megabytes: the buffer is not
 // cleared before the read, and large ones ask for huge pages, which saves
-// most of the page faults of touching it.
+// most of the page faults of touching it, and have their pages provided on a
+// few threads before the read fills them.
 class FileBytes {
  public:
   std::string_view view() const { return {data_.get(), size_}; }
@@ -45,6 +47,13 @@ inline constexpr size_t kMaxShowFileBytes = size_t{2} << 30;
 util::Expected<FileBytes, std::string> read_whole_file(const std::filesystem::path& path,
                                                        size_t max_bytes = kMaxShowFileBytes);
 
+// Appends one piece to the file being written: nothing, or the system's text
+// of why it could not be written.
+using PutPiece = std::function<util::Expected<std::monostate, std::string>(std::string_view piece)>;
+// A file's content, handed to `put` piece by piece, so that a large file is
+// never held whole; the first failure (a put's, or its own) ends it.
+using FileContent = std::function<util::Expected<std::monostate, std::string>(const PutPiece& put)>;
+
 // The file a replace renamed its new content over, still open. Dropping the
 // last reference to a large file frees its blocks and cached pages, which
 // takes tens of milliseconds: a caller that keeps this lets that happen where
@@ -61,8 +70,7 @@ class FormerFile {
 
  private:
   friend util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
-                                                                  std::span<const std::string_view> parts,
-                                                                  FormerFile* former);
+                                                                  const FileContent& content, FormerFile* former);
   int fd_ = -1;
 };
 
@@ -77,5 +85,8 @@ util::Expected<std::monostate, std::string> replace_file(const std::filesystem::
 util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
                                                          std::span<const std::string_view> parts,
                                                          FormerFile* former = nullptr);
+// The same with content that is made while it is written.
+util::Expected<std::monostate, std::string> replace_file(const std::filesystem::path& path,
+                                                         const FileContent& content, FormerFile* former = nullptr);
 
 }  // namespace shw_file

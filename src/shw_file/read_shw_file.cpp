@@ -5,9 +5,9 @@
 #include "file_struct/migrations/upgrade/upgrade_chain.hpp"
 #include "logging/log.hpp"
 #include "shw_file/file_io.hpp"
+#include "shw_file/large_buffers.hpp"
 #include "shw_file/plain_current_file.hpp"
 #include "shw_file/schema_detection.hpp"
-#include "util/base64.hpp"
 #include "util/utf8.hpp"
 
 namespace shw_file {
@@ -41,7 +41,7 @@ Result finish_read(file_struct::ShowFile&& show, std::optional<std::string_view>
                    std::string_view container_pdf, const file_struct::BackendData& backend_data,
                    FileSchemaVersion version, std::string_view origin) {
   repair_references(show, origin);
-  auto pdf = util::base64_decode(lifted_pdf ? *lifted_pdf : container_pdf);
+  auto pdf = decode_pdf_base64(lifted_pdf ? *lifted_pdf : container_pdf);
   if (!pdf) return util::unexpected(ReadShwFileError::io("Error decoding PDF: " + pdf.error()));
   return ShwFile{std::move(show), std::move(*pdf), backend_data, version};
 }

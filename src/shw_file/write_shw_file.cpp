@@ -1,5 +1,6 @@
 #include "shw_file/write_shw_file.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "file_struct/json_io/json_io.hpp"
@@ -50,37 +51,40 @@ std::optional<SplicedParts> spliced_parts(const ShwFileToWrite& file, std::strin
   return SplicedParts{head_around(file_struct::json_io::write_text(file.show_file)), around.substr(empty_head.size())};
 }
 
-std::optional<std::string> spliced_text(const ShwFileToWrite& file, std::string_view app_version) {
-  auto parts = spliced_parts(file, app_version);
-  if (!parts) return std::nullopt;
+// The PDF's base64 text, made and handed on a few megabytes at a time. The
+// step is a multiple of 3 bytes, so that each step's text stands alone.
+constexpr std::uint64_t kPdfStep = std::uint64_t{3} << 20;
+
+util::Expected<std::monostate, std::string> put_pdf_text(const PdfSource& pdf, const PutPiece& put) {
+  PdfBytes bytes(static_cast<std::size_t>(std::min(kPdfStep, pdf.size)));
   std::string text;
-  text.reserve(parts->head.size() + util::base64_encoded_size(file.pdf.size()) + parts->tail.size());
-  text.append(parts->head);
-  if (file.pdf_base64.empty()) {
-    util::base64_append(text, file.pdf);
-  } else {
-    text.append(file.pdf_base64);
+  for (std::uint64_t at = 0; at < pdf.size; at += kPdfStep) {
+    const std::span<std::uint8_t> piece(bytes.data(), static_cast<std::size_t>(std::min(kPdfStep, pdf.size - at)));
+    if (auto read = pdf.read(at, piece); !read) return read;
+    text.clear();
+    util::base64_append(text, piece);
+    if (auto written = put(text); !written) return written;
   }
-  text.append(parts->tail);
+  return std::monostate{};
+}
+
+util::Expected<std::string, std::string> whole_pdf_text(const PdfSource& pdf) {
+  std::string text;
+  text.reserve(util::base64_encoded_size(static_cast<std::size_t>(pdf.size)));
+  auto made = put_pdf_text(pdf, [&text](std::string_view piece) -> util::Expected<std::monostate, std::string> {
+    text.append(piece);
+    return std::monostate{};
+  });
+  if (!made) return util::unexpected(std::move(made.error()));
   return text;
 }
 
-// The file's text in three parts, the PDF's base64 text written from where
-// it lies rather than copied into one string of tens of megabytes.
-util::Expected<std::monostate, std::string> write_spliced(const std::filesystem::path& path, const SplicedParts& parts,
-                                                          std::string_view pdf_text, FormerFile* former) {
-  const std::string_view pieces[] = {parts.head, pdf_text, parts.tail};
-  return replace_file(path, pieces, former);
-}
-
-ShwFileToWrite borrowed(const file_struct::ShwFile& file) { return {file.show_file, file.pdf_bytes, file.backend_data}; }
-
-}  // namespace
-
-std::string serialize_shw_file(const ShwFileToWrite& file, std::string_view app_version) {
-  if (auto text = spliced_text(file, app_version)) return std::move(*text);
+// The container written whole, for when its text cannot be spliced.
+util::Expected<std::string, std::string> whole_text(const ShwFileToWrite& file, std::string_view app_version) {
   file_struct::EncodedShwFile container = container_without_pdf(file.show_file, file, app_version);
-  container.pdf = file.pdf_base64.empty() ? util::base64_encode(file.pdf) : std::string(file.pdf_base64);
+  auto pdf_text = whole_pdf_text(file.pdf);
+  if (!pdf_text) return util::unexpected(std::move(pdf_text.error()));
+  container.pdf = std::move(*pdf_text);
   std::string text;
   // Room for the PDF and a show of a few thousand cues, so the text is not
   // copied as it grows.
@@ -89,29 +93,63 @@ std::string serialize_shw_file(const ShwFileToWrite& file, std::string_view app_
   return text;
 }
 
+// The file's text in three parts, the PDF's base64 text made while it is
+// written rather than held whole.
+FileContent spliced_content(const SplicedParts& parts, const PdfSource& pdf) {
+  return [&parts, &pdf](const PutPiece& put) -> util::Expected<std::monostate, std::string> {
+    if (auto written = put(parts.head); !written) return written;
+    if (auto written = put_pdf_text(pdf, put); !written) return written;
+    return put(parts.tail);
+  };
+}
+
+ShwFileToWrite borrowed(const file_struct::ShwFile& file) {
+  return {file.show_file, PdfSource::borrowing(file.pdf_bytes), file.backend_data};
+}
+
+}  // namespace
+
+PdfSource PdfSource::borrowing(std::span<const std::uint8_t> bytes) {
+  return {bytes.size(), [bytes](std::uint64_t offset, std::span<std::uint8_t> out) {
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+            return util::Expected<std::monostate, std::string>(std::monostate{});
+          }};
+}
+
+PdfSource PdfSource::of(const ScriptPdf& pdf) {
+  return {pdf.size(), [&pdf](std::uint64_t offset, std::span<std::uint8_t> out) { return pdf.read(offset, out); }};
+}
+
 std::string serialize_shw_file(const file_struct::ShwFile& file, std::string_view app_version) {
-  return serialize_shw_file(borrowed(file), app_version);
+  const ShwFileToWrite borrowed_file = borrowed(file);
+  auto parts = spliced_parts(borrowed_file, app_version);
+  // A borrowed PDF is always read.
+  if (!parts) return *whole_text(borrowed_file, app_version);
+  std::string text;
+  text.reserve(parts->head.size() + util::base64_encoded_size(file.pdf_bytes.size()) + parts->tail.size());
+  text.append(parts->head);
+  util::base64_append(text, file.pdf_bytes);
+  text.append(parts->tail);
+  return text;
 }
 
 std::optional<WriteShwFileError> write_shw_file(const std::filesystem::path& path, const ShwFileToWrite& file,
                                                 std::string_view app_version, FormerFile* former) {
   std::optional<SplicedParts> parts;
-  std::string whole_text;   // when the text cannot be spliced
-  std::string encoded_pdf;  // when no base64 text of the PDF was handed over
-  std::string_view pdf_text = file.pdf_base64;
+  std::string text;  // when the text cannot be spliced
+  util::Expected<std::monostate, std::string> written = std::monostate{};
   try {
     parts = spliced_parts(file, app_version);
     if (!parts) {
-      whole_text = serialize_shw_file(file, app_version);
-    } else if (pdf_text.empty()) {
-      encoded_pdf = util::base64_encode(file.pdf);
-      pdf_text = encoded_pdf;
+      auto whole = whole_text(file, app_version);
+      if (!whole) return WriteShwFileError{WriteShwFileError::Kind::Io, std::move(whole.error())};
+      text = std::move(*whole);
     }
+    const std::string_view whole[] = {text};
+    written = parts ? replace_file(path, spliced_content(*parts, file.pdf), former) : replace_file(path, whole, former);
   } catch (const std::exception& error) {
     return WriteShwFileError{WriteShwFileError::Kind::Serialize, error.what()};
   }
-  const std::string_view whole[] = {whole_text};
-  auto written = parts ? write_spliced(path, *parts, pdf_text, former) : replace_file(path, whole, former);
   if (!written) return WriteShwFileError{WriteShwFileError::Kind::Io, std::move(written.error())};
   return std::nullopt;
 }

@@ -68,6 +68,21 @@ std::string base64_encode(std::span<const uint8_t> bytes) {
   return out;
 }
 
+bool base64_decode_quanta(std::string_view quads, uint8_t* out) {
+  const auto* src = reinterpret_cast<const uint8_t*>(quads.data());
+  // Any invalid symbol sets a high bit in `bad`.
+  uint32_t bad = 0;
+  for (size_t q = 0; q < quads.size() / 4; ++q, src += 4, out += 3) {
+    const uint32_t a = kDecode[src[0]], b = kDecode[src[1]], c = kDecode[src[2]], d = kDecode[src[3]];
+    bad |= a | b | c | d;
+    const uint32_t triple = (a << 18) | (b << 12) | (c << 6) | d;
+    out[0] = static_cast<uint8_t>(triple >> 16);
+    out[1] = static_cast<uint8_t>(triple >> 8);
+    out[2] = static_cast<uint8_t>(triple);
+  }
+  return (bad & 0xC0u) == 0;
+}
+
 Expected<std::vector<uint8_t>, std::string> base64_decode(std::string_view text) {
   const size_t length = text.size();
   if (length % 4 == 1) return unexpected(std::string("Invalid input length"));
@@ -79,19 +94,12 @@ Expected<std::vector<uint8_t>, std::string> base64_decode(std::string_view text)
   std::vector<uint8_t> out;
   out.resize(full_quads * 3 + 3 - padding);
   uint8_t* dst = out.data();
-  const auto* src = reinterpret_cast<const uint8_t*>(text.data());
 
-  // Every quantum but the last: any invalid symbol sets a high bit in `bad`.
-  uint32_t bad = 0;
-  for (size_t q = 0; q < full_quads; ++q, src += 4, dst += 3) {
-    const uint32_t a = kDecode[src[0]], b = kDecode[src[1]], c = kDecode[src[2]], d = kDecode[src[3]];
-    bad |= a | b | c | d;
-    const uint32_t triple = (a << 18) | (b << 12) | (c << 6) | d;
-    dst[0] = static_cast<uint8_t>(triple >> 16);
-    dst[1] = static_cast<uint8_t>(triple >> 8);
-    dst[2] = static_cast<uint8_t>(triple);
+  // Every quantum but the last.
+  if (!base64_decode_quanta(text.substr(0, full_quads * 4), dst)) {
+    return unexpected(invalid_symbol_error(text, 0, full_quads * 4));
   }
-  if (bad & 0xC0u) return unexpected(invalid_symbol_error(text, 0, full_quads * 4));
+  dst += full_quads * 3;
 
   // The last quantum: its padding, and zero bits behind the last symbol.
   const size_t last = length - 4;

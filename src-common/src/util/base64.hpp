@@ -20,4 +20,9 @@ void base64_append(std::string& out, std::span<const uint8_t> bytes);
 // The error text describes the first fault, e.g. "Invalid padding".
 Expected<std::vector<uint8_t>, std::string> base64_decode(std::string_view text);
 
+// Decodes whole quanta with no padding (`quads.size()` a multiple of 4) into
+// the 3 bytes each that `out` has room for; false when any symbol is not in
+// the alphabet. A piece of a larger text, for decoding one in parts.
+bool base64_decode_quanta(std::string_view quads, uint8_t* out);
+
 }  // namespace util

@@ -103,9 +103,9 @@ std::size_t DocumentInstanceActor::handle(GetCollaborationClientCount) {
   return host ? host->client_guards.size() : 0;
 }
 
-std::optional<Bytes> DocumentInstanceActor::handle(GetCollaborationBootstrapPdf) {
-  if (!std::holds_alternative<HostCollaboration>(collaboration_)) return std::nullopt;
-  return *pdf_.bytes;
+SharedPdf DocumentInstanceActor::handle(GetCollaborationBootstrapPdf) {
+  if (!std::holds_alternative<HostCollaboration>(collaboration_)) return nullptr;
+  return pdf_;
 }
 
 std::optional<crdt_backend::ReplicaSnapshot> DocumentInstanceActor::handle(GetCollaborationSnapshot message) {

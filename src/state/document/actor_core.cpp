@@ -1,11 +1,14 @@
 // The document actor's state: construction, names and titles, the saved
 // flag, and the small messages that read or stop it.
+#include <boost/asio/post.hpp>
+
 #include "dialogues/popup_messages.hpp"
 #include "crdt_state/init_show_doc.hpp"
 #include "crdt_state/session_doc.hpp"
 #include "logging/stage_marks.hpp"
 #include "menu_bar_and_events/event_bus.hpp"
 #include "state/document/instance_actor.hpp"
+#include "state/document/log_targets.hpp"
 
 namespace document_state {
 
@@ -44,7 +47,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.cached_state_ = {std::move(parts.recent_files),
                          get_show_view_mode_from_show_file(parts.show, actor.local_username())};
   actor.paths_ = {std::move(parts.file_path), std::move(parts.source_pdf_path)};
-  actor.pdf_ = {std::make_shared<const Bytes>(std::move(parts.pdf_bytes)), nullptr};
+  actor.keep_pdf(shw_file::ScriptPdf::keep(std::move(parts.pdf_bytes)));
   actor.backend_data_ = parts.backend_data;
   actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
@@ -72,7 +75,7 @@ util::Expected<DocumentInstanceActor, NewDocumentInstanceActorError> DocumentIns
   actor.window_states_ = document_window_states_from_show_file(*show);
   actor.cached_state_ = {std::move(parts.recent_files),
                          get_show_view_mode_from_show_file(*show, actor.local_username())};
-  actor.pdf_ = {std::make_shared<const Bytes>(std::move(parts.pdf_bytes)), nullptr};
+  actor.keep_pdf(shw_file::ScriptPdf::keep(std::move(parts.pdf_bytes)));
   actor.backend_data_ = file_struct::BackendData{};
   actor.osc_.logs = osc::OscMessageLogs(actor.context_.app.events, actor.document_number_);
   init_crdt_sync_export_cursors(actor.crdt_sync_, *actor.show_doc_, *actor.session_doc_);
@@ -116,6 +119,19 @@ runtime::Task<Built> DocumentInstanceActor::finish_construction(std::unique_ptr<
   co_return std::move(actor);
 }
 
+void DocumentInstanceActor::keep_pdf(SharedPdf pdf) {
+  pdf_ = std::move(pdf);
+  if (context_.script_pdf_places.folders.empty() || pdf_->size() < context_.script_pdf_places.smallest_in_file) return;
+  // Readers go on meanwhile: until the file is flushed they read the memory.
+  std::weak_ptr<const shw_file::ScriptPdf> kept = pdf_;
+  boost::asio::post(context_.blocking, [kept, places = context_.script_pdf_places] {
+    auto pdf = kept.lock();
+    if (!pdf) return;  // replaced or closed meanwhile
+    const bool moved = pdf->move_to_file(places);
+    pdf_log().debug("Script PDF of {} bytes kept {}", pdf->size(), moved ? "in a file" : "in memory");
+  });
+}
+
 void DocumentInstanceActor::follow_documents() {
   show_view_.emplace(show_doc_);
   session_view_.emplace(session_doc_);
@@ -135,7 +151,7 @@ std::optional<std::string> DocumentInstanceActor::local_username() const {
 std::optional<std::filesystem::path> DocumentInstanceActor::handle(GetFilePath) { return paths_.file_path; }
 
 FileToLoadData DocumentInstanceActor::handle(GetFileToLoadData) {
-  return {pdf_.bytes, paths_.file_path ? file_name_of(*paths_.file_path) : std::string("Script 1")};
+  return {pdf_, paths_.file_path ? file_name_of(*paths_.file_path) : std::string("Script 1")};
 }
 
 void DocumentInstanceActor::handle(Shutdown) {

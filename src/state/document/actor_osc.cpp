@@ -30,6 +30,12 @@ bool is_enabled(const file_struct::BackendData& data) {
   return data.networking.osc_server_state == file_struct::OscServerActiveState::Enabled;
 }
 
+// Whether the show took the packets, once it has answered.
+runtime::Task<bool> answered(runtime::Answer<runtime::Unit> answer) {
+  auto handled = co_await answer.wait();
+  co_return handled.has_value();
+}
+
 }  // namespace
 
 void DocumentInstanceActor::on_start(runtime::WeakActorRef<DocumentInstanceActor> self) {
@@ -109,30 +115,39 @@ void DocumentInstanceActor::start_osc_server() {
   osc::ServerSettings settings;
   settings.address = listen_address(backend_data_);
   settings.port = backend_data_.networking.osc_server_socket.port;
-  osc::ServerOwner owner{
-      [self = self_](std::vector<osc::InboundPacket> packets) -> runtime::Task<bool> {
-        auto actor = self.lock();
-        if (!actor) co_return false;
-        // A packet that came alone is handled by an idle show on the thread
-        // that read it, with no other thread to wake. Several at once mean
-        // traffic: the server goes on reading (and sharing the queue out
-        // fairly) on its own thread while the show works.
-        const bool alone = packets.size() == 1;
-        HandleOscPackets message{std::move(packets)};
-        runtime::ActorResult<runtime::Unit> handled = runtime::Unit{};
-        if (alone) {
-          handled = co_await actor->ask_handing_over(std::move(message));
-        } else {
-          handled = co_await actor->ask(std::move(message));
-        }
-        co_return handled.has_value();
-      },
-      [self = self_, generation](osc::OscServerActiveStatus status) -> runtime::Task<void> {
-        auto actor = self.lock();
-        if (!actor) co_return;
-        SetOscServerActiveStatus message{std::move(status), generation};
-        (void)co_await actor->ask(std::move(message));
-      }};
+  osc::ServerOwner owner;
+  owner.deliver = [self = self_](std::vector<osc::InboundPacket> packets) -> runtime::Task<bool> {
+    auto actor = self.lock();
+    if (!actor) co_return false;
+    // A lone packet in a batch reaches an idle show on the forwarder's
+    // thread; several mean traffic, and the server goes on reading (and
+    // sharing the queue out fairly) on its own thread while the show works.
+    const auto completion = packets.size() == 1 ? runtime::Completion::HandOver : runtime::Completion::Post;
+    HandleOscPackets message{std::move(packets)};
+    auto handled = co_await actor->ask(std::move(message), completion);
+    co_return handled.has_value();
+  };
+  // An idle show handles a packet that came alone on the thread that read
+  // it, reply included; a busy one leaves it to the queue.
+  owner.take_alone = [self = self_](osc::InboundPacket& packet) -> std::optional<osc::TakenAlone> {
+    auto actor = self.lock();
+    if (!actor) return osc::TakenAlone(false);
+    HandleOscPackets message;
+    message.packets.push_back(std::move(packet));
+    auto asked = actor->ask_if_idle(message);
+    if (!asked) {
+      packet = std::move(message.packets.front());
+      return std::nullopt;
+    }
+    if (auto answer = asked->ready()) return osc::TakenAlone(answer->has_value());
+    return osc::TakenAlone(answered(std::move(*asked)));
+  };
+  owner.report_status = [self = self_, generation](osc::OscServerActiveStatus status) -> runtime::Task<void> {
+    auto actor = self.lock();
+    if (!actor) co_return;
+    SetOscServerActiveStatus message{std::move(status), generation};
+    (void)co_await actor->ask(std::move(message));
+  };
   osc_.server = osc::OscServer::start(context_.app.executor, std::move(settings), std::move(owner));
 }
 

@@ -15,7 +15,6 @@
 #include "shw_file/write_shw_file.hpp"
 #include "state/document/file_errors.hpp"
 #include "state/document/instance_actor.hpp"
-#include "util/base64.hpp"
 #include "util/utf8.hpp"
 
 namespace document_state {
@@ -87,10 +86,8 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
     co_await open_save_dialog(std::move(message.show), std::move(message.pdf));
     co_return util::unexpected(std::string(kSaveLocationRequired));
   }
-  // The PDF the page sent (it changed it), else the one the document keeps,
-  // whose base64 text is made once and written again by every later save.
-  SharedPdf pdf = message.pdf ? std::make_shared<const Bytes>(std::move(*message.pdf)) : pdf_.bytes;
-  std::shared_ptr<const std::string> pdf_text = message.pdf ? nullptr : pdf_.base64;
+  // The PDF the page sent (it changed it), else the one the document keeps.
+  SharedPdf pdf = message.pdf ? shw_file::ScriptPdf::keep(std::move(*message.pdf)) : pdf_;
   const uint64_t size = pdf->size();
   logging::mark_stage("actor: save taken", size);
   co_await snapshot_live_window_states();
@@ -98,13 +95,9 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   set_document_window_states_on_show_file(message.show, window_states_);
   const std::string version = context_.app.context->package.version_text;
   shw_file::FormerFile former;
-  auto write = [&path, &message, &pdf, &pdf_text, &version, &former, size, this] {
-    try {
-      if (!pdf_text) pdf_text = std::make_shared<const std::string>(util::base64_encode(*pdf));
-    } catch (const std::exception& error) {
-      return std::optional<WriteFailure>(WriteFailure{error.what()});
-    }
-    auto failure = write_show_to_disk(*path, {message.show, *pdf, backend_data_, *pdf_text}, version, former);
+  auto write = [&path, &message, &pdf, &version, &former, size, this] {
+    auto failure =
+        write_show_to_disk(*path, {message.show, shw_file::PdfSource::of(*pdf), backend_data_}, version, former);
     logging::mark_stage("actor: show file written", size);
     return failure;
   };
@@ -134,7 +127,7 @@ runtime::Task<util::Expected<std::filesystem::path, std::string>> DocumentInstan
   paths_.file_path = *path;
   // The PDF written is the document's now: the viewer reads it, a later
   // save writes it, and a client joining later receives it.
-  pdf_ = {std::move(pdf), std::move(pdf_text)};
+  if (pdf != pdf_) keep_pdf(std::move(pdf));
   co_await set_saved_status(matches);
   if (!matches) written_while_diverged_ = std::move(message.show);
   const std::string label = script_label();

@@ -120,6 +120,16 @@ app::OpenDocument open_document_of(DocumentActorRef actor) {
   return document;
 }
 
+// The user's cache folder, then the system's temporary folders (those held
+// in memory are passed over when the PDF is kept).
+std::vector<std::filesystem::path> script_pdf_folders(const std::filesystem::path& cache_folder) {
+  std::vector<std::filesystem::path> folders{cache_folder, "/var/tmp"};
+  std::error_code error;
+  auto temporary = std::filesystem::temp_directory_path(error);
+  if (!error) folders.push_back(std::move(temporary));
+  return folders;
+}
+
 app::FindOpenDocument find_open_document_in(app_shell::ManagedState* managed) {
   return [find = find_document_in(managed)](
              std::int32_t number) -> boost::asio::awaitable<std::optional<app::OpenDocument>> {
@@ -131,10 +141,12 @@ app::FindOpenDocument find_open_document_in(app_shell::ManagedState* managed) {
 
 DocumentContext app_document_context(const app::AppHandle& app, runtime::Executor blocking,
                                      app_shell::ManagedState* managed, settings::SettingsStore* settings,
-                                     std::shared_ptr<global_state::AppServices> services) {
+                                     std::shared_ptr<global_state::AppServices> services,
+                                     const std::filesystem::path& cache_folder) {
   DocumentContext context;
   context.app = app;
   context.blocking = std::move(blocking);
+  context.script_pdf_places.folders = script_pdf_folders(cache_folder);
   context.find_document = find_document_in(managed);
   context.collaboration_admission = admission_limit_for_tests();
   context.persistent_username = [settings]() -> std::optional<std::string> {

@@ -3,8 +3,10 @@
 // global state actor keeps in its registry, the lookup of a document by
 // number through that registry, the view of an open document that the rooms
 // below it are given, and the context every new document is given.
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/open_document.hpp"
 #include "state/document/context.hpp"
@@ -53,10 +55,15 @@ FindDocument find_document_in(app_shell::ManagedState* managed);
 app::OpenDocument open_document_of(DocumentActorRef actor);
 app::FindOpenDocument find_open_document_in(app_shell::ManagedState* managed);
 
+// Where open shows keep large script PDFs out of memory, in order.
+std::vector<std::filesystem::path> script_pdf_folders(const std::filesystem::path& cache_folder);
+
 // The context of every document of the running application. `managed`,
-// `settings` and `services` outlive every document.
+// `settings` and `services` outlive every document; large script PDFs are
+// kept in `cache_folder` when it takes them.
 DocumentContext app_document_context(const app::AppHandle& app, runtime::Executor blocking,
                                      app_shell::ManagedState* managed, settings::SettingsStore* settings,
-                                     std::shared_ptr<global_state::AppServices> services);
+                                     std::shared_ptr<global_state::AppServices> services,
+                                     const std::filesystem::path& cache_folder);
 
 }  // namespace document_state

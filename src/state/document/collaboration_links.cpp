@@ -5,6 +5,8 @@
 #include "crdt_backend/session_tasks.hpp"
 #include "dialogues/message_dialogs.hpp"
 #include "dialogues/popup_messages.hpp"
+#include "runtime/blocking.hpp"
+#include "state/document/log_targets.hpp"
 #include "window_labels/window_labels.hpp"
 
 namespace document_state {
@@ -97,10 +99,21 @@ class HostDocumentLink final : public ActorLink<crdt_backend::HostDocument> {
     co_return names.value_or(std::vector<std::string>{});
   }
 
+  // Read whole outside the actor, on the blocking pool: a large PDF is read
+  // back from its file.
   Task<std::optional<Bytes>> bootstrap_pdf() override {
     auto pdf = co_await ask(GetCollaborationBootstrapPdf{});
-    if (!pdf) co_return std::nullopt;
-    co_return std::move(*pdf);
+    if (!pdf || !*pdf) co_return std::nullopt;
+    // Nothing when it cannot be read (the pool needs a result it can
+    // default). By reference: g++ 12 destroys what a blocking lambda owns twice.
+    const SharedPdf& kept = *pdf;
+    auto read_whole = [&kept]() -> std::optional<Bytes> {
+      auto bytes = kept->read_all();
+      if (bytes) return std::move(*bytes);
+      collab_log().error("The script PDF for a joining client could not be read: {}", bytes.error());
+      return std::nullopt;
+    };
+    co_return co_await runtime::run_blocking(app::blocking_pool(app()), std::move(read_whole));
   }
 
   Task<bool> add_client(std::string client_id, std::string username, runtime::DropGuard guard) override {

@@ -12,6 +12,7 @@
 
 #include "app/app_handle.hpp"
 #include "runtime/task.hpp"
+#include "shw_file/script_pdf.hpp"
 #include "state/document/lookup.hpp"
 #include "state/document/sync_state.hpp"
 #include "util/expected.hpp"
@@ -21,6 +22,8 @@ namespace document_state {
 struct DocumentContext {
   app::AppHandle app;
   runtime::Executor blocking;  // file reads and writes
+  // Where large script PDFs are kept out of memory; none: in memory.
+  shw_file::ScriptPdfPlaces script_pdf_places;
 
   // The global actor's lookup of a document by number.
   FindDocument find_document;

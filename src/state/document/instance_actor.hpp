@@ -27,6 +27,7 @@
 #include "osc/osc_router.hpp"
 #include "osc/osc_send.hpp"
 #include "runtime/actor.hpp"
+#include "shw_file/script_pdf.hpp"
 #include "state/document/collaboration.hpp"
 #include "state/document/context.hpp"
 #include "state/document/file_reference.hpp"
@@ -44,16 +45,8 @@ using DocumentActorRef = runtime::ActorRef<DocumentInstanceActor>;
 using Unit = std::monostate;
 
 // The document's script PDF, shared and never changed in place: readers
-// hold on to the bytes they were given while a save puts new ones in place.
-using SharedPdf = std::shared_ptr<const Bytes>;
-
-// The script PDF a document keeps, with its base64 text once a save has made
-// it (saves write that text again instead of encoding the PDF each time).
-// One value, so that new bytes never go out with an older text.
-struct KeptPdf {
-  SharedPdf bytes;
-  std::shared_ptr<const std::string> base64;
-};
+// hold on to the PDF they were given while a save puts another in place.
+using SharedPdf = shw_file::SharedScriptPdf;
 
 // The script PDF and the name the page shows for it.
 struct FileToLoadData {
@@ -132,7 +125,7 @@ class DocumentInstanceActor {
   // Reading and stopping.
   std::optional<std::filesystem::path> handle(GetFilePath);
   FileToLoadData handle(GetFileToLoadData);
-  SharedPdf handle(GetPdfBytes) { return pdf_.bytes; }
+  SharedPdf handle(GetPdfBytes) { return pdf_; }
   void handle(Shutdown);
 
   // Saving.
@@ -179,7 +172,7 @@ class DocumentInstanceActor {
   bool handle(BecomeCollaborationClient message);
   void handle(EndCollaborationClient);
   std::size_t handle(GetCollaborationClientCount);
-  std::optional<Bytes> handle(GetCollaborationBootstrapPdf);
+  SharedPdf handle(GetCollaborationBootstrapPdf);
   std::optional<crdt_backend::ReplicaSnapshot> handle(GetCollaborationSnapshot message);
   std::vector<std::string> handle(GetShowUsernames);
   bool handle(AddClientHandlerToServerHost message);
@@ -245,6 +238,9 @@ class DocumentInstanceActor {
   std::optional<std::string> local_username() const;
 
   // Core (actor_core.cpp).
+  // Takes `bytes` as the document's PDF; a large one moves out of memory
+  // a moment later, off the actor.
+  void keep_pdf(SharedPdf pdf);
   // Starts keeping the views of both documents that the OSC API reads.
   void follow_documents();
   ShowFile show_file_or_default();
@@ -346,7 +342,7 @@ class DocumentInstanceActor {
   crdt_state::SharedCrdtDoc show_doc_;
   crdt_state::SharedCrdtDoc session_doc_;
   DocumentPaths paths_;
-  KeptPdf pdf_;
+  SharedPdf pdf_;
   file_struct::BackendData backend_data_;
   WindowStates window_states_;
   CachedDocumentState cached_state_;

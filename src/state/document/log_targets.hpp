@@ -1,6 +1,6 @@
 #pragma once
-// The log targets the document actor's synchronisation and collaboration
-// write to, shared by the files that handle them.
+// The log targets the document actor's synchronisation, collaboration and
+// script PDF write to, shared by the files that handle them.
 #include "logging/log.hpp"
 
 namespace document_state {
@@ -12,6 +12,11 @@ inline const logging::Target& sync_log() {
 
 inline const logging::Target& collab_log() {
   static const logging::Target target("orvelle::state::document_collab");
+  return target;
+}
+
+inline const logging::Target& pdf_log() {
+  static const logging::Target target("orvelle::state::document_pdf");
   return target;
 }
 

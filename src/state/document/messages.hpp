@@ -147,7 +147,8 @@ struct BecomeCollaborationClient {
 };
 struct EndCollaborationClient {};
 struct GetCollaborationClientCount {};
-// The script PDF a joining client receives: the document's own, while it hosts.
+// The script PDF a joining client receives: the document's own while it
+// hosts, else none.
 struct GetCollaborationBootstrapPdf {};
 // A replica's snapshot with its version vector, for a joining client.
 struct GetCollaborationSnapshot {

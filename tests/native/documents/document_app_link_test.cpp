@@ -21,7 +21,7 @@ TEST(AppLink, ASavedFileReachesTheRecentFilesThroughAFullMailbox) {
   Core core;
   fill_mailbox(*core.global, global_state::AddRecentFile{"/shows/Other.shw"});
   auto context = document_state::app_document_context(core.app, core.io.get_executor(), core.managed(), nullptr,
-                                                      core.services);
+                                                      core.services, core.dir / "cache");
   context.add_recent_file("/shows/Saved.shw");
   core.settle();
   const auto recent = core.run(core.global->ask(global_state::GetRecentFilePaths{})).value();
@@ -68,7 +68,7 @@ TEST(AppLink, ANewShowsDefaultUserIsTheTrimmedSettingsName) {
     std::ofstream(core.dir / "orvelle-settings.json") << R"({"username":)" << c.stored << "}";
     settings::SettingsStore store(core.dir);
     auto context = document_state::app_document_context(core.app, core.io.get_executor(), core.managed(), &store,
-                                                        core.services);
+                                                        core.services, core.dir / "cache");
     const auto name = context.persistent_username();
     EXPECT_EQ(name, c.name);
     const auto show = default_show_file_for_new_document(name);

@@ -36,8 +36,9 @@ struct CollaborationActorTest : ::testing::Test {
     return out;
   }
 
-  std::uint16_t start(const std::string& username) {
-    auto started = world.ask(host, StartCollaborationServer{username});
+  std::uint16_t start(const std::string& username) { return start_on(host, username); }
+  std::uint16_t start_on(const DocumentActorRef& document, const std::string& username) {
+    auto started = world.ask(document, StartCollaborationServer{username});
     EXPECT_TRUE(started) << started.error().text();
     const auto colon = started->rfind(':');
     EXPECT_EQ(started->substr(0, colon), "127.0.0.1");
@@ -129,6 +130,29 @@ TEST_F(CollaborationActorTest, AnAdmittedClientGetsTheShowAsItIsNowAndEditsFlowB
   EXPECT_TRUE(world.drive_until([&] { return client_setting(*ann, "from page") == "Zoe"; }));
 }
 
+// The host keeps a large script PDF in a file; a joining client receives
+// every byte of it.
+TEST_F(CollaborationActorTest, AJoiningClientGetsTheHostsPdfKeptInAFile) {
+  char pattern[] = "/tmp/orvelle-collab-pdf-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern);
+  world.pdf_places.folders = {folder};
+  Bytes script((std::size_t{5} << 20) + 2);
+  for (std::size_t i = 0; i < script.size(); ++i) script[i] = static_cast<std::uint8_t>(i * 17 + i / 7000);
+  auto parts = saved_show_parts(2, "/shows/Large.shw");
+  parts.pdf_bytes = script;
+  auto large = *world.open(std::move(parts));
+  world.settle();
+  ASSERT_TRUE(world.ask(large, GetPdfBytes{})->in_file());
+
+  const auto port = start_on(large, "Zoe");
+  world.desktop.dialog_answers.push_back(true);
+  auto services = std::make_shared<FakeJoinServices>();
+  auto joined = join(services, port, "Ann");
+  ASSERT_TRUE(joined) << joined.error().text();
+  EXPECT_TRUE(services->pdf == script);
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(CollaborationActorTest, AClientTheHostRefusesIsToldSoAndNothingChanges) {
   const auto port = start("Zoe");
   world.desktop.dialog_answers.push_back(false);
@@ -198,7 +222,7 @@ TEST_F(CollaborationActorTest, AClientsDocumentIsMadeFromTheHostsSnapshotsUnsave
   world.listen(script2, AppEvent::CollaborationRoleChange);
   EXPECT_EQ(world.ask(client, GetEffectiveCollaborationUsername{}), "Ann 2");
   EXPECT_EQ(world.desktop.windows.at(script2).title, "New File - unsaved");
-  EXPECT_EQ(*world.ask(client, GetFileToLoadData{}).pdf, (Bytes{'%', 'P', 'D', 'F', '!'}));
+  EXPECT_EQ(*world.ask(client, GetFileToLoadData{}).pdf->read_all(), (Bytes{'%', 'P', 'D', 'F', '!'}));
   EXPECT_EQ(world.ask(client, GetCrdtJson{CrdtDocKind::Show}), world.ask(host, GetCrdtJson{CrdtDocKind::Show}));
 
   runtime::CancellationSource connection;

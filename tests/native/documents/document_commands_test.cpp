@@ -324,6 +324,75 @@ TEST_F(CommandTest, ASaveWithoutAPdfWritesTheKeptOneAndASentPdfIsKeptFromThenOn)
   EXPECT_EQ(read->pdf_bytes, (Bytes{'%', 'P', 'D', 'F', '2'}));
 }
 
+Bytes patterned_pdf(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 131 + i / 5000 + seed) % 253);
+  return bytes;
+}
+
+// A large script PDF leaves the core's memory for a file of its own: the
+// viewer's ranges, the whole PDF, saves without and with a PDF and a save
+// that fails all keep getting its right bytes.
+TEST(LargeScriptPdf, EveryReaderGetsTheRightBytesFromTheFileItMovedTo) {
+  Core core;
+  const Bytes opened = patterned_pdf((std::size_t{5} << 20) + 7, 1);
+  file_struct::ShwFile file;
+  file.pdf_bytes = opened;
+  const auto path = core.dir / "Large.shw";
+  ASSERT_TRUE(shw_file::write_shw_file(path, file, "9.8.7").has_value());
+  ASSERT_EQ(core.open(path), 1);
+  core.settle();
+  const auto kept = [&core] { return core.run(core.document(1).ask(GetPdfBytes{})).value(); };
+  ASSERT_TRUE(kept()->in_file());
+  EXPECT_EQ(std::distance(fs::directory_iterator(core.dir / "cache"), fs::directory_iterator()), 0);
+
+  const auto expect_served = [&core](const Bytes& pdf) {
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{1} << 20, pdf.size() - 100}) {
+      auto range = core.command("get_document_pdf_range", {{"offset", offset}, {"length", 100}}, kScript1);
+      ASSERT_FALSE(range.failed) << range.error;
+      EXPECT_EQ(reply_bytes(range), Bytes(pdf.begin() + std::ptrdiff_t(offset), pdf.begin() + std::ptrdiff_t(offset) + 100));
+    }
+    auto whole = core.command("get_document_pdf", Json::object(), kScript1);
+    ASSERT_FALSE(whole.failed) << whole.error;
+    EXPECT_TRUE(Bytes(whole.value["pdfData"].get_binary()) == pdf);
+  };
+  const auto saved_pdf = [&path] {
+    auto read = shw_file::read_shw_file(path);
+    EXPECT_TRUE(read.has_value());
+    return read ? read->pdf_bytes : Bytes{};
+  };
+  const auto save = [&core](Json args) {
+    auto reply = core.command("save_showfile_command", std::move(args), kScript1);
+    core.settle();
+    return reply;
+  };
+  expect_served(opened);
+
+  // Saved without a PDF, twice: the kept bytes each time.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_FALSE(save({{"showFile", page_show()}}).failed);
+    EXPECT_TRUE(saved_pdf() == opened);
+  }
+  // The page sends a changed PDF: it is written, kept in a file in turn, served.
+  const Bytes changed = patterned_pdf((std::size_t{6} << 20) + 1, 2);
+  ASSERT_FALSE(save({{"showFile", page_show()}, {"pdfData", Json::binary(changed)}}).failed);
+  EXPECT_TRUE(saved_pdf() == changed);
+  EXPECT_TRUE(kept()->in_file());
+  expect_served(changed);
+
+  // A save that fails with yet another PDF changes nothing the readers get.
+  const auto gone = core.dir / "gone" / "Large.shw";
+  ASSERT_TRUE(core.run(core.document(1).ask(TrySetSaveInProgress{})).value());
+  auto failed = core.run(core.document(1).ask(
+      SaveShwFile{file_struct::ShowFile{}, patterned_pdf(std::size_t{5} << 20, 3), gone}));
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_FALSE(failed->has_value());
+  core.settle();
+  expect_served(changed);
+  ASSERT_FALSE(save({{"showFile", page_show()}}).failed);
+  EXPECT_TRUE(saved_pdf() == changed);
+}
+
 TEST_F(CommandTest, ASaveIntoAReadOnlyFolderReportsAndFreesTheGuard) {
   // As root, permissions do not stop writes: a folder that is gone stands in.
   const bool root = ::geteuid() == 0;

@@ -38,7 +38,8 @@ class Core {
     settings_store = std::make_shared<settings::SettingsStore>(dir / "settings");
     app = app::AppHandle{&context_, &desktop, &bus_, io.get_executor(), {}, settings_store.get()};
     app.find_document = document_state::find_open_document_in(&managed_);
-    auto documents = document_state::app_document_context(app, io.get_executor(), &managed_, nullptr, services);
+    auto documents = document_state::app_document_context(app, io.get_executor(), &managed_, nullptr, services,
+                                                          dir / "cache");
     // Collaboration stays on loopback and unannounced.
     documents.collaboration_listen_address = "127.0.0.1";
     documents.announce_collaboration = false;

@@ -200,6 +200,7 @@ class World {
     // File work runs on the test's own thread, so that nothing is left
     // running when the io_context has nothing ready.
     c.blocking = io.get_executor();
+    c.script_pdf_places = pdf_places;
     c.find_document = [this](std::int32_t number) -> runtime::Task<util::Expected<DocumentActorRef, std::string>> {
       auto it = registry.find(number);
       if (it == registry.end()) co_return util::unexpected("No document instance found for ID " + std::to_string(number));
@@ -298,6 +299,7 @@ class World {
   std::vector<std::int32_t> finalized;
   std::optional<std::string> username;
   app::MenuLayer* menus = nullptr;  // the windows' bars, when a test looks at them
+  shw_file::ScriptPdfPlaces pdf_places;  // none: every PDF stays in memory
   Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
 
  private:

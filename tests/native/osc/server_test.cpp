@@ -3,9 +3,13 @@
 #include "osc/osc_server.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
@@ -31,24 +35,47 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
   std::vector<OscServerActiveStatus> statuses;
   // Closed to let deliveries through; open, each delivery waits.
   runtime::Channel<runtime::Unit> gate{0};
+  // Whether the owner takes the next packet offered alone; without it no
+  // packet is offered. Called on the server's strand only.
+  std::function<bool()> takes_alone;
+  std::size_t taken_alone = 0;
 
-  explicit Recorder(bool open_gate = true) {
+  explicit Recorder(bool open_gate = true, std::function<bool()> takes = {}) : takes_alone(std::move(takes)) {
     if (open_gate) gate.close();
   }
 
   ServerOwner owner() {
-    return {[self = shared_from_this()](std::vector<InboundPacket> batch) -> runtime::Task<bool> {
-              auto gate = self->gate;
-              co_await gate.receive();
-              self->waiter.change([&] {
-                for (auto& packet : batch) self->packets.push_back(std::move(packet));
-              });
-              co_return true;
-            },
-            [self = shared_from_this()](OscServerActiveStatus status) -> runtime::Task<void> {
-              self->waiter.change([&] { self->statuses.push_back(std::move(status)); });
-              co_return;
-            }};
+    ServerOwner owner;
+    owner.deliver = [self = shared_from_this()](std::vector<InboundPacket> batch) -> runtime::Task<bool> {
+      auto gate = self->gate;
+      co_await gate.receive();
+      self->waiter.change([&] {
+        for (auto& packet : batch) self->packets.push_back(std::move(packet));
+      });
+      co_return true;
+    };
+    owner.report_status = [self = shared_from_this()](OscServerActiveStatus status) -> runtime::Task<void> {
+      self->waiter.change([&] { self->statuses.push_back(std::move(status)); });
+      co_return;
+    };
+    if (takes_alone) {
+      // A packet taken while the gate is open is answered at once, else once it opens.
+      owner.take_alone = [self = shared_from_this()](InboundPacket& packet) -> std::optional<TakenAlone> {
+        if (!self->takes_alone()) return std::nullopt;
+        self->waiter.change([&] {
+          self->packets.push_back(std::move(packet));
+          ++self->taken_alone;
+        });
+        if (self->gate.is_closed()) return TakenAlone(true);
+        return TakenAlone(answer_when_open(self->gate));
+      };
+    }
+    return owner;
+  }
+
+  static runtime::Task<bool> answer_when_open(runtime::Channel<runtime::Unit> gate) {
+    co_await gate.receive();
+    co_return true;
   }
 
   bool wait_for_status(Kind kind) {
@@ -68,6 +95,16 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
 struct ServerFixture : ::testing::Test {
   runtime::Runtime rt{runtime::RuntimeOptions{2, 1}};
   std::uint16_t port = free_udp_port();
+
+  // The counters announce nothing: they are read until `done` holds (20 s at most).
+  static bool until_counted(const OscServer& server, const std::function<bool(const ServerCounters&)>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(server.counters())) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
 
   OscServer start(Recorder& recorder, ServerSettings settings = {}) {
     settings.port = settings.port == 8006 ? port : settings.port;
@@ -93,7 +130,7 @@ struct ServerFixture : ::testing::Test {
     held_server = start(*held, settings);
     ASSERT_TRUE(held->wait_for_status(Kind::Listening));
     python_burst(100);
-    ASSERT_TRUE(held->waiter.wait_for([&] { return held_server->counters().received == 100; }));
+    ASSERT_TRUE(until_counted(*held_server, [](const ServerCounters& c) { return c.received == 100; }));
   }
 };
 
@@ -107,6 +144,78 @@ TEST_F(ServerFixture, HandsOverWhatOscsendSendsWithItsSender) {
   std::lock_guard lock(recorder.waiter.mutex());
   EXPECT_EQ(recorder.packets[0].packet, Packet(Message{"/orvelle/test", {1, "LX 1", 0.5f}}));
   EXPECT_EQ(recorder.packets[0].sender.address().to_string(), "127.0.0.1");
+}
+
+// A packet that comes alone while nothing waits for the owner is offered to
+// it directly; one the owner does not take goes through the queue.
+TEST_F(ServerFixture, APacketThatComesAloneIsOfferedToTheOwnerAndQueuedWhenItRefuses) {
+  for (const bool takes : {true, false}) {
+    SCOPED_TRACE(takes ? "taken" : "refused");
+    port = free_udp_port();  // the previous turn's server may still hold its own
+    auto recorder = std::make_shared<Recorder>(true, [takes] { return takes; });
+    auto server = start(*recorder);
+    ASSERT_TRUE(recorder->wait_for_status(Kind::Listening));
+    ASSERT_EQ(oscsend("/orvelle/seq i 0"), "");
+    ASSERT_EQ(oscsend("/orvelle/seq i 1"), "");
+    ASSERT_TRUE(recorder->wait_for_packets(2));
+    EXPECT_EQ(recorder->sequence(), (std::vector<std::int32_t>{0, 1}));
+    std::lock_guard lock(recorder->waiter.mutex());
+    EXPECT_EQ(recorder->taken_alone, takes ? 2u : 0u);
+    EXPECT_EQ(recorder->packets[0].sender.address().to_string(), "127.0.0.1");
+  }
+}
+
+// While a batch is still with the owner, a packet that comes alone is not
+// offered (it would overtake the batch): it waits in the queue behind it.
+TEST_F(ServerFixture, APacketThatComesAloneWhileTheOwnerHoldsABatchWaitsBehindIt) {
+  auto first = std::make_shared<bool>(true);
+  auto recorder = std::make_shared<Recorder>(false, [first] { return !std::exchange(*first, false); });
+  auto server = start(*recorder);
+  ASSERT_TRUE(recorder->wait_for_status(Kind::Listening));
+  ASSERT_EQ(oscsend("/orvelle/seq i 0"), "");  // refused: delivered, held at the gate
+  ASSERT_TRUE(until_counted(server, [](const ServerCounters& c) { return c.received == 1; }));
+  ASSERT_EQ(oscsend("/orvelle/seq i 1"), "");
+  ASSERT_TRUE(until_counted(server, [](const ServerCounters& c) { return c.received == 2; }));
+  recorder->gate.close();
+  ASSERT_TRUE(recorder->wait_for_packets(2));
+  EXPECT_EQ(recorder->sequence(), (std::vector<std::int32_t>{0, 1}));
+  std::lock_guard lock(recorder->waiter.mutex());
+  EXPECT_EQ(recorder->taken_alone, 0u);
+}
+
+// While the owner is still on a packet it took alone, the server goes on
+// reading; what it reads meanwhile is delivered after the owner's answer.
+TEST_F(ServerFixture, WhileTheOwnerIsStillOnAPacketItTookAloneTheServerGoesOnReading) {
+  auto recorder = std::make_shared<Recorder>(false, [] { return true; });
+  auto server = start(*recorder);
+  ASSERT_TRUE(recorder->wait_for_status(Kind::Listening));
+  ASSERT_EQ(oscsend("/orvelle/seq i -1"), "");
+  ASSERT_TRUE(recorder->wait_for_packets(1));
+  python_burst(100);
+  ASSERT_TRUE(until_counted(server, [](const ServerCounters& c) { return c.received == 101; }));
+  EXPECT_EQ(recorder->sequence(), (std::vector<std::int32_t>{-1}));  // the rest waits for the answer
+  recorder->gate.close();
+  ASSERT_TRUE(recorder->wait_for_packets(101));
+  std::vector<std::int32_t> expected{-1};
+  for (int i = 0; i < 100; ++i) expected.push_back(i);
+  EXPECT_EQ(recorder->sequence(), expected);
+  std::lock_guard lock(recorder->waiter.mutex());
+  EXPECT_EQ(recorder->taken_alone, 1u);
+}
+
+// A burst read partly alone and partly in turns of many keeps its order,
+// with an owner that takes every other packet offered alone.
+TEST_F(ServerFixture, ABurstKeepsItsOrderWhenTheOwnerTakesSomePacketsAlone) {
+  auto take = std::make_shared<bool>(false);
+  auto recorder = std::make_shared<Recorder>(true, [take] { return *take = !*take; });
+  auto server = start(*recorder);
+  ASSERT_TRUE(recorder->wait_for_status(Kind::Listening));
+  python_burst(10000);
+  ASSERT_TRUE(recorder->wait_for_packets(10000)) << "received " << server.counters().received;
+  std::vector<std::int32_t> expected(10000);
+  for (int i = 0; i < 10000; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(recorder->sequence(), expected);
+  EXPECT_EQ(server.counters().dropped, 0u);
 }
 
 TEST_F(ServerFixture, ReceivesADatagramOf60000BytesWhole) {
@@ -159,7 +268,7 @@ TEST_F(ServerFixture, AFloodingSenderLeavesRoomForAnotherAndTakesTurnsWithIt) {
   Recorder& recorder = *held;
   OscServer& server = *held_server;
   ASSERT_EQ(oscsend("/orvelle/other i -1"), "");
-  ASSERT_TRUE(recorder.waiter.wait_for([&] { return server.counters().received == 101; }));
+  ASSERT_TRUE(until_counted(server, [](const ServerCounters& c) { return c.received == 101; }));
   recorder.gate.close();
   ASSERT_TRUE(recorder.waiter.wait_for([&] { return recorder.packets.size() + server.counters().dropped == 101; }));
   const auto delivered = recorder.sequence();

@@ -96,7 +96,7 @@ TEST(Actor, HandlesEachSendersMessagesInOrderOneAtATime) {
             [](ActorRef<Recorder> actor, int id, Channel<Unit> done, bool handing_over) -> Task<void> {
               for (int i = 0; i < kMessages; ++i) {
                 if (handing_over) {
-                  auto answered = co_await actor.ask_handing_over(Record{id, i});
+                  auto answered = co_await actor.ask(Record{id, i}, Completion::HandOver);
                   EXPECT_TRUE(answered.has_value());
                 } else {
                   auto sent = co_await actor.tell(Record{id, i});
@@ -137,41 +137,104 @@ struct Noter {
   void handle(Echo note) { trace->push_back(note.text); }
 };
 
-// Notes each message it handles, then asks the next actor, handing over.
+// Notes each message it handles, then asks the next actor, handing over
+// (with ask and `Completion::HandOver`, or with ask_if_idle).
 struct Relay {
   std::shared_ptr<std::vector<std::string>> trace;
   ActorRef<Noter> next;
+  bool if_idle = false;
 
   Task<void> handle(Echo note) {
     trace->push_back(note.text);
     Echo inner{"inner actor"};
-    auto answered = co_await next.ask_handing_over(std::move(inner));
-    EXPECT_TRUE(answered.has_value());
+    if (if_idle) {
+      auto asked = next.ask_if_idle(inner);
+      EXPECT_TRUE(asked.has_value());
+      if (!asked) co_return;
+      EXPECT_FALSE(asked->ready().has_value());  // its turn waits behind this one
+      auto answered = co_await asked->wait();
+      EXPECT_TRUE(answered.has_value());
+    } else {
+      auto answered = co_await next.ask(std::move(inner), Completion::HandOver);
+      EXPECT_TRUE(answered.has_value());
+    }
   }
 };
 
 TEST(Actor, AnIdleActorAskedHandingOverRunsAtOnceButNeverInsideAnotherHandOver) {
-  boost::asio::io_context io;
-  auto trace = std::make_shared<std::vector<std::string>>();
-  auto inner = spawn_actor(io.get_executor(), Noter{trace});
-  auto outer = spawn_actor(io.get_executor(), Relay{trace, inner});
-  run_until_idle(io);  // both wait for mail
+  for (const bool if_idle : {false, true}) {
+    SCOPED_TRACE(if_idle ? "ask_if_idle" : "ask, handing over");
+    boost::asio::io_context io;
+    auto trace = std::make_shared<std::vector<std::string>>();
+    auto inner = spawn_actor(io.get_executor(), Noter{trace});
+    auto outer = spawn_actor(io.get_executor(), Relay{trace, inner, if_idle});
+    run_until_idle(io);  // both wait for mail
 
+    spawn(io.get_executor(),
+          [&]() -> Task<void> {
+            boost::asio::post(io, [&] { trace->push_back("queued before"); });
+            Echo note{"outer actor"};
+            auto answered = co_await outer.ask(std::move(note), Completion::HandOver);
+            EXPECT_TRUE(answered.has_value());
+          },
+          "asker");
+    run_until_idle(io);
+
+    // The outer actor ran on the asker's turn, ahead of what was queued; its
+    // own ask of the inner actor waited its turn behind that.
+    EXPECT_EQ(*trace, (std::vector<std::string>{"outer actor", "queued before", "inner actor"}));
+    outer.stop();
+    inner.stop();
+    run_until_idle(io);
+  }
+}
+
+TEST(Actor, AskIfIdleAnswersAtOnceFromAnIdleActorAndLeavesTheMessageWithTheCallerOtherwise) {
+  boost::asio::io_context io;
+  auto recorder = make_recorder();
+  auto gate = recorder.gate;
+  auto ref = spawn_actor(io.get_executor(), std::move(recorder));
+  run_until_idle(io);  // waits for mail
+
+  std::vector<std::string> trace;
   spawn(io.get_executor(),
         [&]() -> Task<void> {
-          boost::asio::post(io, [&] { trace->push_back("queued before"); });
-          Echo note{"outer actor"};
-          auto answered = co_await outer.ask_handing_over(std::move(note));
-          EXPECT_TRUE(answered.has_value());
+          boost::asio::post(io, [&] { trace.push_back("queued before"); });
+          Echo idle{"idle"};
+          auto asked = ref.ask_if_idle(idle);
+          EXPECT_TRUE(asked.has_value());
+          if (!asked) co_return;
+          auto answer = asked->ready();
+          EXPECT_TRUE(answer.has_value());
+          if (!answer) co_return;
+          trace.push_back(answer->value());
+          // A turn that waits is taken too; its answer comes later, and the
+          // actor refuses meanwhile.
+          Block block;
+          auto blocked = ref.ask_if_idle(block);
+          EXPECT_TRUE(blocked.has_value());
+          if (!blocked) co_return;
+          EXPECT_FALSE(blocked->ready().has_value());
+          Echo busy{"busy"};
+          EXPECT_FALSE(ref.ask_if_idle(busy).has_value());
+          trace.push_back("refused " + busy.text);
+          auto unblocked = co_await blocked->wait();
+          trace.push_back(unblocked.has_value() ? "unblocked" : "no answer");
         },
         "asker");
   run_until_idle(io);
+  // Both turns ran within the asks themselves, ahead of what was queued
+  // before them.
+  EXPECT_EQ(trace, (std::vector<std::string>{"echo idle", "refused busy", "queued before"}));
+  Unit open{};
+  gate.try_send(open);
+  run_until_idle(io);
+  EXPECT_EQ(trace.back(), "unblocked");
 
-  // The outer actor ran on the asker's turn, ahead of what was queued; its
-  // own ask of the inner actor waited its turn behind that.
-  EXPECT_EQ(*trace, (std::vector<std::string>{"outer actor", "queued before", "inner actor"}));
-  outer.stop();
-  inner.stop();
+  ref.stop();
+  Echo late{"late"};
+  EXPECT_FALSE(ref.ask_if_idle(late).has_value());
+  EXPECT_EQ(late.text, "late");
   run_until_idle(io);
 }
 

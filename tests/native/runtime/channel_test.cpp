@@ -1,5 +1,6 @@
 #include "runtime/channel.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,45 @@ TEST(Channel, RendezvousHandsEachValueToAReceiver) {
   run_until_idle(io);
   EXPECT_EQ(got, 1);
   EXPECT_EQ(sent, 1);
+}
+
+TEST(Channel, TryHandOverAndTryReceiveTakeOnlyWhatIsReadyNow) {
+  boost::asio::io_context io;
+  Channel<std::string> channel(1);
+  std::string value = "kept";
+  EXPECT_EQ(channel.try_hand_over(value), TrySend::Full);  // nobody waits; room does not count
+  EXPECT_EQ(value, "kept");
+  EXPECT_EQ(channel.try_receive(), std::nullopt);
+
+  std::string buffered = "buffered";
+  ASSERT_EQ(channel.try_send(buffered), TrySend::Sent);
+  bool waiting_sender_done = false;
+  spawn(io.get_executor(),
+        [&]() -> Task<void> {
+          waiting_sender_done = co_await channel.send("waiting");
+        },
+        "sender");
+  run_until_idle(io);
+  ASSERT_FALSE(waiting_sender_done);
+  // The buffered value comes first, and the room it frees goes to the waiting sender.
+  EXPECT_EQ(channel.try_receive(), "buffered");
+  run_until_idle(io);
+  EXPECT_TRUE(waiting_sender_done);
+  EXPECT_EQ(channel.try_receive(), "waiting");
+  EXPECT_EQ(channel.try_receive(), std::nullopt);
+
+  std::optional<std::string> received;
+  spawn(io.get_executor(), [&]() -> Task<void> { received = co_await channel.receive(); }, "receiver");
+  run_until_idle(io);
+  std::string handed = "handed";
+  EXPECT_EQ(channel.try_hand_over(handed), TrySend::Sent);
+  run_until_idle(io);
+  EXPECT_EQ(received, "handed");
+
+  channel.close();
+  std::string late = "late";
+  EXPECT_EQ(channel.try_hand_over(late), TrySend::Closed);
+  EXPECT_EQ(late, "late");
 }
 
 TEST(Channel, ManyProducersAndConsumersOnThreadsLoseAndDuplicateNothing) {

@@ -77,6 +77,42 @@ TEST(WriteShwFile, TheTextIsTheWholeContainersWhateverThePdfsLength) {
   }
 }
 
+// A document's PDF, kept in a file, is read and encoded a few megabytes at a
+// time: the file holds the same text as a show written from memory, for
+// PDFs that end on, just after and between the pieces.
+TEST(WriteShwFile, APdfKeptInAFileIsWrittenAsFromMemory) {
+  TempFolder folder;
+  ShwFile file = sample();
+  for (size_t size : {(size_t{6} << 20), (size_t{6} << 20) + 1, (size_t{7} << 20) + 2}) {
+    SCOPED_TRACE(size);
+    file.pdf_bytes.resize(size);
+    for (size_t i = 0; i < size; ++i) file.pdf_bytes[i] = uint8_t(i * 131 + i / 3000);
+    auto kept = ScriptPdf::keep(file.pdf_bytes);
+    ASSERT_TRUE(kept->move_to_file({{folder / "cache"}}));
+    const ShwFileToWrite to_write{file.show_file, PdfSource::of(*kept), file.backend_data};
+    ASSERT_FALSE(write_shw_file(folder / "kept.shw", to_write, "0.13.2"));
+    EXPECT_TRUE(read_bytes(folder / "kept.shw") == serialize_shw_file(file, "0.13.2"));
+  }
+}
+
+// A PDF that cannot be read while the show is written fails the save as a
+// write does: the old file stays and nothing is left beside it.
+TEST(WriteShwFile, APdfThatCannotBeReadLeavesTheOldFile) {
+  TempFolder folder;
+  write_bytes(folder / "show.shw", "the old content");
+  const ShwFile file = sample();
+  PdfSource failing{size_t{10} << 20, [](std::uint64_t offset, std::span<std::uint8_t>) {
+                      if (offset == 0) return util::Expected<std::monostate, std::string>(std::monostate{});
+                      return util::Expected<std::monostate, std::string>(util::unexpected(std::string("gone")));
+                    }};
+  auto failure = write_shw_file(folder / "show.shw", {file.show_file, failing, file.backend_data}, "0.13.2");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, WriteShwFileError::Kind::Io);
+  EXPECT_EQ(failure->text(), "Failed to create or write to file: gone");
+  EXPECT_EQ(read_bytes(folder / "show.shw"), "the old content");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(WriteShwFile, ANewShowWithItsDefaultsReadsBackEqual) {
   TempFolder folder;
   const ShwFile file{ShowFile{}, {1, 2, 3, 250}, BackendData{}, FileSchemaVersion::V0_13_0};

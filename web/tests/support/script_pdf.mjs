@@ -1,7 +1,7 @@
 // Script PDFs made for tests and benchmarks: a short text script whose lines
 // sit at known PDF points, and a long "scanned" script of page images.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 
@@ -43,7 +43,18 @@ export async function textScriptPdf() {
 
 // A script of `pages` scanned pages (grey JPEGs at 150 dpi, Letter), made
 // from a handful of distinct page images; cached in `folder`.
-export async function scannedScriptPdf(folder, pages = 300) {
+// `pageByPage`: the same script written without object streams, each page's
+// objects beside its image, as many scanners lay a file out: a reader that
+// looks up every page's size reads a little of the file every few hundred
+// kilobytes.
+export async function scannedScriptPdf(folder, pages = 300, { pageByPage = false } = {}) {
+  if (pageByPage) {
+    const target = join(folder, `scanned-${pages}-page-by-page.pdf`);
+    if (existsSync(target)) return target;
+    const packed = await PDFDocument.load(readFileSync(await scannedScriptPdf(folder, pages)));
+    writeFileSync(target, await packed.save({ useObjectStreams: false }));
+    return target;
+  }
   const target = join(folder, `scanned-${pages}.pdf`);
   if (existsSync(target)) return target;
   mkdirSync(folder, { recursive: true });
@@ -66,7 +77,6 @@ export async function scannedScriptPdf(folder, pages = 300) {
     const image = await pdf.embedJpg(images[p % images.length]);
     pdf.addPage([612, 792]).drawImage(image, { x: 0, y: 0, width: 612, height: 792 });
   }
-  const { writeFileSync } = await import("node:fs");
   writeFileSync(target, await pdf.save());
   return target;
 }

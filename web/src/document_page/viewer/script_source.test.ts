@@ -31,7 +31,15 @@ vi.mock("./pdfjs", () => ({
   },
 }));
 
-import { CoreRangeTransport, CoreScript, MAX_RANGE_REQUEST, RANGE_CHUNK_BYTES, readCoreRange, withOpeningChunks } from "./script_source";
+import {
+  CoreRangeTransport,
+  CoreScript,
+  MAX_RANGE_REQUEST,
+  OPENING_BYTES,
+  RANGE_CHUNK_BYTES,
+  readCoreRange,
+  withOpeningBlocks,
+} from "./script_source";
 
 const SIZE = 2 * MAX_RANGE_REQUEST + 1000;
 
@@ -106,36 +114,55 @@ describe("the viewer's range transport", () => {
   });
 });
 
-describe("the opening chunks, asked for before the library asks", () => {
+describe("the opening blocks, asked for before the library asks", () => {
   const CHUNK = RANGE_CHUNK_BYTES;
+  const BLOCK = OPENING_BYTES;
+  const asked = () => core.asked.map(({ offset, length }) => [offset, length]);
+  const same = (bytes: Uint8Array, begin: number, end: number) =>
+    Buffer.from(bytes).equals(Buffer.from(core.pdf.subarray(begin, end)));
+
   const cases = [
     { name: "a file smaller than a chunk", size: 5000, opening: [[0, 5000]] },
-    { name: "a file of exactly one chunk", size: CHUNK, opening: [[0, CHUNK]] },
-    { name: "a file of whole chunks", size: 3 * CHUNK, opening: [[2 * CHUNK, CHUNK], [0, CHUNK]] },
-    { name: "a file with a part chunk at its end", size: 2 * CHUNK + 10, opening: [[2 * CHUNK, 10], [0, CHUNK]] },
+    { name: "a file of a chunk and a bit", size: CHUNK + 10, opening: [[0, CHUNK + 10]] },
+    { name: "a small file, in blocks of an eighth of it", size: 16 * CHUNK, opening: [[14 * CHUNK, 2 * CHUNK], [0, 2 * CHUNK]] },
+    { name: "a large file, in blocks of a megabyte", size: 8 * BLOCK, opening: [[7 * BLOCK, BLOCK], [0, BLOCK]] },
+    { name: "a file whose last block begins on a chunk's edge", size: 8 * BLOCK + 10, opening: [[7 * BLOCK, BLOCK + 10], [0, BLOCK]] },
   ];
-  it.each(cases)("$name: asks for the first and last chunks at once, and answers them without asking again", async ({ size, opening }) => {
+  it.each(cases)("$name: asks for the last and first blocks at once, and answers a chunk in one with the rest of it", async ({ size, opening }) => {
     core.pdf = core.pdf.slice(0, size);
-    const read = withOpeningChunks(size);
-    expect(core.asked.map(({ offset, length }) => [offset, length])).toEqual(opening);
+    const read = withOpeningBlocks(size);
+    expect(asked()).toEqual(opening);
     for (const [offset, length] of opening) {
-      const bytes = await read(offset!, offset! + length!);
-      expect(Buffer.from(bytes).equals(Buffer.from(core.pdf.subarray(offset, offset! + length!)))).toBe(true);
+      const end = offset! + length!;
+      expect(same(await read(offset!, Math.min(end, offset! + CHUNK)), offset!, end)).toBe(true);
     }
     expect(core.asked).toHaveLength(opening.length);
-    // Handed out once: the same range again, like any other, is read anew.
-    await read(0, Math.min(size, CHUNK));
-    await read(1, 2);
-    expect(core.asked.slice(opening.length).map(({ offset, length }) => [offset, length])).toEqual([[0, Math.min(size, CHUNK)], [1, 1]]);
+    // Handed out whole, a block is let go: the same range again is read anew.
+    expect(same(await read(0, Math.min(size, CHUNK)), 0, Math.min(size, CHUNK))).toBe(true);
+    expect(asked().slice(opening.length)).toEqual([[0, Math.min(size, CHUNK)]]);
   });
 
-  it("passes an opening chunk's failure on only when that range is read", async () => {
-    const read = withOpeningChunks(SIZE, async (begin) => {
-      if (begin === 0) throw "The core refused the first chunk";
+  it("keeps what lies before a request, and lets a block go when a request reaches across its edge", async () => {
+    core.pdf = core.pdf.slice(0, 8 * BLOCK);
+    const read = withOpeningBlocks(8 * BLOCK);
+    // The library's first request, the last chunk; then one before it.
+    expect(same(await read(8 * BLOCK - CHUNK, 8 * BLOCK), 8 * BLOCK - CHUNK, 8 * BLOCK)).toBe(true);
+    expect(same(await read(7 * BLOCK, 7 * BLOCK + CHUNK), 7 * BLOCK, 8 * BLOCK - CHUNK)).toBe(true);
+    expect(core.asked).toHaveLength(2);
+    // Across the first block's end: read from the core, and what that block
+    // held is read when asked.
+    expect(same(await read(BLOCK - CHUNK, BLOCK + CHUNK), BLOCK - CHUNK, BLOCK + CHUNK)).toBe(true);
+    expect(same(await read(CHUNK, 2 * CHUNK), CHUNK, 2 * CHUNK)).toBe(true);
+    expect(asked().slice(2)).toEqual([[BLOCK - CHUNK, 2 * CHUNK], [CHUNK, CHUNK]]);
+  });
+
+  it("passes an opening block's failure on only when a range inside it is read", async () => {
+    const read = withOpeningBlocks(SIZE, async (begin) => {
+      if (begin === 0) throw "The core refused the first block";
       return new Uint8Array(0);
     });
     await new Promise((done) => setTimeout(done, 10));
-    await expect(read(0, CHUNK)).rejects.toBe("The core refused the first chunk");
+    await expect(read(CHUNK, 2 * CHUNK)).rejects.toBe("The core refused the first block");
   });
 });
 

@@ -15,8 +15,13 @@ export interface ScriptLoad {
 }
 
 // The library reads the core's PDF in chunks of this size, and only the
-// chunks it draws from (a whole-file read comes before a re-save).
-export const RANGE_CHUNK_BYTES = 1 << 20;
+// chunks it draws from (a whole-file read comes before a re-save); its worker
+// keeps every chunk it has read. Its own default: once page 1 is drawn the
+// viewer looks up every page's size, and where each page's objects lie
+// beside its scan (as scanners write files) chunks of a megabyte read the
+// whole script into the worker at opening, 78 MB more in the page process
+// for 300 scanned pages, where these read a chunk or two a page.
+export const RANGE_CHUNK_BYTES = 1 << 16;
 
 // The document's PDF that the core keeps. It is opened as soon as its length
 // is known, so that the library reads the file's structure while the page
@@ -82,7 +87,7 @@ export function openScript(source: ScriptSource): ScriptLoad {
 }
 
 function openCoreRanges(byteLength: number): ScriptLoad {
-  const range = new CoreRangeTransport(byteLength, withOpeningChunks(byteLength));
+  const range = new CoreRangeTransport(byteLength, withOpeningBlocks(byteLength));
   const task = pdfjsLib.getDocument({
     ...pdfjsAssets,
     range,
@@ -97,6 +102,8 @@ function openCoreRanges(byteLength: number): ScriptLoad {
 // larger ranges, such as the rest of the file before a save, go in pieces.
 export const MAX_RANGE_REQUEST = 4 << 20;
 
+// Bytes from `begin`, at least up to `end` (excluded); an opening block
+// answers whole chunks beyond it.
 export type RangeReader = (begin: number, end: number) => Promise<Uint8Array>;
 
 function asBytes(value: unknown, length: number): Uint8Array {
@@ -104,28 +111,54 @@ function asBytes(value: unknown, length: number): Uint8Array {
   throw new Error(`The core answered a PDF range of ${length} bytes with something else`);
 }
 
-// The library opens a file from its last chunk (where the cross-reference
-// is found) and its first (the catalog, usually page 1): both are asked for
-// as soon as the length is known, so that the library finds them waiting
-// instead of asking one after the other, each time through the page's busy
-// main thread. Each is handed out once; every other range is read when asked.
-export function withOpeningChunks(byteLength: number, read: RangeReader = readCoreRange): RangeReader {
-  const early = new Map<string, Promise<Uint8Array>>();
+// The library opens a file from its end (where the cross-reference is found)
+// and then reads its beginning (the catalog, usually page 1 with its scan):
+// the last and the first block of the file are asked for as soon as the length
+// is known, so that the library finds them waiting instead of asking chunk
+// after chunk, each time through the page's busy main thread. A request
+// that lies inside one of them is answered with all of it from there on
+// (the library takes whole chunks beyond what it asked for), and the block
+// keeps only what lies before; one that reaches across a block's edge lets
+// that block go (what it held is then read when asked, like any range).
+// A small file's blocks are an eighth of it, so that its page 1 is still
+// drawn from a part of it.
+export const OPENING_BYTES = 1 << 20;
+
+export function openingBlockBytes(byteLength: number): number {
+  const eighth = Math.floor(byteLength / 8 / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES;
+  return Math.min(OPENING_BYTES, Math.max(RANGE_CHUNK_BYTES, eighth));
+}
+
+interface OpeningBlock {
+  begin: number;
+  end: number;
+  bytes: Promise<Uint8Array>;
+}
+
+export function withOpeningBlocks(byteLength: number, read: RangeReader = readCoreRange): RangeReader {
+  const blocks: OpeningBlock[] = [];
   const ask = (begin: number, end: number) => {
-    const answer = read(begin, end);
-    // A failure counts once the library asks for the range.
-    answer.catch(() => undefined);
-    early.set(`${begin}-${end}`, answer);
+    const bytes = read(begin, end);
+    // A failure counts once the library asks for a range inside the block.
+    bytes.catch(() => undefined);
+    blocks.push({ begin, end, bytes });
   };
-  const lastChunk = Math.floor((byteLength - 1) / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES;
-  ask(lastChunk, byteLength);
-  if (lastChunk > 0) ask(0, RANGE_CHUNK_BYTES);
+  // On a chunk's edge, as the library's requests begin.
+  const block = openingBlockBytes(byteLength);
+  const tail = Math.max(0, Math.floor((byteLength - block) / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES);
+  ask(tail, byteLength);
+  if (tail > 0) ask(0, Math.min(block, tail));
+  const letGo = (block: OpeningBlock) => blocks.splice(blocks.indexOf(block), 1);
   return (begin, end) => {
-    const key = `${begin}-${end}`;
-    const answer = early.get(key);
-    if (!answer) return read(begin, end);
-    early.delete(key);
-    return answer;
+    const block = blocks.find((b) => b.begin <= begin && end <= b.end);
+    if (!block) {
+      for (const crossed of blocks.filter((b) => begin < b.end && b.begin < end)) letGo(crossed);
+      return read(begin, end);
+    }
+    const { begin: from, end: to, bytes } = block;
+    block.end = begin;
+    if (block.end <= block.begin) letGo(block);
+    return bytes.then((whole) => whole.slice(begin - from, to - from));
   };
 }
 
