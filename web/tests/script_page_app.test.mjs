@@ -3,7 +3,8 @@
 // edited, saving writes a file that reads back with the edit and the
 // script PDF it was opened with, byte for byte, and the pages are drawn
 // dark or light as the content theme and the page theme say. Keeps
-// screenshots of edit mode in the light and dark themes.
+// screenshots of edit mode in the light and dark themes, and of the
+// script in each content theme under each page theme.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
@@ -11,7 +12,7 @@ import { after, before, describe, it } from "node:test";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
-import { screenColours, screenshotsInBothThemes } from "./support/screenshots.mjs";
+import { screenColours, screenshot, screenshotsInBothThemes } from "./support/screenshots.mjs";
 
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
 const SECOND_CUE = "0190a1b2-0000-7000-8000-000000000002";
@@ -196,6 +197,7 @@ describe("the script window in the application", () => {
         await pollUntil(() => shows(1, drawn), `page 1 was not drawn ${drawn}`, 15000).catch(async (error) => {
           throw new Error(`${error.message}; now ${JSON.stringify(await page(1))}`);
         });
+        await screenshot(browser(), `script-content-${content}-in-${pageTheme}.png`);
       });
     }
 
