@@ -36,6 +36,7 @@ import {
   processTreeMemory,
   threadSeconds,
   treeThreadCpu,
+  writeContentTheme,
 } from "../support/real_app.mjs";
 
 
@@ -51,6 +52,8 @@ const PASS_LIMIT_MS = Number(process.env.SCRIPT_BENCH_PASS_LIMIT_S ?? 300) * 100
 const FLOOR_FRAMES = Number(process.env.SCRIPT_BENCH_FLOOR_FRAMES ?? 300);
 // Another build of the application to measure (a copy kept from before a change).
 const BINARY = process.env.SCRIPT_BENCH_APP;
+// The script's content theme ("light", "dark" or "followAppTheme"; the settings' default when unset).
+const CONTENT_THEME = process.env.SCRIPT_BENCH_CONTENT_THEME;
 const binaryOption = BINARY ? { binary: BINARY } : {};
 
 // Stamps, on the machine clock, when page 1 is first drawn with its cues (checked every frame).
@@ -67,6 +70,11 @@ function watchFirstPage() {
     requestAnimationFrame(() => setTimeout(() => (window.__firstPageAt = performance.timeOrigin + performance.now())));
   };
   check();
+}
+
+// How the script's content is drawn, as the page has it.
+function contentTheme(browser) {
+  return browser.execute(() => (document.getElementById("viewerContainer")?.hasAttribute("data-dark-content") ? "drawn dark" : "drawn light"));
 }
 
 // The whole tree's PSS once a show is open, page 1 drawn and the opening
@@ -126,6 +134,7 @@ async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-script-bench-"));
   const path = join(folder, "Long.shw");
   const fileBytes = await writeLargeShow(path, { pages: PAGES, cues: CUES });
+  if (CONTENT_THEME) writeContentTheme(join(folder, "config"), CONTENT_THEME);
   const pdfBytes = statSync(await largeScript(PAGES)).size;
   const loadAtStart = loadLine();
   const welcome = await launchToWelcome(folder, binaryOption);
@@ -158,7 +167,7 @@ async function main() {
     const open = treeMemory(app.driverPid);
     const fileMb = fileBytes / 1048576;
     const rows = [
-      ["show", `${PAGES} scanned pages, ${CUES} cues, file ${fileMb.toFixed(1)} MB, zoom 75 %`, ""],
+      ["show", `${PAGES} scanned pages, ${CUES} cues, file ${fileMb.toFixed(1)} MB, zoom 75 %, content ${await contentTheme(browser)}`, ""],
       ["load average at start (1/5/15 min)", loadAtStart, ""],
       ["launch -> welcome page painted", `${welcome.painted.toFixed(0)} ms${welcome.marked ? "" : " (first frame seen)"}; window shown at ${welcome.navigation.toFixed(0)} ms`, "<= 1500 ms"],
       ["window shown -> page 1 with its cues", `${(firstPageAt - windowShownAt).toFixed(0)} ms (${cuesOnPage1} cues)`, "<= 1000 ms"],

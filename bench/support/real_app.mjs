@@ -2,7 +2,7 @@
 // (WebKitGTK under a virtual display, as users run it): the large show, the
 // application's processes with their memory and CPU time, the machine's load,
 // frame times while scrolling, and one way to print a table.
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -41,6 +41,15 @@ export async function writeLargeShow(path, { pages, cues, mode = "editMode", zoo
   const text = JSON.stringify(file);
   writeFileSync(path, text);
   return Buffer.byteLength(text);
+}
+
+// A settings file in the configuration folder `config` (the application's
+// XDG_CONFIG_HOME) that draws the script's content in `theme` ("light",
+// "dark" or "followAppTheme"); the store keeps each value as JSON text.
+export function writeContentTheme(config, theme) {
+  const folder = join(config, "org.orvelle.Orvelle");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, "orvelle-settings.json"), JSON.stringify({ "pdf-content-theme-preference": JSON.stringify(theme) }));
 }
 
 // The machine's load averages (1, 5 and 15 minutes), as a benchmark prints them.

@@ -1,8 +1,10 @@
 // The script window in the real application: a show opens to its script
 // with the PDF drawn and its cues beside the pages, an edit marks the window
-// edited, and saving writes a file that reads back with the edit and the
-// script PDF it was opened with, byte for byte. Keeps
-// screenshots of edit mode in the light and dark themes.
+// edited, saving writes a file that reads back with the edit and the
+// script PDF it was opened with, byte for byte, and the pages are drawn
+// dark or light as the content theme and the page theme say. Keeps
+// screenshots of edit mode in the light and dark themes, and of the
+// script in each content theme under each page theme.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
@@ -10,7 +12,7 @@ import { after, before, describe, it } from "node:test";
 import { pollUntil } from "./support/app_suite.mjs";
 import { call } from "./support/core_calls.mjs";
 import { fixtureShow, openShowInApp, SCRIPT_WINDOW as WINDOW } from "./support/fixture_show.mjs";
-import { screenshotsInBothThemes } from "./support/screenshots.mjs";
+import { screenColours, screenshot, screenshotsInBothThemes } from "./support/screenshots.mjs";
 
 const FIRST_CUE = "0190a1b2-0000-7000-8000-000000000001";
 const SECOND_CUE = "0190a1b2-0000-7000-8000-000000000002";
@@ -142,5 +144,77 @@ describe("the script window in the application", () => {
     await pollUntil(async () => !(await drawn(1)).canvas, "the first page kept its canvas out of reach of the view");
     await scrollTo("start");
     await pollUntil(async () => (await drawn(1)).ink > 500, "the first page was not drawn again when it came back");
+  });
+
+  // The dark colours are in the page's pixels, drawn once, with no filter
+  // left for the engine to compute each frame: white paper is 40 (what the
+  // filter gave it) on the canvas and on screen.
+  describe("with the content drawn dark", () => {
+    const PAPER = { dark: 40, light: 255 };
+    // Page n's canvas: its paper (the colour of a corner in sight, its top
+    // left or else its bottom left), its ink (pixels far from the paper),
+    // the filter it is shown with, and where that corner is in the window.
+    const page = (n) =>
+      browser().execute((n) => {
+        const canvas = document.querySelector(`.pdfViewer .page[data-page-number='${n}'] canvas`);
+        if (!canvas || canvas.width === 0) return null;
+        const context = canvas.getContext("2d");
+        const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+        const box = canvas.getBoundingClientRect();
+        const top = box.top + 6 >= document.getElementById("viewerContainer").getBoundingClientRect().top;
+        const corner = { x: box.left + 6, y: top ? box.top + 6 : box.bottom - 6 };
+        const scale = canvas.width / box.width;
+        const paper = [...context.getImageData(6 * scale, (corner.y - box.top) * scale, 1, 1).data.slice(0, 3)];
+        let ink = 0;
+        for (let i = 0; i < data.length; i += 4) if (Math.abs(data[i] - paper[0]) > 100) ink++;
+        return { paper, ink, filter: getComputedStyle(canvas).filter, corner };
+      }, n);
+    const shows = async (n, theme) => {
+      const now = await page(n);
+      if (!now || now.ink < 500 || now.paper.some((c) => Math.abs(c - PAPER[theme]) > 2)) return false;
+      const [onScreen] = await screenColours(browser(), [now.corner]);
+      return onScreen.every((c) => Math.abs(c - PAPER[theme]) <= 2) && now.filter === "none";
+    };
+    const setThemes = async (content, pageTheme) => {
+      assert.equal((await call(browser(), "set_pdf_content_theme_value", { pdfContentTheme: content })).status, 200);
+      assert.equal((await call(browser(), "set_theme_value", { systemTheme: pageTheme })).status, 200);
+    };
+
+    after(() => setThemes("light", "light"));
+
+    // In this order each row turns the pages from dark to light or back.
+    const rows = [
+      ["dark", "light", "dark"],
+      ["followAppTheme", "light", "light"],
+      ["followAppTheme", "dark", "dark"],
+      ["light", "dark", "light"],
+      ["dark", "dark", "dark"],
+      ["light", "light", "light"],
+    ];
+    for (const [content, pageTheme, drawn] of rows) {
+      it(`content theme ${content} in the ${pageTheme} page theme draws the page ${drawn}`, async () => {
+        await setThemes(content, pageTheme);
+        await pollUntil(() => shows(1, drawn), `page 1 was not drawn ${drawn}`, 15000).catch(async (error) => {
+          throw new Error(`${error.message}; now ${JSON.stringify(await page(1))}`);
+        });
+        await screenshot(browser(), `script-content-${content}-in-${pageTheme}.png`);
+      });
+    }
+
+    it("draws a far page dark again when it comes back", async () => {
+      await setThemes("dark", "light");
+      await pollUntil(() => shows(1, "dark"), "page 1 was not drawn dark");
+      const pages = await browser().execute(() => document.querySelectorAll(".pdfViewer .page").length);
+      const scrollTo = (end) =>
+        browser().execute((end) => {
+          const view = document.getElementById("viewerContainer");
+          view.scrollTop = end ? view.scrollHeight : 0;
+        }, end);
+      await scrollTo(true);
+      await pollUntil(() => shows(pages, "dark"), "the last page was not drawn dark");
+      await pollUntil(async () => !(await page(1)), "the first page kept its canvas out of reach of the view");
+      await scrollTo(false);
+      await pollUntil(() => shows(1, "dark"), "the first page was not drawn dark again when it came back");
+    });
   });
 });

@@ -54,3 +54,27 @@ export async function screenshotsInBothThemes(browser, name) {
   }
   await call(browser, "set_theme_value", { systemTheme: "light" });
 }
+
+// The colours ([r, g, b]) of the window's screenshot at points of the page
+// ({x, y} in CSS pixels of the viewport), as the engine decodes it.
+export async function screenColours(browser, points) {
+  const png = (await pageScreenshot(browser)).toString("base64");
+  return browser.executeAsync(
+    (data, at, done) => {
+      const image = new Image();
+      image.onload = () => {
+        const canvas = document.createElement("canvas");
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const scale = image.width / window.innerWidth;
+        done(at.map(({ x, y }) => [...context.getImageData(Math.round(x * scale), Math.round(y * scale), 1, 1).data.slice(0, 3)]));
+      };
+      image.onerror = () => done(null);
+      image.src = `data:image/png;base64,${data}`;
+    },
+    png,
+    points,
+  );
+}

@@ -44,7 +44,7 @@ export interface ScriptViewProps {
 export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: ScriptViewProps) {
   const host = useRef<HTMLDivElement>(null);
   const zoom = useShow(selectZoomLevel);
-  const { loadState, elements } = useScriptViewer(host, script, zoom);
+  const { loadState, elements, viewer } = useScriptViewer(host, script, zoom);
   const context = useViewContext();
   const layout = usePageLayout(context, hidden);
   const currentPage = useCurrentPage(context);
@@ -58,7 +58,8 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
   const showsScript = context !== undefined && context.viewer.source === script;
   useCueGeometryRepair(layout.pages.length > 0 && showsScript ? layout.metrics : undefined, pausedRepair);
 
-  useViewerElementStyle(elements, darkContent, layout.zoom);
+  useViewerElementStyle(elements, layout.zoom);
+  useLayoutEffect(() => viewer?.setDarkPages(darkContent), [viewer, darkContent]);
 
   return (
     <section className="script-view" hidden={hidden} data-load-state={loadState}>
@@ -84,13 +85,8 @@ export function ScriptView({ script, hidden, overlay, arrows, toolbarEnd }: Scri
 }
 
 // The viewer's elements are the viewer's own (made before the view, see
-// ../viewer/early_viewer): the script's dark rendering and the cue layers'
-// scale are set on them here.
-function useViewerElementStyle(elements: ViewerElements | undefined, darkContent: boolean, zoom: number): void {
-  useLayoutEffect(() => {
-    if (!elements) return;
-    elements.frame.toggleAttribute("data-dark-content", darkContent);
-  }, [elements, darkContent]);
+// ../viewer/early_viewer): the cue layers' scale is set on them here.
+function useViewerElementStyle(elements: ViewerElements | undefined, zoom: number): void {
   useLayoutEffect(() => {
     if (!elements) return;
     const variables: Record<string, string> = {

@@ -10,6 +10,7 @@ import { usePageServices } from "../page_services";
 import { attachAnnotationHistory } from "../viewer/annotation_history";
 import { openViewer, takeEarlyViewer, type ViewerElements } from "../viewer/early_viewer";
 import type { ScriptSource } from "../viewer/script_source";
+import type { ScriptViewer } from "../viewer/script_viewer";
 import type { ViewContext } from "../viewer/view_context";
 import { appLogger } from "../../bridge/log/app_logger";
 import { markStart } from "../start_marks";
@@ -20,12 +21,13 @@ export interface ScriptViewerState {
   loadState: ViewerLoadState;
   // The viewer's elements, once placed in the view (the view draws its layers into `content`).
   elements: ViewerElements | undefined;
+  viewer: ScriptViewer | undefined;
 }
 
 export function useScriptViewer(host: RefObject<HTMLDivElement | null>, script: ScriptSource | undefined, zoom: number): ScriptViewerState {
   const services = usePageServices();
   const replica = useReplica();
-  const [state, setState] = useState<ScriptViewerState>({ loadState: "loading", elements: undefined });
+  const [state, setState] = useState<ScriptViewerState>({ loadState: "loading", elements: undefined, viewer: undefined });
   // The zoom the viewer starts with; later changes of the setting come from the viewer itself.
   const [initialZoom] = useState(zoom);
 
@@ -40,18 +42,18 @@ export function useScriptViewer(host: RefObject<HTMLDivElement | null>, script: 
     markStart("script-view:viewer-shown");
     const detachHistory = attachAnnotationHistory(viewer, replica.pdf);
     let live = true;
-    setState({ loadState: "loading", elements });
+    setState({ loadState: "loading", elements, viewer });
     opening.then(
       () => {
         if (!live) return;
         const context: ViewContext = { viewer, frame: elements.frame, content: elements.content };
         services.view.set(context);
-        setState({ loadState: "ready", elements });
+        setState({ loadState: "ready", elements, viewer });
       },
       (error: unknown) => {
         if (!live) return;
         appLogger.error("The script PDF could not be opened:", error);
-        setState({ loadState: "failed", elements });
+        setState({ loadState: "failed", elements, viewer });
         void appInvoke("corrupted_pdf_message");
       },
     );

@@ -4,6 +4,7 @@
 import { pdfjsLib, VIEWER_ANNOTATION_MODE, type PDFDocumentProxy } from "./pdfjs";
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer, RenderingStates } from "./pdfjs_viewer";
 import { markStart } from "../start_marks";
+import { drawCanvasDark, isDrawnDark } from "./dark_pages";
 import { openScript, readCorePdf, type ScriptSource } from "./script_source";
 import { ViewerL10n } from "./viewer_l10n";
 
@@ -26,6 +27,17 @@ export interface AnnotationEditor {
 export interface AnnotationStates {
   canUndo: boolean;
   canRedo: boolean;
+}
+
+// What the viewer reads of the library's page views and their detail views.
+interface DrawingView {
+  canvas: HTMLCanvasElement | null;
+  renderingState: number;
+}
+
+interface RedrawablePageView extends DrawingView {
+  reset(options: Record<string, boolean>): void;
+  destroy(): void;
 }
 
 export interface ScriptViewerOptions {
@@ -67,6 +79,8 @@ export class ScriptViewer {
   private readonly drawn = new Set<number>();
   // Until the view's first paint only the current page is drawn (see drawCurrentPageFirst).
   private currentPageAlone = true;
+  // Whether the pages are drawn dark (see ./dark_pages).
+  private dark = false;
 
   constructor(options: ScriptViewerOptions) {
     this.container = options.container;
@@ -206,6 +220,19 @@ export class ScriptViewer {
     return view?.renderingState === RenderingStates.FINISHED;
   }
 
+  // Draws the pages dark or light from now on: the pages drawn already take
+  // the dark colours at once, or are drawn again light (those in sight keep
+  // their drawing until the new one is done, the others draw when seen).
+  // The container carries the state for the view's styles.
+  setDarkPages(dark: boolean): void {
+    if (dark === this.dark) return;
+    this.dark = dark;
+    this.container.toggleAttribute("data-dark-content", dark);
+    if (!this.document || this.closed) return;
+    if (dark) this.darkenFinishedDrawings();
+    else this.drawDarkPagesAgain();
+  }
+
   // Labels the pages (and whatever else of the viewer's carries a text to
   // translate), and keeps doing so for pages made later.
   translateLabels(): void {
@@ -325,8 +352,10 @@ export class ScriptViewer {
       if (e.pageNumber === 1) markStart("script-viewer:page-1-render-started");
       this.drawn.add(e.pageNumber);
     });
-    bus.on("pagerendered", (e: { pageNumber: number }) => {
+    bus.on("pagerendered", (e: { pageNumber: number; source?: { canvas?: HTMLCanvasElement | null } }) => {
       if (e.pageNumber === 1) markStart("script-viewer:page-1-rendered");
+      // In the same task as the drawing took the canvas's place: no frame shows it light.
+      if (this.dark && e.source?.canvas) drawCanvasDark(e.source.canvas);
       this.releaseDrawingData(e.pageNumber);
       this.emit("rendered", e.pageNumber);
     });
@@ -362,13 +391,59 @@ export class ScriptViewer {
   // with the eleventh page, and it is drawn anew if it comes back.
   private dropDrawingsOutOfReach(): void {
     const current = this.pdfViewer.currentPageNumber;
-    const inSight = (this.pdfViewer as unknown as { _getVisiblePages(): { ids: Set<number> } })._getVisiblePages().ids;
+    const inSight = this.pagesInSight();
     for (const page of this.drawn) {
       if (inSight.has(page) || Math.abs(page - current) <= PAGES_IN_REACH) continue;
       this.drawn.delete(page);
       const view = this.pdfViewer.getPageView(page - 1) as { renderingState: number; destroy(): void } | undefined;
       if (view && view.renderingState !== RenderingStates.INITIAL) view.destroy();
     }
+  }
+
+  // Every canvas of a drawn page that holds a finished drawing (one kept
+  // from an earlier zoom included), not the ones a drawing under way still
+  // paints into: those take the colours when their drawing ends.
+  private darkenFinishedDrawings(): void {
+    const underWay = new Set<HTMLCanvasElement>();
+    for (const page of this.drawn) {
+      for (const view of this.drawingViews(page)) {
+        if (view.canvas && (view.renderingState === RenderingStates.RUNNING || view.renderingState === RenderingStates.PAUSED)) underWay.add(view.canvas);
+      }
+    }
+    for (const canvas of this.container.querySelectorAll<HTMLCanvasElement>(".pdfViewer .canvasWrapper canvas")) {
+      if (!underWay.has(canvas) && !isDrawnDark(canvas)) drawCanvasDark(canvas);
+    }
+  }
+
+  // Dark pixels cannot be turned back: a finished page in sight is drawn
+  // again with its layers kept and its dark drawing shown until then (as the
+  // library redraws a page for its annotation editing; a page waiting to be
+  // drawn at a new zoom, or being drawn, ends light anyway); the other pages
+  // let their drawing go, as far pages do, and are drawn when they come in sight.
+  private drawDarkPagesAgain(): void {
+    const inSight = this.pagesInSight();
+    for (const page of this.drawn) {
+      const view = this.pdfViewer.getPageView(page - 1) as RedrawablePageView | undefined;
+      if (!view) continue;
+      if (!inSight.has(page)) {
+        this.drawn.delete(page);
+        view.destroy();
+      } else if (view.renderingState === RenderingStates.FINISHED) {
+        view.reset({ keepAnnotationLayer: true, keepAnnotationEditorLayer: true, keepXfaLayer: true, keepTextLayer: true, keepCanvasWrapper: true });
+      }
+    }
+    this.pdfViewer.update();
+  }
+
+  // The page's view and, at a large zoom, the view that draws the part in sight in detail.
+  private drawingViews(page: number): DrawingView[] {
+    const view = this.pdfViewer.getPageView(page - 1) as (DrawingView & { detailView?: DrawingView | null }) | undefined;
+    if (!view) return [];
+    return view.detailView ? [view, view.detailView] : [view];
+  }
+
+  private pagesInSight(): Set<number> {
+    return (this.pdfViewer as unknown as { _getVisiblePages(): { ids: Set<number> } })._getVisiblePages().ids;
   }
 
   // The library draws the next page in sight (or ahead) as soon as the current
