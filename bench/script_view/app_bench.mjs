@@ -56,6 +56,9 @@ const BINARY = process.env.SCRIPT_BENCH_APP;
 const CONTENT_THEME = process.env.SCRIPT_BENCH_CONTENT_THEME;
 const binaryOption = BINARY ? { binary: BINARY } : {};
 
+// A page in sight counts as drawn once its canvas shows.
+const PAGES_SHOWN = { item: ".pdfViewer .page", drawn: ".canvasWrapper canvas:not([hidden])" };
+
 // Stamps, on the machine clock, when page 1 is first drawn with its cues (checked every frame).
 function watchFirstPage() {
   const seen = () => {
@@ -184,7 +187,7 @@ async function main() {
     if (SCROLL) {
       for (let pass = 1; pass <= PASSES; pass++) {
         const cpuBefore = treeThreadCpu(app.driverPid);
-        const { times, reachedEnd } = await scrollEndToEnd(browser, "#viewerContainer", STEP, PASS_LIMIT_MS);
+        const { times, reachedEnd, inSight, drawn } = await scrollEndToEnd(browser, "#viewerContainer", STEP, PASS_LIMIT_MS, undefined, PAGES_SHOWN);
         const cpuAfter = treeThreadCpu(app.driverPid);
         const cpuDuring = cpuSpent(cpuBefore, cpuAfter);
         const mainPerFrame = (threadSeconds(cpuBefore, cpuAfter, "page: main") * 1000) / Math.max(1, times.length);
@@ -196,6 +199,7 @@ async function main() {
         const memory = treeMemory(app.driverPid);
         rows.push(
           [`pass ${pass}: frames at ${STEP} px per frame`, `${frameSummary(times)}${reachedEnd ? "" : ` (stopped after ${PASS_LIMIT_MS / 1000} s, not at the end)`}`, "median <= 16 ms, p95 <= 33 ms"],
+          [`pass ${pass}: pages in sight with their drawing in place (every fifth frame)`, `${drawn} of ${inSight} (${((100 * drawn) / Math.max(1, inSight)).toFixed(0)} %)`, "all"],
           [`pass ${pass}: CPU while scrolling, by thread`, `${cpuDuring}; the page's main thread ${mainPerFrame.toFixed(1)} ms a frame`, ""],
           [`pass ${pass}: page process CPU after the last scroll`, `${settling.share.toFixed(0)} % in 0-2 s, ${still.share.toFixed(0)} % in 2-4 s`, "< 5 % within 2 s"],
           [`pass ${pass}: page process CPU after the last scroll, by thread`, `0-2 s: ${settling.threads || "none"}; 2-4 s: ${still.threads || "none"}`, ""],

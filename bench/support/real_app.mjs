@@ -277,18 +277,31 @@ export function startedAtMs(pid) {
 // Scrolls an element of the current window from top to bottom, `step`
 // pixels per frame (at most `maxFrames` frames), and answers each frame's
 // time (ms) and whether it got to the end within `limitMs`. Runs in the page.
-export async function scrollEndToEnd(browser, selector, step, limitMs = 600000, maxFrames = 1e9) {
+// With `shown` ({ item, drawn } selectors), every fifth frame also counts the
+// items in sight and those of them whose drawing is in place: a frame time
+// means little if what came into view was never drawn.
+export async function scrollEndToEnd(browser, selector, step, limitMs = 600000, maxFrames = 1e9, shown = undefined) {
   await browser.execute(
-    (selector, step, limitMs, maxFrames) => {
+    (selector, step, limitMs, maxFrames, shown) => {
       const area = document.querySelector(selector);
       area.scrollTop = 0;
-      const run = { times: [], done: false, reachedEnd: false };
+      const run = { times: [], done: false, reachedEnd: false, inSight: 0, drawn: 0 };
       window.__scrollRun = run;
       const started = performance.now();
       let last = started;
+      const countShown = () => {
+        const view = area.getBoundingClientRect();
+        for (const item of area.querySelectorAll(shown.item)) {
+          const box = item.getBoundingClientRect();
+          if (box.bottom <= view.top || box.top >= view.bottom) continue;
+          run.inSight += 1;
+          if (item.querySelector(shown.drawn)) run.drawn += 1;
+        }
+      };
       const tick = (now) => {
         run.times.push(now - last);
         last = now;
+        if (shown && run.times.length % 5 === 0) countShown();
         const atEnd = area.scrollTop + area.clientHeight >= area.scrollHeight - 1;
         if (atEnd || now - started > limitMs || run.times.length > maxFrames) {
           run.reachedEnd = atEnd;
@@ -304,11 +317,12 @@ export async function scrollEndToEnd(browser, selector, step, limitMs = 600000, 
     step,
     limitMs,
     maxFrames,
+    shown,
   );
   await browser.waitUntil(() => browser.execute(() => window.__scrollRun.done), { timeout: limitMs + 60000, interval: 500 });
   const run = await browser.execute(() => window.__scrollRun);
   // The first two frames hold the set-up.
-  return { times: run.times.slice(2), reachedEnd: run.reachedEnd };
+  return { times: run.times.slice(2), reachedEnd: run.reachedEnd, inSight: run.inSight, drawn: run.drawn };
 }
 
 export function frameSummary(times) {

@@ -156,6 +156,41 @@ describe("the opening blocks, asked for before the library asks", () => {
     expect(asked().slice(2)).toEqual([[BLOCK - CHUNK, 2 * CHUNK], [CHUNK, CHUNK]]);
   });
 
+  it("once asked to read ahead, reads a range outside the blocks on to a chunk's edge past its start, short of a block", async () => {
+    const size = 8 * BLOCK;
+    core.pdf = core.pdf.slice(0, size);
+    const ahead = { bytes: 0 };
+    const read = withOpeningBlocks(size, undefined, ahead);
+    expect((await read(2 * BLOCK, 2 * BLOCK + CHUNK)).length).toBe(CHUNK);
+    ahead.bytes = BLOCK;
+    const cases = [
+      // From a chunk's edge: a read-ahead's length.
+      { begin: 3 * BLOCK, end: 3 * BLOCK + CHUNK, upTo: 4 * BLOCK },
+      // From inside a chunk: on to the next edge.
+      { begin: 4 * BLOCK + 10, end: 4 * BLOCK + 20, upTo: 5 * BLOCK + CHUNK },
+      // Longer than the read-ahead: as asked.
+      { begin: 5 * BLOCK + 2 * CHUNK, end: 6 * BLOCK + 2 * CHUNK, upTo: 6 * BLOCK + 2 * CHUNK },
+      // Up to the last block, which holds the rest.
+      { begin: 7 * BLOCK - CHUNK, end: 7 * BLOCK - 10, upTo: 7 * BLOCK },
+    ];
+    for (const { begin, end, upTo } of cases) expect(same(await read(begin, end), begin, upTo), JSON.stringify({ begin, end })).toBe(true);
+    expect(asked().slice(2)).toEqual([[2 * BLOCK, CHUNK], ...cases.map(({ begin, upTo }) => [begin, upTo - begin])]);
+  });
+
+  it("answers a request inside a read under way from it, with the rest of what it reads", async () => {
+    const size = 8 * BLOCK;
+    core.pdf = core.pdf.slice(0, size);
+    const read = withOpeningBlocks(size, undefined, { bytes: BLOCK });
+    const first = read(3 * BLOCK, 3 * BLOCK + CHUNK);
+    const again = read(3 * BLOCK + 2 * CHUNK, 3 * BLOCK + 3 * CHUNK);
+    expect(same(await first, 3 * BLOCK, 4 * BLOCK)).toBe(true);
+    expect(same(await again, 3 * BLOCK + 2 * CHUNK, 4 * BLOCK)).toBe(true);
+    expect(asked().slice(2)).toEqual([[3 * BLOCK, BLOCK]]);
+    // Once it is in, the same range is read anew (the library had it).
+    await read(3 * BLOCK + 2 * CHUNK, 3 * BLOCK + 3 * CHUNK);
+    expect(asked().slice(3)).toEqual([[3 * BLOCK + 2 * CHUNK, BLOCK]]);
+  });
+
   it("passes an opening block's failure on only when a range inside it is read", async () => {
     const read = withOpeningBlocks(SIZE, async (begin) => {
       if (begin === 0) throw "The core refused the first block";

@@ -9,10 +9,22 @@ import { pdfjsAssets, pdfjsLib, pdfWorker, VIEWER_ANNOTATION_MODE, type PDFDocum
 type LoadingTask = ReturnType<typeof pdfjsLib.getDocument>;
 
 // An opening under way; `failed` rejects when a range it needs cannot be read.
+// `readAhead` sets how far past a range the library asks for the rest is
+// read with it (none at first).
 export interface ScriptLoad {
   task: LoadingTask;
   failed?: Promise<never>;
+  readAhead?: (bytes: number) => void;
 }
+
+// Once pages are being drawn, a range the library asks for is read on to
+// this much past its start and handed over whole: the library finds a
+// scanned page's objects and scan one after another, each a round trip
+// through the page's busy main thread, so that in chunks alone a page came
+// into view and went before it was drawn (8 % of the pages in sight drawn
+// while scrolling, 92 % this way). Before that (the file's structure) the
+// chunks stay small.
+export const DRAWING_READ_AHEAD_BYTES = 1 << 20;
 
 // The library reads the core's PDF in chunks of this size, and only the
 // chunks it draws from (a whole-file read comes before a re-save); its worker
@@ -87,7 +99,8 @@ export function openScript(source: ScriptSource): ScriptLoad {
 }
 
 function openCoreRanges(byteLength: number): ScriptLoad {
-  const range = new CoreRangeTransport(byteLength, withOpeningBlocks(byteLength));
+  const ahead = { bytes: 0 };
+  const range = new CoreRangeTransport(byteLength, withOpeningBlocks(byteLength, readCoreRange, ahead));
   const task = pdfjsLib.getDocument({
     ...pdfjsAssets,
     range,
@@ -95,7 +108,7 @@ function openCoreRanges(byteLength: number): ScriptLoad {
     disableAutoFetch: true,
     worker: pdfWorker(),
   });
-  return { task, failed: range.failed };
+  return { task, failed: range.failed, readAhead: (bytes) => void (ahead.bytes = bytes) };
 }
 
 // The most one request asks of the core (which refuses more than 16 MiB):
@@ -135,7 +148,7 @@ interface OpeningBlock {
   bytes: Promise<Uint8Array>;
 }
 
-export function withOpeningBlocks(byteLength: number, read: RangeReader = readCoreRange): RangeReader {
+export function withOpeningBlocks(byteLength: number, read: RangeReader = readCoreRange, ahead = { bytes: 0 }): RangeReader {
   const blocks: OpeningBlock[] = [];
   const ask = (begin: number, end: number) => {
     const bytes = read(begin, end);
@@ -149,11 +162,30 @@ export function withOpeningBlocks(byteLength: number, read: RangeReader = readCo
   ask(tail, byteLength);
   if (tail > 0) ask(0, Math.min(block, tail));
   const letGo = (block: OpeningBlock) => blocks.splice(blocks.indexOf(block), 1);
+  const reading: OpeningBlock[] = [];
+  // Read on to a chunk's edge (or the file's end), short of a block that
+  // holds what lies beyond.
+  const readOnTo = (begin: number, end: number) => {
+    if (ahead.bytes <= 0) return end;
+    let upTo = Math.min(byteLength, Math.ceil((begin + ahead.bytes) / RANGE_CHUNK_BYTES) * RANGE_CHUNK_BYTES);
+    for (const b of blocks) if (b.begin >= end && b.begin < upTo) upTo = b.begin;
+    return Math.max(end, upTo);
+  };
   return (begin, end) => {
     const block = blocks.find((b) => b.begin <= begin && end <= b.end);
     if (!block) {
       for (const crossed of blocks.filter((b) => begin < b.end && b.begin < end)) letGo(crossed);
-      return read(begin, end);
+      // The library asks again for chunks it has not yet got: one inside a
+      // read under way is answered from it, with the rest of what it reads.
+      const under = reading.find((r) => r.begin <= begin && end <= r.end);
+      if (under) return under.bytes.then((whole) => whole.slice(begin - under.begin));
+      const upTo = readOnTo(begin, end);
+      if (upTo === end) return read(begin, end);
+      const span = { begin, end: upTo, bytes: read(begin, upTo) };
+      reading.push(span);
+      const done = () => void reading.splice(reading.indexOf(span), 1);
+      span.bytes.then(done, done);
+      return span.bytes;
     }
     const { begin: from, end: to, bytes } = block;
     block.end = begin;

@@ -5,7 +5,7 @@ import { pdfjsLib, VIEWER_ANNOTATION_MODE, type PDFDocumentProxy } from "./pdfjs
 import { EventBus, PDFFindController, PDFLinkService, PDFViewer, RenderingStates } from "./pdfjs_viewer";
 import { markStart } from "../start_marks";
 import { drawCanvasDark, isDrawnDark } from "./dark_pages";
-import { openScript, readCorePdf, type ScriptSource } from "./script_source";
+import { DRAWING_READ_AHEAD_BYTES, openScript, readCorePdf, type ScriptSource } from "./script_source";
 import { ViewerL10n } from "./viewer_l10n";
 
 export type ViewerChange =
@@ -65,6 +65,7 @@ export class ScriptViewer {
   private document: PDFDocumentProxy | undefined;
   private loading: ReturnType<typeof pdfjsLib.getDocument> | undefined;
   private opened: ScriptSource | undefined;
+  private readAhead: ((bytes: number) => void) | undefined;
   private editor: AnnotationEditor | undefined;
   private states: AnnotationStates = { canUndo: false, canRedo: false };
   private readonly listeners = new Set<(change: ViewerChange, detail?: number) => void>();
@@ -114,8 +115,9 @@ export class ScriptViewer {
   async open(source: ScriptSource): Promise<PDFDocumentProxy> {
     markStart("script-viewer:open");
     this.opened = source;
-    const { task, failed } = openScript(source);
+    const { task, failed, readAhead } = openScript(source);
     this.loading = task;
+    this.readAhead = readAhead;
     const document = await (failed ? Promise.race([task.promise, failed]) : task.promise);
     if (this.closed) {
       void task.destroy();
@@ -350,6 +352,7 @@ export class ScriptViewer {
     bus.on("pagerender", (e: { pageNumber: number }) => {
       // The first drawing of page 1, for the script view's benchmark.
       if (e.pageNumber === 1) markStart("script-viewer:page-1-render-started");
+      this.readAhead?.(DRAWING_READ_AHEAD_BYTES);
       this.drawn.add(e.pageNumber);
     });
     bus.on("pagerendered", (e: { pageNumber: number; source?: { canvas?: HTMLCanvasElement | null } }) => {
