@@ -24,7 +24,25 @@
 #include "runtime/runtime.hpp"
 
 namespace osc {
+namespace server_test {
+
+// The show's side as the document actor has it: an actor of the scheduler
+// that notes the thread each packet was handled on. (Outside the anonymous
+// namespace: an actor's coroutine frames hold it.)
+struct ThreadNoter {
+  std::shared_ptr<testing_support::Waiter> waiter;
+  std::shared_ptr<std::vector<std::thread::id>> threads;
+  bool handle(InboundPacket) {
+    waiter->change([&] { threads->push_back(std::this_thread::get_id()); });
+    return true;
+  }
+};
+
+}  // namespace server_test
+
 namespace {
+
+using server_test::ThreadNoter;
 
 using testing_support::command_output;
 using testing_support::free_udp_port;
@@ -167,17 +185,6 @@ TEST_F(ServerFixture, APacketThatComesAloneIsOfferedToTheOwnerAndQueuedWhenItRef
     EXPECT_EQ(recorder->packets[0].sender.address().to_string(), "127.0.0.1");
   }
 }
-
-// The show's side as the document actor has it: an actor of the scheduler
-// that notes the thread each packet was handled on.
-struct ThreadNoter {
-  std::shared_ptr<testing_support::Waiter> waiter;
-  std::shared_ptr<std::vector<std::thread::id>> threads;
-  bool handle(InboundPacket) {
-    waiter->change([&] { threads->push_back(std::this_thread::get_id()); });
-    return true;
-  }
-};
 
 // On the runtime's socket thread, a lone packet reaches an idle actor of the
 // scheduler on that same thread: nothing else is woken between its read and
