@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
                               document_state::find_open_document_in(managed.get()),
                               settings_store.get(),
                               &platform::menu_layer(),
-                              runtime.blocking_executor()};
+                              runtime.blocking_executor(),
+                              runtime.socket_executor()};
 
   auto services = app_shell::make_desktop_services(handle);
   logging::mark_start("settings store and services made");

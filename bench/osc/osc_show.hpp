@@ -113,6 +113,7 @@ class OscShow {
       : port_(port), desktop_(std::move(window)) {
     wire(bus_);
     app_ = app::AppHandle{&context_, &desktop_, &bus_, rt_.executor(), {}};
+    app_.sockets = rt_.socket_executor();
     document_state::DocumentParts parts;
     parts.document_number = 1;
     parts.show = std::move(show);

@@ -32,6 +32,9 @@ struct AppHandle {
   // The runtime's pool for blocking work (PDF work, large file reads); none
   // in tests that do not need it.
   boost::asio::any_io_executor blocking{};
+  // The runtime's socket thread (the OSC servers); none in tests that do
+  // not need it.
+  boost::asio::any_io_executor sockets{};
 };
 
 // Where file writes, PDF work and other blocking work run: the blocking
@@ -39,6 +42,12 @@ struct AppHandle {
 // given, in tests).
 inline boost::asio::any_io_executor blocking_pool(const AppHandle& app) {
   return app.blocking ? app.blocking : app.executor;
+}
+
+// Where sockets that answer requests at once run: the runtime's socket
+// thread (the executor only where none is given, in tests).
+inline boost::asio::any_io_executor socket_thread(const AppHandle& app) {
+  return app.sockets ? app.sockets : app.executor;
 }
 
 }  // namespace app

@@ -37,6 +37,7 @@
 #include "logging/log.hpp"
 #include "runtime/actor_error.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/detail/hand_over_executor.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
@@ -383,7 +384,10 @@ template <class A>
 [[nodiscard]] ActorRef<A> spawn_actor(Executor executor, A actor) {
   auto core = std::make_shared<detail::ActorCore<A>>(std::move(actor));
   ActorRef<A> ref(std::make_shared<detail::ActorHandle<A>>(core));
-  spawn(asio::make_strand(std::move(executor)), detail::run_actor(core, WeakActorRef<A>(ref)), "actor");
+  // Over HandOverExecutor, so that an idle actor's turn can be handed over
+  // on a thread of any context.
+  Executor inner(detail::HandOverExecutor(std::move(executor)));
+  spawn(asio::make_strand(std::move(inner)), detail::run_actor(core, WeakActorRef<A>(ref)), "actor");
   return ref;
 }
 

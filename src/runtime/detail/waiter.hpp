@@ -30,6 +30,7 @@
 #include <boost/asio/query.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "runtime/detail/hand_over_executor.hpp"
 #include "runtime/task.hpp"
 
 namespace runtime::detail {
@@ -48,8 +49,9 @@ class Waiter {
   // Like `complete`, but the handler runs on this thread at once when its
   // executor is a strand that is idle (a strand busy on another thread
   // queues it, so it never runs on two threads) and this thread runs the
-  // strand's context. On this strand's own thread, for any other executor
-  // and inside another hand-over it is posted as by `complete`.
+  // strand's context, or the strand is an actor's (over HandOverExecutor).
+  // On this strand's own thread, for any other executor and inside another
+  // hand-over it is posted as by `complete`.
   virtual void hand_over(Args... args) = 0;
   // The execution context the handler runs in.
   virtual asio::execution_context* context() const = 0;
@@ -131,13 +133,17 @@ class WaiterFor final : public Waiter<Args...> {
   void hand_over(Args... args) override {
     auto executor = work_.get_executor();
     if (in_hand_over || !on_idle_strand(executor)) return complete(std::move(args)...);
+    // An idle actor's strand starts here even off its context's threads.
+    hand_over_here = true;
     asio::dispatch(executor, [handler = std::move(handler_), ... values = std::move(args)]() mutable {
+      hand_over_here = false;
       struct Mark {
         bool outer = std::exchange(in_hand_over, true);
         ~Mark() { in_hand_over = outer; }
       } mark;
       std::move(handler)(std::move(values)...);
     });
+    hand_over_here = false;
     work_.reset();
   }
 

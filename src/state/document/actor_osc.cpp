@@ -148,7 +148,9 @@ void DocumentInstanceActor::start_osc_server() {
     SetOscServerActiveStatus message{std::move(status), generation};
     (void)co_await actor->ask(std::move(message));
   };
-  osc_.server = osc::OscServer::start(context_.app.executor, std::move(settings), std::move(owner));
+  // On the runtime's socket thread: a lone request's read, the show's turn
+  // and its reply run there, without waking a scheduler thread.
+  osc_.server = osc::OscServer::start(app::socket_thread(context_.app), std::move(settings), std::move(owner));
 }
 
 runtime::Task<void> DocumentInstanceActor::handle(TerminateOscServer) {

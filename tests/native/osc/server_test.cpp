@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,15 +14,35 @@
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
 #include "osc/osc_codec.hpp"
 #include "osc_test_support.hpp"
+#include "runtime/actor.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 
 namespace osc {
+namespace server_test {
+
+// The show's side as the document actor has it: an actor of the scheduler
+// that notes the thread each packet was handled on. (Outside the anonymous
+// namespace: an actor's coroutine frames hold it.)
+struct ThreadNoter {
+  std::shared_ptr<testing_support::Waiter> waiter;
+  std::shared_ptr<std::vector<std::thread::id>> threads;
+  bool handle(InboundPacket) {
+    waiter->change([&] { threads->push_back(std::this_thread::get_id()); });
+    return true;
+  }
+};
+
+}  // namespace server_test
+
 namespace {
+
+using server_test::ThreadNoter;
 
 using testing_support::command_output;
 using testing_support::free_udp_port;
@@ -163,6 +184,40 @@ TEST_F(ServerFixture, APacketThatComesAloneIsOfferedToTheOwnerAndQueuedWhenItRef
     EXPECT_EQ(recorder->taken_alone, takes ? 2u : 0u);
     EXPECT_EQ(recorder->packets[0].sender.address().to_string(), "127.0.0.1");
   }
+}
+
+// On the runtime's socket thread, a lone packet reaches an idle actor of the
+// scheduler on that same thread: nothing else is woken between its read and
+// the actor's turn.
+TEST_F(ServerFixture, OnTheSocketThreadALonePacketIsHandledThereByAnIdleActorOfTheScheduler) {
+  auto waiter = std::make_shared<testing_support::Waiter>();
+  auto threads = std::make_shared<std::vector<std::thread::id>>();
+  auto actor = runtime::spawn_actor(rt.executor(), ThreadNoter{waiter, threads});
+  auto recorder = std::make_shared<Recorder>();
+  ServerOwner owner = recorder->owner();
+  owner.take_alone = [weak = runtime::WeakActorRef<ThreadNoter>(actor)](InboundPacket& packet) -> std::optional<TakenAlone> {
+    auto actor = weak.lock();
+    if (!actor) return TakenAlone(false);
+    auto asked = actor->ask_if_idle(packet);
+    if (!asked) return std::nullopt;
+    auto answer = asked->ready();
+    return TakenAlone(answer.has_value() && answer->has_value());
+  };
+  ServerSettings settings;
+  settings.port = port;
+  auto server = OscServer::start(rt.socket_executor(), settings, owner);
+  ASSERT_TRUE(recorder->wait_for_status(Kind::Listening));
+  std::promise<std::thread::id> socket_thread;
+  boost::asio::post(rt.socket_executor(), [&] { socket_thread.set_value(std::this_thread::get_id()); });
+  const auto socket_thread_id = socket_thread.get_future().get();
+
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(oscsend("/orvelle/seq i " + std::to_string(i)), "");
+    ASSERT_TRUE(waiter->wait_for([&] { return threads->size() == static_cast<std::size_t>(i + 1); }));
+  }
+  EXPECT_TRUE(recorder->sequence().empty());  // none went through the queue
+  std::lock_guard lock(waiter->mutex());
+  EXPECT_EQ(*threads, std::vector<std::thread::id>(3, socket_thread_id));
 }
 
 // While a batch is still with the owner, a packet that comes alone is not

@@ -78,6 +78,15 @@ Recorder make_recorder() {
   return recorder;
 }
 
+// A recorder actor of `io` that already waits for mail, and its gate.
+std::pair<ActorRef<Recorder>, Channel<Unit>> idle_recorder(boost::asio::io_context& io) {
+  auto recorder = make_recorder();
+  auto gate = recorder.gate;
+  auto ref = spawn_actor(io.get_executor(), std::move(recorder));
+  run_until_idle(io);
+  return {std::move(ref), std::move(gate)};
+}
+
 TEST(Actor, HandlesEachSendersMessagesInOrderOneAtATime) {
   // Told, and asked with the hand-over that runs an idle actor on the
   // asker's thread: either way one handler at a time, in each sender's order.
@@ -191,10 +200,7 @@ TEST(Actor, AnIdleActorAskedHandingOverRunsAtOnceButNeverInsideAnotherHandOver) 
 
 TEST(Actor, AskIfIdleAnswersAtOnceFromAnIdleActorAndLeavesTheMessageWithTheCallerOtherwise) {
   boost::asio::io_context io;
-  auto recorder = make_recorder();
-  auto gate = recorder.gate;
-  auto ref = spawn_actor(io.get_executor(), std::move(recorder));
-  run_until_idle(io);  // waits for mail
+  auto [ref, gate] = idle_recorder(io);
 
   std::vector<std::string> trace;
   spawn(io.get_executor(),
@@ -236,6 +242,59 @@ TEST(Actor, AskIfIdleAnswersAtOnceFromAnIdleActorAndLeavesTheMessageWithTheCalle
   EXPECT_FALSE(ref.ask_if_idle(late).has_value());
   EXPECT_EQ(late.text, "late");
   run_until_idle(io);
+}
+
+TEST(Actor, AnIdleActorOfAnotherContextIsHandedOverOnTheAskersThreadAndABusyOneWaitsForItsOwn) {
+  // The actor lives in one context, the asker in another; only the asker's
+  // context runs while it asks.
+  boost::asio::io_context actors;
+  boost::asio::io_context askers;
+  auto [ref, gate] = idle_recorder(actors);
+
+  std::vector<std::string> trace;
+  std::optional<Answer<Unit>> blocked;
+  spawn(askers.get_executor(),
+        [&]() -> Task<void> {
+          Echo idle{"idle"};
+          auto asked = ref.ask_if_idle(idle);
+          EXPECT_TRUE(asked.has_value());
+          if (!asked) co_return;
+          auto answer = asked->ready();
+          trace.push_back(answer ? answer->value() : "not run here");
+          // A turn that waits goes on in the actor's own context.
+          Block block;
+          blocked = ref.ask_if_idle(block);
+          EXPECT_TRUE(blocked.has_value());
+        },
+        "asker");
+  run_until_idle(askers);
+  EXPECT_EQ(trace, (std::vector<std::string>{"echo idle"}));
+  ASSERT_TRUE(blocked.has_value());
+  EXPECT_FALSE(blocked->ready().has_value());
+
+  // Asked while its turn waits, the actor queues the message for its own
+  // context instead of running it beside the waiting turn.
+  spawn(askers.get_executor(),
+        [&]() -> Task<void> {
+          Echo queued{"queued"};
+          auto answered = co_await ref.ask(std::move(queued), Completion::HandOver);
+          trace.push_back(answered ? answered.value() : "no answer");
+        },
+        "second asker");
+  run_until_idle(askers);
+  EXPECT_EQ(trace.size(), 1u);
+  Unit open{};
+  gate.try_send(open);
+  for (int i = 0; i < 10 && trace.size() < 2; ++i) {
+    run_until_idle(actors);
+    run_until_idle(askers);
+  }
+  EXPECT_TRUE(blocked->ready().has_value());
+  EXPECT_EQ(trace, (std::vector<std::string>{"echo idle", "echo queued"}));
+
+  ref.stop();
+  run_until_idle(actors);
+  run_until_idle(askers);
 }
 
 TEST(Actor, SenderToAFullMailboxWaitsUntilThereIsRoom) {
