@@ -17,13 +17,13 @@ export interface ScriptLoad {
   readAhead?: (bytes: number) => void;
 }
 
-// Once pages are being drawn, a range the library asks for is read on to
+// Once a page has been drawn, a range the library asks for is read on to
 // this much past its start and handed over whole: the library finds a
 // scanned page's objects and scan one after another, each a round trip
 // through the page's busy main thread, so that in chunks alone a page came
 // into view and went before it was drawn (8 % of the pages in sight drawn
-// while scrolling, 92 % this way). Before that (the file's structure) the
-// chunks stay small.
+// while scrolling, 92 % this way). Before that (the file's structure, the
+// first page) the chunks stay small.
 export const DRAWING_READ_AHEAD_BYTES = 1 << 20;
 
 // The library reads the core's PDF in chunks of this size, and only the
@@ -108,7 +108,8 @@ function openCoreRanges(byteLength: number): ScriptLoad {
     disableAutoFetch: true,
     worker: pdfWorker(),
   });
-  return { task, failed: range.failed, readAhead: (bytes) => void (ahead.bytes = bytes) };
+  // No more than an opening block: a small file is still read in parts.
+  return { task, failed: range.failed, readAhead: (bytes) => void (ahead.bytes = Math.min(bytes, openingBlockBytes(byteLength))) };
 }
 
 // The most one request asks of the core (which refuses more than 16 MiB):

@@ -352,11 +352,11 @@ export class ScriptViewer {
     bus.on("pagerender", (e: { pageNumber: number }) => {
       // The first drawing of page 1, for the script view's benchmark.
       if (e.pageNumber === 1) markStart("script-viewer:page-1-render-started");
-      this.readAhead?.(DRAWING_READ_AHEAD_BYTES);
       this.drawn.add(e.pageNumber);
     });
     bus.on("pagerendered", (e: { pageNumber: number; source?: { canvas?: HTMLCanvasElement | null } }) => {
       if (e.pageNumber === 1) markStart("script-viewer:page-1-rendered");
+      this.readAhead?.(DRAWING_READ_AHEAD_BYTES);
       // In the same task as the drawing took the canvas's place: no frame shows it light.
       if (this.dark && e.source?.canvas) drawCanvasDark(e.source.canvas);
       this.releaseDrawingData(e.pageNumber);
