@@ -52,6 +52,20 @@ describe("the OSC log table", () => {
     expect(rows()).toHaveLength(2);
   });
 
+  it("loads the log only once it listens to the updates, so that a message logged as it starts is not missed", async () => {
+    insideApp(LABEL);
+    const listening: boolean[] = [];
+    const core: ReturnType<typeof fakeCore> = fakeCore({
+      get_osc_message_log_command: () => {
+        listening.push([...core.listeners.values()].some(({ event, target }) => event === "osc_log_message" && target === LABEL));
+        return [received("/orvelle/go")];
+      },
+    });
+    await shown(core, <OscLogTable />);
+    expect(listening).toEqual([true]);
+    expect(rows()).toHaveLength(1);
+  });
+
   it("keeps only the newest rows of however long a log it is sent, in order", async () => {
     insideApp(LABEL);
     const core = await shown(fakeCore({ get_osc_message_log_command: () => [] }), <OscLogTable />);

@@ -7,9 +7,10 @@
 // megabytes before it collects it.
 import { useCallback, useEffect, useRef, useState } from "react";
 
+import { appListen } from "../bridge/app_events";
 import { appInvoke } from "../bridge/app_invoke";
+import { appLogger } from "../bridge/log/app_logger";
 import { currentWindowLabel } from "../bridge/shell_info";
-import { useAppEvent } from "../chrome/use_app_event";
 import { newestRows, OSC_LOG_MODES, type OscLogMode, type OscLogRow } from "./osc_log_model";
 
 export interface OscLog {
@@ -49,27 +50,36 @@ export function useOscLog(mode: OscLogMode): OscLog {
   const updated = useRef(false);
   const update = useThinnedUpdates(setEntries, SHOW_UPDATES_EVERY_MS);
 
+  // Loaded once this window listens to the updates: a message logged
+  // between the load's answer and the listening would otherwise show only
+  // with the next one.
   useEffect(() => {
     let live = true;
+    let unlisten: (() => void) | undefined;
     updated.current = false;
     setEntries([]);
-    void appInvoke<unknown>(names.load).then((answer) => {
-      if (live && !updated.current && Array.isArray(answer)) setEntries(newestRows(answer as OscLogRow[]));
-    });
-    return () => {
-      live = false;
-    };
-  }, [names]);
-
-  useAppEvent(
-    names.event,
-    (event) => {
-      if (!Array.isArray(event.payload)) return;
+    const load = () =>
+      appInvoke<unknown>(names.load).then((answer) => {
+        if (live && !updated.current && Array.isArray(answer)) setEntries(newestRows(answer as OscLogRow[]));
+      });
+    const onUpdate = (event: { payload: unknown }) => {
+      if (!live || !Array.isArray(event.payload)) return;
       updated.current = true;
       update(newestRows(event.payload as OscLogRow[]));
-    },
-    { target: currentWindowLabel() },
-  );
+    };
+    appListen(names.event, onUpdate, { target: currentWindowLabel() }).then(
+      (stop) => {
+        if (!live) return stop();
+        unlisten = stop;
+        void load();
+      },
+      (error: unknown) => appLogger.error(`Could not listen to ${names.event}`, error),
+    );
+    return () => {
+      live = false;
+      unlisten?.();
+    };
+  }, [names]);
 
   const clear = useCallback(async () => {
     setClearing(true);
