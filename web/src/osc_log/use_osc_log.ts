@@ -7,10 +7,9 @@
 // megabytes before it collects it.
 import { useCallback, useEffect, useRef, useState } from "react";
 
-import { appListen } from "../bridge/app_events";
 import { appInvoke } from "../bridge/app_invoke";
-import { appLogger } from "../bridge/log/app_logger";
 import { currentWindowLabel } from "../bridge/shell_info";
+import { useAppEvent } from "../chrome/use_app_event";
 import { newestRows, OSC_LOG_MODES, type OscLogMode, type OscLogRow } from "./osc_log_model";
 
 export interface OscLog {
@@ -50,36 +49,32 @@ export function useOscLog(mode: OscLogMode): OscLog {
   const updated = useRef(false);
   const update = useThinnedUpdates(setEntries, SHOW_UPDATES_EVERY_MS);
 
-  // Loaded once this window listens to the updates: a message logged
-  // between the load's answer and the listening would otherwise show only
-  // with the next one.
+  // What a load answers after the mode changed is not this log's.
+  const shownMode = useRef(names);
   useEffect(() => {
-    let live = true;
-    let unlisten: (() => void) | undefined;
+    shownMode.current = names;
     updated.current = false;
     setEntries([]);
-    const load = () =>
-      appInvoke<unknown>(names.load).then((answer) => {
-        if (live && !updated.current && Array.isArray(answer)) setEntries(newestRows(answer as OscLogRow[]));
-      });
-    const onUpdate = (event: { payload: unknown }) => {
-      if (!live || !Array.isArray(event.payload)) return;
+  }, [names]);
+
+  // Loaded once this window listens to the updates (each mode has its own
+  // event): a message logged between the load's answer and the listening
+  // would otherwise show only with the next one.
+  const load = () => {
+    const loading = names;
+    void appInvoke<unknown>(loading.load).then((answer) => {
+      if (shownMode.current === loading && !updated.current && Array.isArray(answer)) setEntries(newestRows(answer as OscLogRow[]));
+    });
+  };
+  useAppEvent(
+    names.event,
+    (event) => {
+      if (!Array.isArray(event.payload)) return;
       updated.current = true;
       update(newestRows(event.payload as OscLogRow[]));
-    };
-    appListen(names.event, onUpdate, { target: currentWindowLabel() }).then(
-      (stop) => {
-        if (!live) return stop();
-        unlisten = stop;
-        void load();
-      },
-      (error: unknown) => appLogger.error(`Could not listen to ${names.event}`, error),
-    );
-    return () => {
-      live = false;
-      unlisten?.();
-    };
-  }, [names]);
+    },
+    { target: currentWindowLabel(), onListening: load },
+  );
 
   const clear = useCallback(async () => {
     setClearing(true);
