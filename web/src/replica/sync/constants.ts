@@ -17,3 +17,7 @@ export const LEGACY_ROOTS = {
 // now and then, and a new document takes it.
 export const SNAPSHOT_IMPORT_ATTEMPTS = 4;
 export const SHOW_NOT_LOADED_LOG = "The show's snapshot did not load: this page refuses edits and saves, so that the show file keeps what it holds";
+// Such a page looks empty: the window says why, or its user would take the
+// show for lost.
+export const SHOW_NOT_LOADED_MESSAGE =
+  "The show did not load in this window, so it takes no edits or saves and the show file is unchanged: close this window and open the show again";

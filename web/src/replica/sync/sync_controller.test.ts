@@ -153,6 +153,7 @@ describe.skipIf(!wasmAvailable)(`page synchronisation with the core ${skipReason
       expect(page.logs[3]!.text).toMatch(error);
       expect(page.logs[3]!.text).toMatch(/^Failed to load the show CRDT snapshot:/);
       expect(page.logs[4]!.text).toMatch(/refuses edits and saves/);
+      expect(page.failures).toEqual([expect.stringMatching(/^The show did not load in this window/)]);
       expect(page.replica.doc("show").oplogVersion().encode()).toEqual(new Uint8Array([0]));
       expect(cueIds(page)).toEqual([]);
       // The empty show it holds never reaches the core, as an edit or a save.

@@ -16,6 +16,7 @@ import {
   RESYNC_MESSAGE,
   SHOW_BATCH_MS,
   SHOW_NOT_LOADED_LOG,
+  SHOW_NOT_LOADED_MESSAGE,
   SNAPSHOT_IMPORT_ATTEMPTS,
   SYNC_PROTOCOL_VERSION,
   VERSION_VECTOR_INTERVAL_MS,
@@ -235,6 +236,7 @@ export function startCrdtSync(deps: SyncDeps): () => void {
     // empty, and taking edits or saving it would put that over the file.
     if (showFailed) {
       logger.error(SHOW_NOT_LOADED_LOG);
+      deps.showFailure(SHOW_NOT_LOADED_MESSAGE);
       deps.setInitialized(true);
       return;
     }
