@@ -27,8 +27,12 @@ struct ApiValue {
   std::shared_ptr<const std::string> text;
 
   static ApiValue of(Json value) { return {std::make_shared<const Json>(std::move(value)), nullptr}; }
-  // The compact JSON text (`compact_json`).
+  // The compact JSON text (`compact_json`), which never holds a NUL: the
+  // writer escapes every control character.
   std::string compact() const { return text ? *text : compact_json(*json); }
+  std::shared_ptr<const std::string> shared_compact() const {
+    return text ? text : std::make_shared<const std::string>(compact_json(*json));
+  }
 };
 
 // {"id", "name"} of one cue, as the cue lists show it.
