@@ -11,7 +11,8 @@
 //   a batch of them to its last reply sent, for the "get" and the "set" of
 //   one cue on 2,000 and 100,000 cues (goals: get 0.2 ms and 1 ms, set 1 ms),
 //   and the bytes of the update one "set" of a cue's notes sends to the
-//   pages and peers (goal: under 1 KB);
+//   pages and peers (goal: under 1 KB); and of "/orvelle/cues/get" on 2,000
+//   cues, whose list is refused as larger than a datagram (as a get, 0.2 ms);
 // - the same for the rate search's workload ("/orvelle/go" and
 //   "/orvelle/cues/get" in turn on 6 cues, as osc_bench sends it): 12 us a
 //   message is the 83,000 a second oscdump holds on an idle machine.
@@ -190,6 +191,8 @@ int main() {
   auto go_or_cues = [&](int n) { return n % 2 == 0 ? osc::Message{"/orvelle/go", {n}} : cues; };
   print_core("go and cues/get in turn (6 cues)", core_micros(small, go_or_cues, std::chrono::seconds(3), 200000), 12);
   print_core("get one cue (2,000 cues)", core_micros(large, get, std::chrono::seconds(3), 20000), 200);
+  // Larger than a datagram: answered with the error reply.
+  print_core("cues/get (2,000 cues)", core_micros(large, [&](int) { return cues; }, std::chrono::seconds(3), 20000), 200);
   (void)large.take_update_sizes();
   print_core("set one cue's notes (2,000 cues)", core_micros(large, set, std::chrono::seconds(3), 20000), 1000);
   std::vector<std::size_t> updates = large.take_update_sizes();

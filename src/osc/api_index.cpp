@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "file_struct/json_io/json_io.hpp"
 #include "osc/api_references.hpp"
 
 namespace osc {
 namespace {
 
 using file_struct::ShowFile;
+
+constexpr std::size_t kKeptCueValues = 256;
+
+ApiValue with_text(Json value) {
+  auto text = std::make_shared<const std::string>(compact_json(value));
+  return ApiValue{std::make_shared<const Json>(std::move(value)), std::move(text)};
+}
 
 std::vector<std::pair<file_struct::CueCategoryId, std::string>> short_hands_of(const ShowFile& show) {
   std::vector<std::pair<file_struct::CueCategoryId, std::string>> out;
@@ -50,10 +58,12 @@ void CueIndex::update(const ShowFile& show, bool order_changed, bool rest_change
   if (order_changed) {
     ids_.clear();
     names_.clear();
+    cue_values_.clear();
     return;
   }
   if (rest_changed && names_.built && short_hands_ != short_hands_of(show)) names_.clear();
   for (const std::size_t at : cues) {
+    cue_values_.erase(at);
     if (ids_.built) ids_.replace(at, show.cues[at].id.uuid);
     if (names_.built) names_.replace(at, name_key(show, show.cues[at]));
   }
@@ -88,10 +98,15 @@ const ApiValue& CueIndex::cue_list(const ShowFile& show) {
   if (!cue_list_) {
     Json list = Json::array();
     for (const auto& cue : show.cues) list.push_back(cue_entry_json(show, cue));
-    auto text = std::make_shared<const std::string>(compact_json(list));
-    cue_list_ = ApiValue{std::make_shared<const Json>(std::move(list)), std::move(text)};
+    cue_list_ = with_text(std::move(list));
   }
   return *cue_list_;
+}
+
+const ApiValue& CueIndex::cue_value(const ShowFile& show, std::size_t at) {
+  if (auto kept = cue_values_.find(at); kept != cue_values_.end()) return kept->second;
+  if (cue_values_.size() >= kKeptCueValues) cue_values_.clear();
+  return cue_values_.emplace(at, with_text(file_struct::json_io::write_value(show.cues[at]))).first->second;
 }
 
 }  // namespace osc

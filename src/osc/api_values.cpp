@@ -111,6 +111,11 @@ ApiResult<Json> resource_value(const OscResourceRequest& request, std::string_vi
 ApiResult<ApiValue> resource_api_value(const OscResourceRequest& request, std::string_view address,
                                        const ApiReadState& state) {
   if (request.resource == OscResource::Cues && state.index) return state.index->cue_list(state.show);
+  if (request.resource == OscResource::Cue && request.selector && state.index) {
+    auto cue = resolve_cue_reference(state.show, *request.selector, state.index);
+    if (!cue) return util::unexpected(std::move(cue.error()));
+    return state.index->cue_value(state.show, static_cast<std::size_t>(*cue - state.show.cues.data()));
+  }
   auto value = resource_value(request, address, state);
   if (!value) return util::unexpected(std::move(value.error()));
   return ApiValue::of(std::move(*value));

@@ -32,10 +32,10 @@ Json error_reply_text(const Message& message) {
 }
 
 // The keys both logs share, with the address under its own key.
-Json entry_json(const Message& message, const char* address_key, const Endpoint& address,
-                WallClock::time_point time, const OscMessageStatus& status) {
+Json entry_json(std::string text, const char* address_key, const Endpoint& address, WallClock::time_point time,
+                const OscMessageStatus& status) {
   Json out = Json::object();
-  out["message"] = format_osc_message(message);
+  out["message"] = std::move(text);
   out[address_key] = endpoint_text(address);
   out["timestamp"] = timestamp_millis(time);
   out["status"] = status.to_json();
@@ -45,11 +45,13 @@ Json entry_json(const Message& message, const char* address_key, const Endpoint&
 }  // namespace
 
 Json log_entry_json(const ReceivedOscMessage& entry) {
-  return entry_json(entry.message, "sourceAddress", entry.sender, entry.handled_at, entry.status);
+  return entry_json(format_osc_message(entry.message), "sourceAddress", entry.sender, entry.handled_at, entry.status);
 }
 
 Json send_log_entry_json(const SentOscMessage& entry) {
-  Json out = entry_json(entry.message, "destination", entry.destination, entry.logged_at, entry.status);
+  Json out = entry_json(entry.shared_text ? format_osc_message(entry.message, *entry.shared_text)
+                                          : format_osc_message(entry.message),
+                        "destination", entry.destination, entry.logged_at, entry.status);
   out["errorMessage"] = error_reply_text(entry.message);
   return out;
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ struct SentOscMessage {
   Endpoint destination;
   WallClock::time_point logged_at;
   OscMessageStatus status;
+  // A last string argument kept shared with the value it came from instead
+  // of copied into `message`: a reply far larger than a datagram, which
+  // could not go, is logged without a copy of its text.
+  std::shared_ptr<const std::string> shared_text = nullptr;
 };
 
 // Whole milliseconds since 1970 (0 for an earlier clock).

@@ -137,4 +137,11 @@ std::string format_osc_message(const Message& message) {
   return out;
 }
 
+std::string format_osc_message(const Message& message, std::string_view more) {
+  std::string out = format_osc_message(message);
+  out += message.args.empty() ? " " : ", ";
+  out += quoted(more);
+  return out;
+}
+
 }  // namespace osc

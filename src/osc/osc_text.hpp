@@ -5,6 +5,7 @@
 // Text from the network is escaped here, so the logs always hold valid,
 // printable UTF-8 whatever a peer sent.
 #include <string>
+#include <string_view>
 
 #include "osc/osc_packet.hpp"
 
@@ -12,6 +13,8 @@ namespace osc {
 
 std::string format_osc_arg(const Arg& arg);
 std::string format_osc_message(const Message& message);
+// The same with `more` as one further string argument after the message's own.
+std::string format_osc_message(const Message& message, std::string_view more);
 
 // Shortest decimal text that reads back as the same value, never with an
 // exponent: 2.0 gives "2", 0.5 gives "0.5"; "NaN", "inf" and "-inf".

@@ -29,12 +29,19 @@ using Outcome = osc::NativeApiOutcome;
 // Replies travel in one UDP datagram; this is the largest payload one can carry.
 constexpr std::size_t kMaxReplyDatagram = 65507;
 
+// A string of the OSC encoding: its bytes, its NUL, padded to 4.
+std::size_t string_field(std::size_t length) { return (length + 4) & ~std::size_t{3}; }
+
+std::optional<std::string> too_large_text(std::size_t size) {
+  if (size <= kMaxReplyDatagram) return std::nullopt;
+  return "The reply is too large for one OSC datagram (" + std::to_string(size) + " bytes)";
+}
+
 // Why `message` cannot go in one datagram; nothing when it can. The size of
 // a message of strings (every reply) is counted without encoding it, so a
 // cue list far larger than a datagram costs no more than its length.
 std::optional<std::string> too_large_for_datagram(const osc::Message& message) {
-  auto field = [](std::size_t length) { return (length + 4) & ~std::size_t{3}; };  // with its NUL, padded to 4
-  std::optional<std::size_t> size = field(message.address.size()) + field(1 + message.args.size());
+  std::optional<std::size_t> size = string_field(message.address.size()) + string_field(1 + message.args.size());
   for (const auto& arg : message.args) {
     const auto* text = std::get_if<std::string>(&arg.value);
     // Anything else, and a NUL the encoder refuses, is measured by encoding.
@@ -42,14 +49,20 @@ std::optional<std::string> too_large_for_datagram(const osc::Message& message) {
       size.reset();
       break;
     }
-    *size += field(text->size());
+    *size += string_field(text->size());
   }
   if (!size) {
     auto encoded = osc::encode_message(message);
-    if (encoded) size = encoded->size();
+    if (!encoded) return std::nullopt;
+    size = encoded->size();
   }
-  if (!size || *size <= kMaxReplyDatagram) return std::nullopt;
-  return "The reply is too large for one OSC datagram (" + std::to_string(*size) + " bytes)";
+  return too_large_text(*size);
+}
+
+// The same for a reply of one value's JSON text, which holds no NUL: its
+// length alone decides, before any copy of it is made.
+std::optional<std::string> reply_too_large(std::string_view address, std::string_view json_text) {
+  return too_large_text(string_field(address.size()) + string_field(2) + string_field(json_text.size()));
 }
 
 // A message of string arguments that takes them over: a braced list would
@@ -386,21 +399,24 @@ util::Expected<std::monostate, std::string> DocumentInstanceActor::send_api_mess
 
 void DocumentInstanceActor::send_api_response(const osc::Endpoint& destination, const std::string& address,
                                               const osc::ApiValue& value) {
-  osc::Message reply = message_of_texts(osc::osc_reply_address(address), value.compact());
-  if (auto too_large = too_large_for_datagram(reply)) {
+  std::string reply_address = osc::osc_reply_address(address);
+  std::shared_ptr<const std::string> text = value.shared_compact();
+  if (auto too_large = reply_too_large(reply_address, *text)) {
     // The client asked for an answer: it learns at once why none came; the
-    // reply that could not go is logged after, in the order of the two.
+    // reply that could not go is logged after, in the order of the two,
+    // with the value's own text instead of a copy.
     osc::Message error{std::string(osc::kErrorAddress), {*too_large}};
     auto sent = osc::send_osc_message_to(destination, error);
     const auto now = osc::WallClock::now();
-    osc_.logs.record_sent({std::move(reply), destination, now, osc::OscMessageStatus::failed(*too_large)});
+    osc_.logs.record_sent({osc::Message{std::move(reply_address), {}}, destination, now,
+                           osc::OscMessageStatus::failed(*too_large), std::move(text)});
     osc_.logs.record_sent({std::move(error), destination, now,
                            sent ? osc::OscMessageStatus::success()
                                 : osc::OscMessageStatus::failed(std::string(osc::text(sent.error())))});
     log_target.error("Failed to send OSC API response: {}", *too_large);
     return;
   }
-  auto sent = send_api_message(destination, reply);
+  auto sent = send_api_message(destination, message_of_texts(std::move(reply_address), std::string(*text)));
   if (sent) return;
   log_target.error("Failed to send OSC API response: {}", sent.error());
   (void)send_api_message(destination, osc::Message{std::string(osc::kErrorAddress), {sent.error()}});

@@ -332,6 +332,42 @@ TEST(OscApi, AnOscSetAndAConcurrentPageEditOfAnotherCueBothSurvive) {
   EXPECT_EQ(saved->show_file.cues.at(1).cue_notes, "page notes");
 }
 
+TEST(OscApi, ACueReadAgainAnswersItsRecordAfterEveryKindOfChange) {
+  ApiCore core;
+  const std::string by_id = std::string("/orvelle/cue/id/") + kCue1 + "/get";
+  const std::string first = "/orvelle/cue/index/1/get";
+  auto read = [&](const std::string& address) {
+    const Json replies = core.client(Json::array({Json::array({address, Json::array()})}), 1);
+    return Json::parse(replies.at(0).at(1).at(0).get<std::string>());
+  };
+  auto write_notes = [&](const char* cue, const char* notes) {
+    const Json set = Json::array({std::string("/orvelle/cue/id/") + cue + "/set",
+                                  Json::array({Json::array({"s", Json{{"cueNotes", notes}}.dump()})})});
+    core.client(Json::array({set}), 0);
+  };
+  EXPECT_EQ(read(by_id)["cueNotes"], nullptr);
+  EXPECT_EQ(read(first)["id"], kCue1);
+
+  // A page's edit of that cue, then an API write of it, then one of the other cue.
+  auto page = load_page(core, CrdtDocKind::Show);
+  const Bytes edit = page.change([](crdt::Document& d) { set_notes(d, 0, "page"); });
+  (void)core.run(core.actor().ask(ProcessInternalCrdtUpdate{
+      edit, page.doc->state_vv().encode(), window_labels::DocumentWindowLabelStruct{1, window_labels::DocumentWindowType::Pdf}, 0,
+      CrdtDocKind::Show}));
+  EXPECT_EQ(read(by_id)["cueNotes"], "page");
+  write_notes(kCue1, "osc");
+  write_notes(kCue2, "other");
+  EXPECT_EQ(read(by_id)["cueNotes"], "osc");
+  EXPECT_EQ(read(first)["cueNotes"], "osc");
+
+  // The first cue deleted: the first place holds the other cue now.
+  core.client(Json::parse(std::string(R"([["/orvelle/cue/id/)") + kCue1 + R"(/delete", []]])"), 0);
+  const Json now_first = read(first);
+  EXPECT_EQ(now_first["id"], kCue2);
+  EXPECT_EQ(now_first["cueNotes"], "other");
+  EXPECT_EQ(core.client(Json::array({Json::array({by_id, Json::array()})}), 1).at(0).at(0), "/orvelle/error");
+}
+
 TEST(OscApi, OneCueSetSendsASmallUpdateToThePages) {
   ApiCore core;
   const auto before = core.events_for(kScript, events::crdt_update_event(1)).size();
