@@ -1,7 +1,7 @@
 // The cells of a table row. In edit mode they edit the cue in place; in the
 // other modes they show it, cutting long texts with an ellipsis (the whole
 // text then shows as a tooltip). Show texts are rendered as text.
-import { useEffect, useRef, type CSSProperties, type ReactNode } from "react";
+import { memo, useEffect, useRef, type ReactNode } from "react";
 
 import type { CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue, ShowState } from "../../replica/types";
@@ -98,6 +98,17 @@ export function DescriptionField({ cue }: { cue: Cue }) {
   );
 }
 
+const CHEVRON = <ChevronDownIcon size={12} />;
+
+// The options are the same on every row, and stay as they are while the row changes cues.
+const CategoryOptions = memo(function CategoryOptions({ categories }: { categories: readonly CategoryWithVisibility[] }) {
+  return categories.map((option) => (
+    <option key={option.id} value={option.id}>
+      {option.shortHand}
+    </option>
+  ));
+});
+
 export function CategorySelect({
   cue,
   category,
@@ -110,8 +121,11 @@ export function CategorySelect({
   onChange(categoryId: string): void;
 }) {
   const color = category?.color ?? "#9e9e9e";
+  // The colour is the field's own background, not a custom property: a
+  // property its children inherit would restyle the selector (and have it
+  // measure every option again) each time the row shows another cue's colour.
   return (
-    <span className="table-category-field" style={{ "--category-fill": `${color}60` } as CSSProperties}>
+    <span className="table-category-field" style={{ background: `${color}60` }}>
       <select
         className="table-category"
         aria-label="Category"
@@ -119,13 +133,9 @@ export function CategorySelect({
         onChange={(event) => onChange(event.target.value)}
       >
         {category ? null : <option value={cue.cueCategory}>??</option>}
-        {categories.map((option) => (
-          <option key={option.id} value={option.id}>
-            {option.shortHand}
-          </option>
-        ))}
+        <CategoryOptions categories={categories} />
       </select>
-      <ChevronDownIcon size={12} />
+      {CHEVRON}
     </span>
   );
 }
