@@ -143,6 +143,7 @@ function Row(props: TableRowProps) {
       id={`${TABLE_ROW_ID_PREFIX}${cue.id}`}
       className="TableViewRow table-row"
       role="row"
+      aria-rowindex={index + 2}
       aria-selected={props.selected}
       data-row-cue={cue.id}
       data-parity={index % 2 === 0 ? "even" : "odd"}
