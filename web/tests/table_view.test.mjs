@@ -106,6 +106,27 @@ describe("the table view", () => {
     await pollUntil(() => cueOf(core.show(), target).cueNotes === "Drawn again", "the edit never reached its cue");
   });
 
+  it("Tab goes on from a row to the next cue's row, and Shift+Tab back, among rows drawn again while scrolling", async () => {
+    const { page } = await openTable(suite, { extra: 120 });
+    const area = page.locator("#TableViewScrollView");
+    for (let step = 1; step <= 4; step++) {
+      await area.evaluate((element, at) => (element.scrollTop = at), step * 240);
+      await page.waitForTimeout(100);
+    }
+    const inView = await rowIds(page);
+    const inDocument = await page.locator("#TableViewScrollView [data-row-cue]").evaluateAll((rows) => rows.map((r) => r.dataset.rowCue));
+    // A row in view whose next row in the document is not the next cue's.
+    const at = inView.findIndex((id, i) => i >= 6 && i < inView.length - 6 && inDocument[inDocument.indexOf(id) + 1] !== inView[i + 1]);
+    assert.ok(at >= 0, "the rows stand in cue order in the document");
+    const [from, next] = [inView[at], inView[at + 1]];
+    const focused = () => page.evaluate(() => [document.activeElement?.closest("[data-row-cue]")?.dataset.rowCue, document.activeElement?.getAttribute("aria-label")]);
+    await page.locator(`${row(from)} .table-delete`).focus();
+    await page.keyboard.press("Tab");
+    assert.deepEqual(await focused(), [next, "Select cue " + (await page.locator(`${row(next)} [aria-label='Cue number']`).inputValue())]);
+    await page.keyboard.press("Shift+Tab");
+    assert.deepEqual(await focused(), [from, "Delete cue " + (await page.locator(`${row(from)} [aria-label='Cue number']`).inputValue())]);
+  });
+
   it("keeps a row's open menu and its test run's outcome with their own cue while scrolling", async () => {
     const { page, core } = await openTable(suite, { extra: 120, extraExtensions: [{ osc: { sendString: "/go", networkDestinationId: null } }] });
     const area = page.locator("#TableViewScrollView");

@@ -77,6 +77,8 @@ function AddExtensionMenu({ cue, anchor, onClose }: { cue: Cue; anchor: HTMLElem
   );
 }
 
+const ADD_ICON = <ExtensionAddIcon size={16} />;
+
 export function AddCueExtensionButton({ cue }: { cue: Cue }) {
   const [button, setButton] = useState<HTMLButtonElement | null>(null);
   const [open, setOpen] = useCueState(cue.id, false);
@@ -96,7 +98,7 @@ export function AddCueExtensionButton({ cue }: { cue: Cue }) {
           setOpen(!open);
         }}
       >
-        <ExtensionAddIcon size={16} />
+        {ADD_ICON}
       </button>
       {open ? <AddExtensionMenu cue={cue} anchor={button} onClose={close} /> : null}
     </>

@@ -12,7 +12,8 @@ export function useCueState<T>(cueId: string, initial: T | (() => T)): [T, (valu
   if (held.current?.cueId !== cueId) held.current = { cueId, value: typeof initial === "function" ? (initial as () => T)() : initial };
   const set = useCallback(
     (value: T) => {
-      if (held.current?.cueId !== cueId) return;
+      // Setting what it already holds redraws nothing (a strip's fade is read again each time its row shows another cue).
+      if (held.current?.cueId !== cueId || Object.is(held.current.value, value)) return;
       held.current = { cueId, value };
       redraw();
     },

@@ -53,7 +53,7 @@ export function TableHeader({ columns, widths, zoom, onPreview, onStore }: Table
   };
 
   return (
-    <div id={TABLE_HEADER_ID} className="table-header" role="row">
+    <div id={TABLE_HEADER_ID} className="table-header" role="row" aria-rowindex={1}>
       {columns.map((column, index) => (
         <div key={column.id} className="table-header-cell" role="columnheader" data-column={column.id} style={{ width: widths[index]! * zoom }}>
           <span className="table-header-text">{column.header}</span>

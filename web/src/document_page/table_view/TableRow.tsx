@@ -14,6 +14,11 @@ import { Cell, CategoryChip, CategorySelect, CutText, DescriptionField, NotesFie
 
 export const TABLE_ROW_ID_PREFIX = "TableViewRow";
 
+// The same icon elements for every row: a row that shows another cue leaves them as they are.
+const PAGE_ICON = <PageIcon size={16} />;
+const TRASH_ICON = <TrashIcon size={16} />;
+const PLAY_ICON = <PlayIcon size={14} />;
+
 export interface RowHandlers {
   toggleSelect(cueId: string, shift: boolean): void;
   changeCategory(cueId: string, categoryId: string): void;
@@ -76,17 +81,13 @@ function EditCell({ column, props }: { column: TableColumn; props: TableRowProps
     case "goToButton":
       return (
         <button type="button" className="table-square-button" title="Go to cue in PDF view" aria-label={`Go to cue ${textOf(cue.cueNumber)} in PDF view`} onClick={() => handlers.goTo(cue.id)}>
-          <span className="table-button-face">
-            <PageIcon size={16} />
-          </span>
+          <span className="table-button-face">{PAGE_ICON}</span>
         </button>
       );
     case "delete":
       return (
         <button type="button" className="table-square-button table-delete" title="Delete cue" aria-label={`Delete cue ${textOf(cue.cueNumber)}`} onClick={() => handlers.remove(cue.id)}>
-          <span className="table-button-face">
-            <TrashIcon size={16} />
-          </span>
+          <span className="table-button-face">{TRASH_ICON}</span>
         </button>
       );
     default:
@@ -122,7 +123,7 @@ function DisplayCell({ column, props }: { column: TableColumn; props: TableRowPr
           }}
         >
           <span className="table-button-face">
-            <PlayIcon size={14} />
+            {PLAY_ICON}
             <span>Go</span>
           </span>
         </button>
@@ -142,6 +143,7 @@ function Row(props: TableRowProps) {
       id={`${TABLE_ROW_ID_PREFIX}${cue.id}`}
       className="TableViewRow table-row"
       role="row"
+      aria-rowindex={index + 2}
       aria-selected={props.selected}
       data-row-cue={cue.id}
       data-parity={index % 2 === 0 ? "even" : "odd"}

@@ -19,7 +19,8 @@ import type { TableDropInsertion } from "../window_state/window_state";
 import { goCueFromTable } from "./table_go";
 import { trackPagePointer } from "./table_drop";
 import { TableHeader } from "./TableHeader";
-import { TableRow, type RowHandlers } from "./TableRow";
+import { tabAcrossRows } from "./row_focus";
+import { TABLE_ROW_ID_PREFIX, TableRow, type RowHandlers } from "./TableRow";
 import { useFocusedRow, useHeldRows, useShownRows } from "./use_row_window";
 
 import "../cue_extensions/cue_extensions.css";
@@ -76,7 +77,8 @@ function useFollowSelection(area: HTMLElement | null, rows: readonly Cue[], sele
 // Each drawn row keeps its slot while it stays drawn, and a row coming into
 // view takes a slot that a row leaving it freed: scrolling then updates the
 // row elements already there instead of making new ones (which, with their
-// fields, cost most of a scrolled frame).
+// fields, cost most of a scrolled frame). The rows stand in the document in
+// slot order, so that none of them moves there either.
 function useRowSlots(drawnIds: readonly string[]): ReadonlyMap<string, number> {
   const slots = useRef<ReadonlyMap<string, number>>(new Map());
   const previous = slots.current;
@@ -193,13 +195,24 @@ export function TableView({ actions }: { actions: PageActions }) {
   }
 
   const slots = useRowSlots(drawnIndices.map((index) => rows[index]!.id));
+  // The rows stay in the document in the order of their slots while scrolling (see row_focus).
+  const inSlotOrder = drawnIndices.sort((a, b) => slots.get(rows[a]!.id)! - slots.get(rows[b]!.id)!);
+  const tabAcross = (event: React.KeyboardEvent<HTMLElement>) => {
+    if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
+    const place = {
+      rowIds: latest.current.rows.map((cue) => cue.id),
+      rowElement: (cueId: string) => document.getElementById(`${TABLE_ROW_ID_PREFIX}${cueId}`),
+      rows: event.currentTarget,
+    };
+    if (tabAcrossRows(event.target as Element, event.shiftKey, place)) event.preventDefault();
+  };
   const categoryById = useMemo(() => new Map<string, CategoryWithVisibility>(categories.map((category) => [category.id, category])), [categories]);
   const style = { "--table-zoom": zoom, "--table-row-height": `${rowHeight}px`, "--table-header-height": `${headerHeight}px` } as CSSProperties;
 
   return (
     <section className="table-view" aria-label="Cue table" style={style} data-mode={mode}>
       <div id={TABLE_SCROLL_AREA_ID} className="table-scroll" ref={setArea}>
-        <div className="table-content" role="table" aria-rowcount={rows.length} style={{ width: contentWidth }}>
+        <div className="table-content" role="table" aria-rowcount={rows.length + 1} style={{ width: contentWidth }}>
           <TableHeader
             columns={columns}
             widths={widths}
@@ -207,8 +220,8 @@ export function TableView({ actions }: { actions: PageActions }) {
             onPreview={setPreview}
             onStore={(next) => show.setTableViewColumnWidths(storedWidthsAfterResize(stored, columns, next))}
           />
-          <div className="table-rows" role="rowgroup" style={{ height: rows.length * rowHeight }} onFocus={focus.onFocus} onBlur={focus.onBlur}>
-            {drawnIndices.map((index) => {
+          <div className="table-rows" role="rowgroup" style={{ height: rows.length * rowHeight }} onFocus={focus.onFocus} onBlur={focus.onBlur} onKeyDown={tabAcross}>
+            {inSlotOrder.map((index) => {
               const cue = rows[index]!;
               return (
                 <TableRow

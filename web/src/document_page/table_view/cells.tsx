@@ -1,7 +1,7 @@
 // The cells of a table row. In edit mode they edit the cue in place; in the
 // other modes they show it, cutting long texts with an ellipsis (the whole
 // text then shows as a tooltip). Show texts are rendered as text.
-import { useEffect, useRef, type CSSProperties, type ReactNode } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 
 import type { CategoryWithVisibility } from "../../replica/selectors";
 import type { Cue, ShowState } from "../../replica/types";
@@ -33,14 +33,28 @@ export const pageOf = (cue: Cue): string => {
 
 export const textOf = (value: unknown): string => (typeof value === "string" ? value : value === null || value === undefined ? "" : String(value));
 
+// A field that shows `value`, set on the element only when it differs from
+// what the field holds. (React's own controlled fields also keep the value
+// attribute, or a text area's text, in step: one more change of the field
+// each time a row shows another cue.) Typing changes the cue, whose new
+// value is then what the field already holds.
+function useShownValue<T extends HTMLInputElement | HTMLTextAreaElement>(value: string) {
+  const field = useRef<T>(null);
+  useLayoutEffect(() => {
+    if (field.current && field.current.value !== value) field.current.value = value;
+  }, [value]);
+  return field;
+}
+
 export function NumberField({ cue }: { cue: Cue }) {
   const actions = useShowActions();
   const services = usePageServices();
+  const field = useShownValue<HTMLInputElement>(textOf(cue.cueNumber));
   return (
     <input
+      ref={field}
       className="table-input table-number"
       aria-label="Cue number"
-      value={textOf(cue.cueNumber)}
       onChange={(event) => actions.updateCueNumber(cue.id, event.target.value)}
       onKeyDown={leavesOnEnter}
       onBlur={() => services.warnings.schedule()}
@@ -63,7 +77,7 @@ export function NotesField({ cueId }: { cueId: string }) {
   const services = usePageServices();
   const notes = useShow((show) => textOf(cueById(show, cueId)?.cueNotes));
   const autofocus = useWindowState((state) => state.autofocusCue === cueId);
-  const field = useRef<HTMLTextAreaElement>(null);
+  const field = useShownValue<HTMLTextAreaElement>(notes);
   useEffect(() => {
     if (!autofocus) return;
     if (!window.matchMedia?.("(hover: none) and (pointer: coarse)").matches) field.current?.focus({ preventScroll: true });
@@ -78,7 +92,6 @@ export function NotesField({ cueId }: { cueId: string }) {
       rows={1}
       wrap="off"
       data-lines={notes.includes("\n") ? 2 : undefined}
-      value={notes}
       onChange={(event) => actions.updateCueNote(cueId, event.target.value)}
       onKeyDown={leavesOnEnter}
     />
@@ -87,16 +100,28 @@ export function NotesField({ cueId }: { cueId: string }) {
 
 export function DescriptionField({ cue }: { cue: Cue }) {
   const actions = useShowActions();
+  const field = useShownValue<HTMLInputElement>(textOf(cue.cueDescription));
   return (
     <input
+      ref={field}
       className="table-input"
       aria-label="Description"
       placeholder="Description"
-      value={textOf(cue.cueDescription)}
       onChange={(event) => actions.updateCueDescription(cue.id, event.target.value)}
     />
   );
 }
+
+const CHEVRON = <ChevronDownIcon size={12} />;
+
+// The options are the same on every row, and stay as they are while the row changes cues.
+const CategoryOptions = memo(function CategoryOptions({ categories }: { categories: readonly CategoryWithVisibility[] }) {
+  return categories.map((option) => (
+    <option key={option.id} value={option.id}>
+      {option.shortHand}
+    </option>
+  ));
+});
 
 export function CategorySelect({
   cue,
@@ -110,8 +135,11 @@ export function CategorySelect({
   onChange(categoryId: string): void;
 }) {
   const color = category?.color ?? "#9e9e9e";
+  // The colour is the field's own background, not a custom property: a
+  // property its children inherit would restyle the selector (and have it
+  // measure every option again) each time the row shows another cue's colour.
   return (
-    <span className="table-category-field" style={{ "--category-fill": `${color}60` } as CSSProperties}>
+    <span className="table-category-field" style={{ background: `${color}60` }}>
       <select
         className="table-category"
         aria-label="Category"
@@ -119,13 +147,9 @@ export function CategorySelect({
         onChange={(event) => onChange(event.target.value)}
       >
         {category ? null : <option value={cue.cueCategory}>??</option>}
-        {categories.map((option) => (
-          <option key={option.id} value={option.id}>
-            {option.shortHand}
-          </option>
-        ))}
+        <CategoryOptions categories={categories} />
       </select>
-      <ChevronDownIcon size={12} />
+      {CHEVRON}
     </span>
   );
 }
