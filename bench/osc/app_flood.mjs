@@ -8,7 +8,15 @@
 // (page commands: goal within 100 ms). Every second it samples the core's
 // and each page process's proportional set size (goal: flat).
 // OSC_APP_FLOOD_APP names another build of the application to run (a
-// stripped copy of the one before a change). Run from web/ (see run).
+// stripped copy of the one before a change). OSC_APP_FLOOD_OFF switches
+// parts of the pages off to see what each one costs, a comma-separated list
+// of: "log-windows" (the log windows drop their updates unread),
+// "log-tables" (they read them but hand them to nobody), "log-hidden"
+// (their tables render every update shown but are not laid out),
+// "log-paced" (they read every update but hand on at most one every
+// 250 ms, as if the core sent no more), "widget" (the
+// script page's log widget hears no updates), "behaviours" (the script
+// page carries out no control behaviour). Run from web/ (see run).
 import { spawn } from "node:child_process";
 import { createSocket } from "node:dgram";
 import { readFileSync, rmSync } from "node:fs";
@@ -26,6 +34,7 @@ const SECONDS = Number(process.env.OSC_APP_FLOOD_SECONDS ?? 60);
 // "version": the flood without "/orvelle/go", so without control behaviours for the script page.
 const ONLY_VERSION = process.env.OSC_APP_FLOOD_MESSAGES === "version";
 const BINARY = process.env.OSC_APP_FLOOD_APP;
+const OFF = new Set((process.env.OSC_APP_FLOOD_OFF ?? "").split(",").filter(Boolean));
 
 // The flooding address: the paced sender of bench/osc (one connected socket,
 // a batch of datagrams per system call), which prints what it sent.
@@ -119,6 +128,45 @@ async function pageCommands(browser, showFile) {
   };
 }
 
+// Puts a filter in front of a page's event delivery: the events named in
+// `dropped` reach nobody (read all the same); with `unread` none is read.
+function dropEvents(browser, dropped, unread = false) {
+  return browser.execute(
+    (names, none) => {
+      const deliver = window.__orvelleDeliverEventValue;
+      window.__orvelleDeliverEventValue = none ? undefined : (name, payload, ids) => names.includes(name) || deliver(name, payload, ids);
+    },
+    dropped,
+    unread,
+  );
+}
+
+async function switchPartsOff(browser, script) {
+  for (const handle of await browser.getWindowHandles()) {
+    await browser.switchToWindow(handle);
+    const url = await browser.getUrl();
+    if (handle === script) {
+      const dropped = [...(OFF.has("widget") ? ["osc_send_log_message"] : []), ...(OFF.has("behaviours") ? ["osc_ui_behavior"] : [])];
+      if (dropped.length) await dropEvents(browser, dropped);
+    } else if (url.includes("oscLog")) {
+      if (OFF.has("log-windows")) await dropEvents(browser, [], true);
+      else if (OFF.has("log-tables")) await dropEvents(browser, ["osc_log_message", "osc_send_log_message"]);
+      if (OFF.has("log-paced")) {
+        await browser.execute(() => {
+          const deliver = window.__orvelleDeliverEventValue;
+          let last = 0;
+          window.__orvelleDeliverEventValue = (name, payload, ids) => {
+            if (performance.now() - last < 250) return;
+            last = performance.now();
+            deliver(name, payload, ids);
+          };
+        });
+      }
+      if (OFF.has("log-hidden")) await browser.execute(() => document.head.append(Object.assign(document.createElement("style"), { textContent: ".osc-log { display: none; }" })));
+    }
+  }
+}
+
 // The application's processes and their roles, found once: finding them
 // runs programs, which would hold up this process's timers (the probe's)
 // every second.
@@ -152,6 +200,7 @@ async function main() {
     for (let i = 0; i < 200 && (await fromScript("get_server_status")).body !== true; i++) await sleep(100);
     for (const name of ["open_osc_log_window_command", "open_outgoing_osc_log_window_command"]) await fromScript(name);
     await sleep(3000);  // both log pages loaded
+    if (OFF.size) await switchPartsOff(app.browser, script);
     const processes = processesOf(app.driverPid);
     const before = memory(processes);
     const samples = [];
@@ -171,7 +220,7 @@ async function main() {
     const peakApp = Math.max(before.app, ...samples.map((s) => s.app));
     const pageSum = (s) => s.pages.reduce((a, b) => a + b, 0);
     const peakPages = Math.max(pageSum(before), ...samples.map(pageSum));
-    printTable(`OSC flood into one show in the application, both log windows open (load ${loadAtStart} at start, ${loadLine()} at end)`, [
+    printTable(`OSC flood into one show in the application, both log windows open${OFF.size ? `, off: ${[...OFF].join(", ")}` : ""} (load ${loadAtStart} at start, ${loadLine()} at end)`, [
       ["flood sent", `${ONLY_VERSION ? "/orvelle/version only: " : ""}${flooded.sent} datagrams in ${flooded.took.toFixed(1)} s (${(flooded.sent / flooded.took).toFixed(0)}/s)`, `>= ${RATE}/s`],
       ["other address's version requests", `${answered.length} of ${asked} answered, ${inTime} within 50 ms (${((100 * inTime) / Math.max(1, asked)).toFixed(1)} %)`, ">= 95 % within 50 ms"],
       ["their answer delay", `median ${median(answered).toFixed(1)} ms, p95 ${percentile(answered, 0.95).toFixed(1)} ms, largest ${Math.max(0, ...answered).toFixed(1)} ms`],
@@ -182,6 +231,7 @@ async function main() {
       ["page processes' PSS (all)", `${mb(pageSum(before))} before (${before.pages.length} processes), peak ${mb(peakPages)}, ${mb(pageSum(after))} 5 s after`, "flat"],
       ["each page process's PSS", before.pages.map((_, i) => `${mb(before.pages[i])} → peak ${mb(Math.max(...samples.map((s) => s.pages[i] ?? 0)))} → ${mb(after.pages[i] ?? 0)}`).join(", ")],
       ["per second (core / pages)", samples.map((s) => `${s.app.toFixed(0)}/${pageSum(s).toFixed(0)}`).join(" ")],
+      ["per second (each page)", samples.map((s) => s.pages.map((page) => page.toFixed(0)).join("+")).join(" ")],
     ]);
   } finally {
     await app.stop();

@@ -79,7 +79,11 @@ Json send_log_entry_json(const SentOscMessage& entry);
 // sooner, as long as all updates together stay within kLogPublishBurst of
 // one per interval. A flood is shown as the log stands every so often,
 // never as a backlog of events the windows would have to work through.
-inline constexpr auto kLogPublishInterval = std::chrono::milliseconds(20);
+// The log tables show an update at most every 250 ms too: each update sent
+// more often was read whole by every window that listens (the JSON of 20
+// entries) only to be passed over, and under a flood that garbage grew each
+// log page by tens of megabytes before its collector took it in.
+inline constexpr auto kLogPublishInterval = std::chrono::milliseconds(250);
 inline constexpr int kLogPublishBurst = 4;
 
 // The latest kOscLogCapacity entries of one log as they were recorded,

@@ -4,6 +4,7 @@
 import { containsBytes } from "./byte_values";
 import { decodeMixed, encodeMixed, encodeMixedParts, MIXED_TYPE } from "./mixed_body";
 import type { CommandArgs } from "./transport";
+import { decodeUtf8 } from "./utf8";
 
 const JSON_TYPE = "application/json";
 const BYTES_TYPE = "application/octet-stream";
@@ -26,7 +27,7 @@ const isByteType = (type: string) => type.startsWith(BYTES_TYPE) || type.startsW
 export function decodeAnswerBody(type: string, body: Uint8Array): unknown {
   if (type.startsWith(BYTES_TYPE)) return body;
   if (type.startsWith(MIXED_TYPE)) return decodeMixed(body);
-  return JSON.parse(new TextDecoder().decode(body));
+  return JSON.parse(decodeUtf8(body));
 }
 
 export async function decodeAnswer(response: Response): Promise<unknown> {

@@ -3,6 +3,7 @@
 // byte value (in the order the JSON text meets them) is {"$bytes": k}, then
 // for each k a u64 LE length and the bytes.
 import { BytePieces, ByteValueError, concatBytes, replaceBytes, reviveBytes } from "./byte_values";
+import { decodeUtf8 } from "./utf8";
 
 export const MIXED_TYPE = "application/x-orvelle-mixed";
 
@@ -44,7 +45,7 @@ export function decodeMixed(body: Uint8Array): unknown {
   if (jsonLength > body.length - 4) throw new ByteValueError("Mixed answer's JSON runs past its end");
   let json: unknown;
   try {
-    json = JSON.parse(new TextDecoder().decode(body.subarray(4, 4 + jsonLength)));
+    json = JSON.parse(decodeUtf8(body.subarray(4, 4 + jsonLength)));
   } catch {
     throw new ByteValueError("Mixed answer's JSON is malformed");
   }

@@ -3,6 +3,7 @@
 // N and N bytes of a JSON header, followed by its body, continued in as many
 // further messages as it takes.
 import { concatBytes } from "./byte_values";
+import { decodeUtf8 } from "./utf8";
 
 export const MAX_SOCKET_MESSAGE = 1 << 20;
 // The core's word (text) that the connection is accepted.
@@ -101,11 +102,11 @@ export class AnswerAssembler {
   take(message: Uint8Array): Answer | undefined {
     if (this.current) return this.appendPrimary(message);
     if (message.length < 4) throw new SocketProtocolError("Answer shorter than its header length");
-    const headLength = new DataView(message.buffer, message.byteOffset, message.byteLength).getUint32(0, true);
+    const headLength = littleEndianUint32(message);
     if (headLength > message.length - 4) throw new SocketProtocolError("Answer header runs past its message");
     let header: unknown;
     try {
-      header = JSON.parse(new TextDecoder().decode(message.subarray(4, 4 + headLength)));
+      header = JSON.parse(decodeUtf8(message.subarray(4, 4 + headLength)));
     } catch {
       throw new SocketProtocolError("Answer header is malformed");
     }
@@ -178,7 +179,12 @@ function eventOf(fields: Record<string, unknown>): Answer["event"] {
   if (typeof event !== "string" || !Array.isArray(handlers) || !handlers.every((id) => typeof id === "number")) {
     return undefined;
   }
-  return { name: event, handlers: handlers as number[], ...(fields.counted === true ? { counted: true as const } : {}) };
+  return fields.counted === true ? { name: event, handlers: handlers as number[], counted: true } : { name: event, handlers: handlers as number[] };
+}
+
+// Read in place: a view object per message is garbage for the page's collector.
+function littleEndianUint32(bytes: Uint8Array): number {
+  return (bytes[0]! | (bytes[1]! << 8) | (bytes[2]! << 16) | (bytes[3]! << 24)) >>> 0;
 }
 
 // A lone piece is sent as it is, without a copy.

@@ -212,7 +212,7 @@ describe("socket transport", () => {
       ]);
     });
 
-    it("reports the counted ones carried out, all it took since the last report, at most every 50 ms", async () => {
+    it("reports the counted ones carried out, all it took since the last report, at most every REPORT_CARRIED_MS", async () => {
       hooks.__orvelleDeliverEventValue = (name: string, payload: unknown, handlers: readonly number[]) =>
         heard.push({ name, payload, handlers });
       const { connection } = await readyConnection();

@@ -9,7 +9,10 @@
 // Counted events (work the core hands over one by one, at most a few hundred
 // not yet carried out) are reported carried out in one small message at
 // most every REPORT_CARRIED_MS, which also bounds how much of the page's
-// time a flood of them can take.
+// time and memory a flood of them can take: the core refuses what is beyond
+// its limit, so a page hears at most that many every REPORT_CARRIED_MS
+// (about a thousand a second, far more than any show control sends), and
+// each message it hears leaves garbage for its collector.
 import {
   AnswerAssembler,
   frameCarried,
@@ -44,7 +47,7 @@ export const SOCKET_CLOSED = "The connection to the core closed";
 const CONNECT_TIMEOUT_MS = 5000;
 export const RETRY_FIRST_MS = 1000;
 export const RETRY_LONGEST_MS = 60000;
-export const REPORT_CARRIED_MS = 50;
+export const REPORT_CARRIED_MS = 250;
 
 interface Call {
   resolve(value: unknown): void;

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { OscLogEntry, OscSendLogEntry } from "../bridge/payloads";
 import { fakeCore, insideApp, outsideApp, settle } from "../test-support/shell";
-import { MAX_LOG_ROWS } from "./osc_log_model";
+import { formatLogTime, MAX_LOG_ROWS } from "./osc_log_model";
 import { OscLogTable } from "./OscLogTable";
 import { SHOW_UPDATES_EVERY_MS } from "./use_osc_log";
 
@@ -96,6 +96,44 @@ describe("the OSC log table", () => {
     await act(() => vi.advanceTimersByTimeAsync(SHOW_UPDATES_EVERY_MS));
     act(() => void core.send("osc_log_message", [], LABEL));
     expect(screen.getByText("No OSC messages received yet.")).toBeTruthy();
+  });
+
+  it("brings a row shown before to its new entry: outcome, time, peer and message", async () => {
+    insideApp(LABEL);
+    const core = await shown(fakeCore({ get_osc_message_log_command: () => [received("/orvelle/go 1")] }), <OscLogTable />);
+    const later: OscLogEntry = { message: "/orvelle/nothing", sourceAddress: "10.0.0.9:9000", timestamp: 1700000042456, status: { error: "Unknown" } };
+    vi.useFakeTimers();
+    await act(() => vi.advanceTimersByTimeAsync(SHOW_UPDATES_EVERY_MS));
+    act(() => void core.send("osc_log_message", [later, received("/orvelle/go 1")], LABEL));
+    const [first, second] = rows();
+    expect(first!.querySelector("[role=button], button")?.getAttribute("aria-label")).toMatch(/^Error: Unknown/);
+    expect([...first!.children].slice(1).map((cell) => cell.textContent)).toEqual([
+      formatLogTime(1700000042456),
+      "10.0.0.9:9000",
+      "/orvelle/nothing",
+    ]);
+    expect(second!.textContent).toContain("/orvelle/go 1");
+    expect(second!.querySelector("[aria-label=Handled]")).not.toBeNull();
+  });
+
+  it("shows nothing while its page is not seen, and the newest update once it is", async () => {
+    insideApp(LABEL);
+    const core = await shown(fakeCore({ get_osc_message_log_command: () => [] }), <OscLogTable />);
+    const newest = () => rows().map((row) => row.textContent?.match(/\/orvelle\/go \d+/)?.[0]);
+    const seen = (visibility: DocumentVisibilityState) => {
+      Object.defineProperty(document, "visibilityState", { value: visibility, configurable: true });
+      act(() => void document.dispatchEvent(new Event("visibilitychange")));
+    };
+    try {
+      seen("hidden");
+      act(() => void core.send("osc_log_message", [received("/orvelle/go 1")], LABEL));
+      act(() => void core.send("osc_log_message", [received("/orvelle/go 1"), received("/orvelle/go 2")], LABEL));
+      expect(rows()).toHaveLength(0);
+      seen("visible");
+      expect(newest()).toEqual(["/orvelle/go 1", "/orvelle/go 2"]);
+    } finally {
+      Object.defineProperty(document, "visibilityState", { value: "visible", configurable: true });
+    }
   });
 
   it("shows the empty text of its mode with Clear disabled", async () => {

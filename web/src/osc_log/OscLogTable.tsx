@@ -1,7 +1,7 @@
 // The table of one OSC log, used by both OSC log windows and by the OSC-log
 // widget: one row per message with its outcome, time, peer and text, newest
 // last. Everything shown comes from the network and is drawn as text.
-import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 
 import { appLogger } from "../bridge/log/app_logger";
 import { ModeMenu } from "./ModeMenu";
@@ -16,6 +16,7 @@ import {
   TABLE_MIN_WIDTH,
   type OscLogMode,
   type OscLogRow,
+  type RowStatus,
 } from "./osc_log_model";
 import "./osc_log.css";
 import { StatusCell } from "./StatusCell";
@@ -63,6 +64,7 @@ export function OscLogTable({ title, mode = "incoming", widgetId, editable = tru
 
 function LogGrid({ entries, mode }: { entries: OscLogRow[]; mode: OscLogMode }) {
   const view = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLDivElement>(null);
   const headers = useRef<(HTMLDivElement | null)[]>([]);
   // An emptied log starts pinned again: the grid is built anew when rows return.
   const pinned = useRef(true);
@@ -71,9 +73,9 @@ function LogGrid({ entries, mode }: { entries: OscLogRow[]; mode: OscLogMode }) 
   const copy = useCopiedRow();
 
   useLayoutEffect(() => {
+    if (body.current) writeRowTexts(body.current, entries);
     const element = view.current;
-    if (!element) return;
-    if (pinned.current) element.scrollTop = element.scrollHeight;
+    if (element && pinned.current) element.scrollTop = element.scrollHeight;
   }, [entries]);
 
   const headings = ["Status", "Time", OSC_LOG_MODES[mode].addressHeading, "Message"];
@@ -105,51 +107,82 @@ function LogGrid({ entries, mode }: { entries: OscLogRow[]; mode: OscLogMode }) 
             ))}
           </div>
         </div>
-        <div role="rowgroup">
-          {entries.map((entry, index) => (
-            <LogRow
-              key={index}
-              entry={entry}
-              mode={mode}
-              copied={copy.row === index}
-              onCopy={(text) => copy.copy(index, text)}
-            />
-          ))}
+        <div role="rowgroup" ref={body}>
+          {entries.map((entry, index) => {
+            const status = rowStatus(entry, mode);
+            return (
+              <LogRow
+                key={index}
+                index={index}
+                kind={status.kind}
+                error={status.kind === "error" ? status.text : undefined}
+                copied={copy.row === index}
+                onCopy={copy.copy}
+              />
+            );
+          })}
         </div>
       </div>
     </div>
   );
 }
 
-function LogRow({
-  entry,
-  mode,
+// The rows are slots reused from one update to the next (a log holds a few
+// dozen at most): a slot renders again only when its outcome changes, and
+// its time, peer and message are written straight into its cells, each only
+// when it changed. Under a flood every update brings new rows, and
+// rendering them all anew left more garbage than the page's collector
+// takes in before the flood is over.
+const LogRow = memo(function LogRow({
+  index,
+  kind,
+  error,
   copied,
   onCopy,
 }: {
-  entry: OscLogRow;
-  mode: OscLogMode;
+  index: number;
+  kind: RowStatus["kind"];
+  error: string | undefined;
   copied: boolean;
-  onCopy: (text: string) => void;
+  onCopy: (index: number, text: string) => void;
 }) {
-  const status = rowStatus(entry, mode);
-  const time = formatLogTime(clampedTimestamp(Number(entry.timestamp), (warning) => appLogger.warn(warning)));
+  const status: RowStatus = kind === "error" ? { kind, text: error ?? "" } : { kind };
   return (
-    <div className="osc-log-row" role="row" data-status={status.kind}>
+    <div className="osc-log-row" role="row" data-status={kind}>
       <div className="osc-log-cell osc-log-status-cell" role="cell">
-        <StatusCell status={status} copied={copied} onCopy={() => status.kind === "error" && onCopy(status.text)} />
+        <StatusCell status={status} copied={copied} onCopy={() => status.kind === "error" && onCopy(index, status.text)} />
       </div>
-      <div className="osc-log-cell osc-log-time" role="cell">
-        {time}
-      </div>
-      <div className="osc-log-cell osc-log-mono osc-log-address" role="cell">
-        {rowAddress(entry)}
-      </div>
-      <div className="osc-log-cell osc-log-mono osc-log-message" role="cell">
-        {String(entry.message)}
-      </div>
+      <div className="osc-log-cell osc-log-time" role="cell" />
+      <div className="osc-log-cell osc-log-mono osc-log-address" role="cell" />
+      <div className="osc-log-cell osc-log-mono osc-log-message" role="cell" />
     </div>
   );
+});
+
+interface RowTexts {
+  timestamp: unknown;
+  address: string;
+  message: string;
+}
+
+const writtenTexts = new WeakMap<Element, RowTexts>();
+
+// Brings each row's text cells to its entry; a row element met for the
+// first time has empty cells.
+function writeRowTexts(rows: HTMLElement, entries: readonly OscLogRow[]) {
+  entries.forEach((entry, index) => {
+    const row = rows.children[index];
+    if (!row) return;
+    const [, time, address, message] = row.children;
+    const written = writtenTexts.get(row);
+    const texts: RowTexts = { timestamp: entry.timestamp, address: rowAddress(entry), message: String(entry.message) };
+    if (!written || written.timestamp !== texts.timestamp) {
+      time!.textContent = formatLogTime(clampedTimestamp(Number(entry.timestamp), (warning) => appLogger.warn(warning)));
+    }
+    if (!written || written.address !== texts.address) address!.textContent = texts.address;
+    if (!written || written.message !== texts.message) message!.textContent = texts.message;
+    writtenTexts.set(row, texts);
+  });
 }
 
 // Which row's error was just copied, for two seconds after each copy.
@@ -157,7 +190,8 @@ function useCopiedRow() {
   const [row, setRow] = useState<number>();
   const timer = useRef<ReturnType<typeof setTimeout>>();
   useEffect(() => () => clearTimeout(timer.current), []);
-  const copy = (index: number, text: string) => {
+  // The same function for the table's life, so that rows need not render again for it.
+  const copy = useCallback((index: number, text: string) => {
     navigator.clipboard?.writeText(text).then(
       () => {
         clearTimeout(timer.current);
@@ -166,6 +200,6 @@ function useCopiedRow() {
       },
       () => undefined,
     );
-  };
+  }, []);
   return { row, copy };
 }

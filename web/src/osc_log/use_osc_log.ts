@@ -1,10 +1,9 @@
 // One OSC log as the core keeps it: loaded once, then replaced whole by
 // every update event to this window (its newest rows only), and cleared on
 // request. Updates are shown at most every SHOW_UPDATES_EVERY_MS, the newest
-// of those that came meanwhile: under a flood the core sends one every
-// 20 ms, far more than anyone can read, and every one shown renders the
-// whole table anew, whose garbage the page's engine lets grow by a hundred
-// megabytes before it collects it.
+// of those that came meanwhile, and only while the page is seen: the core
+// sends them about as often under a flood, and sooner only to carry every
+// message of a short burst, far more than anyone can read.
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { appInvoke } from "../bridge/app_invoke";
@@ -21,24 +20,54 @@ export interface OscLog {
 export const SHOW_UPDATES_EVERY_MS = 250;
 
 // Shows the newest of the updates given at most every `every` ms: the first
-// at once, the others once the time since the last one shown is up.
+// at once, the others once the time since the last one shown is up. While
+// the page is not seen (its window minimised or covered whole) nothing is
+// shown; the newest update then shows once it is seen again.
 function useThinnedUpdates(show: (rows: OscLogRow[]) => void, every: number) {
-  const shownAt = useRef(Number.NEGATIVE_INFINITY);
-  const waiting = useRef<OscLogRow[]>();
-  const timer = useRef<ReturnType<typeof setTimeout>>();
-  useEffect(() => () => clearTimeout(timer.current), []);
-  return (rows: OscLogRow[]) => {
-    waiting.current = rows;
-    if (timer.current !== undefined) return;
+  const state = useRef<Thinning>({ shownAt: Number.NEGATIVE_INFINITY, held: false });
+  const latestShow = useRef(show);
+  latestShow.current = show;
+
+  const offer = useCallback(() => {
+    const thinning = state.current;
+    if (thinning.timer !== undefined || thinning.waiting === undefined) return;
     const showWaiting = () => {
-      timer.current = undefined;
-      shownAt.current = performance.now();
-      show(waiting.current!);
+      thinning.timer = undefined;
+      thinning.held = document.visibilityState === "hidden";
+      if (thinning.held || thinning.waiting === undefined) return;
+      const rows = thinning.waiting;
+      thinning.waiting = undefined;
+      thinning.shownAt = performance.now();
+      latestShow.current(rows);
     };
-    const wait = shownAt.current + every - performance.now();
+    const wait = thinning.shownAt + every - performance.now();
     if (wait <= 0) showWaiting();
-    else timer.current = setTimeout(showWaiting, wait);
+    else thinning.timer = setTimeout(showWaiting, wait);
+  }, [every]);
+
+  useEffect(() => {
+    const seen = () => state.current.held && offer();
+    document.addEventListener("visibilitychange", seen);
+    return () => {
+      document.removeEventListener("visibilitychange", seen);
+      clearTimeout(state.current.timer);
+      state.current.timer = undefined;
+    };
+  }, [offer]);
+
+  return (rows: OscLogRow[]) => {
+    state.current.waiting = rows;
+    offer();
   };
+}
+
+interface Thinning {
+  shownAt: number;
+  // The newest update not shown yet.
+  waiting?: OscLogRow[];
+  timer?: ReturnType<typeof setTimeout>;
+  // Whether `waiting` waits for the page to be seen.
+  held: boolean;
 }
 
 export function useOscLog(mode: OscLogMode): OscLog {

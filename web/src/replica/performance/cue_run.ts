@@ -20,9 +20,18 @@ export type StandbyStates = Readonly<Record<string, unknown>>;
 // Visibility by category id; a category the map lacks counts as visible.
 export type VisibilityOf = (categoryId: string) => string;
 
+// One lookup per list of categories: a GO reads it each time, and the list
+// stays the same object while the show's categories and visibility do.
+const lookups = new WeakMap<readonly RunCategory[], VisibilityOf>();
+
 export function visibilityLookup(categories: readonly RunCategory[]): VisibilityOf {
-  const byId = new Map(categories.map((category) => [category.id, category.visibility]));
-  return (id) => byId.get(id) ?? "visible";
+  let lookup = lookups.get(categories);
+  if (!lookup) {
+    const byId = new Map(categories.map((category) => [category.id, category.visibility]));
+    lookup = (id) => byId.get(id) ?? "visible";
+    lookups.set(categories, lookup);
+  }
+  return lookup;
 }
 
 export function standbyStateOf(states: StandbyStates | undefined, cueId: string): string {

@@ -151,7 +151,9 @@ export function createPerformanceActions(deps: PerformanceDeps) {
       } else {
         calling = run.groupOf(run.selected);
       }
-      lastExecution = execute(calling.map((id) => run.cues[run.order.get(id)!]!));
+      // A GO with nothing to call (the show at its end) changes nothing: under
+      // a flood of OSC GOs it is most of them, so it makes nothing it need not.
+      lastExecution = calling.length === 0 ? [] : execute(calling.map((id) => run.cues[run.order.get(id)!]!));
       const next = findNextReadyCue(run.cues, run.visibility, run.standby, calling);
       const nextSelection = next ? run.groupOf([next.id]) : [];
       if (calling.length > 0) {
