@@ -1,13 +1,13 @@
 // Page labels and highlights at the cues' page destinations, drawn over the
 // PDF pages in page pixels scaled by the zoom. Only destinations on pages
 // near the current page (and those being edited) are drawn.
-import { createContext, memo, useContext, type CSSProperties } from "react";
+import { createContext, memo, useContext, useMemo, type CSSProperties } from "react";
 
 import { PAGE_TO_SCREEN } from "../../replica/constants";
 import { pageDestination } from "../../replica/destinations";
 import type { PagePoint } from "../../replica/types";
 import type { PageLayout } from "../viewer/page_layout";
-import { useCueDrawing } from "./cue_drawing";
+import { useCueDrawing, type CueDrawing } from "./cue_drawing";
 import { isNearPage } from "./cue_selectors";
 import { drawnDestination, type DrawnDestination } from "./destination_labels";
 
@@ -122,21 +122,38 @@ const DestinationPage = memo(function DestinationPage({
   );
 });
 
-export function DestinationLayer({ layout, currentPage }: { layout: PageLayout; currentPage: number }) {
-  const drawing = useCueDrawing();
-  const { alwaysDrawn, following } = useContext(DestinationInteractionContext);
+// The cues with a page destination, by the page it is on (the label being
+// pointed at its pointer's page), in cue order.
+function destinationsByPage(cues: CueDrawing["cues"], following: DestinationInteraction["following"]): Map<number, string[]> {
   const byPage = new Map<number, string[]>();
-  for (const cue of drawing.cues) {
+  for (const cue of cues) {
     const page = following?.cueId === cue.id ? following.at.page : pageDestination(cue.cueDestination)?.pagePosition.page;
     if (page === undefined) continue;
-    if (!isNearPage(page, currentPage) && !alwaysDrawn.includes(cue.id)) continue;
     const list = byPage.get(page) ?? [];
     list.push(cue.id);
     byPage.set(page, list);
   }
+  return byPage;
+}
+
+export function DestinationLayer({ layout, currentPage }: { layout: PageLayout; currentPage: number }) {
+  const drawing = useCueDrawing();
+  const { alwaysDrawn, following } = useContext(DestinationInteractionContext);
+  // Kept while the cues are the same: a page that stays near keeps its list,
+  // so that a change of the current page draws again only the pages that came
+  // near or went.
+  const allByPage = useMemo(() => destinationsByPage(drawing.cues, following), [drawing.cues, following]);
+  const drawn: [number, readonly string[]][] = [];
+  for (const [page, ids] of allByPage) {
+    if (isNearPage(page, currentPage)) drawn.push([page, ids]);
+    else if (alwaysDrawn.length > 0) {
+      const kept = ids.filter((id) => alwaysDrawn.includes(id));
+      if (kept.length > 0) drawn.push([page, kept]);
+    }
+  }
   return (
     <div className="destination-layer">
-      {[...byPage].map(([page, ids]) => (
+      {drawn.map(([page, ids]) => (
         <DestinationPage key={page} page={page} layout={layout} cueIds={ids} />
       ))}
     </div>
