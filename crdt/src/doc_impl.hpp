@@ -123,6 +123,8 @@ class DocImpl {
   // Tells the change listeners, with `touched` readable while they run.
   void emit_change(ChangeEvent event, std::vector<TouchedRoot> touched);
   std::vector<std::size_t> visible_positions_of(const ListState& list, const std::vector<std::uint32_t>& children) const;
+  std::optional<std::vector<std::size_t>> visible_positions_by_creator(const ListState& list,
+                                                                       const std::vector<std::uint32_t>& children) const;
   ChangeBatch hold_back(const ImportPlan& plan, std::span<const ChangeSource> sources) const;
   bool can_restore(const DecodedBlob& blob, const ImportPlan& plan) const;
   void restore_snapshot(DecodedBlob& blob);

@@ -137,11 +137,16 @@ void DocImpl::emit_change(ChangeEvent event, std::vector<TouchedRoot> touched) {
   reported_ = std::move(outer);
 }
 
-// One pass over the list: a child whose element is deleted has no position
-// (the deletion itself, if new, made the root whole).
-// `children` is sorted.
+// A few children are found by the ops that created them, each element's
+// position counted by the list's chunks; more take one pass over the list.
+// A child whose element is deleted has no position (the deletion itself,
+// if new, made the root whole). `children` is sorted.
 std::vector<std::size_t> DocImpl::visible_positions_of(const ListState& list,
                                                        const std::vector<std::uint32_t>& children) const {
+  constexpr std::size_t kFoundOneByOne = 16;
+  if (children.size() <= kFoundOneByOne) {
+    if (auto positions = visible_positions_by_creator(list, children)) return std::move(*positions);
+  }
   std::vector<std::size_t> positions;
   std::size_t index = 0;
   for (const ListElem& e : list.elems()) {
@@ -151,6 +156,24 @@ std::vector<std::size_t> DocImpl::visible_positions_of(const ListState& list,
     }
     ++index;
   }
+  return positions;
+}
+
+// A child stands where the op that created it inserted it for as long as
+// that element is visible: a move (or an undo) erases the element and puts
+// the container in a new one. Nothing when a child's first element is gone
+// and it may stand elsewhere.
+std::optional<std::vector<std::size_t>> DocImpl::visible_positions_by_creator(
+    const ListState& list, const std::vector<std::uint32_t>& children) const {
+  std::vector<std::size_t> positions;
+  for (const std::uint32_t child : children) {
+    const std::size_t at = list.position_of(state_.slot(child).key.creator);
+    if (at == ListState::npos) return std::nullopt;
+    const ListElem& e = list.elems()[at];
+    if (!e.value.is_link() || e.value.link_target() != child || !list.visible(e, peers_)) return std::nullopt;
+    positions.push_back(list.visible_before(at, peers_));
+  }
+  std::sort(positions.begin(), positions.end());
   return positions;
 }
 

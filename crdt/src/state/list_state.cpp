@@ -148,11 +148,18 @@ std::size_t ListState::chunk_of(std::size_t pos) const {
   return static_cast<std::size_t>(it - starts.begin()) - 1;
 }
 
+// Whether the list is long enough to be counted by chunks (which are then
+// current).
+bool ListState::counted_in_chunks(const PeerTable& peers) const {
+  if (!chunks_current() && elems_.size() <= kChunk) return false;
+  if (!chunks_current()) count_chunks(peers);
+  return true;
+}
+
 std::size_t ListState::position_of_visible(std::size_t index, const PeerTable& peers) const {
   std::size_t seen = 0;
   std::size_t from = 0;
-  if (chunks_current() || elems_.size() > kChunk) {
-    if (!chunks_current()) count_chunks(peers);
+  if (counted_in_chunks(peers)) {
     const Extras& x = *extras_;
     std::size_t chunk = 0;
     while (chunk < x.chunk_visible.size() && seen + x.chunk_visible[chunk] <= index) seen += x.chunk_visible[chunk++];
@@ -165,6 +172,19 @@ std::size_t ListState::position_of_visible(std::size_t index, const PeerTable& p
     }
   }
   return elems_.size();
+}
+
+std::size_t ListState::visible_before(std::size_t pos, const PeerTable& peers) const {
+  std::size_t seen = 0;
+  std::size_t from = 0;
+  if (counted_in_chunks(peers)) {
+    const Extras& x = *extras_;
+    const std::size_t chunk = chunk_of(pos);
+    for (std::size_t c = 0; c < chunk; ++c) seen += x.chunk_visible[c];
+    from = x.chunk_start[chunk];
+  }
+  for (std::size_t p = from; p < pos; ++p) seen += visible(elems_[p], peers) ? 1 : 0;
+  return seen;
 }
 
 void ListState::restore(std::vector<ListElem> elems, const PeerTable& peers) {

@@ -36,6 +36,8 @@ class ListState {
   std::size_t position_of(Id id) const;
   // Position of the index-th visible element; the sequence's size when index == visible count.
   std::size_t position_of_visible(std::size_t index, const PeerTable& peers) const;
+  // How many visible elements stand before position `pos` (< the sequence's size).
+  std::size_t visible_before(std::size_t pos, const PeerTable& peers) const;
   bool visible(const ListElem& e, const PeerTable& peers) const {
     return !e.erased && (!extras_ || !extras_->has_cleared || extras_->cleared < Stamp{e.lamport, peers.id(e.id.peer)});
   }
@@ -57,6 +59,7 @@ class ListState {
   // kChunk elements are scanned instead.
   static constexpr std::size_t kChunk = 64;
   void count_chunks(const PeerTable& peers) const;
+  bool counted_in_chunks(const PeerTable& peers) const;
   std::size_t chunk_of(std::size_t pos) const;
 
   // Where each element is, for long lists: positions recorded at some

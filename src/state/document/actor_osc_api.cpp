@@ -324,7 +324,9 @@ runtime::Task<std::optional<ApiResult<std::monostate>>> DocumentInstanceActor::w
   if (!cue_needs_no_repair(*show, after)) co_return Written{};
 
   const bool changed = !crdt_state::same_json_value(before, after);
-  auto rest_before = show_without_cues();
+  // Only the cue list is written, so the rest of the show before the write
+  // is never compared: it is not read.
+  const util::Expected<ShowFile, std::string> rest_before = util::unexpected(std::string("not read"));
   auto written = show_doc_->with_document([&](crdt::Document& d) -> util::Expected<std::monostate, std::string> {
     auto item = d.get_list(kCueListRoot).get(at);
     if (!item || !std::holds_alternative<crdt::Map>(*item)) return util::unexpected(std::string("the cue is not a map"));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "crdt/partial_read.hpp"
 #include "file_struct/json_io/json_io.hpp"
@@ -102,6 +103,11 @@ struct ShowView::State {
   ShowRead show = util::unexpected(std::string());
   // Beside show->cues: the element container each cue was read from.
   std::vector<std::uint32_t> cue_slots;
+  // The same by container: (slot, position) sorted, made again at first
+  // use after cue_slots changed, so that a write into a few cues finds
+  // them without a pass over the list.
+  std::vector<std::pair<std::uint32_t, std::size_t>> positions_by_slot;
+  bool positions_current = false;
   std::array<ShowChanges, 2> unread;  // by reader
 
   void follow() {
@@ -125,6 +131,19 @@ struct ShowView::State {
     show = show_file_from_doc_json(d.to_json_text());
     cue_slots = show ? crdt::element_slots(d, kCueListRoot) : std::vector<std::uint32_t>{};
     if (show && cue_slots.size() != show->cues.size()) cue_slots.assign(show->cues.size(), crdt::kNotAContainer);
+    positions_current = false;
+  }
+
+  const std::vector<std::pair<std::uint32_t, std::size_t>>& slot_positions() {
+    if (positions_current) return positions_by_slot;
+    positions_by_slot.clear();
+    positions_by_slot.reserve(cue_slots.size());
+    for (std::size_t i = 0; i < cue_slots.size(); ++i) {
+      if (cue_slots[i] != crdt::kNotAContainer) positions_by_slot.emplace_back(cue_slots[i], i);
+    }
+    std::sort(positions_by_slot.begin(), positions_by_slot.end());
+    positions_current = true;
+    return positions_by_slot;
   }
 
   // Cues at `positions` (ascending) read from the document into `cues`;
@@ -165,16 +184,21 @@ struct ShowView::State {
     if (!read_cues(d, unread_positions, cues)) return false;
     show->cues = std::move(cues);
     cue_slots = std::move(slots);
+    positions_current = false;
     changes.cue_order = true;
     return true;
   }
 
   // Cues whose containers were written into, read again where they stand.
   bool reread_cues(crdt::Document& d, const std::unordered_set<std::uint32_t>& written, ShowChanges& changes) {
+    const auto& by_slot = slot_positions();
     std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < cue_slots.size(); ++i) {
-      if (written.contains(cue_slots[i])) positions.push_back(i);
+    for (const std::uint32_t slot : written) {
+      // A container standing twice has both places read.
+      auto at = std::lower_bound(by_slot.begin(), by_slot.end(), std::pair{slot, std::size_t{0}});
+      for (; at != by_slot.end() && at->first == slot; ++at) positions.push_back(at->second);
     }
+    std::sort(positions.begin(), positions.end());
     if (!read_cues(d, positions, show->cues)) return false;
     changes.cues = std::move(positions);
     return true;

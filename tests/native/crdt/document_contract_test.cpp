@@ -1,6 +1,7 @@
 // What a document promises, one behaviour per test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -444,6 +445,14 @@ crdt::TouchedRoot touched_root(std::string name, bool whole, std::vector<std::si
   return root;
 }
 
+// Every report of the changes `doc` tells its subscribers of, kept in `events`.
+crdt::Subscription record_touched(Document& doc, std::vector<std::vector<crdt::TouchedRoot>>& events) {
+  return doc.subscribe([&doc, &events](const crdt::ChangeEvent&) {
+    const auto touched = crdt::touched_by_change(doc);
+    events.emplace_back(touched.begin(), touched.end());
+  });
+}
+
 // What a commit and its import report as written: a reader of a few roots
 // skips changes that name none of them, and a reader that keeps a copy
 // refreshes only the elements named, so a write anywhere below a root must
@@ -502,14 +511,8 @@ TEST(DocumentContract, a_change_names_the_roots_and_list_elements_it_wrote_under
     sync(a, b);
     const auto known = b.oplog_version();
     std::vector<std::vector<TouchedRoot>> events_a, events_b;
-    auto sa = a.subscribe([&](const crdt::ChangeEvent&) {
-      const auto touched = crdt::touched_by_change(a);
-      events_a.emplace_back(touched.begin(), touched.end());
-    });
-    auto sb = b.subscribe([&](const crdt::ChangeEvent&) {
-      const auto touched = crdt::touched_by_change(b);
-      events_b.emplace_back(touched.begin(), touched.end());
-    });
+    auto sa = record_touched(a, events_a);
+    auto sb = record_touched(b, events_b);
     c.edit(a);
     a.commit();
     auto status = b.import(*a.export_updates(known));
@@ -525,6 +528,54 @@ TEST(DocumentContract, a_change_names_the_roots_and_list_elements_it_wrote_under
     auto again = b.import(*a.export_updates(known));
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->touched_roots.empty());
+  }
+}
+
+// The positions a change names are those of the visible elements now, in
+// lists long enough to be counted by parts, past deleted and moved
+// elements, whether a few elements were written into or many.
+TEST(DocumentContract, a_change_names_the_visible_positions_of_the_elements_it_wrote_into) {
+  struct Case {
+    const char* what;
+    std::size_t length;
+    std::size_t erased;
+    std::vector<std::size_t> written;  // visible positions, any order
+  };
+  std::vector<std::size_t> many;
+  for (std::size_t p = 3; p < 3 + 40 * 7; p += 7) many.push_back(p);
+  const std::vector<Case> cases = {
+      {"a short list", 6, 1, {3, 0}},
+      {"one element of a long list", 1000, 40, {517}},
+      {"the first and the last", 1000, 40, {0, 959}},
+      {"a few across the parts", 300, 40, {250, 65, 64, 63, 128}},
+      {"many at once", 1000, 40, many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document a(1), b(2);
+    auto list = a.get_list("cues");
+    for (std::size_t i = 0; i < c.length; ++i) ASSERT_TRUE(list.insert_map(i)->set("n", std::int64_t(i)).ok());
+    a.commit();
+    // Tombstones before most elements, and elements that moved.
+    for (std::size_t i = 0; i < c.erased; ++i) ASSERT_TRUE(list.erase((i * 13) % list.size(), 1).ok());
+    ASSERT_TRUE(list.move(list.size() - 1, 0).ok());
+    ASSERT_TRUE(list.move(1, list.size() - 1).ok());
+    a.commit();
+    sync(a, b);
+    const auto known = b.oplog_version();
+    std::vector<std::vector<crdt::TouchedRoot>> told_a, told_b;
+    auto sa = record_touched(a, told_a);
+    auto sb = record_touched(b, told_b);
+    for (const std::size_t p : c.written) ASSERT_TRUE(std::get<crdt::Map>(*list.get(p)).set("notes", "go").ok());
+    a.commit();
+    ASSERT_TRUE(b.import(*a.export_updates(known)).ok());
+    std::vector<std::size_t> expected = c.written;
+    std::sort(expected.begin(), expected.end());
+    const std::vector<crdt::TouchedRoot> wanted = {touched_root("cues", false, expected)};
+    ASSERT_EQ(told_a.size(), 1u);
+    ASSERT_EQ(told_b.size(), 1u);
+    EXPECT_EQ(roots_and_elements(told_a[0]), wanted);
+    EXPECT_EQ(roots_and_elements(told_b[0]), wanted);
   }
 }
 
