@@ -9,7 +9,7 @@ import { AddCueExtensionButton } from "../cue_extensions/AddCueExtensionButton";
 import { ExtensionStrip } from "../cue_extensions/ExtensionStrip";
 import { PopupHoldContext } from "../cue_extensions/floating";
 import { PlayIcon } from "../cue_extensions/icons";
-import { PageIcon, TableIcon, TrashIcon } from "../script_view/icons";
+import { PageIcon, TrashIcon } from "../script_view/icons";
 import { Cell, CategoryChip, CategorySelect, CutText, DescriptionField, NotesField, NumberField, pageOf, textOf } from "./cells";
 
 export const TABLE_ROW_ID_PREFIX = "TableViewRow";
