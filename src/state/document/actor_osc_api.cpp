@@ -324,9 +324,6 @@ runtime::Task<std::optional<ApiResult<std::monostate>>> DocumentInstanceActor::w
   if (!cue_needs_no_repair(*show, after)) co_return Written{};
 
   const bool changed = !crdt_state::same_json_value(before, after);
-  // Only the cue list is written, so the rest of the show before the write
-  // is never compared: it is not read.
-  const util::Expected<ShowFile, std::string> rest_before = util::unexpected(std::string("not read"));
   auto written = show_doc_->with_document([&](crdt::Document& d) -> util::Expected<std::monostate, std::string> {
     auto item = d.get_list(kCueListRoot).get(at);
     if (!item || !std::holds_alternative<crdt::Map>(*item)) return util::unexpected(std::string("the cue is not a map"));
@@ -335,10 +332,8 @@ runtime::Task<std::optional<ApiResult<std::monostate>>> DocumentInstanceActor::w
     return step;
   });
   if (!written) co_return Written{util::unexpected(std::move(written.error()))};
-  // Made before the co_await: g++ 12 cannot keep a braced list's array in the coroutine frame.
-  std::vector<std::string> touched;
-  if (changed) touched.emplace_back(kCueListRoot);
-  co_await follow_show_change(rest_before, touched);
+  // Only the cue list was written: the rest of the show needs no comparing.
+  if (changed) co_await follow_show_edit();
   if (effect->show_edited) co_await set_saved_status(false);
   co_return Written{co_await finish_osc_write(*effect, true)};
 }

@@ -92,16 +92,18 @@ runtime::Task<void> DocumentInstanceActor::follow_show_change(const util::Expect
   if (!cues_touched && !rest_touched) co_return;
   auto after = rest_touched ? show_without_cues() : before;
   const bool edited = cues_touched || !before || !after || persisted_show_file_changed(*before, *after);
-  if (edited) {
-    // Back to exactly what the last save wrote: the file holds it.
-    bool matches_file = false;
-    if (written_while_diverged_) {
-      auto whole = show_file_from_doc_json(show_doc_->to_json());
-      matches_file = whole && !persisted_show_file_changed(*written_while_diverged_, *whole);
-    }
-    co_await set_saved_status(matches_file);
-  }
+  if (edited) co_await follow_show_edit();
   if (rest_touched) co_await follow_menu_inputs(before, show_or_default(std::move(after)));
+}
+
+runtime::Task<void> DocumentInstanceActor::follow_show_edit() {
+  // Back to exactly what the last save wrote: the file holds it.
+  bool matches_file = false;
+  if (written_while_diverged_) {
+    auto whole = show_file_from_doc_json(show_doc_->to_json());
+    matches_file = whole && !persisted_show_file_changed(*written_while_diverged_, *whole);
+  }
+  co_await set_saved_status(matches_file);
 }
 
 runtime::Task<void> DocumentInstanceActor::follow_menu_inputs(const util::Expected<ShowFile, std::string>& before,

@@ -324,6 +324,8 @@ class DocumentInstanceActor {
   util::Expected<ShowFile, std::string> show_without_cues() const;
   runtime::Task<void> follow_show_change(const util::Expected<ShowFile, std::string>& before,
                                          const std::vector<std::string>& touched_roots);
+  // The saved status after an edit of the show.
+  runtime::Task<void> follow_show_edit();
   runtime::Task<void> follow_menu_inputs(const util::Expected<ShowFile, std::string>& before, const ShowFile& after);
   // A change the core holds, to the windows (all but its sender) and the peers.
   void pass_on_update(Bytes update, const crdt_state::EventOrigin& origin, crdt_state::CrdtDocKind kind);
