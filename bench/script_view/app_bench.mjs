@@ -33,6 +33,7 @@ import {
   cpuSpent,
   heldCopies,
   largeScript,
+  openShowSettled,
   processTreeMemory,
   threadSeconds,
   treeThreadCpu,
@@ -88,17 +89,8 @@ function contentTheme(browser) {
 async function openShowMemory(folder, name, showOptions) {
   const path = join(folder, name);
   const fileBytes = await writeLargeShow(path, showOptions);
-  const app = await startApp({ ...binaryOption, args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const app = await openShowSettled(folder, path, binaryOption);
   try {
-    const { browser } = app;
-    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
-    await browser.waitUntil(() => browser.execute(() => document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") !== null), {
-      timeout: 60000,
-      interval: 100,
-      timeoutMsg: `page 1 of ${name} never showed`,
-    });
-    await closeSessionWindow(browser, "/pages/orvelle/");
-    await sleep(3000);
     return { ...treeMemory(app.driverPid), fileMb: fileBytes / 1048576 };
   } finally {
     await app.stop();

@@ -13,11 +13,10 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
 import {
   applicationTree,
-  closeSessionWindow,
   loadLine,
+  openShowSettled,
   pageProcesses,
   roleOf,
   scrollEndToEnd,
@@ -146,16 +145,9 @@ async function main() {
   const folder = mkdtempSync(join(tmpdir(), "orvelle-memory-map-"));
   const path = join(folder, "Long.shw");
   await writeLargeShow(path, { pages: PAGES, cues: CUES });
-  const app = await startApp({ ...(BINARY ? { binary: BINARY } : {}), args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  const app = await openShowSettled(folder, path, { binary: BINARY, timeout: 120000 });
   const { browser } = app;
   try {
-    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
-    await browser.waitUntil(() => browser.execute(() => document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") !== null), {
-      timeout: 120000,
-      interval: 100,
-    });
-    await closeSessionWindow(browser, "/pages/orvelle/");
-    await sleep(3000);
     console.log(`page processes: ${pageProcesses(app.driverPid).length}`);
     printProcesses(app.driverPid, "once open");
     await printDocument(browser);

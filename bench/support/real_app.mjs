@@ -7,7 +7,7 @@ import { loadavg } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { childProcesses } from "../../web/tests/support/app_driver.mjs";
+import { childProcesses, startApp, switchToPage } from "../../web/tests/support/app_driver.mjs";
 import { buildDir } from "../../web/tests/support/paths.mjs";
 import { scannedScriptPdf } from "../../web/tests/support/script_pdf.mjs";
 import { manyCues, scriptShow } from "../../web/tests/support/script_show.mjs";
@@ -197,6 +197,30 @@ export async function closeSessionWindow(browser, keep) {
     if ((await browser.getUrl()).includes(keep)) return;
   }
   throw new Error(`no window shows ${keep}`);
+}
+
+// Launches the application (`binary`, or the build's) with the show at
+// `path`, its settings in `folder`, and waits up to `timeout` ms until page
+// 1 of its script is drawn; then closes the session's own window and lets
+// the opening settle for 3 s, so that the tree is what a user's run has.
+// Answers the started application; the caller stops it.
+export async function openShowSettled(folder, path, { binary, timeout = 60000 } = {}) {
+  const app = await startApp({ ...(binary ? { binary } : {}), args: [path], env: { XDG_CONFIG_HOME: join(folder, "config"), XDG_DATA_HOME: join(folder, "data") } });
+  try {
+    const { browser } = app;
+    await switchToPage(browser, "/pages/orvelle/index.html", 60000);
+    await browser.waitUntil(() => browser.execute(() => document.querySelector(".pdfViewer .page[data-page-number='1'][data-loaded='true']") !== null), {
+      timeout,
+      interval: 100,
+      timeoutMsg: `page 1 of ${path} never showed`,
+    });
+    await closeSessionWindow(browser, "/pages/orvelle/");
+    await sleep(3000);
+    return app;
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
 }
 
 // CPU seconds of one thread name ("page: main") between two `threadCpu` readings.
